@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// Where the program's files live on Linux. The Windows "program folder" is
+// split: read-only installed data, and the user's writable config/data.
+namespace platform::paths {
+
+// User settings: $XDG_CONFIG_HOME/Velmora (created on demand).
+QString ConfigDir();
+// Files the program writes that belong with the installation on Windows
+// (downloaded resources, user templates, order list): $XDG_DATA_HOME/Velmora.
+QString UserDataDir();
+// Installed read-only data: $VELMORA_DATA_DIR, else <exe>/../share/velmora,
+// else the source tree's resources/ (running from a build folder).
+QString InstallDataDir();
+// A private per-user temporary folder (mode 0700): $XDG_CACHE_HOME/Velmora/tmp.
+QString PrivateTempDir();
+// A file of the user data folder when present, else of the installation.
+QString FindDataFile(const QString& relativePath);
+
+} // namespace platform::paths

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "platform/ArchiveError.h"
+#include "platform/Serializable.h"
+
+#include <QPointF>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class QIODevice;
+
+namespace platform {
+
+// Writes the stored-object encoding: little-endian numbers, length-prefixed
+// GBK strings, counts, and objects with class tags and back-references that
+// share one index counter starting at 1. Failures throw ArchiveError.
+class ArchiveWriter {
+public:
+    explicit ArchiveWriter(QIODevice& device);
+
+    void WriteU8(uint8_t v);
+    void WriteI16(int16_t v);
+    void WriteU16(uint16_t v);
+    void WriteI32(int32_t v);
+    void WriteU32(uint32_t v);
+    void WriteFloat(float v);
+    void WriteDouble(double v);
+    void WriteRaw(const void* data, int64_t size);
+    void WriteString(std::string_view gbk);
+    void WriteCount(uint32_t count);
+    void WritePointArray(const std::vector<QPointF>& points);
+
+    // nullptr writes the null tag; an object already written writes its index.
+    void WriteObject(const Serializable* object);
+    template <class T>
+    void WriteObjectArray(const std::vector<T>& objects)
+    {
+        WriteCount(static_cast<uint32_t>(objects.size()));
+        for (const auto& o : objects)
+            WriteObject(&*o);
+    }
+
+    QIODevice& device() { return m_device; }
+
+private:
+    void writeClass(const ClassInfo& info);
+    void writeIndexTag(uint32_t index, uint32_t flag);
+
+    QIODevice& m_device;
+    uint32_t m_nextIndex = 1;
+    std::unordered_map<const void*, uint32_t> m_stored; // objects and classes
+};
+
+// Reads what ArchiveWriter writes, plus the 16-bit text string form. Every
+// length and count is checked against what remains of the input before
+// anything is allocated; damaged input throws ArchiveError, never crashes.
+class ArchiveReader {
+public:
+    explicit ArchiveReader(QIODevice& device);
+
+    int64_t Remaining() const;
+    // Throws EndOfFile unless n more bytes can be read.
+    void Require(int64_t n) const;
+
+    uint8_t ReadU8();
+    int16_t ReadI16();
+    uint16_t ReadU16();
+    int32_t ReadI32();
+    uint32_t ReadU32();
+    float ReadFloat();
+    double ReadDouble();
+    void ReadRaw(void* data, int64_t size);
+    std::string ReadBytes(int64_t size);
+    std::string ReadString();
+    // A count that is also checked against the input, assuming every entry
+    // takes at least minEntrySize bytes.
+    uint32_t ReadCount(int minEntrySize = 1);
+    std::vector<QPointF> ReadPointArray();
+
+    // Returns the object (nullptr for the null tag). created says whether it
+    // was made now (the caller then owns it) or is a back-reference.
+    Serializable* ReadObject(bool* created = nullptr);
+
+    // An object that is owned by its reader: a back-reference is a format
+    // error, and so is an object of another class than T.
+    template <class T>
+    std::unique_ptr<T> ReadOwned()
+    {
+        bool created = false;
+        Serializable* raw = ReadObject(&created);
+        if (!raw)
+            return nullptr;
+        if (!created)
+            throw ArchiveError(ArchiveCause::BadFormat, "unexpected back-reference");
+        std::unique_ptr<Serializable> holder(raw);
+        T* typed = dynamic_cast<T*>(raw);
+        if (!typed)
+            throw ArchiveError(ArchiveCause::BadClass, std::string("unexpected class ") + raw->GetClassInfo().name);
+        holder.release();
+        return std::unique_ptr<T>(typed);
+    }
+
+    template <class T>
+    std::vector<std::unique_ptr<T>> ReadOwnedArray()
+    {
+        const uint32_t count = ReadCount(2);
+        std::vector<std::unique_ptr<T>> out;
+        out.reserve(count);
+        for (uint32_t i = 0; i < count; ++i)
+            out.push_back(ReadOwned<T>());
+        return out;
+    }
+
+    QIODevice& device() { return m_device; }
+
+private:
+    struct Entry {
+        const ClassInfo* cls = nullptr; // a class entry
+        int schema = 0;
+        Serializable* object = nullptr; // an object entry
+    };
+    const Entry& readNewClass();
+
+    QIODevice& m_device;
+    std::vector<Entry> m_loaded; // index 0 is the null entry
+};
+
+} // namespace platform

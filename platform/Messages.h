@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Every message box of the program goes through ShowMessage, so that tests
+// can record messages instead of blocking, and so that a message raised on a
+// worker thread is shown on the GUI thread.
+namespace platform {
+
+// Button sets and icons, as the message box flags of the original program.
+enum MessageType : unsigned {
+    MB_OK = 0x0,
+    MB_OKCANCEL = 0x1,
+    MB_YESNOCANCEL = 0x3,
+    MB_YESNO = 0x4,
+    MB_RETRYCANCEL = 0x5,
+    MB_ICONERROR = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONWARNING = 0x30,
+    MB_ICONINFORMATION = 0x40,
+};
+
+enum MessageResult : int {
+    IDOK = 1,
+    IDCANCEL = 2,
+    IDRETRY = 4,
+    IDYES = 6,
+    IDNO = 7,
+};
+
+using MessageHandler = std::function<int(const QString& text, unsigned type, const QString& caption)>;
+
+int ShowMessage(const QString& text, unsigned type = MB_OK, const QString& caption = {});
+// Installs a handler (tests); an empty handler restores the message box.
+void SetMessageHandler(MessageHandler handler);
+// The result a box of this type gives when nobody can answer it.
+int DefaultResult(unsigned type);
+
+} // namespace platform

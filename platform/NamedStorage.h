@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A storage of named streams and sub-storages (the album's working storage).
+// Backed by one folder: each stream is a file, each sub-storage a folder,
+// named by the hex form of the stream's GBK name so that no name can reach
+// outside the folder. It survives a crash of the program, so a later run can
+// reopen it by path.
+namespace platform {
+
+class NamedStorage {
+public:
+    ~NamedStorage();
+    NamedStorage(const NamedStorage&) = delete;
+    NamedStorage& operator=(const NamedStorage&) = delete;
+
+    // A new, empty storage in the private temporary folder, deleted on release.
+    static std::unique_ptr<NamedStorage> CreateTemporary();
+    // An existing storage folder (crash recovery); nullptr when it is not one.
+    static std::unique_ptr<NamedStorage> Open(const QString& path, bool deleteOnRelease);
+
+    QString Path() const { return m_path; }
+    void SetDeleteOnRelease(bool on) { m_deleteOnRelease = on; }
+
+    // Stream names are GBK bytes, compared case-sensitively.
+    bool StreamExists(std::string_view name) const;
+    // Creates a stream, replacing one of that name; opened for reading and writing.
+    std::unique_ptr<QFile> CreateStream(std::string_view name);
+    std::unique_ptr<QFile> OpenStream(std::string_view name, QIODevice::OpenMode mode = QIODevice::ReadOnly) const;
+    int64_t StreamSize(std::string_view name) const; // -1 when missing
+    bool DeleteStream(std::string_view name);
+    bool RenameStream(std::string_view from, std::string_view to);
+    std::vector<std::string> StreamNames() const;
+
+    bool StorageExists(std::string_view name) const;
+    std::unique_ptr<NamedStorage> CreateStorage(std::string_view name);
+    std::unique_ptr<NamedStorage> OpenStorage(std::string_view name) const;
+    bool DeleteStorage(std::string_view name);
+    std::vector<std::string> StorageNames() const;
+
+    // Makes what was written durable.
+    bool Commit();
+
+    // Longest stream name the backing can hold, in bytes.
+    static constexpr size_t kMaxNameLength = 120;
+
+private:
+    NamedStorage(QString path, bool deleteOnRelease);
+    QString entryPath(char kind, std::string_view name) const;
+    std::vector<std::string> names(char kind) const;
+
+    QString m_path;
+    bool m_deleteOnRelease;
+};
+
+} // namespace platform

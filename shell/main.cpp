@@ -1,0 +1,13 @@
+#include "shell/CMainFrame.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velmora"));
+    QApplication::setApplicationVersion(QStringLiteral("1.6.0"));
+    CMainFrame frame;
+    frame.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,69 @@
+#include "platform/AppPaths.h"
+#include "platform/SecretBox.h"
+#include "platform/SettingsStore.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+TEST(SettingsStore, ValuesRoundTripUnderTheirKey)
+{
+    const QString key = QStringLiteral("DIVezarede\\VelmoraRecord");
+    EXPECT_EQ(SettingsStore::GetString(key, "LAYOUTMODE", "none"), "none");
+    SettingsStore::SetString(key, "LAYOUTMODE", "2");
+    SettingsStore::SetString(key, "UPDATEDATE", QStringLiteral("2026年12月"));
+    EXPECT_TRUE(SettingsStore::HasValue(key, "LAYOUTMODE"));
+    EXPECT_EQ(SettingsStore::GetString(key, "LAYOUTMODE"), "2");
+    EXPECT_EQ(SettingsStore::GetString(key, "UPDATEDATE"), QStringLiteral("2026年12月"));
+    EXPECT_TRUE(SettingsStore::FilePath().startsWith(paths::ConfigDir()));
+    SettingsStore::Remove(key, "LAYOUTMODE");
+    EXPECT_FALSE(SettingsStore::HasValue(key, "LAYOUTMODE"));
+}
+
+TEST(SecretBox, ProtectsAndRestores)
+{
+    SecretBox box;
+    ASSERT_TRUE(box.IsReady());
+    const QByteArray secret = "pass word 密码";
+    const QByteArray sealed = box.Protect(secret);
+    EXPECT_FALSE(sealed.contains("pass"));
+    EXPECT_EQ(box.Unprotect(sealed), secret);
+
+    QByteArray damaged = sealed;
+    damaged[damaged.size() - 1] = char(damaged[damaged.size() - 1] ^ 1);
+    EXPECT_EQ(box.Unprotect(damaged), std::nullopt);
+    EXPECT_EQ(box.Unprotect("short"), std::nullopt);
+
+    const QString keyFile = paths::ConfigDir() + "/secret.key";
+    EXPECT_EQ(QFileInfo(keyFile).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
+}
+
+TEST(SecretBox, AnotherKeyCannotOpen)
+{
+    SecretBox mine;
+    SecretBox other(paths::ConfigDir() + "/other.key");
+    ASSERT_TRUE(other.IsReady());
+    EXPECT_EQ(other.Unprotect(mine.Protect("x")), std::nullopt);
+}
+
+TEST(SecretBox, RefusesAKeyFileOthersCanRead)
+{
+    const QString keyFile = paths::ConfigDir() + "/open.key";
+    {
+        SecretBox first(keyFile);
+        ASSERT_TRUE(first.IsReady());
+    }
+    QFile::setPermissions(keyFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    SecretBox second(keyFile);
+    EXPECT_FALSE(second.IsReady());
+}
+
+TEST(AppPaths, PrivateTempDirIsOwnerOnly)
+{
+    const QFileInfo info(paths::PrivateTempDir());
+    EXPECT_TRUE(info.isDir());
+    EXPECT_EQ(info.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup), 0);
+}
