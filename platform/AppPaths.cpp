@@ -1,6 +1,5 @@
 #include "platform/AppPaths.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,11 +40,11 @@ QString InstallDataDir()
     const QString env = qEnvironmentVariable("VELMORA_DATA_DIR");
     if (!env.isEmpty())
         return env;
-    if (QCoreApplication::instance()) {
-        const QString installed = QCoreApplication::applicationDirPath() + "/../share/velmora";
-        if (QFileInfo(installed).isDir())
-            return QDir::cleanPath(installed);
-    }
+    // Found from the running executable, so it works before the application object exists.
+    const QFileInfo exe(QStringLiteral("/proc/self/exe"));
+    const QString installed = QFileInfo(exe.symLinkTarget()).absolutePath() + "/../share/velmora";
+    if (QFileInfo(installed).isDir())
+        return QDir::cleanPath(installed);
     return QStringLiteral(VELMORA_SOURCE_DATA_DIR);
 }
 
@@ -54,6 +53,15 @@ QString PrivateTempDir()
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/Velmora";
     ensureDir(cache, true);
     return ensureDir(cache + "/tmp", true);
+}
+
+void InstallFontConfiguration()
+{
+    if (qEnvironmentVariableIsSet("FONTCONFIG_FILE"))
+        return;
+    const QString conf = InstallDataDir() + "/fonts/velmora-fonts.conf";
+    if (QFileInfo::exists(conf))
+        qputenv("FONTCONFIG_FILE", QFile::encodeName(conf));
 }
 
 QString FindDataFile(const QString& relativePath)

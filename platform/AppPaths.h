@@ -16,6 +16,10 @@ QString UserDataDir();
 QString InstallDataDir();
 // A private per-user temporary folder (mode 0700): $XDG_CACHE_HOME/Velmora/tmp.
 QString PrivateTempDir();
+// Points fontconfig at the program's alias file, which maps the Windows face
+// names stored in albums (宋体, 黑体, Arial, ...) to installed faces. Call
+// before the application object exists.
+void InstallFontConfiguration();
 // A file of the user data folder when present, else of the installation.
 QString FindDataFile(const QString& relativePath);
 

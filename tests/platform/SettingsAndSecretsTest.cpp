@@ -3,6 +3,8 @@
 #include "platform/SettingsStore.h"
 
 #include <QFile>
+#include <QFont>
+#include <QFontInfo>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -66,4 +68,14 @@ TEST(AppPaths, PrivateTempDirIsOwnerOnly)
     const QFileInfo info(paths::PrivateTempDir());
     EXPECT_TRUE(info.isDir());
     EXPECT_EQ(info.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup), 0);
+}
+
+TEST(AppPaths, FontAliasesMapWindowsFaceNames)
+{
+    // Installed by the test main before the application object exists.
+    EXPECT_TRUE(qEnvironmentVariable("FONTCONFIG_FILE").endsWith("velmora-fonts.conf"));
+    const QFontInfo song(QFont(QStringLiteral("宋体")));
+    EXPECT_TRUE(song.family().contains("CJK SC")) << song.family().toStdString();
+    const QFontInfo arial(QFont(QStringLiteral("Arial")));
+    EXPECT_EQ(arial.family(), "Liberation Sans");
 }

@@ -3,6 +3,8 @@
 // instead of shown.
 #include "MessageRecorder.h"
 
+#include "platform/AppPaths.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -24,6 +26,7 @@ int main(int argc, char** argv)
     }
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
+    platform::paths::InstallFontConfiguration();
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     velmora::test::MessageRecorder::InstallGlobal();
