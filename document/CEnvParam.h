@@ -1,0 +1,234 @@
+#pragma once
+
+#include "document/ColorHelpers.h"
+#include "document/GeometryHelpers.h"
+#include "document/GradientPreset.h"
+#include "document/tagALBUMTYPE.h"
+#include "document/tagRESPARAM.h"
+#include "document/tagSYSTEMINFO.h"
+#include "platform/ProgressState.h"
+#include "platform/Serializable.h"
+
+#include <QImage>
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CFontstyle;
+class CFolvexDoc;
+class CFolvexView;
+class DatabaseConnection;
+
+// Indexes of CEnvParam::m_changeFlags: which attribute of the current style a
+// format control changed. The element's apply operation copies exactly these.
+enum StyleChangeFlag : int {
+    ChangeLineAlignment = 0,
+    ChangeTextDirection = 1, // direction and layout
+    ChangeCharSpacing = 2,
+    ChangeFontFace = 3,
+    ChangeFontSize = 4,
+    ChangeBold = 5,
+    ChangeItalic = 6,
+    ChangeFill = 7, // all fill attributes
+    ChangeLineColor = 8,
+    ChangeLineDash = 9,
+    ChangeLineWidth = 10,
+    ChangeFillTransparency = 11,
+    ChangeShadowColor = 12, // and shadow on
+    ChangeShadowOn = 13,
+    ChangeShadowOffsetX = 14,
+    ChangeShadowOffsetY = 15,
+    ChangeShadowTransparency = 16,
+    ChangeShadowSoftness = 17,
+    ChangePhotoColorReset = 18, // the element's style memo
+    ChangeSameHeight = 19,
+    kChangeFlagCount = 20
+};
+
+// The program's one environment object: settings, folders, palettes, the
+// current format, the progress fields that workers share with their dialogs,
+// and the current document and view. Reached through Env(); members are
+// public and read and written directly.
+//
+// Text that goes into documents and settings files (face names, account
+// fields, remembered folders in their stored form) is GBK bytes; folders the
+// program works in are local paths ending with '/'.
+class CEnvParam : public platform::Serializable {
+    VELMORA_DECLARE_SERIAL(CEnvParam)
+
+public:
+    static constexpr int kZoomFactorCount = 7;
+    static constexpr int kThemeColorCount = 60;
+    static constexpr int kStandardColorCount = 10;
+    static constexpr int kRecentColorCount = 10;
+    static constexpr int kGradientPresetCount = 24;
+    static constexpr int kFolderCount = 7;
+    static constexpr int kDocPropertyCount = 7;
+
+    // Every default below; the current style is a new default CFontstyle.
+    CEnvParam();
+    ~CEnvParam() override;
+    CEnvParam(const CEnvParam&) = delete;
+    CEnvParam& operator=(const CEnvParam&) = delete;
+
+    // Puts every member back to its constructor default, as if the object
+    // were new (tests; the program never calls it).
+    void ResetToConstructed();
+
+    // Swatch pictures of a palette for the colour galleries: kind 0 the theme
+    // colours, 1 the standard colours, 2 the recent colours. Returns 1 when
+    // the list was filled.
+    int MakeColorSwatchImages(QList<QImage>* images, int kind, int width, int height) const;
+
+    // Picture rename map used while an album, page or clipboard container is
+    // read: an embedded picture that became a new stream is found again by
+    // its old name.
+    void AddImageRename(const std::string& streamName, const std::string& oldName);
+    std::string FindImageRename(const std::string& oldName) const;
+    // 1 when the name is already among the stream names, else adds it and
+    // returns 0; an empty name returns 0 and is not added.
+    int CheckAndAddStreamName(const std::string& name);
+
+    // The settings record ("envparam.env" holds it without a class header).
+    void WriteRecord(platform::ArchiveWriter& ar) const override;
+    void ReadRecord(platform::ArchiveReader& ar, int schema) override;
+
+    // --- General settings and view state
+    int32_t m_settingsMarker = 1;   // persisted; always 1
+    int32_t m_renderQuality = 1;    // persisted; 1 high, 2 medium, 3 low
+    int32_t m_gridStep = 100;       // persisted; canvas grid spacing in pixels
+    int32_t m_undoDepth = 5;        // undo steps kept per page for this run
+    int32_t m_undoCount = 5;        // persisted; takes effect at the next start
+    int32_t m_nudgeStep = 1;        // persisted; arrow-key move in pixels
+    int32_t m_currentPageSlot = 0;  // copy of the document's current slot
+    int32_t m_pageTurnSpeed = 15;   // persisted; 5..30
+    // Factor of each canvas zoom index (1 whole view ... 6 custom; 0 unused).
+    std::array<float, kZoomFactorCount> m_zoomFactors{};
+    float m_screenDpiX = 96.0f;
+    float m_screenDpiY = 96.0f;
+    int32_t m_changedSinceAutosave = 0;
+    int32_t m_templateSet = 1;      // persisted; 0 all, 1 standard, 2..11 a style set
+    std::vector<QPointF> m_curvePoints;
+    std::vector<uint32_t> m_curvePointMarks;
+    QPointF m_curveCursor;
+    int32_t m_curveState = 0;
+    int32_t m_useRuler = 0;         // persisted
+    int32_t m_useGrid = 0;          // persisted
+    int32_t m_autoUseAccount = 1;   // persisted
+
+    // Progress protocol between one worker and its modal dialog: position
+    // 0..200, worker running, keep going, status text, bytes done and total,
+    // and the failed flag, which is also the load-failed flag that every
+    // record reader sets when it meets a damaged record.
+    platform::ProgressState m_progress;
+    std::atomic<bool>& m_loadFailed = m_progress.failed;
+
+    int32_t m_fullScreenPreview = 0;
+    int32_t m_undoAvailable = 0;
+    int32_t m_redoAvailable = 0;
+    int32_t m_showPageButtons = 1;       // registry SHOWPAGEBUTTON
+    int32_t m_reservedSetting = 1;       // persisted; unused
+    // 1 while a worker renders pages for export, print or upload.
+    std::atomic<int32_t> m_outputRendering{0};
+    int32_t m_chooseAlbumTypeAtStart = 1; // registry STARTSELECTALBUM
+    int32_t m_sendOrderByMail = 0;       // persisted
+    int32_t m_allowFlyPageEdit = 0;      // persisted
+    IntRect m_canvasArea;
+    IntRect m_thumbPaneArea;
+    int32_t m_thumbListAtTop = 0;        // registry LAYOUTMODE
+    int32_t m_singlePageArrangement = 0;
+    int32_t m_interfaceStyle = 1;        // registry INTERFACESTYLE; 1 ribbon, 0 skinned
+    float m_thumbSizeRate = 2.0f;        // registry IMAGELISTRATE; 1.0..3.0
+    int32_t m_thumbPaneShown = 1;
+    int32_t m_addToSelection = 0;
+
+    // --- Last album type and current objects
+    tagALBUMTYPE m_lastAlbumType;        // partly persisted
+    int32_t m_settingsRead = 0;          // 1 once "envparam.env" was read
+    CFolvexDoc* m_pDocument = nullptr;
+    CFolvexView* m_pMainView = nullptr;
+    int32_t m_libraryPictureMode = 1;    // 1 leave a library file, 2 embed it
+    std::unique_ptr<DatabaseConnection> m_database;
+
+    // --- Palettes (colour references)
+    COLORREF m_lookBackground = ColorRefFromRgb(0xBCC7D8);
+    COLORREF m_pageBackground = ColorRefFromRgb(0xFFFFFF);
+    std::array<COLORREF, kThemeColorCount> m_themeColors{};
+    std::array<COLORREF, kRecentColorCount> m_recentColors{};
+    std::array<COLORREF, kStandardColorCount> m_standardColors{};
+    int32_t m_recentColorCount = 0;
+
+    // --- Format state
+    CFontstyle* m_pCurrentStyle = nullptr; // owned
+    std::string m_defaultFaceName;         // GBK; face of every new style
+    std::array<GradientPreset, kGradientPresetCount> m_gradientPresets;
+    int32_t m_styleChanged = 0;
+    std::array<int32_t, kChangeFlagCount> m_changeFlags{};
+    int32_t m_formatDialogLive = 0;
+    int32_t m_pageBackgroundChanged = 0;
+    int32_t m_artShapeId = -1;
+    int32_t m_lineSpacing = 0;
+    int32_t m_textDirection = 0;           // 1 horizontal, 2 vertical, 0 unset
+    int32_t m_rotateAll = 0;
+    int32_t m_textMarginX = 0;
+    int32_t m_textMarginY = 0;
+    std::vector<uint32_t> m_lineAlignments; // per line: cross part * 3 + main part
+
+    // --- Calendar block, art-font switches, versions and shared records
+    // The calendar parameter block (tagCALENDARPARAM) goes here, with
+    // ResetCalendarParams, LoadCalendarParams and SaveCalendarParams.
+    int32_t m_fixedDesignSize = 0;
+    int32_t m_wrap = 0;
+    int32_t m_formatCharacters = 1;  // 1 the selected characters, 0 the box style
+    int32_t m_styleMemo = 0;
+    int32_t m_sameFace = 0;
+    int32_t m_sameSize = 0;
+    std::vector<tagRESPARAM> m_missingResources;
+    tagSYSTEMINFO m_systemInfo;
+    std::string m_updateDate;        // registry UPDATEDATE
+    std::string m_programVersion;
+    std::string m_dataVersionRead;   // of the clipboard container last read
+    std::string m_albumDataVersion;
+    int32_t m_updatePackVersion = 6; // registry UPDATEPACKVERSION
+
+    // --- Account, folders and picture-name bookkeeping
+    std::string m_accountId;           // persisted; at most 20 characters
+    std::string m_accountPassword;     // persisted protected, never in the clear
+    std::string m_accountType;         // persisted; "0" when none
+    std::string m_serviceAgent;        // persisted
+    std::string m_agentCode;           // persisted
+    // Folders the file commands start in, in their stored form (GBK, "\\").
+    std::array<std::string, kFolderCount> m_folders;
+    std::string m_pickedTemplate;
+    QString m_startFolder;             // folder of a new untitled album
+    QString m_programFolder;           // installed data; a PATH setting overrides it
+    QString m_tempFolder;              // private per-user temporary folder
+    QString m_workingStoragePath;
+    std::array<std::string, 2> m_reservedStrings; // persisted; unused
+    std::array<std::string, kDocPropertyCount> m_lastDocProperties; // persisted
+    std::vector<std::string> m_streamNames; // rename map: new stream names
+    std::vector<std::string> m_oldNames;    // rename map: old names, parallel
+    QStringList m_tempFiles;                // deleted with the document
+
+private:
+    struct NoStyle {};
+    explicit CEnvParam(NoStyle);
+    void initDefaults();
+    void fillPalettes();
+    void fillGradientPresets();
+    void makeCurrentStyle();
+    void deleteCurrentStyle();
+
+    friend CEnvParam& Env();
+};
+
+// The one environment object, made on first use.
+CEnvParam& Env();
