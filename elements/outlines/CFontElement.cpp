@@ -1,5 +1,6 @@
 #include "elements/outlines/CFontElement.h"
 
+#include "document/CEnvParam.h"
 #include "elements/outlines/OutlineGeometry.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -109,6 +110,7 @@ void CFontElement::ReportReadError(const ArchiveError&)
 
 void CFontElement::MarkLoadFailed()
 {
+    Env().m_loadFailed = true;
 }
 
 // ------------------------------------------------------------------ base operations

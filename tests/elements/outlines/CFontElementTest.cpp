@@ -2,6 +2,7 @@
 #include "MessageRecorder.h"
 #include "OutlineTestUtil.h"
 
+#include "document/CEnvParam.h"
 #include "elements/outlines/CFontPolyline.h"
 
 using namespace outline_test;
@@ -99,6 +100,7 @@ TEST(CFontElement, OlderSchemasReadTheirFields)
         {6, full.left(64), {5, 6}, 0, 11, 0},
     };
     MessageRecorder messages;
+    Env().m_loadFailed = false;
     for (const Case& c : cases) {
         CFontPolyline back;
         Reading(c.base + own, [&](platform::ArchiveReader& ar) {
@@ -114,6 +116,7 @@ TEST(CFontElement, OlderSchemasReadTheirFields)
         EXPECT_EQ(back.m_points, source.m_points);
     }
     EXPECT_TRUE(messages.Messages().isEmpty());
+    EXPECT_FALSE(Env().m_loadFailed);
 }
 
 TEST(CFontElement, UnknownSchemaReportsOnceAndStillReadsTheOwnPart)
@@ -121,10 +124,13 @@ TEST(CFontElement, UnknownSchemaReportsOnceAndStillReadsTheOwnPart)
     CFontPolyline source(std::vector<QPointF>{{1, 2}, {3, 4}});
     const QByteArray full = Written([&](platform::ArchiveWriter& ar) { source.WriteRecord(ar); });
     MessageRecorder messages;
+    Env().m_loadFailed = false;
     CFontPolyline back;
     // Schema 7: the base is refused, and the own part is read from the first bytes.
     Reading(full.mid(64), [&](platform::ArchiveReader& ar) { back.ReadRecord(ar, 7); });
     EXPECT_EQ(messages.Messages(), QStringList{QStringLiteral("文件格式错误!")});
+    EXPECT_TRUE(Env().m_loadFailed);
+    Env().m_loadFailed = false;
     EXPECT_EQ(back.m_points, source.m_points);
     EXPECT_EQ(back.m_loadedSchema, 7);
 }
