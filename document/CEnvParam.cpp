@@ -178,6 +178,7 @@ void CEnvParam::initDefaults()
     m_lastAlbumType = tagALBUMTYPE{};
     m_settingsRead = 0;
     m_pDocument = nullptr;
+    m_pDocumentSettings = nullptr;
     m_pMainView = nullptr;
     m_libraryPictureMode = 1;
     m_database.reset();

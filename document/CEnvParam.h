@@ -26,6 +26,7 @@ class CFontstyle;
 class CFolvexDoc;
 class CFolvexView;
 class DatabaseConnection;
+class DocumentSettingsSource;
 
 // Indexes of CEnvParam::m_changeFlags: which attribute of the current style a
 // format control changed. The element's apply operation copies exactly these.
@@ -97,6 +98,24 @@ public:
     // returns 0; an empty name returns 0 and is not added.
     int CheckAndAddStreamName(const std::string& name);
 
+    // --- Settings persistence: "envparam.env" in the user's config folder and
+    // the values under the settings key.
+    static constexpr const char* kSettingsKey = "DIVezarede\\VelmoraRecord";
+    static constexpr const char* kPathKey = "Velmora\\path";
+    // Where the settings file is written; readers also look in the program folder.
+    static QString SettingsFilePath();
+    // Settings file, then calendar parameters, then the settings key; always 1.
+    int LoadAtStartup();
+    // The program folder from the PATH value, then "envparam.env": 1 when the
+    // file was read; a damaged file is moved aside and the defaults are used.
+    int LoadSettingsFile();
+    // Writes the view values of the settings key and "envparam.env" (through
+    // a temporary sibling); 1 when the file was written.
+    int SaveSettings();
+    void WriteRegistrySettings(int styleFlag, int packFlag);
+    // The persisted members back to their defaults (folders left alone).
+    void ResetDefaults();
+
     // The settings record ("envparam.env" holds it without a class header).
     void WriteRecord(platform::ArchiveWriter& ar) const override;
     void ReadRecord(platform::ArchiveReader& ar, int schema) override;
@@ -154,6 +173,8 @@ public:
     tagALBUMTYPE m_lastAlbumType;        // partly persisted
     int32_t m_settingsRead = 0;          // 1 once "envparam.env" was read
     CFolvexDoc* m_pDocument = nullptr;
+    // The same document, as what the settings save takes from it.
+    DocumentSettingsSource* m_pDocumentSettings = nullptr;
     CFolvexView* m_pMainView = nullptr;
     int32_t m_libraryPictureMode = 1;    // 1 leave a library file, 2 embed it
     std::unique_ptr<DatabaseConnection> m_database;
@@ -232,3 +253,7 @@ private:
 
 // The one environment object, made on first use.
 CEnvParam& Env();
+
+// Sets a string value under a settings key, creating the key; 0 on success,
+// else an error code (a null text writes nothing).
+int WriteRegistryString(const QString& key, const QString& valueName, const char* text);
