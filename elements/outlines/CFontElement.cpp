@@ -196,6 +196,24 @@ void CFontElement::CopyBaseTo(CFontElement& copy) const
     copy.m_handleEnabled = m_handleEnabled;
 }
 
+void CFontElement::CopyPreviewFieldsTo(CFontElement& preview) const
+{
+    preview.m_designBox = m_designBox;
+    preview.m_anchor = m_anchor;
+    preview.m_dragFrom = m_dragFrom;
+    preview.m_dragTo = m_dragTo;
+    preview.m_ownerKind = m_ownerKind;
+}
+
+double CFontElement::WrapAngle(double a)
+{
+    if (a < 0)
+        a += kTwoPi;
+    if (a > kTwoPi)
+        a -= kTwoPi;
+    return a;
+}
+
 int CFontElement::FindLengthStep(float d, float threshold, float skipBelow, float& sum) const
 {
     sum = 0;

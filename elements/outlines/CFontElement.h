@@ -49,6 +49,9 @@ public:
         kPolyShape = 20,
     };
     static constexpr int kSchema = 6;
+    // The old program's constants; stored angles were computed with them.
+    static constexpr double kPi = 3.14159265359;
+    static constexpr double kTwoPi = 6.28318530718;
 
     CFontElement();
     explicit CFontElement(int typeCode);
@@ -121,6 +124,11 @@ protected:
     // Copies the base fields that most Clones copy: design box, anchor, drag
     // range, handle offset, joint-adjust flag, owner kind, handle enabled.
     void CopyBaseTo(CFontElement& copy) const;
+    // What a temporary drag preview takes over: design box, anchor, drag
+    // range and owner kind.
+    void CopyPreviewFieldsTo(CFontElement& preview) const;
+    // An angle brought back into 0 to 2 pi after one adjust step.
+    static double WrapAngle(double a);
 
     // The step of the length cache that holds distance d: lengths are summed
     // in order (entries at most skipBelow are passed over) until the sum

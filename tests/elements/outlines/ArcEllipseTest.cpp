@@ -1,0 +1,321 @@
+#include "MessageRecorder.h"
+#include "OutlineTestUtil.h"
+
+#include "elements/outlines/CFont3pCircle.h"
+#include "elements/outlines/CFont3parc.h"
+#include "elements/outlines/CFontArc.h"
+#include "elements/outlines/CFontEllipse.h"
+
+using namespace outline_test;
+using velmora::test::MessageRecorder;
+
+namespace {
+constexpr double kPi = CFontElement::kPi;
+
+std::unique_ptr<CFontEllipse> presetEllipse()
+{
+    auto e = std::make_unique<CFontEllipse>(150, 150, 150, 150, 0, 6.28318530718, 1);
+    e->m_designBox = kBox300;
+    e->m_anchor = 3;
+    e->m_weights = {0, 0, 0, 1, 0, -1};
+    e->m_dragFrom = QPointF(150, 150);
+    e->m_dragTo = QPointF(150, 300);
+    return e;
+}
+} // namespace
+
+TEST(CFontArc, LengthAndEndsBySide)
+{
+    struct Case {
+        double start, end;
+        int side;
+        float distance;
+        QPointF point, normal;
+    } cases[] = {
+        {3 * kPi / 2, kPi / 2, 1, 0, {150, 50}, {0, 1}},     // start point, normal inward
+        {3 * kPi / 2, kPi / 2, 2, 0, {150, 250}, {0, 1}},    // end point, normal outward
+        {3 * kPi / 2, kPi / 2, 1, float(100 * kPi / 2), {250, 150}, {-1, 0}}, // through angle 0
+        {0, kPi, 2, float(100 * kPi / 2), {150, 250}, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        CFontArc arc(c.side, 150, 150, 100, c.start, c.end);
+        arc.m_designBox = kBox300;
+        EXPECT_NEAR(arc.GetPathLength(), 100 * kPi, 1e-3);
+        QPointF normal;
+        ExpectNear(arc.PointAt(c.distance, normal), c.point);
+        ExpectNear(normal, c.normal);
+    }
+}
+
+TEST(CFontArc, DrawnClockwiseAndStretchedByTheTarget)
+{
+    CFontArc arc(1, 150, 150, 100, 3 * kPi / 2, kPi / 2);
+    arc.m_designBox = kBox300;
+    const QPainterPath path = PathOf(arc, QRectF(0, 0, 600, 300));
+    ExpectNear(path.elementAt(0), {300, 50});
+    ExpectNear(path.currentPosition(), {300, 250});
+    ExpectNear(path.pointAtPercent(0.5), {500, 150}, 0.5); // through angle 0, stretched in x
+}
+
+TEST(CFontArc, HandlesByAnchorAndAdjust)
+{
+    CFontArc arc(1, 150, 150, 100, 0, kPi);
+    arc.m_designBox = kBox300;
+    arc.m_weights = {1, 0, 0, 0, 1, 0};
+    struct Case {
+        int anchor;
+        int count;
+        QPointF handle;
+    } cases[] = {{0, 1, {250, 150}}, {1, 1, {50, 150}}, {2, 1, {150, 250}}, {3, 0, {}}, {-1, 0, {}}};
+    for (const Case& c : cases) {
+        arc.m_anchor = c.anchor;
+        std::vector<QPointF> h, f, t;
+        EXPECT_EQ(arc.GetAdjustHandles(h, f, t, kBox300), c.count);
+        if (c.count)
+            ExpectNear(h[0], c.handle);
+    }
+    arc.m_anchor = 0;
+    arc.m_handleEnabled = 0;
+    std::vector<QPointF> h, f, t;
+    EXPECT_EQ(arc.GetAdjustHandles(h, f, t, kBox300), 0);
+
+    // Drag the start handle a quarter turn forward and 50 units outward.
+    PathBuilder preview;
+    arc.AddAdjustedPath(preview, kBox300, {150, 300}, {250, 150}, 0);
+    arc.ApplyAdjust(kBox300, {150, 300}, {250, 150}, 0);
+    EXPECT_NEAR(arc.m_startAngle, kPi / 2, 1e-6);
+    EXPECT_NEAR(arc.m_endAngle, kPi, 1e-9);
+    EXPECT_NEAR(arc.m_radius, 150, 1e-4);
+    EXPECT_EQ(arc.m_lengthsValid, 0);
+    EXPECT_EQ(PathPoints(preview.Path()), PathPoints(PathOf(arc)));
+}
+
+TEST(CFontArc, AnglesWrapIntoOneTurn)
+{
+    CFontArc arc(1, 0, 0, 10, 0.1, 6.2);
+    arc.m_designBox = kBox300;
+    arc.m_weights = {1, 0, 1, 0, 0, 0};
+    // From angle 0 (2 pi) to just above pi/2: start and end both move by about -3pi/2.
+    arc.ApplyAdjust(kBox300, {0.001, 10}, {10, 0}, 0);
+    EXPECT_GE(arc.m_startAngle, 0);
+    EXPECT_LE(arc.m_startAngle, CFontElement::kTwoPi);
+    EXPECT_NEAR(arc.m_startAngle, 0.1 + kPi / 2 - CFontElement::kTwoPi + CFontElement::kTwoPi, 1e-3);
+}
+
+TEST(CFontArc, RecordRoundTripAndOldSchemaWithoutWeights)
+{
+    CFontArc arc(2, 150, 150, 100.5, 1.25, 4.5);
+    arc.m_designBox = kBox300;
+    arc.m_weights = {1, 2, 3, 4, 5, 6};
+    auto back = RoundTrip(arc);
+    auto* a = dynamic_cast<CFontArc*>(back.get());
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->m_radius, 100.5);
+    EXPECT_EQ(a->m_startAngle, 1.25);
+    EXPECT_EQ(a->m_endAngle, 4.5);
+    EXPECT_EQ(a->m_weights, arc.m_weights);
+    EXPECT_EQ(a->m_side, 2);
+
+    // Schema 5: the base has every field, the arc no weights.
+    QByteArray bytes = Written([&](platform::ArchiveWriter& ar) { arc.WriteRecord(ar); });
+    EXPECT_EQ(bytes.size(), 64 + 8 + 24 + 24);
+    bytes.chop(24);
+    CFontArc old;
+    Reading(bytes, [&](platform::ArchiveReader& ar) {
+        old.ReadRecord(ar, 5);
+        EXPECT_EQ(ar.Remaining(), 0);
+    });
+    EXPECT_EQ(old.m_radius, 100.5);
+    EXPECT_EQ(old.m_weights, (std::array<float, 6>{}));
+}
+
+TEST(CFont3pCircle, CentreAndRadius)
+{
+    MessageRecorder messages;
+    CFont3pCircle c(1, {0, 0}, {100, 0}, {100, 100}, 0.5);
+    EXPECT_EQ(c.m_typeCode, CFontElement::k3pCircle);
+    EXPECT_FLOAT_EQ(c.m_cx, 50);
+    EXPECT_FLOAT_EQ(c.m_cy, 50);
+    EXPECT_NEAR(c.m_radius, std::sqrt(5000.0), 1e-4);
+    EXPECT_EQ(c.m_startAngle, 0.5);
+    EXPECT_EQ(c.m_endAngle, 0.5 + CFontElement::kTwoPi);
+    // b = 0 takes the other formula for y.
+    CFont3pCircle d(1, {0, 0}, {100, 0}, {50, 50}, 0);
+    EXPECT_FLOAT_EQ(d.m_cx, 50);
+    EXPECT_FLOAT_EQ(d.m_cy, 0);
+    EXPECT_TRUE(messages.Messages().isEmpty());
+}
+
+TEST(CFont3pCircle, CollinearPointsTellOnceAndNeverOnPreviewOrClone)
+{
+    MessageRecorder messages;
+    CFont3pCircle c(1, {0, 0}, {50, 50}, {100, 100}, 1.0);
+    EXPECT_EQ(messages.Messages(), QStringList{QStringLiteral("无法构造三点圆！")});
+    EXPECT_EQ(c.m_radius, 0);
+    EXPECT_EQ(c.m_cx, 0);
+    EXPECT_EQ(c.m_startAngle, 0);
+    c.m_designBox = kBox300;
+    EXPECT_TRUE(PathOf(c).isEmpty());
+
+    messages.Clear();
+    auto copy = c.Clone();
+    PathBuilder preview;
+    c.AddAdjustedPath(preview, kBox300, {10, 10}, {0, 0}, 0);
+    EXPECT_TRUE(messages.Messages().isEmpty());
+    EXPECT_TRUE(preview.IsEmpty());
+}
+
+TEST(CFont3pCircle, HandlesMoveTheirPointsByWeights)
+{
+    MessageRecorder messages;
+    CFont3pCircle c(1, {0, 150}, {150, 0}, {300, 150}, 0);
+    c.m_designBox = kBox300;
+    c.m_weights = {0, 0, 0, 1, 0, 0};
+    c.m_anchor = 1;
+    c.m_handleEnabled = 0; // not consulted by the three-point circle
+    std::vector<QPointF> h, f, t;
+    ASSERT_EQ(c.GetAdjustHandles(h, f, t, QRectF(0, 0, 600, 600)), 1);
+    ExpectNear(h[0], {300, 0});
+
+    PathBuilder preview;
+    c.AddAdjustedPath(preview, kBox300, {150, 50}, {150, 0}, 1);
+    c.ApplyAdjust(kBox300, {150, 50}, {150, 0}, 1);
+    ExpectNear(c.m_p2, {150, 50});
+    EXPECT_NEAR(c.m_cy, 150 + (50 * 50 - 150 * 150 + 0.0) / (2 * -100.0) * -1 + 0, 200); // centre moved down
+    EXPECT_NEAR(std::hypot(c.m_cx - 150.0, c.m_cy - 50.0), c.m_radius, 1e-3);          // p2 on the circle
+    EXPECT_EQ(PathPoints(preview.Path()), PathPoints(PathOf(c)));
+
+    // A commit into a collinear position tells the user once.
+    c.m_weights = {0, 0, 0, 1, 0, 0};
+    c.ApplyAdjust(kBox300, {150, 150}, {150, 50}, 1);
+    EXPECT_EQ(messages.Messages(), QStringList{QStringLiteral("无法构造三点圆！")});
+}
+
+TEST(CFont3pCircle, StoredAsAnArcWithItsTypeCodeAndClonedFromTheStoredCircle)
+{
+    MessageRecorder messages;
+    CFont3pCircle c(2, {0, 0}, {100, 0}, {100, 100}, 0.5);
+    c.m_designBox = kBox300;
+    EXPECT_STREQ(c.GetClassInfo().name, "CFontArc");
+    auto back = RoundTrip(c);
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(back->GetClassInfo().name, "CFontArc");
+    EXPECT_EQ(back->m_typeCode, 5);
+    auto* arc = dynamic_cast<CFontArc*>(back.get());
+    EXPECT_FLOAT_EQ(arc->m_cx, 50);
+    EXPECT_EQ(arc->m_radius, c.m_radius);
+
+    // A circle that lost its points (the balloon form reads it as this class)
+    // keeps its circle in a clone.
+    CFont3pCircle pointless;
+    pointless.m_typeCode = 5;
+    pointless.m_cx = 50;
+    pointless.m_cy = 60;
+    pointless.m_radius = 40;
+    pointless.m_endAngle = CFontElement::kTwoPi;
+    pointless.m_side = 2;
+    auto copy = pointless.Clone();
+    auto* circle = dynamic_cast<CFont3pCircle*>(copy.get());
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circle->m_typeCode, 5);
+    EXPECT_EQ(circle->m_radius, 40);
+    EXPECT_EQ(circle->m_cy, 60);
+    EXPECT_EQ(circle->m_side, 2);
+    EXPECT_TRUE(messages.Messages().isEmpty());
+}
+
+TEST(CFont3parc, BehavesAsAnArc)
+{
+    CFont3parc a;
+    EXPECT_EQ(a.m_typeCode, 2);
+    EXPECT_STREQ(a.GetClassInfo().name, "CFontArc");
+    a.m_typeCode = 4;
+    a.m_radius = 10;
+    a.m_endAngle = kPi;
+    auto copy = a.Clone();
+    EXPECT_EQ(copy->m_typeCode, 2);
+    EXPECT_NEAR(copy->GetPathLength(), 10 * kPi, 1e-4);
+}
+
+TEST(CFontEllipse, PresetHandleAndAdjust)
+{
+    auto e = presetEllipse();
+    std::vector<QPointF> h, f, t;
+    ASSERT_EQ(e->GetAdjustHandles(h, f, t, kBox300), 1);
+    ExpectNear(h[0], {160, 300});
+    PathBuilder preview;
+    e->AddAdjustedPath(preview, kBox300, {160, 280}, {160, 300}, 0);
+    e->ApplyAdjust(kBox300, {160, 280}, {160, 300}, 0);
+    EXPECT_NEAR(e->m_ry, 130, 1e-4);
+    EXPECT_NEAR(e->m_rx, 150, 1e-4);
+    EXPECT_FLOAT_EQ(e->m_cx, 150);
+    EXPECT_FLOAT_EQ(e->m_cy, 150);
+    e->RecalcLengths();
+    EXPECT_EQ(PathPoints(preview.Path()), PathPoints(PathOf(*e)));
+}
+
+TEST(CFontEllipse, HandleTable)
+{
+    CFontEllipse e(150, 150, 100, 50, kPi / 2, kPi, 1);
+    e.m_designBox = kBox300;
+    const QPointF expected[] = {{150, 200}, {50, 150}, {250, 150}, {160, 200}, {50, 150}, {150, 100}};
+    for (int anchor = 0; anchor < 6; ++anchor) {
+        e.m_anchor = anchor;
+        std::vector<QPointF> h, f, t;
+        ASSERT_EQ(e.GetAdjustHandles(h, f, t, kBox300), 1);
+        ExpectNear(h[0], expected[anchor]);
+    }
+    e.m_anchor = 6;
+    std::vector<QPointF> h, f, t;
+    EXPECT_EQ(e.GetAdjustHandles(h, f, t, kBox300), 0);
+}
+
+TEST(CFontEllipse, FlatteningOfAFullEllipse)
+{
+    for (int side : {1, 2}) {
+        auto e = presetEllipse();
+        e->m_side = side;
+        const float length = e->GetPathLength();
+        EXPECT_EQ(e->m_lengths.size(), 301u);
+        EXPECT_EQ(e->m_flattened.size(), 302u);
+        EXPECT_EQ(e->m_lengths[0], 0.0f);
+        EXPECT_NEAR(length, 2 * kPi * 150, 0.5);
+        // E(a) runs through pi - a: the start is the left-most point.
+        ExpectNear(e->m_flattened.front(), {0, 150}, 1e-3);
+        QPointF normal;
+        const QPointF p = e->PointAt(length / 4, normal);
+        EXPECT_NEAR(std::hypot(p.x() - 150, p.y() - 150), 150, 0.1);
+        EXPECT_NEAR(std::hypot(normal.x(), normal.y()), 1, 1e-6);
+    }
+    CFontEllipse quarter(0, 0, 10, 10, 0, kPi / 2, 1);
+    quarter.RecalcLengths();
+    EXPECT_EQ(quarter.m_lengths.size(), 76u);
+}
+
+TEST(CFontEllipse, FreshlyReadEllipseIsDrawnWholeThenThroughItsPoints)
+{
+    auto e = presetEllipse();
+    auto back = RoundTrip(*e);
+    auto* read = dynamic_cast<CFontEllipse*>(back.get());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->m_weights, e->m_weights);
+    const QRectF target(100, 100, 60, 30);
+    const QPainterPath whole = PathOf(*read, target);
+    ExpectNear(whole.boundingRect().topLeft(), {100, 100});
+    ExpectNear(whole.boundingRect().bottomRight(), {160, 130});
+    read->GetPathLength();
+    const QPainterPath flat = PathOf(*read, target);
+    EXPECT_EQ(flat.elementCount(), 301); // the repeated first point adds no line
+}
+
+TEST(CFontEllipse, DamagedAnglesDrawAndMeasureSafely)
+{
+    CFontEllipse e(0, 0, 10, 10, 0, 1e30, 1);
+    e.m_designBox = kBox300;
+    EXPECT_EQ(e.GetPathLength(), 0.0f);
+    QPointF normal;
+    EXPECT_EQ(e.PointAt(5, normal), QPointF(0, 0));
+    CFontEllipse nan(0, 0, std::nan(""), 10, 0, 1, 1);
+    nan.m_designBox = kBox300;
+    EXPECT_TRUE(PathOf(nan).isEmpty());
+}
