@@ -1,6 +1,6 @@
 #include "document/CFontstyle.h"
 
-#include "document/StyleDefaults.h"
+#include "document/CEnvParam.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
@@ -23,7 +23,7 @@ void showRecordError(const platform::ArchiveError& e)
 
 CFontstyle::CFontstyle()
 {
-    SetFaceName(style_defaults::DefaultFaceName());
+    SetFaceName(Env().m_defaultFaceName);
 }
 
 void CFontstyle::SetFaceName(const std::string& gbk)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/CResImage.h"
+#include "document/ColorHelpers.h"
 #include "document/GlyphOutline.h"
 #include "platform/Serializable.h"
 
@@ -19,13 +20,6 @@
 #include <vector>
 
 class QImage;
-
-// A colour as stored in styles: red in the low byte, then green, then blue.
-using COLORREF = uint32_t;
-constexpr COLORREF RgbRef(int r, int g, int b)
-{
-    return COLORREF(r & 0xFF) | (COLORREF(g & 0xFF) << 8) | (COLORREF(b & 0xFF) << 16);
-}
 
 // The style record of elements, page records and art-font characters: font,
 // fill, line, shadow, transparency and the cached glyph outline of a
@@ -164,8 +158,8 @@ public:
     // --- members, in stored order of meaning -------------------------------
     LogFont m_font;
     int32_t m_fillMode = kSolidFill;
-    COLORREF m_fillColor = RgbRef(0xFF, 0xFF, 0xFF);
-    COLORREF m_fillColor2 = RgbRef(0xBB, 0xE0, 0xE3);
+    COLORREF m_fillColor = MakeColorRef(0xFF, 0xFF, 0xFF);
+    COLORREF m_fillColor2 = MakeColorRef(0xBB, 0xE0, 0xE3);
     int32_t m_transparency = 0;
     int32_t m_endTransparency = 0;
     int32_t m_shade = 25;
@@ -175,15 +169,15 @@ public:
     int32_t m_preset = 0;
     RectF m_fillRect;
     int32_t m_hatchStyle = 6;
-    COLORREF m_hatchColor = RgbRef(0xBB, 0xE0, 0xE3);
-    COLORREF m_hatchBackColor = RgbRef(0xFF, 0xFF, 0xFF);
+    COLORREF m_hatchColor = MakeColorRef(0xBB, 0xE0, 0xE3);
+    COLORREF m_hatchBackColor = MakeColorRef(0xFF, 0xFF, 0xFF);
     CResImage m_texture;
     int32_t m_lineDash = kSolidLine;
     float m_lineWidth = 1.0f;
-    COLORREF m_lineColor = RgbRef(0, 0, 0);
+    COLORREF m_lineColor = MakeColorRef(0, 0, 0);
     int32_t m_shadowOn = 0;
     int32_t m_shadowTransparency = 128;
-    COLORREF m_shadowColor = RgbRef(0x81, 0x81, 0x81);
+    COLORREF m_shadowColor = MakeColorRef(0x81, 0x81, 0x81);
     float m_shadowOffsetX = 5.0f;
     float m_shadowOffsetY = 5.0f;
     int32_t m_shadowSoftness = 5;

@@ -1,9 +1,24 @@
 #include "document/CResImage.h"
 
+#include "document/CEnvParam.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
 VELMORA_IMPLEMENT_SERIAL(CResImage, 1, false)
+
+namespace {
+
+void reportRecordError(const platform::ArchiveError& e)
+{
+    if (e.isFileError())
+        platform::ShowMessage(e.cause() == platform::ArchiveCause::DiskFull ? QStringLiteral("硬盘空间不足!")
+                                                                            : QStringLiteral("文件格式出错，请确认后再试。"));
+    else
+        platform::ShowMessage(QStringLiteral("资源格式错误!"));
+    Env().m_loadFailed = true;
+}
+
+} // namespace
 
 void CResImage::WriteRecord(platform::ArchiveWriter& ar) const
 {
@@ -14,11 +29,7 @@ void CResImage::WriteRecord(platform::ArchiveWriter& ar) const
         ar.WriteI32(m_mode);
         ar.WriteI32(m_sourceKind);
     } catch (const platform::ArchiveError& e) {
-        if (e.isFileError())
-            platform::ShowMessage(e.cause() == platform::ArchiveCause::DiskFull ? QStringLiteral("硬盘空间不足!")
-                                                                                : QStringLiteral("文件格式出错，请确认后再试。"));
-        else
-            platform::ShowMessage(QStringLiteral("资源格式错误!"));
+        reportRecordError(e);
     }
 }
 
@@ -33,11 +44,7 @@ void CResImage::ReadRecord(platform::ArchiveReader& ar, int)
         m_mode = ar.ReadI32();
         m_sourceKind = ar.ReadI32();
     } catch (const platform::ArchiveError& e) {
-        if (e.isFileError())
-            platform::ShowMessage(e.cause() == platform::ArchiveCause::DiskFull ? QStringLiteral("硬盘空间不足!")
-                                                                                : QStringLiteral("文件格式出错，请确认后再试。"));
-        else
-            platform::ShowMessage(QStringLiteral("资源格式错误!"));
+        reportRecordError(e);
     }
 }
 

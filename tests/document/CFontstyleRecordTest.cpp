@@ -1,6 +1,7 @@
 #include "Hex.h"
 #include "MessageRecorder.h"
 
+#include "document/CEnvParam.h"
 #include "document/CFontstyle.h"
 #include "platform/Archive.h"
 #include "platform/Gbk.h"
@@ -365,6 +366,7 @@ TEST(CFontstyleRecord, WriteFailureIsShownAndGoesNoFurther)
     style.WriteRecord(ar);
     ASSERT_FALSE(messages.Messages().isEmpty());
     EXPECT_EQ(messages.Messages().last(), QStringLiteral("文件格式出错，请确认后再试。"));
+    Env().m_loadFailed = false; // set by the texture reference's record
 }
 
 TEST(CFontstyle, CopyCloneAndFillCopy)

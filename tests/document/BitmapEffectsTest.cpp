@@ -1,0 +1,211 @@
+#include "document/BitmapEffects.h"
+
+#include <QPainter>
+#include <QTransform>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+QImage filled(int w, int h, QRgb argb)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(argb);
+    return image;
+}
+
+int alphaAt(const QImage& image, int x, int y) { return qAlpha(image.pixel(x, y)); }
+
+} // namespace
+
+TEST(BitmapEffects, NothingToWorkOnIsLeftAlone)
+{
+    QImage empty;
+    QImage zeroWidth(0, 5, QImage::Format_ARGB32);
+    const QImage some = filled(2, 2, 0xFF102030);
+    for (QImage* target : {static_cast<QImage*>(nullptr), &empty, &zeroWidth}) {
+        FeatherBitmapEdges(target, 50);
+        MaskBitmapByLuminance(target, &some);
+        DrawBitmapOnto(target, &some);
+        FadeAndShiftBitmap(target, 0.5f, 10);
+        AdjustBitmapContrast(target, 10);
+        GrayscaleBitmap(target);
+        CopyAlphaFromBitmap(target, &some, 0, 0);
+        FadeBitmap(target, 10);
+        RotateFlipBitmap(0, target);
+    }
+    QImage image = some;
+    MaskBitmapByLuminance(&image, nullptr);
+    MaskBitmapByLuminance(&image, &empty);
+    DrawBitmapOnto(&image, nullptr);
+    CopyAlphaFromBitmap(&image, nullptr, 0, 0);
+    RotateFlipBitmap(15, &image);
+    RotateFlipBitmap(-1, &image);
+    EXPECT_EQ(image, some);
+    EXPECT_TRUE(empty.isNull());
+}
+
+TEST(BitmapEffects, FeatherWithRadiusOneDoesNothing)
+{
+    QImage image = filled(150, 100, 0xFF336699);
+    const QImage before = image;
+    FeatherBitmapEdges(&image, 1);
+    EXPECT_EQ(image, before);
+}
+
+TEST(BitmapEffects, FeatherRampsAlongEverySideOfAnOpaquePicture)
+{
+    QImage image = filled(150, 100, 0xFF336699);
+    FeatherBitmapEdges(&image, 10); // r = 10, ramp 25, 51, ..., 255
+    auto ramp = [](int k) { return ((k + 1) * 255) / 10; };
+    EXPECT_EQ(alphaAt(image, 0, 0), 25);
+    for (int k = 0; k < 10; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(alphaAt(image, k, 50), ramp(k));        // left
+        EXPECT_EQ(alphaAt(image, 149 - k, 50), ramp(k));  // right
+        EXPECT_EQ(alphaAt(image, 75, k), ramp(k));        // top
+        EXPECT_EQ(alphaAt(image, 75, 99 - k), ramp(k));   // bottom
+    }
+    EXPECT_EQ(alphaAt(image, 10, 50), 255);
+    EXPECT_EQ(alphaAt(image, 75, 50), 255);
+    // Colours never change.
+    EXPECT_EQ(image.pixel(0, 0) & 0xFFFFFF, 0x336699u);
+}
+
+TEST(BitmapEffects, FeatherStillWorksWithRadiusAbove255)
+{
+    QImage image = filled(600, 600, 0xFFFFFFFF);
+    FeatherBitmapEdges(&image, 50); // r = 300: the first ramp step would be 0
+    EXPECT_EQ(alphaAt(image, 0, 300), 1);
+    EXPECT_EQ(alphaAt(image, 150, 300), (151 * 255) / 300);
+    EXPECT_EQ(alphaAt(image, 300, 300), 255);
+}
+
+TEST(BitmapEffects, FeatherLeavesATransparentPictureAlone)
+{
+    QImage image = filled(40, 30, 0x00FFFFFF);
+    const QImage before = image;
+    FeatherBitmapEdges(&image, 30);
+    EXPECT_EQ(image, before);
+}
+
+TEST(BitmapEffects, LuminanceMaskCapsAlpha)
+{
+    const QImage photo = filled(8, 6, 0xF0804020);
+    struct Case {
+        QRgb mask;
+        QRgb expected;
+    };
+    for (const Case c : {Case{0xFFFFFFFF, 0xF0804020}, Case{0xFF808080, 0x80804020}, Case{0x00FFFFFF, 0x00804020},
+                         Case{0xFF306090, 0x60804020}}) {
+        SCOPED_TRACE(c.mask);
+        QImage image = photo;
+        const QImage mask = filled(3, 2, c.mask); // stretched over the photo
+        MaskBitmapByLuminance(&image, &mask);
+        EXPECT_EQ(image.pixel(0, 0), c.expected);
+        EXPECT_EQ(image.pixel(7, 5), c.expected);
+    }
+}
+
+TEST(BitmapEffects, ColourMatrices)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QImage*)> effect;
+        QRgb in;
+        QRgb out;
+    };
+    const Case cases[] = {
+        {"fade 50", [](QImage* i) { FadeBitmap(i, 50); }, 0xFF204060, 0x80204060},
+        {"fade 0", [](QImage* i) { FadeBitmap(i, 0); }, 0x7F204060, 0x7F204060},
+        {"fade 100 leaves transparent white", [](QImage* i) { FadeBitmap(i, 100); }, 0xFF204060, 0x00FFFFFF},
+        {"shift half", [](QImage* i) { FadeAndShiftBitmap(i, 0.5f, 0); }, 0xFF0040C0, 0xFF80C0FF},
+        {"shift down", [](QImage* i) { FadeAndShiftBitmap(i, -1.0f, 20); }, 0xFF0040C0, 0xCC000000},
+        {"contrast 0", [](QImage* i) { AdjustBitmapContrast(i, 0); }, 0xA0123456, 0xA0123456},
+        {"contrast -255", [](QImage* i) { AdjustBitmapContrast(i, -255); }, 0xA01234F6, 0xA0808080},
+        {"grey", [](QImage* i) { GrayscaleBitmap(i); }, 0x80FF0000, 0x804C4C4C},
+        {"grey keeps white", [](QImage* i) { GrayscaleBitmap(i); }, 0x00FFFFFF, 0x00FFFFFF},
+        {"transparent pixel stays white", [](QImage* i) { AdjustBitmapContrast(i, 40); }, 0x00FFFFFF, 0x00FFFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image = filled(3, 2, c.in);
+        c.effect(&image);
+        EXPECT_EQ(image.format(), QImage::Format_ARGB32);
+        EXPECT_EQ(image.pixel(2, 1), c.out) << std::hex << image.pixel(2, 1);
+    }
+}
+
+TEST(BitmapEffects, ContrastTwentyDoublesTheDistanceFromMidGrey)
+{
+    QImage image = filled(2, 2, 0xFF6480C0);
+    AdjustBitmapContrast(&image, 20);
+    const QRgb p = image.pixel(1, 1);
+    EXPECT_EQ(qAlpha(p), 255);
+    EXPECT_NEAR(qRed(p), 2 * 0x64 - 127.5, 0.6);
+    EXPECT_NEAR(qGreen(p), 2 * 0x80 - 127.5, 0.6);
+    EXPECT_EQ(qBlue(p), 255);
+}
+
+TEST(BitmapEffects, CopyAlphaTakesTheLowerAlphaOfTheMovedSource)
+{
+    QImage image = filled(4, 1, 0xFF112233);
+    QImage source(4, 1, QImage::Format_ARGB32);
+    for (int x = 0; x < 4; ++x)
+        source.setPixel(x, 0, qRgba(0, 0, 0, 40 * x + 10));
+    CopyAlphaFromBitmap(&image, &source, 1.9f, 0.0f); // moved by 1 (truncated)
+    EXPECT_EQ(alphaAt(image, 0, 0), 50);
+    EXPECT_EQ(alphaAt(image, 2, 0), 130);
+    EXPECT_EQ(alphaAt(image, 3, 0), 255); // outside the source
+    EXPECT_EQ(image.pixel(0, 0) & 0xFFFFFF, 0x112233u);
+
+    QImage untouched = filled(4, 1, 0xFF112233);
+    const QImage before = untouched;
+    CopyAlphaFromBitmap(&untouched, &source, 10.0f, 0.0f);
+    CopyAlphaFromBitmap(&untouched, &source, 0.0f, -3.0f);
+    CopyAlphaFromBitmap(&untouched, &source, 3e30f, 0.0f);
+    EXPECT_EQ(untouched, before);
+}
+
+TEST(BitmapEffects, DrawOntoKeepsTransparentWhite)
+{
+    QImage image = filled(4, 4, 0x00FFFFFF);
+    QImage frame = filled(2, 2, 0x00000000);
+    frame.setPixel(0, 0, 0xFFFF0000);
+    DrawBitmapOnto(&image, &frame);
+    EXPECT_GT(qAlpha(image.pixel(0, 0)), 128);
+    EXPECT_EQ(image.pixel(3, 3), 0x00FFFFFFu);
+}
+
+// Every orientation code (0 none, 1..15 through RotateFlipBitmap(code - 1))
+// against the explicit transform: quarter turns clockwise, then the mirror
+// left-right (flip bit 0) and top-bottom (flip bit 1).
+TEST(BitmapEffects, RotateFlipMatchesEveryOrientationCode)
+{
+    QImage source(3, 2, QImage::Format_ARGB32);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            source.setPixel(x, y, qRgba(10 * x, 100 + y, 7, 255));
+    for (int code = 0; code < 16; ++code) {
+        SCOPED_TRACE(code);
+        const int turns = code & 3;
+        const int flips = code >> 2;
+        QTransform t;
+        t.scale(flips & 1 ? -1 : 1, flips & 2 ? -1 : 1);
+        t.rotate(90.0 * turns);
+        const QRectF bounds = t.mapRect(QRectF(0, 0, 3, 2));
+        QImage expected(int(bounds.width()), int(bounds.height()), QImage::Format_ARGB32);
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 3; ++x) {
+                const QPointF p = t.map(QPointF(x + 0.5, y + 0.5)) - bounds.topLeft();
+                expected.setPixel(int(std::floor(p.x())), int(std::floor(p.y())), source.pixel(x, y));
+            }
+        }
+        QImage image = source;
+        if (code > 0)
+            RotateFlipBitmap(code - 1, &image);
+        EXPECT_EQ(image, expected);
+    }
+}
