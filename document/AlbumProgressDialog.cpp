@@ -1,0 +1,77 @@
+#include "document/AlbumProgressDialog.h"
+
+#include "platform/Messages.h"
+
+#include <QHBoxLayout>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+AlbumProgressDialog::AlbumProgressDialog(platform::ProgressState& state, QString albumPath, ProgressWorker::Job job,
+                                         QWidget* parent)
+    : QDialog(parent), m_job(std::move(job)), m_worker(state), m_albumPath(std::move(albumPath))
+{
+    setWindowTitle(QString::fromUtf8("正在保存画册......"));
+    setModal(true);
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setObjectName(QStringLiteral("progress%1").arg(kProgressBarId));
+    m_progressBar->setRange(0, platform::ProgressState::kMaxPosition);
+    m_progressBar->setTextVisible(false);
+    m_cancelButton = new QPushButton(QString::fromUtf8("取消"), this);
+    m_cancelButton->setAutoDefault(false);
+    connect(m_cancelButton, &QPushButton::clicked, this, &AlbumProgressDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_cancelButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_progressBar);
+    layout->addLayout(buttons);
+    resize(360, 100);
+    m_timer = new QTimer(this);
+    m_timer->setInterval(10);
+    connect(m_timer, &QTimer::timeout, this, &AlbumProgressDialog::OnTimer);
+}
+
+AlbumProgressDialog::~AlbumProgressDialog()
+{
+    // The job must not outlive the dialog it reports to.
+    m_worker.Cancel();
+}
+
+int AlbumProgressDialog::DoModal()
+{
+    return exec() == QDialog::Accepted ? platform::IDOK : platform::IDCANCEL;
+}
+
+void AlbumProgressDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        OnInitDialog();
+    }
+}
+
+void AlbumProgressDialog::OnInitDialog()
+{
+    m_progressBar->setValue(ProgressWorker::kStartPosition);
+    m_timer->start();
+    m_worker.Start(m_job,
+                   [this](int command) {
+                       m_timer->stop();
+                       done(command == platform::IDOK ? QDialog::Accepted : QDialog::Rejected);
+                   });
+}
+
+void AlbumProgressDialog::OnTimer()
+{
+    m_progressBar->setValue(m_worker.State().position);
+}
+
+void AlbumProgressDialog::reject()
+{
+    m_worker.Cancel();
+    m_timer->stop();
+    QDialog::reject();
+}

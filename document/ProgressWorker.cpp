@@ -1,0 +1,76 @@
+#include "document/ProgressWorker.h"
+
+#include "platform/Messages.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+
+ProgressWorker::ProgressWorker(platform::ProgressState& state) : m_state(state) {}
+
+ProgressWorker::~ProgressWorker()
+{
+    if (m_thread.joinable()) {
+        WaitForProgressThread();
+        join();
+    }
+    m_relay.reset();
+}
+
+void ProgressWorker::Start(Job job, Finished finished)
+{
+    join();
+    if (!m_relay)
+        m_relay = std::make_unique<QObject>();
+    m_waiting = false;
+    m_state.SetPosition(kStartPosition);
+    m_keepGoing = true;
+    m_running = true;
+    m_state.keepGoing = true;
+    m_state.failed = false;
+    m_state.running = true;
+
+    QObject* relay = m_relay.get();
+    m_thread = std::thread([this, job = std::move(job), relay, finished = std::move(finished)] {
+        int command = platform::IDCANCEL;
+        try {
+            command = job(*this);
+        } catch (...) {
+            m_state.failed = true;
+        }
+        m_running = false;
+        m_waiting = false;
+        m_state.running = false;
+        if (finished)
+            QMetaObject::invokeMethod(relay, [finished, command] { finished(command); }, Qt::QueuedConnection);
+    });
+}
+
+void ProgressWorker::Cancel()
+{
+    if (!m_running)
+        return;
+    m_keepGoing = false;
+    m_state.keepGoing = false;
+    WaitForProgressThread();
+}
+
+bool ProgressWorker::WaitForProgressThread()
+{
+    if (!m_running) {
+        join();
+        return true;
+    }
+    m_waiting = true;
+    // The job clears running before it posts its end, which wakes this loop.
+    while (m_running)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    join();
+    return true;
+}
+
+void ProgressWorker::join()
+{
+    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
+        m_thread.join();
+}

@@ -1,0 +1,107 @@
+#include "MessageRecorder.h"
+
+#include "document/AlbumProgressDialog.h"
+#include "document/ProgressWorker.h"
+#include "platform/Messages.h"
+
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+TEST(ProgressWorker, JobRunsAndReportsItsEndOnTheStartingThread)
+{
+    platform::ProgressState state;
+    state.failed = true;
+    int ended = 0;
+    std::thread::id endedOn;
+    {
+        ProgressWorker worker(state);
+        worker.Start(
+            [&](ProgressWorker& w) {
+                EXPECT_EQ(w.State().position, ProgressWorker::kStartPosition);
+                EXPECT_TRUE(w.State().running);
+                EXPECT_FALSE(w.State().failed);
+                w.State().SetPosition(120);
+                return platform::IDOK;
+            },
+            [&](int command) {
+                ended = command;
+                endedOn = std::this_thread::get_id();
+            });
+        EXPECT_TRUE(worker.WaitForProgressThread());
+        EXPECT_FALSE(worker.IsRunning());
+        while (!ended)
+            QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(ended, platform::IDOK);
+    EXPECT_EQ(endedOn, std::this_thread::get_id());
+    EXPECT_EQ(state.position, 120);
+    EXPECT_FALSE(state.running);
+}
+
+TEST(ProgressWorker, CancelStopsTheJobAndItsMessagesStillArrive)
+{
+    velmora::test::MessageRecorder messages;
+    platform::ProgressState state;
+    ProgressWorker worker(state);
+    std::atomic<bool> started{false};
+    int ended = 0;
+    worker.Start(
+        [&](ProgressWorker& w) {
+            started = true;
+            while (w.State().keepGoing)
+                std::this_thread::sleep_for(1ms);
+            // A message from the worker reaches the GUI thread while it waits.
+            platform::ShowMessage(QStringLiteral("stopped"));
+            return w.KeepGoing() ? platform::IDOK : platform::IDCANCEL;
+        },
+        [&](int command) { ended = command; });
+    while (!started)
+        std::this_thread::sleep_for(1ms);
+    worker.Cancel();
+    EXPECT_FALSE(worker.IsRunning());
+    EXPECT_FALSE(state.keepGoing);
+    EXPECT_EQ(messages.Messages(), QStringList{"stopped"});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ended, platform::IDCANCEL);
+}
+
+TEST(AlbumProgressDialog, ShowsThePositionAndCancelEndsIt)
+{
+    platform::ProgressState state;
+    std::atomic<bool> sawCancel{false};
+    AlbumProgressDialog dialog(state, "/x.vlm", [&](ProgressWorker& w) {
+        w.State().SetPosition(77);
+        while (w.State().keepGoing)
+            std::this_thread::sleep_for(1ms);
+        sawCancel = true;
+        return platform::IDCANCEL;
+    });
+    int shownPosition = -1;
+    QTimer::singleShot(100, &dialog, [&] {
+        shownPosition = dialog.ProgressBar()->value();
+        QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
+    EXPECT_TRUE(sawCancel);
+    EXPECT_EQ(shownPosition, 77);
+    EXPECT_EQ(dialog.ProgressBar()->maximum(), 200);
+    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("正在保存画册......"));
+}
+
+TEST(AlbumProgressDialog, EndsWithTheJobsCommand)
+{
+    platform::ProgressState state;
+    AlbumProgressDialog ok(state, "/x.vlm", [](ProgressWorker&) { return platform::IDOK; });
+    EXPECT_EQ(ok.DoModal(), platform::IDOK);
+    AlbumProgressDialog cancelled(state, "/x.vlm", [](ProgressWorker&) { return platform::IDCANCEL; });
+    EXPECT_EQ(cancelled.DoModal(), platform::IDCANCEL);
+}
