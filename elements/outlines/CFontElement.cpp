@@ -232,6 +232,15 @@ int CFontElement::FindLengthStep(float d, float threshold, float skipBelow, floa
     return n - 1;
 }
 
+int32_t CFontElement::ReadBoundedCount(ArchiveReader& ar, int entrySize)
+{
+    const int32_t count = ar.ReadI32();
+    if (count < 0)
+        throw ArchiveError(platform::ArchiveCause::BadFormat, "negative count");
+    ar.Require(int64_t(count) * entrySize);
+    return count;
+}
+
 QPen CFontElement::GuidePen(int red, int green, int blue, bool dashDot)
 {
     QPen pen(QColor(red, green, blue, 255));

@@ -136,6 +136,10 @@ protected:
     // -1 when the cache is empty.
     int FindLengthStep(float d, float threshold, float skipBelow, float& sum) const;
 
+    // A plain 32-bit count of entries of entrySize bytes, refused when
+    // negative or larger than what remains.
+    static int32_t ReadBoundedCount(platform::ArchiveReader& ar, int entrySize);
+
     static QPen GuidePen(int red, int green, int blue, bool dashDot);
 
     // Shows "文件格式错误!" and marks the load as failed.
