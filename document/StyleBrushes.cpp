@@ -1,0 +1,408 @@
+// Brushes and pens of a style on Qt.
+#include "document/CEnvParam.h"
+#include "document/CFontstyle.h"
+#include "document/HatchPatterns.h"
+#include "document/PathGradient.h"
+#include "document/RectFitting.h"
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+constexpr int kMaxStops = 50;
+// Path gradients are smooth, so their picture needs no more detail than
+// this per side; a larger area scales it up through the brush transform.
+constexpr int kMaxGradientPicture = 1024;
+// Texture tiles are made no larger than this per side.
+constexpr int kMaxTile = 8192;
+
+struct Hsl {
+    double hue = -1.0;
+    double saturation = 0.0;
+    double lightness = 0.0;
+};
+
+// Hue in degrees (-1 undefined), saturation and lightness in 0..1.
+Hsl RgbToHsl(COLORREF c)
+{
+    const double r = RedOf(c) / 255.0, g = GreenOf(c) / 255.0, b = BlueOf(c) / 255.0;
+    const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    Hsl out;
+    out.lightness = (mx + mn) / 2.0;
+    if (mx == mn)
+        return out;
+    const double d = mx - mn;
+    out.saturation = out.lightness < 0.5 ? d / (mx + mn) : d / (2.0 - mx - mn);
+    double h = r == mx ? (g - b) / d : g == mx ? 2.0 + (b - r) / d : 4.0 + (r - g) / d;
+    h *= 60.0;
+    if (h < 0.0)
+        h += 360.0;
+    if (h > 360.0)
+        h -= 360.0;
+    out.hue = h;
+    return out;
+}
+
+double HueToComponent(double m1, double m2, double h)
+{
+    if (h > 360.0)
+        h -= 360.0;
+    else if (h < 0.0)
+        h += 360.0;
+    if (h < 60.0)
+        return m1 + (m2 - m1) * h / 60.0;
+    if (h < 180.0)
+        return m2;
+    if (h < 240.0)
+        return m1 + (m2 - m1) * (240.0 - h) / 60.0;
+    return m1;
+}
+
+COLORREF HslToRgb(double h, double s, double l)
+{
+    const double m2 = l <= 0.5 ? l * (1.0 + s) : l + s - l * s;
+    const double m1 = 2.0 * l - m2;
+    double r = 0.0, g = 0.0, b = 0.0;
+    if (s != 0.0) {
+        r = HueToComponent(m1, m2, h + 120.0);
+        g = HueToComponent(m1, m2, h);
+        b = HueToComponent(m1, m2, h - 120.0);
+    } else if (h == -1.0) {
+        r = g = b = l;
+    }
+    auto byte = [](double v) { return uint8_t(std::clamp(int(v * 255.0), 0, 255)); };
+    return MakeColorRef(byte(r), byte(g), byte(b));
+}
+
+std::mutex g_loaderMutex;
+CFontstyle::TextureLoader g_textureLoader;
+
+QGradientStops twoColorBlend(const QColor& from, const QColor& to, double middleFactor)
+{
+    return {{0.0, from}, {0.5, LerpColor(from, to, middleFactor)}, {1.0, to}};
+}
+
+// Bell-shaped blend: the share of the end colour rises from 0 at the ends to
+// 1 at the focus along a normal distribution's curve on each side.
+double bellShare(double u)
+{
+    constexpr double k = 4.0; // steepness: the curve spans about two sigmas each way
+    const double lo = std::erf(-k / 2.0);
+    const double hi = std::erf(k / 2.0);
+    return (std::erf(k * (u - 0.5)) - lo) / (hi - lo);
+}
+
+QGradientStops bellBlend(const QColor& from, const QColor& to, double focus = 0.5, double scale = 1.0)
+{
+    constexpr int kSteps = 16;
+    QGradientStops stops;
+    for (int i = 0; i <= kSteps; ++i) {
+        const double p = focus * i / kSteps;
+        stops.append({p, LerpColor(from, to, scale * bellShare(double(i) / kSteps))});
+    }
+    for (int i = kSteps - 1; i >= 0; --i) {
+        const double p = 1.0 - (1.0 - focus) * i / kSteps;
+        stops.append({p, LerpColor(from, to, scale * bellShare(double(i) / kSteps))});
+    }
+    return stops;
+}
+
+// Piecewise-linear share through (0, 0), (0.5, 0.3), (1, 1).
+double cornerBlend(double p)
+{
+    return p <= 0.5 ? p / 0.5 * 0.3 : 0.3 + (p - 0.5) / 0.5 * 0.7;
+}
+
+QGradientStops presetOf(int index)
+{
+    QGradientStops stops;
+    if (index < 0 || index >= CEnvParam::kGradientPresetCount)
+        return stops;
+    const GradientPreset& preset = Env().m_gradientPresets[size_t(index)];
+    const size_t n = std::min({preset.colors.size(), preset.positions.size(), size_t(kMaxStops)});
+    for (size_t i = 0; i < n; ++i)
+        stops.append({double(preset.positions[i]), QColor::fromRgba(preset.colors[i])});
+    return stops;
+}
+
+std::optional<QBrush> textureBrush(const QImage& picture, int mode, float scale, float w, float h)
+{
+    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
+        return std::nullopt;
+    double pw = picture.width();
+    double ph = picture.height();
+    QRectF source(0, 0, pw, ph);
+    double tw = 0.0;
+    double th = 0.0;
+    if (mode == 2) {
+        // The largest centred part of the picture with the area's proportions.
+        tw = w;
+        th = h;
+        const FitRectF part = FitRectFKeepAspect(0.0f, 0.0f, float(pw), float(ph), w, h);
+        source = QRectF(part.x, part.y, part.width, part.height);
+    } else {
+        if (scale < 1.0f) {
+            pw *= scale;
+            ph *= scale;
+        }
+        double s = 1.0;
+        if (w < pw)
+            s = w / pw;
+        if (h < ph && h / ph < s)
+            s = h / ph;
+        tw = s * pw;
+        th = s * ph;
+    }
+    if (!(tw >= 1.0) || !(th >= 1.0))
+        return std::nullopt;
+    const QSize size(int(std::min<double>(tw, kMaxTile)), int(std::min<double>(th, kMaxTile)));
+    QImage tile(size, QImage::Format_ARGB32_Premultiplied);
+    tile.fill(Qt::transparent);
+    {
+        QPainter painter(&tile);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(0, 0, size.width(), size.height()), picture, source);
+    }
+    return QBrush(tile);
+}
+
+// The brush that tiles a rasterised path gradient over the rectangle.
+QBrush pathGradientBrush(const PathGradient& gradient, const QRectF& rect)
+{
+    const QSize size(std::clamp(int(std::ceil(rect.width())), 1, kMaxGradientPicture),
+                     std::clamp(int(std::ceil(rect.height())), 1, kMaxGradientPicture));
+    QBrush brush(gradient.Render(rect, size));
+    QTransform t;
+    t.translate(rect.x(), rect.y());
+    t.scale(rect.width() / size.width(), rect.height() / size.height());
+    brush.setTransform(t);
+    return brush;
+}
+
+} // namespace
+
+void CFontstyle::SetTextureLoader(TextureLoader loader)
+{
+    std::lock_guard lock(g_loaderMutex);
+    g_textureLoader = std::move(loader);
+}
+
+int CFontstyle::AlphaFromTransparency(int percent)
+{
+    return std::clamp((100 - percent) * 255 / 100, 0, 255);
+}
+
+QColor CFontstyle::ColorFromRef(COLORREF c, int alpha)
+{
+    return QColor::fromRgba(ColorRefToArgb(c, uint8_t(std::clamp(alpha, 0, 255))));
+}
+
+QColor CFontstyle::ShadeColor(COLORREF c, int shade, int alpha)
+{
+    const Hsl hsl = RgbToHsl(c);
+    const double l = hsl.lightness;
+    const double k = shade;
+    const double shaded = k <= 50.0 ? k / 50.0 * l : (k - 50.0) * (1.0 - l) / 50.0 + l;
+    return ColorFromRef(HslToRgb(hsl.hue, hsl.saturation, shaded), alpha);
+}
+
+QGradientStops CFontstyle::PresetStops(const QGradientStops& preset, int variant)
+{
+    const qsizetype n = preset.size();
+    QGradientStops out;
+    switch (variant) {
+    case 1:
+        return preset;
+    case 2:
+        for (qsizetype j = 0; j < n; ++j)
+            out.append({1.0 - preset[n - 1 - j].first, preset[n - 1 - j].second});
+        return out;
+    case 3:
+        for (qsizetype i = 0; i < n; ++i)
+            out.append({preset[i].first * 0.5, preset[i].second});
+        for (qsizetype i = n - 1; i >= 0; --i)
+            out.append({(1.0 - preset[i].first) * 0.5 + 0.5, preset[i].second});
+        return out;
+    case 4:
+        for (qsizetype i = n - 1; i >= 0; --i)
+            out.append({(1.0 - preset[i].first) * 0.5, preset[i].second});
+        for (qsizetype i = 0; i < n; ++i)
+            out.append({preset[i].first * 0.5 + 0.5, preset[i].second});
+        return out;
+    default:
+        return out;
+    }
+}
+
+std::optional<QBrush> CFontstyle::CreateBrush(bool applyTransparency, float textureScale, float x, float y,
+                                              float w, float h) const
+{
+    if (m_fillMode != kTextureFill)
+        return CreateBrush(applyTransparency, textureScale, x, y, w, h, nullptr);
+    TextureLoader loader;
+    {
+        std::lock_guard lock(g_loaderMutex);
+        loader = g_textureLoader;
+    }
+    if (!loader)
+        return std::nullopt;
+    const QImage picture = loader(m_texture);
+    return CreateBrush(applyTransparency, textureScale, x, y, w, h, &picture);
+}
+
+std::optional<QBrush> CFontstyle::CreateBrush(bool applyTransparency, float textureScale, float x, float y,
+                                              float w, float h, const QImage* texture) const
+{
+    if (w < 0) {
+        x += w;
+        w = -w;
+    }
+    if (h < 0) {
+        y += h;
+        h = -h;
+    }
+    const int alpha1 = applyTransparency ? AlphaFromTransparency(m_transparency) : 255;
+    const int alpha2 = applyTransparency ? AlphaFromTransparency(m_endTransparency) : 255;
+
+    switch (m_fillMode) {
+    case kSolidFill:
+        return QBrush(ColorFromRef(m_fillColor, alpha1));
+    case kHatchFill:
+        return CreateHatchBrush(m_hatchStyle, ColorFromRef(m_hatchColor, 255), ColorFromRef(m_hatchBackColor, 255));
+    case kTextureFill:
+        if (!texture)
+            return std::nullopt;
+        return textureBrush(*texture, m_texture.m_mode, textureScale, w, h);
+    case kGradientFill:
+        break;
+    default:
+        return std::nullopt;
+    }
+
+    const QPointF tl(x, y), bl(x, y + h), br(x + w, y + h), tr(x + w, y);
+    const std::array<QPointF, 4> corners = {tl, bl, br, tr};
+    const QRectF rect(x, y, w, h);
+    if (w <= 0.0f || h <= 0.0f)
+        return std::nullopt; // no area for a gradient to run over
+
+    auto linear = [&](const QGradientStops& stops) -> std::optional<QBrush> {
+        QPointF from, to;
+        switch (m_shadingStyle) {
+        case kTopToBottom: from = tl; to = bl; break;
+        case kLeftToRight: from = tl; to = tr; break;
+        case kDiagonalDown: from = tl; to = br; break;
+        case kDiagonalUp: from = tr; to = bl; break;
+        default: return std::nullopt;
+        }
+        if (stops.isEmpty())
+            return std::nullopt;
+        QLinearGradient gradient(from, to);
+        gradient.setSpread(QGradient::RepeatSpread);
+        gradient.setStops(stops);
+        return QBrush(gradient);
+    };
+    auto cornerIndex = [&]() -> int {
+        // TL, TR, BL, BR for variants 1 to 4, as indexes into corners.
+        switch (m_variant) {
+        case 1: return 0;
+        case 2: return 3;
+        case 3: return 1;
+        case 4: return 2;
+        default: return -1;
+        }
+    };
+
+    if (m_gradientColorKind == kPresetColors) {
+        const QGradientStops preset = presetOf(m_preset);
+        if (preset.isEmpty())
+            return std::nullopt;
+        if (m_shadingStyle >= kTopToBottom && m_shadingStyle <= kDiagonalUp)
+            return linear(PresetStops(preset, m_variant));
+        if (m_shadingStyle == kFromCentre) {
+            if (m_variant != 1 && m_variant != 2)
+                return std::nullopt;
+            PathGradient g;
+            g.corners = corners;
+            g.centre = rect.center();
+            g.presetStops = PresetStops(preset, m_variant);
+            return pathGradientBrush(g, rect);
+        }
+        if (m_shadingStyle == kFromCorner) {
+            const int corner = cornerIndex();
+            if (corner < 0)
+                return std::nullopt;
+            PathGradient g;
+            g.corners = corners;
+            g.centre = corners[size_t(corner)];
+            g.presetStops = PresetStops(preset, 2);
+            return pathGradientBrush(g, rect);
+        }
+        return std::nullopt;
+    }
+
+    const QColor c1 = ColorFromRef(m_fillColor, alpha1);
+    // Kinds other than one colour take the second fill colour.
+    const QColor c2 = m_gradientColorKind == kOneColor ? ShadeColor(m_fillColor, m_shade, alpha2)
+                                                       : ColorFromRef(m_fillColor2, alpha2);
+    if (m_shadingStyle >= kTopToBottom && m_shadingStyle <= kDiagonalUp) {
+        switch (m_variant) {
+        case 1: return linear(twoColorBlend(c1, c2, 0.3));
+        case 2: return linear(twoColorBlend(c2, c1, 0.7));
+        case 3: return linear(bellBlend(c1, c2));
+        case 4: return linear(bellBlend(c2, c1));
+        default: return std::nullopt;
+        }
+    }
+    if (m_shadingStyle == kFromCentre) {
+        if (m_variant != 1 && m_variant != 2)
+            return std::nullopt;
+        PathGradient g;
+        g.corners = corners;
+        g.centre = rect.center();
+        g.centreColor = m_variant == 1 ? c1 : c2;
+        g.cornerColors.fill(m_variant == 1 ? c2 : c1);
+        return pathGradientBrush(g, rect);
+    }
+    if (m_shadingStyle == kFromCorner) {
+        const int corner = cornerIndex();
+        if (corner < 0)
+            return std::nullopt;
+        PathGradient g;
+        g.corners = corners;
+        g.centre = corners[size_t(corner)];
+        g.centreColor = c1;
+        g.cornerColors.fill(c2);
+        g.cornerColors[size_t(corner)] = c1;
+        g.blend = cornerBlend;
+        return pathGradientBrush(g, rect);
+    }
+    return std::nullopt;
+}
+
+void CFontstyle::ApplyLineDash(QPen& pen, int lineDash)
+{
+    // Dash and gap lengths in line widths.
+    switch (lineDash) {
+    case kDashLine: pen.setDashPattern({3, 1}); break;
+    case kDotLine: pen.setDashPattern({1, 1}); break;
+    case kDashDotLine: pen.setDashPattern({3, 1, 1, 1}); break;
+    case kDashDotDotLine: pen.setDashPattern({3, 1, 1, 1, 1, 1}); break;
+    case kNoLine: pen.setStyle(Qt::NoPen); break;
+    default: pen.setStyle(Qt::SolidLine); break;
+    }
+}
+
+QPen CFontstyle::CreatePen(float width, const QBrush* brush, Qt::PenJoinStyle join) const
+{
+    if (m_lineDash == kNoLine)
+        return QPen(Qt::NoPen);
+    QPen pen(brush ? *brush : QBrush(ColorFromRef(m_lineColor, 255)), width, Qt::SolidLine, Qt::FlatCap, join);
+    ApplyLineDash(pen, m_lineDash);
+    return pen;
+}
