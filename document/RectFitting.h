@@ -1,21 +1,17 @@
 #pragma once
 
-#include <QRect>
+#include "document/GeometryHelpers.h"
+
+#include <QRectF>
 
 // Fitting one rectangle into another keeping the source's aspect ratio; the
 // fitted rectangle is centred in the target.
 
 // Integer form: both rectangles are normalised first; an empty source gives
 // the normalised target.
-QRect FitRectKeepAspect(const QRect& target, const QRect& source);
+IntRect FitRectKeepAspect(const IntRect& target, const IntRect& source);
 
-struct FitRectF {
-    float x = 0.f;
-    float y = 0.f;
-    float width = 0.f;
-    float height = 0.f;
-};
-
-// Float form over (x, y, width, height) targets. A mirrored target (negative
-// width or height) gives a result mirrored the same way.
-FitRectF FitRectFKeepAspect(float x, float y, float width, float height, float sourceWidth, float sourceHeight);
+// Float form over an (x, y, width, height) target. A mirrored target
+// (negative width or height) gives a result mirrored the same way; the
+// result is not normalised.
+QRectF FitRectFKeepAspect(float x, float y, float width, float height, float sourceWidth, float sourceHeight);
