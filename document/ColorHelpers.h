@@ -22,3 +22,8 @@ constexpr uint32_t ColorRefToArgb(COLORREF c, uint8_t alpha = 0xFF)
 {
     return (uint32_t(alpha) << 24) | (uint32_t(RedOf(c)) << 16) | (uint32_t(GreenOf(c)) << 8) | BlueOf(c);
 }
+
+// Hue in degrees (-1 when undefined), saturation and lightness in 0..1.
+void RgbToHsl(COLORREF color, double& hue, double& saturation, double& lightness);
+COLORREF HslToRgb(double hue, double saturation, double lightness);
+double HueToComponent(double m1, double m2, double hue);

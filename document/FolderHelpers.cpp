@@ -1,0 +1,24 @@
+#include "document/FolderHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+bool CreateFolderPath(const QString& path)
+{
+    return !path.isEmpty() && QDir().mkpath(path);
+}
+
+bool DeleteFolderTree(const QString& path, bool deleteFiles)
+{
+    QDir dir(path);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isDir() && !entry.isSymLink())
+            DeleteFolderTree(entry.filePath(), deleteFiles);
+        else if (deleteFiles)
+            QFile::remove(entry.filePath());
+    }
+    return QDir().rmdir(path);
+}
