@@ -1,13 +1,9 @@
 #include "document/CEnvParam.h"
 
+#include "document/CFontstyle.h"
 #include "document/OnlineServices.h"
 #include "platform/AppPaths.h"
 #include "platform/Gbk.h"
-
-#if __has_include("document/CFontstyle.h")
-#include "document/CFontstyle.h"
-#define VELMORA_HAS_FONTSTYLE 1
-#endif
 
 #include <QDir>
 #include <QPainter>
@@ -258,17 +254,13 @@ void CEnvParam::fillGradientPresets()
 
 void CEnvParam::makeCurrentStyle()
 {
-#ifdef VELMORA_HAS_FONTSTYLE
     if (!m_pCurrentStyle)
         m_pCurrentStyle = new CFontstyle();
-#endif
 }
 
 void CEnvParam::deleteCurrentStyle()
 {
-#ifdef VELMORA_HAS_FONTSTYLE
     delete m_pCurrentStyle;
-#endif
     m_pCurrentStyle = nullptr;
 }
 

@@ -1,4 +1,5 @@
 #include "document/CEnvParam.h"
+#include "document/CFontstyle.h"
 
 #include "platform/AppPaths.h"
 #include "platform/Gbk.h"
@@ -43,6 +44,17 @@ TEST_F(EnvTest, FreshObjectHoldsTheDefaultsOthersRelyOn)
     EXPECT_EQ(&env.m_loadFailed, &env.m_progress.failed);
     EXPECT_EQ(env.m_pDocument, nullptr);
     EXPECT_EQ(env.m_pMainView, nullptr);
+    ASSERT_NE(env.m_pCurrentStyle, nullptr);
+    EXPECT_EQ(env.m_pCurrentStyle->FaceName(), platform::Gbk("宋体"));
+}
+
+TEST_F(EnvTest, ADynamicallyCreatedObjectHasItsOwnStyle)
+{
+    std::unique_ptr<platform::Serializable> made(CEnvParam::kClassInfo.create());
+    auto* env = dynamic_cast<CEnvParam*>(made.get());
+    ASSERT_NE(env, nullptr);
+    ASSERT_NE(env->m_pCurrentStyle, nullptr);
+    EXPECT_NE(env->m_pCurrentStyle, Env().m_pCurrentStyle);
 }
 
 TEST_F(EnvTest, ResetToConstructedUndoesChanges)
