@@ -123,6 +123,12 @@ void CFontstyle::ReadRecord(platform::ArchiveReader& ar, int schema)
     }
 }
 
+void CFontstyle::ReadRecordChecked(platform::ArchiveReader& ar, int schema)
+{
+    m_texture.ReadRecordChecked(ar, CResImage::kClassInfo.schema);
+    readRecord(ar, schema);
+}
+
 void CFontstyle::readRecord(platform::ArchiveReader& ar, int schema)
 {
     m_font.lfHeight = ar.ReadI32();

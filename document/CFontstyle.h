@@ -102,6 +102,9 @@ public:
     // Record (current form "v5"); errors are shown and go no further.
     void WriteRecord(platform::ArchiveWriter& ar) const override;
     void ReadRecord(platform::ArchiveReader& ar, int schema) override;
+    // The same, with errors passed on to a caller that handles a damaged
+    // file itself (no message, no load-failed flag).
+    void ReadRecordChecked(platform::ArchiveReader& ar, int schema);
 
     void CopyFrom(const CFontstyle& other);
     std::unique_ptr<CFontstyle> Clone() const;

@@ -33,19 +33,24 @@ void CResImage::WriteRecord(platform::ArchiveWriter& ar) const
     }
 }
 
-void CResImage::ReadRecord(platform::ArchiveReader& ar, int)
+void CResImage::ReadRecord(platform::ArchiveReader& ar, int schema)
 {
     try {
-        const std::string tag = ar.ReadString();
-        if (tag != "ver3")
-            throw platform::ArchiveError(platform::ArchiveCause::BadFormat, "picture reference form not supported");
-        m_name = ar.ReadString();
-        m_number = ar.ReadI32();
-        m_mode = ar.ReadI32();
-        m_sourceKind = ar.ReadI32();
+        ReadRecordChecked(ar, schema);
     } catch (const platform::ArchiveError& e) {
         reportRecordError(e);
     }
+}
+
+void CResImage::ReadRecordChecked(platform::ArchiveReader& ar, int)
+{
+    const std::string tag = ar.ReadString();
+    if (tag != "ver3")
+        throw platform::ArchiveError(platform::ArchiveCause::BadFormat, "picture reference form not supported");
+    m_name = ar.ReadString();
+    m_number = ar.ReadI32();
+    m_mode = ar.ReadI32();
+    m_sourceKind = ar.ReadI32();
 }
 
 void CopyResImage(const CResImage& from, CResImage& to)

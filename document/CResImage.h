@@ -22,6 +22,9 @@ public:
 
     void WriteRecord(platform::ArchiveWriter& ar) const override;
     void ReadRecord(platform::ArchiveReader& ar, int schema) override;
+    // The same, with errors passed on to a caller that handles a damaged
+    // file itself (no message, no load-failed flag).
+    void ReadRecordChecked(platform::ArchiveReader& ar, int schema);
 
     bool operator==(const CResImage& other) const
     {
