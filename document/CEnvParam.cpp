@@ -131,6 +131,7 @@ void CEnvParam::ResetToConstructed()
 
 void CEnvParam::initDefaults()
 {
+    m_calendarParam.SetDateFromLocalTime();
     m_settingsMarker = 1;
     m_renderQuality = 1;
     m_gridStep = 100;
@@ -256,6 +257,8 @@ void CEnvParam::makeCurrentStyle()
 {
     if (!m_pCurrentStyle)
         m_pCurrentStyle = new CFontstyle();
+    // The calendar block's area styles are styles too, made at the same point.
+    ResetCalendarParams();
 }
 
 void CEnvParam::deleteCurrentStyle()

@@ -6,6 +6,7 @@
 #include "document/tagALBUMTYPE.h"
 #include "document/tagRESPARAM.h"
 #include "document/tagSYSTEMINFO.h"
+#include "elements/composite/CalendarParam.h"
 #include "platform/ProgressState.h"
 #include "platform/Serializable.h"
 
@@ -204,8 +205,21 @@ public:
     std::vector<uint32_t> m_lineAlignments; // per line: cross part * 3 + main part
 
     // --- Calendar block, art-font switches, versions and shared records
-    // The calendar parameter block (tagCALENDARPARAM) goes here, with
-    // ResetCalendarParams, LoadCalendarParams and SaveCalendarParams.
+    // The calendar parameter block, kept in "calparam.env" in the user's
+    // config folder (read from the program folder when not there).
+    tagCALENDARPARAM m_calendarParam;
+    static QString CalendarParamsFilePath();
+    // Everything but the date back to the defaults, all change flags set.
+    void ResetCalendarParams();
+    // Field by field; the target's area styles become clones of ours.
+    void CopyCalendarParamsTo(tagCALENDARPARAM& target) const;
+    // Field by field; our area style objects stay and take the source's attributes.
+    void CopyCalendarParamsFrom(const tagCALENDARPARAM& source);
+    // 1 when "calparam.env" was written (through a temporary sibling).
+    int SaveCalendarParams();
+    // 1 when "calparam.env" was read; otherwise the block holds the defaults.
+    // Date and change flags keep their values.
+    int LoadCalendarParams();
     int32_t m_fixedDesignSize = 0;
     int32_t m_wrap = 0;
     int32_t m_formatCharacters = 1;  // 1 the selected characters, 0 the box style

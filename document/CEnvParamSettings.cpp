@@ -92,7 +92,7 @@ QString CEnvParam::SettingsFilePath()
 int CEnvParam::LoadAtStartup()
 {
     LoadSettingsFile();
-    // The calendar parameters are read here, right after the settings file.
+    LoadCalendarParams();
 
     const QString key = QString::fromLatin1(kSettingsKey);
     if (const auto v = readValue(key, "INTERFACESTYLE")) {
@@ -150,7 +150,7 @@ int CEnvParam::LoadSettingsFile()
 
 int CEnvParam::SaveSettings()
 {
-    // The calendar parameters are saved here, first.
+    SaveCalendarParams();
 
     const QString key = QString::fromLatin1(kSettingsKey);
     WriteRegistryString(key, "IMAGELISTRATE", QString::asprintf("%3.1f", double(m_thumbSizeRate)).toUtf8().constData());
