@@ -1,5 +1,6 @@
 // Brushes and pens of a style on Qt.
 #include "document/CEnvParam.h"
+#include "document/ColorHelpers.h"
 #include "document/CFontstyle.h"
 #include "document/HatchPatterns.h"
 #include "document/PathGradient.h"
@@ -21,64 +22,6 @@ constexpr int kMaxStops = 50;
 constexpr int kMaxGradientPicture = 1024;
 // Texture tiles are made no larger than this per side.
 constexpr int kMaxTile = 8192;
-
-struct Hsl {
-    double hue = -1.0;
-    double saturation = 0.0;
-    double lightness = 0.0;
-};
-
-// Hue in degrees (-1 undefined), saturation and lightness in 0..1.
-Hsl RgbToHsl(COLORREF c)
-{
-    const double r = RedOf(c) / 255.0, g = GreenOf(c) / 255.0, b = BlueOf(c) / 255.0;
-    const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
-    Hsl out;
-    out.lightness = (mx + mn) / 2.0;
-    if (mx == mn)
-        return out;
-    const double d = mx - mn;
-    out.saturation = out.lightness < 0.5 ? d / (mx + mn) : d / (2.0 - mx - mn);
-    double h = r == mx ? (g - b) / d : g == mx ? 2.0 + (b - r) / d : 4.0 + (r - g) / d;
-    h *= 60.0;
-    if (h < 0.0)
-        h += 360.0;
-    if (h > 360.0)
-        h -= 360.0;
-    out.hue = h;
-    return out;
-}
-
-double HueToComponent(double m1, double m2, double h)
-{
-    if (h > 360.0)
-        h -= 360.0;
-    else if (h < 0.0)
-        h += 360.0;
-    if (h < 60.0)
-        return m1 + (m2 - m1) * h / 60.0;
-    if (h < 180.0)
-        return m2;
-    if (h < 240.0)
-        return m1 + (m2 - m1) * (240.0 - h) / 60.0;
-    return m1;
-}
-
-COLORREF HslToRgb(double h, double s, double l)
-{
-    const double m2 = l <= 0.5 ? l * (1.0 + s) : l + s - l * s;
-    const double m1 = 2.0 * l - m2;
-    double r = 0.0, g = 0.0, b = 0.0;
-    if (s != 0.0) {
-        r = HueToComponent(m1, m2, h + 120.0);
-        g = HueToComponent(m1, m2, h);
-        b = HueToComponent(m1, m2, h - 120.0);
-    } else if (h == -1.0) {
-        r = g = b = l;
-    }
-    auto byte = [](double v) { return uint8_t(std::clamp(int(v * 255.0), 0, 255)); };
-    return MakeColorRef(byte(r), byte(g), byte(b));
-}
 
 std::mutex g_loaderMutex;
 CFontstyle::TextureLoader g_textureLoader;
@@ -144,8 +87,7 @@ std::optional<QBrush> textureBrush(const QImage& picture, int mode, float scale,
         // The largest centred part of the picture with the area's proportions.
         tw = w;
         th = h;
-        const FitRectF part = FitRectFKeepAspect(0.0f, 0.0f, float(pw), float(ph), w, h);
-        source = QRectF(part.x, part.y, part.width, part.height);
+        source = FitRectFKeepAspect(0.0f, 0.0f, float(pw), float(ph), w, h);
     } else {
         if (scale < 1.0f) {
             pw *= scale;
@@ -205,11 +147,11 @@ QColor CFontstyle::ColorFromRef(COLORREF c, int alpha)
 
 QColor CFontstyle::ShadeColor(COLORREF c, int shade, int alpha)
 {
-    const Hsl hsl = RgbToHsl(c);
-    const double l = hsl.lightness;
+    double hue = -1.0, saturation = 0.0, l = 0.0;
+    RgbToHsl(c, hue, saturation, l);
     const double k = shade;
     const double shaded = k <= 50.0 ? k / 50.0 * l : (k - 50.0) * (1.0 - l) / 50.0 + l;
-    return ColorFromRef(HslToRgb(hsl.hue, hsl.saturation, shaded), alpha);
+    return ColorFromRef(HslToRgb(hue, saturation, shaded), alpha);
 }
 
 QGradientStops CFontstyle::PresetStops(const QGradientStops& preset, int variant)
