@@ -2,6 +2,7 @@
 #include "document/CEnvParam.h"
 #include "document/ColorHelpers.h"
 #include "document/CFontstyle.h"
+#include "document/GeometryHelpers.h"
 #include "document/HatchPatterns.h"
 #include "document/PathGradient.h"
 #include "document/RectFitting.h"
@@ -147,7 +148,7 @@ QColor CFontstyle::ColorFromRef(COLORREF c, int alpha)
 
 QColor CFontstyle::ShadeColor(COLORREF c, int shade, int alpha)
 {
-    double hue = -1.0, saturation = 0.0, l = 0.0;
+    double hue = 0.0, saturation = 0.0, l = 0.0;
     RgbToHsl(c, hue, saturation, l);
     const double k = shade;
     const double shaded = k <= 50.0 ? k / 50.0 * l : (k - 50.0) * (1.0 - l) / 50.0 + l;
@@ -201,14 +202,12 @@ std::optional<QBrush> CFontstyle::CreateBrush(bool applyTransparency, float text
 std::optional<QBrush> CFontstyle::CreateBrush(bool applyTransparency, float textureScale, float x, float y,
                                               float w, float h, const QImage* texture) const
 {
-    if (w < 0) {
-        x += w;
-        w = -w;
-    }
-    if (h < 0) {
-        y += h;
-        h = -h;
-    }
+    QRectF area(x, y, w, h);
+    NormalizeRectF(area);
+    x = float(area.x());
+    y = float(area.y());
+    w = float(area.width());
+    h = float(area.height());
     const int alpha1 = applyTransparency ? AlphaFromTransparency(m_transparency) : 255;
     const int alpha2 = applyTransparency ? AlphaFromTransparency(m_endTransparency) : 255;
 
