@@ -1,7 +1,7 @@
 #include "document/CEnvParam.h"
 
 #include "document/CFontstyle.h"
-#include "document/OnlineServices.h"
+#include "document/DatabaseConnection.h"
 #include "platform/AppPaths.h"
 #include "platform/Gbk.h"
 
@@ -177,6 +177,9 @@ void CEnvParam::initDefaults()
     m_pDocument = nullptr;
     m_pDocumentSettings = nullptr;
     m_pMainView = nullptr;
+    m_pMainViewServices = nullptr;
+    m_pLibraryServices = nullptr;
+    m_pOnlineServices = nullptr;
     m_libraryPictureMode = 1;
     m_database.reset();
 

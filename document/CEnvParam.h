@@ -28,6 +28,9 @@ class CFolvexDoc;
 class CFolvexView;
 class DatabaseConnection;
 class DocumentSettingsSource;
+class LibraryServices;
+class MainViewServices;
+class OnlineServices;
 
 // Indexes of CEnvParam::m_changeFlags: which attribute of the current style a
 // format control changed. The element's apply operation copies exactly these.
@@ -177,6 +180,12 @@ public:
     // The same document, as what the settings save takes from it.
     DocumentSettingsSource* m_pDocumentSettings = nullptr;
     CFolvexView* m_pMainView = nullptr;
+    // What the model uses of its neighbours, set by them at start-up (tests
+    // set doubles): the main view (and through it the canvas), the library
+    // and the online service.
+    MainViewServices* m_pMainViewServices = nullptr;
+    LibraryServices* m_pLibraryServices = nullptr;
+    OnlineServices* m_pOnlineServices = nullptr;
     int32_t m_libraryPictureMode = 1;    // 1 leave a library file, 2 embed it
     std::unique_ptr<DatabaseConnection> m_database;
 

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <string>
+
+class CRendImage;
+struct tagCARETINFO;
+
+// Commands the format controls send to the canvas unchanged.
+enum CanvasCommand : int {
+    ID_ALIGN_LEFT = 35020,
+    ID_ALIGN_RIGHT = 35021,
+    ID_ALIGN_HCENTER = 35022,
+    ID_ALIGN_TOP = 35023,
+    ID_ALIGN_BOTTOM = 35024,
+    ID_ALIGN_VCENTER = 35025,
+    ID_DISTRIBUTE_HORIZONTAL = 35026,
+    ID_DISTRIBUTE_VERTICAL = 35027,
+    ID_SAME_WIDTH = 35028,
+    ID_SAME_HEIGHT = 35029,
+    ID_SAME_SIZE = 35030,
+    ID_PHOTO_RAW_SIZE = 32780,
+    ID_PHOTO_SIZE_5INCH = 32781,
+    ID_PHOTO_SIZE_7INCH = 32782,
+    ID_PHOTO_SIZE_1INCH = 32783,
+    ID_PHOTO_SIZE_2INCH = 32784,
+    ID_PHOTO_SIZE_6INCH = 32804,
+    ID_SHOW_AS_FULL_PAGE = 34032,
+    ID_USE_AS_BACKGROUND = 32801,
+    ID_SHOW_AS_HALF_PAGE = 32802,
+    ID_USE_AS_HALF_BACKGROUND = 32803,
+    ID_INVERT_CLIP = 33106,
+};
+
+// Canvas tool modes that the model and the format controls set.
+enum CanvasToolMode : int {
+    ToolSelect = 0,
+    ToolInsertText = 8,
+    ToolFollowPath = 14,
+    ToolClipLines = 27,
+    ToolClipSpline = 28,
+    ToolAddClipLines = 29,
+    ToolAddClipSpline = 30,
+};
+
+// What the document model and the text and format code use of the page
+// canvas. The canvas implements it; the main view hands it out
+// (MainViewServices::Canvas). No widget is reached through it.
+class CanvasServices {
+public:
+    virtual ~CanvasServices() = default;
+
+    // The selected element, or null when none is selected or it is deleted.
+    virtual CRendImage* GetSelectedElement() = 0;
+    // Its element kind, or -1.
+    virtual int GetSelectedType() = 0;
+    // The selected index (-1 none) and the page's element count.
+    virtual int SelectedIndex() const = 0;
+    virtual int ElementCount() const = 0;
+    // Clears words 3 to 10 and 13 of the caret record, then copies the
+    // canvas's own record when a text element is being edited.
+    virtual void GetTextEditState(tagCARETINFO& caret) = 0;
+
+    // Recomposes the current page at the zoom factor and repaints.
+    virtual void RenderPage() = 0;
+    // The page of a slot at output resolution, for export, print and upload;
+    // holds the environment's output rendering flag for the time of the
+    // render (OutputRenderingScope).
+    virtual QImage RenderPageBitmap(int pageSlot) = 0;
+
+    virtual int ToolMode() const = 0;
+    virtual void SetToolMode(int mode) = 0;
+    // Set while the selected art font is in glyph editing; cleared by the
+    // format controls before every format change.
+    virtual bool GlyphEditing() const = 0;
+    virtual void SetGlyphEditing(bool on) = 0;
+
+    virtual void OnInvertClip() = 0;
+    virtual void FlipHorizontal() = 0;
+    virtual void FlipVertical() = 0;
+    virtual void Rotate90() = 0;
+    virtual void OnFontMorph() = 0;
+    // One of the CanvasCommand ids, as if sent to the canvas window.
+    virtual void ExecuteCommand(int commandId) = 0;
+
+    // Whether the page held by the canvas uses a picture or resource name.
+    virtual bool UsesResource(const std::string& name) const = 0;
+    // Writes the current page as a page-template file (".mbk").
+    virtual bool SavePageAsTemplate(const QString& path) = 0;
+};

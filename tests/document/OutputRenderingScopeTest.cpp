@@ -1,0 +1,30 @@
+#include "document/CEnvParam.h"
+#include "document/OutputRenderingScope.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+TEST(OutputRenderingScope, HoldsTheFlagOnlyWhileRendering)
+{
+    Env().ResetToConstructed();
+    EXPECT_EQ(Env().m_outputRendering, 0);
+    std::thread worker([] {
+        OutputRenderingScope scope;
+        EXPECT_EQ(Env().m_outputRendering, 1);
+    });
+    worker.join();
+    EXPECT_EQ(Env().m_outputRendering, 0);
+
+    try {
+        OutputRenderingScope scope;
+        throw std::runtime_error("render failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(Env().m_outputRendering, 0);
+}
+
+} // namespace
