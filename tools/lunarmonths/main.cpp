@@ -2,6 +2,9 @@
 // moons and solar terms, year by year in the table's packed form, and lists
 // the events that fall close to midnight. Usage:
 //   lunarmonths [--beijing-mean-before-1929] [--near MINUTES]
+// 1914 differs by design: its tenth month's new moon falls at 00:01 UTC+8
+// (23:47 the day before in the Beijing time of the day), and the table keeps
+// the earlier day.
 #include "LunarMonths.h"
 
 #include "elements/composite/LunarYearTable.h"
