@@ -41,6 +41,7 @@ public:
     bool IsRunning() const { return m_running; }
     bool IsWaiting() const { return m_waiting; }
     bool KeepGoing() const { return m_keepGoing; }
+    const std::atomic<bool>& KeepGoingFlag() const { return m_keepGoing; }
     platform::ProgressState& State() { return m_state; }
 
 private:

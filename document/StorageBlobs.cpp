@@ -3,6 +3,8 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/NamedStorage.h"
+#include "document/FileKindHelpers.h"
+#include "document/StorageNameHelpers.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -72,7 +74,8 @@ int64_t readBlobLength(platform::ArchiveReader& ar)
 
 QByteArray formatForMime(const char* mimeType)
 {
-    return QImageWriter::imageFormatsForMimeType(QByteArray(mimeType)).value(0);
+    QByteArray format;
+    return FindImageEncoder(QByteArray(mimeType), &format) >= 0 ? format : QByteArray();
 }
 
 bool encodeImage(const QImage& image, const char* mimeType, QIODevice& target)
@@ -111,6 +114,12 @@ void CopyArchiveBytes(platform::ArchiveReader& ar, int64_t length, QIODevice* ta
             writeToDevice(*target, buffer.data(), n);
         done += n;
     }
+}
+
+std::string MakeTimeStampedStreamName(platform::NamedStorage& storage)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyMMddHHmmss"));
+    return MakeUniqueStorageName(storage, stamp.toStdString() + ".jpg");
 }
 
 bool WriteFileBlob(platform::ArchiveWriter& ar, const QString& path)
@@ -167,6 +176,32 @@ bool CopyArchiveBlobToFile(const QString& path, platform::ArchiveReader& ar)
     }
 }
 
+std::string ImportFileToStorage(platform::NamedStorage* storage, const QString& path)
+{
+    if (!storage)
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const std::string name = MakeTimeStampedStreamName(*storage);
+    std::unique_ptr<QFile> stream = storage->CreateStream(name);
+    if (!stream)
+        return {};
+    std::vector<char> buffer(static_cast<size_t>(kBlobChunkSize));
+    const int64_t length = file.size();
+    int64_t done = 0;
+    while (done < length) {
+        const int64_t got = file.read(buffer.data(), std::min<int64_t>(length - done, kBlobChunkSize));
+        if (got <= 0 || stream->write(buffer.data(), got) != got) {
+            stream.reset();
+            storage->DeleteStream(name);
+            return {};
+        }
+        done += got;
+    }
+    return name;
+}
+
 bool SaveBitmapToStream(std::string_view streamName, const char* mimeType, platform::NamedStorage* storage,
                         const QImage& image)
 {
@@ -180,4 +215,12 @@ bool SaveBitmapToStream(std::string_view streamName, const char* mimeType, platf
     stream.reset();
     storage->DeleteStream(streamName);
     return false;
+}
+
+std::string SaveBitmapAsJpegStream(const QImage& image, platform::NamedStorage* storage)
+{
+    if (!storage)
+        return {};
+    const std::string name = MakeTimeStampedStreamName(*storage);
+    return SaveBitmapToStream(name, "image/jpeg", storage, image) ? name : std::string();
 }

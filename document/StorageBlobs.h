@@ -38,6 +38,10 @@ bool CopyArchiveBlobToStream(const std::string& streamName, platform::NamedStora
 // Reads a blob into a file, written beside it and renamed over it when whole.
 bool CopyArchiveBlobToFile(const QString& path, platform::ArchiveReader& ar);
 
+// A disk file copied into a new stream named after the current time; the
+// stream name, or empty.
+std::string ImportFileToStorage(platform::NamedStorage* storage, const QString& path);
+std::string SaveBitmapAsJpegStream(const QImage& image, platform::NamedStorage* storage);
 bool SaveBitmapToStream(std::string_view streamName, const char* mimeType, platform::NamedStorage* storage,
                         const QImage& image);
 
@@ -46,6 +50,9 @@ bool SaveBitmapToStream(std::string_view streamName, const char* mimeType, platf
 // when there is no target.
 void CopyDeviceToArchive(QIODevice& source, int64_t length, platform::ArchiveWriter& ar);
 void CopyArchiveBytes(platform::ArchiveReader& ar, int64_t length, QIODevice* target);
+
+// A free stream name made of the current local time ("%y%m%d%H%M%S.jpg").
+std::string MakeTimeStampedStreamName(platform::NamedStorage& storage);
 
 // Copy chunk of the blob helpers: large enough that multi-megabyte pictures
 // stream at disk speed, small enough to stay off the heap's radar.

@@ -1,6 +1,7 @@
 #include "Hex.h"
 #include "MessageRecorder.h"
 
+#include "document/EmbeddedImageList.h"
 #include "document/StorageBlobs.h"
 #include "platform/Archive.h"
 #include "platform/Gbk.h"
@@ -118,6 +119,14 @@ TEST(StorageBlobs, FileBlobsAndImport)
     expected.append(reinterpret_cast<const char*>(&len), 4).append(jpeg).append(FromHex("00000000"));
     EXPECT_EQ(buffer.data(), expected);
 
+    auto storage = NamedStorage::CreateTemporary();
+    const std::string first = ImportFileToStorage(storage.get(), dir.filePath("p.jpg"));
+    const std::string second = ImportFileToStorage(storage.get(), dir.filePath("p.jpg"));
+    ASSERT_EQ(first.size(), 16u); // yyMMddhhmmss.jpg
+    EXPECT_NE(first, second);     // the same second gives unique names
+    EXPECT_EQ(readStream(*storage, first), jpeg);
+    EXPECT_EQ(readStream(*storage, second), jpeg);
+    EXPECT_EQ(ImportFileToStorage(storage.get(), dir.filePath("none.jpg")), "");
 }
 
 TEST(StorageBlobs, BitmapsSavedAsStreams)
@@ -125,7 +134,11 @@ TEST(StorageBlobs, BitmapsSavedAsStreams)
     auto storage = NamedStorage::CreateTemporary();
     QImage image(20, 10, QImage::Format_RGB32);
     image.fill(Qt::blue);
+    const std::string name = SaveBitmapAsJpegStream(image, storage.get());
+    ASSERT_FALSE(name.empty());
     QImage back;
+    EXPECT_TRUE(back.loadFromData(readStream(*storage, name), "JPEG"));
+    EXPECT_EQ(back.size(), image.size());
     EXPECT_TRUE(SaveBitmapToStream("p.png", "image/png", storage.get(), image));
     EXPECT_TRUE(back.loadFromData(readStream(*storage, "p.png"), "PNG"));
     EXPECT_EQ(back.pixel(3, 3), image.pixel(3, 3));
@@ -142,4 +155,40 @@ TEST(StorageBlobs, BitmapsSavedAsStreams)
     EXPECT_EQ(length, r.Remaining());
     const std::string bytes = r.ReadBytes(length);
     EXPECT_TRUE(back.loadFromData(QByteArray(bytes.data(), length)));
+}
+
+TEST(EmbeddedImageList, OnlyPicturesAreEmbeddedAndReadIntoUniqueStreams)
+{
+    velmora::test::MessageRecorder messages;
+    QTemporaryDir dir;
+    const QByteArray jpeg = jpegBytes();
+    writeFile(dir.filePath("photo.jpg"), jpeg);
+    writeFile(dir.filePath("secret.jpg"), "not a picture at all");
+    auto source = NamedStorage::CreateTemporary();
+    source->CreateStream("s1.jpg")->write("stream picture");
+
+    const std::vector<std::string> names{LocalPathToStored(dir.filePath("photo.jpg")),
+                                         LocalPathToStored(dir.filePath("secret.jpg")), "s1.jpg", "bitmap"};
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    ArchiveWriter w(buffer);
+    EXPECT_EQ(WriteEmbeddedImages(w, source.get(), names, {1, 1, 2, 3}), 0);
+
+    auto target = NamedStorage::CreateTemporary();
+    target->CreateStream("s1.jpg")->write("taken");
+    buffer.seek(0);
+    ArchiveReader r(buffer);
+    ASSERT_EQ(EmbeddedImageList::ReadCount(r), 4);
+    std::vector<EmbeddedImageList::Entry> read;
+    for (int i = 0; i < 4; ++i)
+        read.push_back(EmbeddedImageList::ReadEntry(r, target.get()));
+    EXPECT_EQ(r.Remaining(), 0);
+    EXPECT_EQ(read[0].oldName, names[0]);
+    EXPECT_EQ(readStream(*target, read[0].newName), jpeg);
+    EXPECT_EQ(target->StreamSize(read[1].newName), 0); // the non-picture stays out
+    EXPECT_EQ(read[2].newName, "s2.jpg");              // "s1.jpg" was taken
+    EXPECT_EQ(readStream(*target, "s2.jpg"), "stream picture");
+    EXPECT_EQ(readStream(*target, "s1.jpg"), "taken");
+    EXPECT_EQ(read[3].kind, 3);
+    EXPECT_TRUE(messages.Messages().isEmpty());
 }

@@ -1,0 +1,73 @@
+#include "document/EmbeddedImageList.h"
+
+#include "document/StorageBlobs.h"
+#include "platform/Archive.h"
+#include "platform/Gbk.h"
+#include "platform/NamedStorage.h"
+#include "document/StorageNameHelpers.h"
+
+#include <QImageReader>
+
+namespace {
+// Smallest entry: an empty name, the kind and a zero length.
+constexpr int kMinEntrySize = 9;
+
+bool isPictureFile(const QString& path)
+{
+    QImageReader reader(path);
+    return reader.canRead() && reader.size().isValid();
+}
+} // namespace
+
+bool EmbeddedImageList::WriteEntry(platform::ArchiveWriter& ar, const platform::NamedStorage* storage,
+                                   const std::string& name, int32_t kind)
+{
+    ar.WriteString(name);
+    ar.WriteI32(kind);
+    if (kind == kFileSource) {
+        const QString path = platform::StoredPathToLocal(name);
+        if (!isPictureFile(path)) {
+            ar.WriteI32(0);
+            return false;
+        }
+        return WriteFileBlob(ar, path);
+    }
+    if (kind == kStreamSource)
+        return WriteStreamBlob(ar, storage, name, true);
+    ar.WriteI32(0);
+    return false;
+}
+
+EmbeddedImageList::Entry EmbeddedImageList::ReadEntry(platform::ArchiveReader& ar, platform::NamedStorage* storage)
+{
+    Entry e;
+    e.oldName = ar.ReadString();
+    e.kind = ar.ReadI32();
+    if (!storage)
+        e.newName = e.oldName;
+    else if (e.kind == kFileSource)
+        e.newName = MakeTimeStampedStreamName(*storage);
+    else
+        e.newName = MakeUniqueStorageName(*storage, e.oldName);
+    CopyArchiveBlobToStream(e.newName, storage, ar);
+    return e;
+}
+
+int32_t EmbeddedImageList::ReadCount(platform::ArchiveReader& ar)
+{
+    const int32_t n = ar.ReadI32();
+    if (n < 0 || n > ar.Remaining() / kMinEntrySize)
+        throw platform::ArchiveError(platform::ArchiveCause::BadFormat, "picture count beyond the input");
+    return n;
+}
+
+int WriteEmbeddedImages(platform::ArchiveWriter& ar, const platform::NamedStorage* storage,
+                        const std::vector<std::string>& names, const std::vector<uint32_t>& kinds)
+{
+    const size_t n = std::min(names.size(), kinds.size());
+    ar.WriteI32(static_cast<int32_t>(n));
+    bool all = true;
+    for (size_t i = 0; i < n; ++i)
+        all = EmbeddedImageList::WriteEntry(ar, storage, names[i], static_cast<int32_t>(kinds[i])) && all;
+    return all ? 1 : 0;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+class ArchiveReader;
+class ArchiveWriter;
+class NamedStorage;
+} // namespace platform
+
+// The pictures carried inside an archive after its objects: int32 count, then
+// per picture its name, an int32 source kind and the picture as a blob.
+// Kind 1: the name is a file path (stored form); kind 2: a stream of the
+// working storage. Other kinds carry a zero-length blob, so that every reader
+// can read a payload for every entry.
+class EmbeddedImageList {
+public:
+    static constexpr int32_t kFileSource = 1;
+    static constexpr int32_t kStreamSource = 2;
+
+    struct Entry {
+        std::string oldName;
+        int32_t kind = 0;
+        std::string newName; // the stream that now holds the picture
+    };
+
+    // One entry; true when its payload holds the picture. A disk file is
+    // embedded only when it reads as a picture, so that a reference can't
+    // carry any other file of the user's into an album.
+    static bool WriteEntry(platform::ArchiveWriter& ar, const platform::NamedStorage* storage, const std::string& name,
+                           int32_t kind);
+    // One entry into a new stream of the storage: a file picture gets a name
+    // made of the current time, a stream keeps its name; either is made unique.
+    static Entry ReadEntry(platform::ArchiveReader& ar, platform::NamedStorage* storage);
+    // The count in front of the entries, bounded by the input.
+    static int32_t ReadCount(platform::ArchiveReader& ar);
+};
+
+// The whole list; 1 when every payload was written, else 0.
+int WriteEmbeddedImages(platform::ArchiveWriter& ar, const platform::NamedStorage* storage,
+                        const std::vector<std::string>& names, const std::vector<uint32_t>& kinds);
