@@ -1,7 +1,6 @@
 #include "document/BitmapEffects.h"
 
 #include <QPainter>
-#include <QTransform>
 
 #include <algorithm>
 #include <array>
@@ -13,52 +12,67 @@ namespace {
 
 constexpr QRgb kTransparentWhite = 0x00FFFFFFu;
 
-inline int clampByte(double v)
-{
-    if (!(v > 0.0)) // also NaN
-        return 0;
-    if (v >= 255.0)
-        return 255;
-    return static_cast<int>(v + 0.5);
-}
+// A colour-matrix effect as fixed-point linear maps: out = clamp(v × mul +
+// add) per channel, with 16 fraction bits (add includes the rounding half).
+// Plain arithmetic keeps the effect one vectorisable pass over memory.
+struct LinearMap {
+    int32_t mul = 65536;
+    int32_t add = 32768;
 
-// A colour-matrix effect that scales alpha and maps each colour channel
-// through one table. The table form keeps the effect one pass over memory.
-struct ChannelTables {
-    std::array<uint8_t, 256> alpha;
-    std::array<uint8_t, 256> colour;
+    static LinearMap From(double scale, double offset255)
+    {
+        // Beyond these the products would not fit 32 bits; such factors
+        // saturate every channel anyway.
+        scale = std::clamp(scale, -4096.0, 4096.0);
+        offset255 = std::clamp(offset255, -1e6, 1e6);
+        return {int32_t(std::lround(scale * 65536.0)), int32_t(std::lround(offset255 * 65536.0)) + 32768};
+    }
 };
 
-// Applies the tables the way the picture is redrawn over a cleared
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// Picks a 256-bit version at load time where the processor has one.
+#define VELMORA_VECTORISE                                                                                  \
+    __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic"), target_clones("avx2", "default")))
+#elif defined(__GNUC__) && !defined(__clang__)
+#define VELMORA_VECTORISE __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
+#else
+#define VELMORA_VECTORISE
+#endif
+
+// Applies the maps the way the picture is redrawn over a cleared
 // (transparent white) copy of itself: a pixel that ends fully transparent
 // leaves the transparent white underneath.
-void applyTables(QImage& image, const ChannelTables& t)
+VELMORA_VECTORISE void applyLinear(QImage& image, LinearMap alpha, LinearMap colour)
 {
     const int w = image.width();
+    const int32_t am = alpha.mul, aa = alpha.add, cm = colour.mul, ca = colour.add;
     for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        auto* line = reinterpret_cast<uint32_t*>(image.scanLine(y));
         for (int x = 0; x < w; ++x) {
-            const QRgb p = line[x];
-            const uint32_t a = t.alpha[p >> 24];
-            if (a == 0) {
-                line[x] = kTransparentWhite;
-                continue;
-            }
-            line[x] = (a << 24) | (uint32_t(t.colour[(p >> 16) & 0xFF]) << 16)
-                | (uint32_t(t.colour[(p >> 8) & 0xFF]) << 8) | t.colour[p & 0xFF];
+            const uint32_t p = line[x];
+            const int32_t a = std::clamp((int32_t(p >> 24) * am + aa) >> 16, 0, 255);
+            const int32_t r = std::clamp((int32_t((p >> 16) & 0xFF) * cm + ca) >> 16, 0, 255);
+            const int32_t g = std::clamp((int32_t((p >> 8) & 0xFF) * cm + ca) >> 16, 0, 255);
+            const int32_t b = std::clamp((int32_t(p & 0xFF) * cm + ca) >> 16, 0, 255);
+            const uint32_t out = (uint32_t(a) << 24) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
+            line[x] = a == 0 ? kTransparentWhite : out;
         }
     }
 }
 
-ChannelTables fadeTables(float offset, int percent)
+VELMORA_VECTORISE void applyGrey(QImage& image)
 {
-    ChannelTables t;
-    const double alphaScale = (100.0 - percent) / 100.0;
-    for (int v = 0; v < 256; ++v) {
-        t.alpha[v] = uint8_t(clampByte(v * alphaScale));
-        t.colour[v] = uint8_t(clampByte((v / 255.0 + double(offset)) * 255.0));
+    // Weights in 16.16 fixed point; they sum to exactly 1.0.
+    constexpr uint32_t kR = 19595, kG = 38470, kB = 7471;
+    const int w = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<uint32_t*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = line[x];
+            const uint32_t g = (((p >> 16) & 0xFF) * kR + ((p >> 8) & 0xFF) * kG + (p & 0xFF) * kB + 32768) >> 16;
+            line[x] = (p & 0xFF000000u) | (g << 16) | (g << 8) | g;
+        }
     }
-    return t;
 }
 
 int safeTruncate(float v)
@@ -66,6 +80,15 @@ int safeTruncate(float v)
     if (!(std::fabs(v) < 1e9f))
         return v > 0 ? 1000000000 : -1000000000;
     return static_cast<int>(v);
+}
+
+// Each pixel takes the smaller of its alpha and the source's.
+VELMORA_VECTORISE void lowerAlphaRow(uint32_t* line, const uint32_t* source, int count)
+{
+    for (int x = 0; x < count; ++x) {
+        const uint32_t a = std::min(line[x] >> 24, source[x] >> 24);
+        line[x] = (line[x] & 0x00FFFFFFu) | (a << 24);
+    }
 }
 
 } // namespace
@@ -109,14 +132,14 @@ void FadeBitmap(QImage* bitmap, int percent)
 {
     if (!effects::PrepareArgb(bitmap))
         return;
-    applyTables(*bitmap, fadeTables(0.0f, percent));
+    applyLinear(*bitmap, LinearMap::From((100.0 - percent) / 100.0, 0.0), LinearMap{});
 }
 
 void FadeAndShiftBitmap(QImage* bitmap, float offset, int percent)
 {
     if (!effects::PrepareArgb(bitmap))
         return;
-    applyTables(*bitmap, fadeTables(offset, percent));
+    applyLinear(*bitmap, LinearMap::From((100.0 - percent) / 100.0, 0.0), LinearMap::From(1.0, double(offset) * 255.0));
 }
 
 void AdjustBitmapContrast(QImage* bitmap, int value)
@@ -124,36 +147,14 @@ void AdjustBitmapContrast(QImage* bitmap, int value)
     if (!effects::PrepareArgb(bitmap))
         return;
     const double c = value < 0 ? (value + 255) / 255.0 : (value + 20) / 20.0;
-    const double shift = (1.0 - c) / 2.0;
-    ChannelTables t;
-    for (int v = 0; v < 256; ++v) {
-        t.alpha[v] = uint8_t(v);
-        t.colour[v] = uint8_t(clampByte((c * (v / 255.0) + shift) * 255.0));
-    }
-    applyTables(*bitmap, t);
+    applyLinear(*bitmap, LinearMap{}, LinearMap::From(c, (1.0 - c) / 2.0 * 255.0));
 }
 
 void GrayscaleBitmap(QImage* bitmap)
 {
     if (!effects::PrepareArgb(bitmap))
         return;
-    // Weights in 16.16 fixed point; they sum to exactly 1.0.
-    std::array<uint32_t, 256> wr, wg, wb;
-    for (int v = 0; v < 256; ++v) {
-        wr[v] = uint32_t(std::lround(0.299 * v * 65536.0));
-        wg[v] = uint32_t(std::lround(0.587 * v * 65536.0));
-        wb[v] = uint32_t(std::lround(0.114 * v * 65536.0));
-    }
-    const int w = bitmap->width();
-    for (int y = 0; y < bitmap->height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(bitmap->scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const QRgb p = line[x];
-            uint32_t g = (wr[(p >> 16) & 0xFF] + wg[(p >> 8) & 0xFF] + wb[p & 0xFF] + 32768) >> 16;
-            g = std::min<uint32_t>(g, 255);
-            line[x] = (p & 0xFF000000u) | (g << 16) | (g << 8) | g;
-        }
-    }
+    applyGrey(*bitmap);
 }
 
 void MaskBitmapByLuminance(QImage* bitmap, const QImage* mask)
@@ -207,15 +208,9 @@ void CopyAlphaFromBitmap(QImage* bitmap, const QImage* source, float dx, float d
     const int x1 = int(std::min<int64_t>(w, int64_t(src.width()) - ox));
     const int y0 = std::max(0, -oy);
     const int y1 = int(std::min<int64_t>(h, int64_t(src.height()) - oy));
-    for (int y = y0; y < y1; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(bitmap->scanLine(y));
-        const auto* s = reinterpret_cast<const QRgb*>(src.constScanLine(y + oy));
-        for (int x = x0; x < x1; ++x) {
-            const uint32_t a = s[x + ox] >> 24;
-            if (a < (line[x] >> 24))
-                line[x] = (line[x] & 0x00FFFFFFu) | (a << 24);
-        }
-    }
+    for (int y = y0; y < y1; ++y)
+        lowerAlphaRow(reinterpret_cast<uint32_t*>(bitmap->scanLine(y)) + x0,
+                      reinterpret_cast<const uint32_t*>(src.constScanLine(y + oy)) + x0 + ox, x1 - x0);
 }
 
 namespace {
@@ -360,13 +355,64 @@ int RotateFlipTypeForIndex(int index)
 void RotateFlipBitmap(int index, QImage* bitmap)
 {
     const int type = RotateFlipTypeForIndex(index);
-    if (type < 0 || !effects::PrepareArgb(bitmap))
+    if (type <= 0 || !effects::PrepareArgb(bitmap))
         return;
-    const int turns = type & 3;
-    if (turns != 0)
-        *bitmap = bitmap->transformed(QTransform().rotate(90.0 * turns));
-    if (type >= 4)
-        *bitmap = bitmap->mirrored(true, false);
-    if (bitmap->format() != QImage::Format_ARGB32)
-        *bitmap = bitmap->convertToFormat(QImage::Format_ARGB32);
+    const int w = bitmap->width();
+    const int h = bitmap->height();
+    if (type == 2 || type == 4 || type == 6) {
+        // Same size: swap pixels in place instead of making a new picture.
+        const bool rows = type != 4;   // 180 degrees and top-bottom reverse the rows
+        const bool columns = type != 6; // 180 degrees and left-right reverse each row
+        for (int y = 0; y < (rows ? (h + 1) / 2 : h); ++y) {
+            auto* a = reinterpret_cast<uint32_t*>(bitmap->scanLine(y));
+            auto* b = reinterpret_cast<uint32_t*>(bitmap->scanLine(rows ? h - 1 - y : y));
+            if (a == b) {
+                if (columns)
+                    std::reverse(a, a + w);
+                continue;
+            }
+            if (columns) {
+                std::reverse(a, a + w);
+                std::reverse(b, b + w);
+            }
+            std::swap_ranges(a, a + w, b);
+        }
+        return;
+    }
+    const bool swap = type & 1;
+    const int dw = swap ? h : w;
+    const int dh = swap ? w : h;
+    // Source position of destination pixel (dx, dy): sx = ax dx + bx dy + cx,
+    // sy = ay dx + by dy + cy.
+    int ax = 0, bx = 0, cx = 0, ay = 0, by = 0, cy = 0;
+    switch (type) {
+    case 1: bx = 1; ay = -1; cy = h - 1; break;                 // 90 degrees
+    case 2: ax = -1; cx = w - 1; by = -1; cy = h - 1; break;    // 180 degrees
+    case 3: bx = -1; cx = w - 1; ay = 1; break;                 // 270 degrees
+    case 4: ax = -1; cx = w - 1; by = 1; break;                 // mirror left-right
+    case 5: bx = 1; ay = 1; break;                              // 90 degrees, mirrored
+    case 6: ax = 1; by = -1; cy = h - 1; break;                 // mirror top-bottom
+    case 7: bx = -1; cx = w - 1; ay = -1; cy = h - 1; break;    // 270 degrees, mirrored
+    }
+    QImage out(dw, dh, QImage::Format_ARGB32);
+    if (out.isNull())
+        return;
+    const auto* src = reinterpret_cast<const uint32_t*>(bitmap->constBits());
+    const ptrdiff_t stride = bitmap->bytesPerLine() / 4;
+    const ptrdiff_t stepX = ax + ay * stride;
+    // Tiles keep both the reads and the writes of a turn within the cache.
+    constexpr int kTile = 64;
+    for (int ty = 0; ty < dh; ty += kTile) {
+        const int yEnd = std::min(dh, ty + kTile);
+        for (int tx = 0; tx < dw; tx += kTile) {
+            const int xEnd = std::min(dw, tx + kTile);
+            for (int dy = ty; dy < yEnd; ++dy) {
+                auto* line = reinterpret_cast<uint32_t*>(out.scanLine(dy));
+                const uint32_t* s = src + (ax * tx + bx * dy + cx) + (ay * tx + by * dy + cy) * stride;
+                for (int dx = tx; dx < xEnd; ++dx, s += stepX)
+                    line[dx] = *s;
+            }
+        }
+    }
+    *bitmap = out;
 }

@@ -47,6 +47,17 @@ void BM_PlainCopy(benchmark::State& state)
 }
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond);
 
+// The floor of an effect that must make a new picture (quarter turns).
+void BM_PlainCopyToNewPicture(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QImage copy = photo().copy();
+        benchmark::DoNotOptimize(copy.constBits());
+    }
+    setBytes(state);
+}
+BENCHMARK(BM_PlainCopyToNewPicture)->Unit(benchmark::kMillisecond);
+
 template <class F>
 void runEffect(benchmark::State& state, F effect)
 {
@@ -59,9 +70,9 @@ void runEffect(benchmark::State& state, F effect)
     setBytes(state);
 }
 
-void BM_FadeBitmap(benchmark::State& s) { runEffect(s, [](QImage* i) { FadeBitmap(i, 0); }); }
-void BM_FadeAndShiftBitmap(benchmark::State& s) { runEffect(s, [](QImage* i) { FadeAndShiftBitmap(i, 0.0f, 0); }); }
-void BM_AdjustBitmapContrast(benchmark::State& s) { runEffect(s, [](QImage* i) { AdjustBitmapContrast(i, 0); }); }
+void BM_FadeBitmap(benchmark::State& s) { runEffect(s, [](QImage* i) { FadeBitmap(i, 30); }); }
+void BM_FadeAndShiftBitmap(benchmark::State& s) { runEffect(s, [](QImage* i) { FadeAndShiftBitmap(i, 0.1f, 0); }); }
+void BM_AdjustBitmapContrast(benchmark::State& s) { runEffect(s, [](QImage* i) { AdjustBitmapContrast(i, 10); }); }
 void BM_GrayscaleBitmap(benchmark::State& s) { runEffect(s, [](QImage* i) { GrayscaleBitmap(i); }); }
 void BM_CopyAlphaFromBitmap(benchmark::State& s)
 {
@@ -91,7 +102,7 @@ void BM_FeatherBitmapEdges(benchmark::State& s)
 void BM_RotateFlipBitmap(benchmark::State& s)
 {
     // Index 0: a quarter turn, the costliest of the rotate-flips.
-    runEffect(s, [](QImage* i) { RotateFlipBitmap(0, i); });
+    runEffect(s, [&](QImage* i) { RotateFlipBitmap(int(s.range(0)), i); });
 }
 void BM_DrawBitmapOnto(benchmark::State& s)
 {
@@ -106,7 +117,7 @@ BENCHMARK(BM_GrayscaleBitmap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyAlphaFromBitmap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MaskBitmapByLuminance)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FeatherBitmapEdges)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RotateFlipBitmap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RotateFlipBitmap)->ArgName("index")->Arg(0)->Arg(1)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawBitmapOnto)->Unit(benchmark::kMillisecond);
 
 // Brush kinds: the brush is made and the whole area filled, as a renderer does.
