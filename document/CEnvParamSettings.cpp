@@ -21,6 +21,7 @@ constexpr char kSettingsFileName[] = "envparam.env";
 // Values longer than the original's read buffer are not read.
 constexpr qsizetype kMaxValueBytes = 260;
 constexpr int kErrorInvalidData = 13;
+constexpr int kErrorWriteFault = 29;
 
 // The value's text when it exists and fits the read buffer.
 std::optional<QString> readValue(const QString& key, const char* name)
@@ -80,8 +81,7 @@ int WriteRegistryString(const QString& key, const QString& valueName, const char
 {
     if (!text)
         return kErrorInvalidData;
-    platform::SettingsStore::SetString(key, valueName, QString::fromUtf8(text));
-    return 0;
+    return platform::SettingsStore::SetString(key, valueName, QString::fromUtf8(text)) ? 0 : kErrorWriteFault;
 }
 
 QString CEnvParam::SettingsFilePath()

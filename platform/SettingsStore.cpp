@@ -43,11 +43,12 @@ bool SettingsStore::HasValue(const QString& key, const QString& valueName)
     return s.contains(groupKey(key, valueName));
 }
 
-void SettingsStore::SetString(const QString& key, const QString& valueName, const QString& value)
+bool SettingsStore::SetString(const QString& key, const QString& valueName, const QString& value)
 {
     QSettings s(FilePath(), QSettings::IniFormat);
     s.setValue(groupKey(key, valueName), value);
     s.sync();
+    return s.status() == QSettings::NoError;
 }
 
 void SettingsStore::Remove(const QString& key, const QString& valueName)

@@ -25,6 +25,18 @@ TEST(SettingsStore, ValuesRoundTripUnderTheirKey)
     EXPECT_FALSE(SettingsStore::HasValue(key, "LAYOUTMODE"));
 }
 
+TEST(SettingsStore, AWriteThatFailsIsReported)
+{
+    const QString blocker = paths::ConfigDir() + "/not-a-folder";
+    QFile f(blocker);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    SettingsStore::SetFilePath(blocker + "/Velmora.ini");
+    EXPECT_FALSE(SettingsStore::SetString("DIVezarede\\VelmoraRecord", "LAYOUTMODE", "1"));
+    SettingsStore::SetFilePath({});
+    EXPECT_TRUE(SettingsStore::SetString("DIVezarede\\VelmoraRecord", "LAYOUTMODE", "1"));
+}
+
 TEST(SecretBox, ProtectsAndRestores)
 {
     SecretBox box;
