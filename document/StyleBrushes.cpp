@@ -115,15 +115,22 @@ std::optional<QBrush> textureBrush(const QImage& picture, int mode, float scale,
     return QBrush(tile);
 }
 
-// The brush that tiles a rasterised path gradient over the rectangle.
+// The brush that tiles a rasterised path gradient over the rectangle. A path
+// gradient paints nothing outside its area; the picture carries a clear
+// margin of a quarter of the area on every side so that what is drawn just
+// outside the area (the outer half of a line) stays clear instead of showing
+// the next tile.
 QBrush pathGradientBrush(const PathGradient& gradient, const QRectF& rect)
 {
-    const QSize size(std::clamp(int(std::ceil(rect.width())), 1, kMaxGradientPicture),
-                     std::clamp(int(std::ceil(rect.height())), 1, kMaxGradientPicture));
-    QBrush brush(gradient.Render(rect, size));
+    const QRectF covered = rect.adjusted(-rect.width() / 4, -rect.height() / 4, rect.width() / 4, rect.height() / 4);
+    const double scaleX = std::min(1.0, kMaxGradientPicture / std::max(1.0, rect.width()));
+    const double scaleY = std::min(1.0, kMaxGradientPicture / std::max(1.0, rect.height()));
+    const QSize size(std::max(1, int(std::ceil(covered.width() * scaleX))),
+                     std::max(1, int(std::ceil(covered.height() * scaleY))));
+    QBrush brush(gradient.Render(covered, size));
     QTransform t;
-    t.translate(rect.x(), rect.y());
-    t.scale(rect.width() / size.width(), rect.height() / size.height());
+    t.translate(covered.x(), covered.y());
+    t.scale(covered.width() / size.width(), covered.height() / size.height());
     brush.setTransform(t);
     return brush;
 }

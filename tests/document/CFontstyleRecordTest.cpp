@@ -401,3 +401,39 @@ TEST(CFontstyle, CopyCloneAndFillCopy)
     EXPECT_EQ(fill.m_lineWidth, 1.0f);          // not part of the fill
     EXPECT_TRUE(fill.m_glyphOutline.empty());   // nor is the outline
 }
+
+// A stored object as an album written before the record had a version:
+// class tag with schema 2, the face string without a comma, then the four
+// shading numbers that schema 2 carries.
+TEST(CFontstyleRecord, HandMadeSchemaTwoObjectReadsBack)
+{
+    const QByteArray bytes = FromHex(
+        "ff ff 02 00 0a 00 43 46 6f 6e 74 73 74 79 6c 65"     // class CFontstyle, schema 2
+        "04 76 65 72 33 00 03 00 00 00 01 00 00 00 01 00 00 00" // texture reference
+        "18 00 00 00 90 01 00 00 00 05 41 72 69 61 6c"        // 24, 400, not italic, "Arial"
+        "01 00 00 00 00 00 ff 00 ff 00 00 00 0a 00 00 00"     // solid, blue, red, 10 %
+        "00 00 00 00 80 00 00 00 81 81 81 00 00 00 a0 40 00 00 a0 40"
+        "00 00 00 00 02 00 00 00 05 00 00 00 00 00 80 3f 00 00 00 00 14 00 00 00"
+        "32 00 00 00 02 00 00 00 03 00 00 00 04 00 00 00");   // shade 50, style 2, variant 3, preset 4
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    ArchiveReader ar(buffer);
+    MessageRecorder messages;
+    std::unique_ptr<CFontstyle> s = ar.ReadOwned<CFontstyle>();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(ar.Remaining(), 0);
+    EXPECT_TRUE(messages.Messages().isEmpty());
+    EXPECT_EQ(s->m_font.lfHeight, 24);
+    EXPECT_EQ(s->FaceName(), "Arial");
+    EXPECT_EQ(s->m_fillColor, MakeColorRef(0, 0, 255));
+    EXPECT_EQ(s->m_fillColor2, MakeColorRef(255, 0, 0));
+    EXPECT_EQ(s->m_transparency, 10);
+    EXPECT_EQ(s->m_gradientColorKind, 2);
+    EXPECT_EQ(s->m_lineDash, 5);
+    EXPECT_EQ(s->m_shade, 50);
+    EXPECT_EQ(s->m_shadingStyle, 2);
+    EXPECT_EQ(s->m_variant, 3);
+    EXPECT_EQ(s->m_preset, 4);
+    EXPECT_EQ(s->m_hatchStyle, 6); // not in this form
+}

@@ -174,6 +174,15 @@ TEST(StyleBrushes, PathGradientFromTheCentre)
     expectNear(paintedAt(*brush, 100, 100, {50, 50}), QColor(255, 0, 0), 6);
     expectNear(paintedAt(*brush, 100, 100, {0, 0}), QColor(0, 0, 255), 6);
     expectNear(paintedAt(*brush, 100, 100, {25, 50}), QColor(128, 0, 128), 6);
+    // Nothing is painted just outside the area.
+    QImage wide(140, 140, QImage::Format_ARGB32_Premultiplied);
+    wide.fill(Qt::transparent);
+    {
+        QPainter p(&wide);
+        p.fillRect(QRect(0, 0, 140, 140), *brush);
+    }
+    EXPECT_EQ(qAlpha(wide.pixel(110, 50)), 0);
+    EXPECT_EQ(qAlpha(wide.pixel(50, 120)), 0);
     s->m_variant = 2;
     expectNear(paintedAt(*s->CreateBrush(true, 1.0f, 0, 0, 100, 100), 100, 100, {50, 50}), QColor(0, 0, 255), 6);
     s->m_variant = 3;
