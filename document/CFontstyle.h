@@ -131,8 +131,9 @@ public:
     static void ApplyLineDash(QPen& pen, int lineDash);
 
     using TextureLoader = std::function<QImage(const CResImage&)>;
-    // Installed by the picture loader; without one, texture fills give no brush.
-    static void SetTextureLoader(TextureLoader loader);
+    // Installed by the picture loader; without one, texture fills give no
+    // brush. Returns the loader it replaces.
+    static TextureLoader SetTextureLoader(TextureLoader loader);
 
     // Alpha of a transparency in percent: 0 → 255, 50 → 127, 100 → 0.
     static int AlphaFromTransparency(int percent);

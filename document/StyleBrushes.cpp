@@ -137,10 +137,11 @@ QBrush pathGradientBrush(const PathGradient& gradient, const QRectF& rect)
 
 } // namespace
 
-void CFontstyle::SetTextureLoader(TextureLoader loader)
+CFontstyle::TextureLoader CFontstyle::SetTextureLoader(TextureLoader loader)
 {
     std::lock_guard lock(g_loaderMutex);
-    g_textureLoader = std::move(loader);
+    std::swap(g_textureLoader, loader);
+    return loader;
 }
 
 int CFontstyle::AlphaFromTransparency(int percent)

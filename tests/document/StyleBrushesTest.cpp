@@ -259,18 +259,19 @@ TEST(StyleBrushes, TextureComesFromTheLoader)
     CFontstyle s;
     s.m_fillMode = CFontstyle::kTextureFill;
     s.m_texture.m_name = "paper";
-    EXPECT_FALSE(s.CreateBrush(true, 1.0f, 0, 0, 10, 10)); // no loader
     std::string asked;
-    CFontstyle::SetTextureLoader([&](const CResImage& ref) {
+    QImage served;
+    const CFontstyle::TextureLoader previous = CFontstyle::SetTextureLoader([&](const CResImage& ref) {
         asked = ref.m_name;
-        QImage image(8, 4, QImage::Format_ARGB32);
-        image.fill(Qt::red);
-        return image;
+        return served;
     });
-    const auto brush = s.CreateBrush(true, 1.0f, 0, 0, 100, 100);
-    CFontstyle::SetTextureLoader({});
-    ASSERT_TRUE(brush);
+    EXPECT_FALSE(s.CreateBrush(true, 1.0f, 0, 0, 10, 10)); // the picture does not load
     EXPECT_EQ(asked, "paper");
+    served = QImage(8, 4, QImage::Format_ARGB32);
+    served.fill(Qt::red);
+    const auto brush = s.CreateBrush(true, 1.0f, 0, 0, 100, 100);
+    CFontstyle::SetTextureLoader(previous);
+    ASSERT_TRUE(brush);
     EXPECT_EQ(brush->textureImage().size(), QSize(8, 4));
 }
 
