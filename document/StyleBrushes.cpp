@@ -165,11 +165,12 @@ QColor CFontstyle::ShadeColor(COLORREF c, int shade, int alpha)
 
 QGradientStops CFontstyle::PresetStops(const QGradientStops& preset, int variant)
 {
-    const qsizetype n = preset.size();
+    // No more than kMaxStops stops are built, mirrored forms included.
+    const qsizetype n = std::min<qsizetype>(preset.size(), variant >= 3 ? kMaxStops / 2 : kMaxStops);
     QGradientStops out;
     switch (variant) {
     case 1:
-        return preset;
+        return preset.mid(0, n);
     case 2:
         for (qsizetype j = 0; j < n; ++j)
             out.append({1.0 - preset[n - 1 - j].first, preset[n - 1 - j].second});

@@ -114,6 +114,11 @@ TEST(StyleBrushes, PresetStopsForwardReversedAndMirrored)
     EXPECT_EQ(CFontstyle::PresetStops(preset, 3), (QGradientStops{{0.0, c0}, {0.5, c1}, {0.5, c1}, {1.0, c0}}));
     EXPECT_EQ(CFontstyle::PresetStops(preset, 4), (QGradientStops{{0.0, c1}, {0.5, c0}, {0.5, c0}, {1.0, c1}}));
     EXPECT_TRUE(CFontstyle::PresetStops(preset, 5).isEmpty());
+    QGradientStops many;
+    for (int i = 0; i < 60; ++i)
+        many.append({i / 59.0, c0});
+    EXPECT_EQ(CFontstyle::PresetStops(many, 1).size(), 50);
+    EXPECT_EQ(CFontstyle::PresetStops(many, 4).size(), 50);
 
     // Preset 2 of the environment, three stops, through a brush.
     auto s = gradientStyle(CFontstyle::kPresetColors, CFontstyle::kLeftToRight, 2);
