@@ -205,6 +205,25 @@ void CFontElement::CopyPreviewFieldsTo(CFontElement& preview) const
     preview.m_ownerKind = m_ownerKind;
 }
 
+int CFontElement::PushHandle(std::vector<QPointF>& handles, std::vector<QPointF>& rangeFrom,
+                             std::vector<QPointF>& rangeTo, QPointF handle, QPointF from, QPointF to)
+{
+    handles.push_back(handle);
+    rangeFrom.push_back(from);
+    rangeTo.push_back(to);
+    return 1;
+}
+
+double CFontElement::DesignLength(double d, double limit, double targetSpan, double designSpan)
+{
+    if (d > limit)
+        d = limit;
+    if (!(d > 0))
+        d = 0;
+    const double span = std::abs(targetSpan);
+    return span < 1e-6 ? 0 : designSpan * d / span;
+}
+
 double CFontElement::WrapAngle(double a)
 {
     if (a < 0)
