@@ -1,6 +1,6 @@
 #include "elements/outlines/CBSpline.h"
 
-#include "elements/outlines/OutlineGeometry.h"
+#include "document/GeometryHelpers.h"
 #include "platform/Archive.h"
 
 #include <cmath>
@@ -234,7 +234,7 @@ QRectF CBSpline::ApplyTransform(const QTransform* matrix, const QRectF& target)
         for (QPointF& p : points)
             p = matrix->map(p);
     }
-    const QRectF bounds = outline_geometry::GetPointsBounds(points);
+    const QRectF bounds = GetPointsBounds(points);
     m_designBox = target;
     m_nodes = std::move(points);
     BuildCurve();
@@ -251,7 +251,7 @@ QRectF CBSpline::refit(std::vector<QPointF> points, const QTransform* matrix, co
         for (QPointF& p : points)
             p = matrix->map(p);
     }
-    QRectF bounds = outline_geometry::GetPointsBounds(points);
+    QRectF bounds = GetPointsBounds(points);
     if (extra.width() > 1.1920929e-7 || extra.height() > 1.1920929e-7)
         bounds = bounds.united(extra);
     m_designBox = bounds;

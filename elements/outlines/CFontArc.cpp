@@ -1,11 +1,9 @@
 #include "elements/outlines/CFontArc.h"
 
-#include "elements/outlines/OutlineGeometry.h"
+#include "document/GeometryHelpers.h"
 #include "platform/Archive.h"
 
 #include <cmath>
-
-using outline_geometry::GetVectorAngle;
 
 VELMORA_IMPLEMENT_SERIAL(CFontArc, CFontElement::kSchema, true)
 

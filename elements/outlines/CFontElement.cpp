@@ -1,7 +1,7 @@
 #include "elements/outlines/CFontElement.h"
 
 #include "document/CEnvParam.h"
-#include "elements/outlines/OutlineGeometry.h"
+#include "document/GeometryHelpers.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
@@ -155,7 +155,8 @@ float CFontElement::GetPathLength()
 
 QPointF CFontElement::MapBetween(QPointF p, const QRectF& from, const QRectF& to)
 {
-    const QRectF n = outline_geometry::NormalizeRectF(from);
+    QRectF n = from;
+    NormalizeRectF(n);
     if (n.width() <= kMinBoxSize || n.height() <= kMinBoxSize)
         return p;
     return QPointF((p.x() - from.x()) * (to.width() / from.width()) + to.x(),
@@ -176,7 +177,8 @@ QTransform CFontElement::CreateMapMatrix(const QRectF& target) const
 {
     // A design box of no size is the identity, as in MapPoint; the old matrix
     // would have been infinite.
-    const QRectF n = outline_geometry::NormalizeRectF(m_designBox);
+    QRectF n = m_designBox;
+    NormalizeRectF(n);
     if (n.width() <= kMinBoxSize || n.height() <= kMinBoxSize)
         return QTransform();
     const double sx = target.width() / m_designBox.width();

@@ -1,13 +1,11 @@
 #include "elements/outlines/CFontEllipse.h"
 
-#include "elements/outlines/OutlineGeometry.h"
+#include "document/GeometryHelpers.h"
 #include "platform/Archive.h"
 
 #include <QPainter>
 
 #include <cmath>
-
-using outline_geometry::GetVectorAngle;
 
 VELMORA_IMPLEMENT_SERIAL(CFontEllipse, CFontElement::kSchema, true)
 
@@ -122,7 +120,9 @@ QRectF CFontEllipse::wholeEllipse(const QRectF& target) const
     const double w = degenerate ? 2 * m_rx : target.width() * (2 * m_rx / W);
     const double h = degenerate ? 2 * m_ry : target.height() * (2 * m_ry / H);
     const QPointF c = target.center();
-    return outline_geometry::NormalizeRectF(QRectF(c.x() - w / 2, c.y() - h / 2, w, h));
+    QRectF box(c.x() - w / 2, c.y() - h / 2, w, h);
+    NormalizeRectF(box);
+    return box;
 }
 
 void CFontEllipse::AddToPath(PathBuilder& path, const QRectF& target)
