@@ -47,7 +47,7 @@ void COctagon::AddToPath(PathBuilder& path, const QRectF& target)
     }
     PathBuilder local;
     switch (m_variant) {
-    case kOctagon:
+    case kEightSided:
         local.AddPolygon({{X + kx, Y}, {X + W - kx, Y}, {X + W, Y + ky}, {X + W, Y + H - ky}, {X + W - kx, Y + H},
                           {X + kx, Y + H}, {X, Y + H - ky}, {X, Y + ky}});
         break;

@@ -7,7 +7,7 @@
 class COctagon : public CFontElement {
     VELMORA_DECLARE_SERIAL(COctagon)
 public:
-    enum Variant { kOctagon = 1, kCross = 2, kScooped = 3 };
+    enum Variant { kEightSided = 1, kCross = 2, kScooped = 3 };
 
     COctagon();
     explicit COctagon(float inset);
@@ -20,7 +20,7 @@ public:
     void AddAdjustedPath(PathBuilder& path, const QRectF& target, QPointF mouse, QPointF start, int node) override;
     void ApplyAdjust(const QRectF& target, QPointF mouse, QPointF start, int node) override;
 
-    int m_variant = kOctagon;
+    int m_variant = kEightSided;
     float m_inset = 0;
 
 protected:

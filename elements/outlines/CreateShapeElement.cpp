@@ -108,7 +108,7 @@ std::unique_ptr<CFontElement> basicShape(int id)
     case 706: return quad(60, CParallelQuad::kShortBottom);
     case 707: return std::make_unique<CPentagon>();
     case 708: return std::make_unique<CHexagon>(75);
-    case 709: return octagon(87.868f, COctagon::kOctagon);
+    case 709: return octagon(87.868f, COctagon::kEightSided);
     case 710: return octagon(50, COctagon::kCross);
     case 711: return octagon(50, COctagon::kScooped);
     case 712: return std::make_unique<CHeart>();
