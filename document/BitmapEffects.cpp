@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -215,19 +216,37 @@ void CopyAlphaFromBitmap(QImage* bitmap, const QImage* source, float dx, float d
 
 namespace {
 
+VELMORA_VECTORISE void clearFlagsRow(const uint32_t* line, uint8_t* flags, int count, uint32_t threshold)
+{
+    for (int x = 0; x < count; ++x)
+        flags[x] = (line[x] >> 24) < threshold;
+}
+
+// near[i] = any of the three rows' flags at i - 1, i, i + 1 (flags have one
+// extra entry on each side).
+VELMORA_VECTORISE void nearRow(const uint8_t* up, const uint8_t* mid, const uint8_t* down, uint8_t* near, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        near[i] = up[i] | mid[i] | down[i] | up[i + 1] | mid[i + 1] | down[i + 1] | up[i + 2] | mid[i + 2]
+            | down[i + 2];
+    }
+}
+
+// Works on the picture's alpha in place. Lowering never takes an alpha below
+// ramp[0] (which is at least the threshold), so which pixels are clear and
+// which are visited is fixed by the alphas before the first change; and as
+// every change takes a minimum, the order of the changes does not matter
+// either. The walk therefore keeps the clear flags of three rows at hand and
+// skips every pixel without a clear neighbour.
 class Feather {
 public:
     Feather(QImage& image, int64_t r)
         : m_w(image.width())
         , m_h(image.height())
         , m_r(int(std::min<int64_t>(r, std::max(m_w, m_h))))
-        , m_alpha(size_t(m_w) * size_t(m_h))
+        , m_bits(reinterpret_cast<uint32_t*>(image.bits()))
+        , m_stride(image.bytesPerLine() / 4)
     {
-        for (int y = 0; y < m_h; ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            for (int x = 0; x < m_w; ++x)
-                m_alpha[index(x, y)] = uint8_t(line[x] >> 24);
-        }
         // Extents never pass the picture's size, so only that much of the
         // ramp is ever read.
         m_ramp.resize(size_t(m_r));
@@ -241,36 +260,60 @@ public:
 
     void run()
     {
+        const size_t pw = size_t(m_w) + 2;
+        std::vector<uint8_t> up(pw), mid(pw), down(pw), near(size_t(m_w) + 8, 0);
+        flagsOf(-1, up);
+        flagsOf(0, mid);
+        flagsOf(1, down);
         for (int y = 0; y < m_h; ++y) {
+            m_rows[0] = up.data();
+            m_rows[1] = mid.data();
+            m_rows[2] = down.data();
+            nearRow(up.data(), mid.data(), down.data(), near.data(), m_w);
+            const uint32_t* line = m_bits + ptrdiff_t(y) * m_stride;
             for (int x = 0; x < m_w; ++x) {
-                if (m_alpha[index(x, y)] < m_ramp[0])
+                if ((x & 7) == 0) {
+                    // Skip eight pixels at once when none has a clear neighbour.
+                    uint64_t word;
+                    std::memcpy(&word, &near[size_t(x)], 8);
+                    if (word == 0) {
+                        x += 7;
+                        continue;
+                    }
+                }
+                if (!near[size_t(x)])
+                    continue;
+                if ((line[x] >> 24) < m_ramp[0])
                     continue;
                 visit(x, y);
             }
-        }
-    }
-
-    void store(QImage& image) const
-    {
-        for (int y = 0; y < m_h; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < m_w; ++x)
-                line[x] = (line[x] & 0x00FFFFFFu) | (uint32_t(m_alpha[index(x, y)]) << 24);
+            std::swap(up, mid);
+            std::swap(mid, down);
+            flagsOf(y + 2, down);
         }
     }
 
 private:
-    size_t index(int x, int y) const { return size_t(y) * size_t(m_w) + size_t(x); }
-    bool clear(int x, int y) const
+    // Clear flags of row y with a clear pixel on each side; rows outside the
+    // picture are all clear.
+    void flagsOf(int y, std::vector<uint8_t>& flags) const
     {
-        if (x < 0 || y < 0 || x >= m_w || y >= m_h)
-            return 0 < m_threshold;
-        return m_alpha[index(x, y)] < m_threshold;
+        if (y < 0 || y >= m_h) {
+            std::fill(flags.begin(), flags.end(), uint8_t(1));
+            return;
+        }
+        const uint32_t* line = m_bits + ptrdiff_t(y) * m_stride;
+        flags.front() = 1;
+        flags.back() = 1;
+        clearFlagsRow(line, flags.data() + 1, m_w, uint32_t(m_threshold));
     }
+    // dy in -1..1 relative to the row being walked.
+    bool clear(int x, int dy) const { return m_rows[dy + 1][x + 1]; }
     void lower(int x, int y, int step)
     {
-        uint8_t& a = m_alpha[index(x, y)];
-        a = std::min(a, m_ramp[size_t(step)]);
+        uint32_t& p = m_bits[ptrdiff_t(y) * m_stride + x];
+        const uint32_t a = std::min<uint32_t>(p >> 24, m_ramp[size_t(step)]);
+        p = (p & 0x00FFFFFFu) | (a << 24);
     }
     // Quarter disc from (x, y) in the direction (sx, sy).
     void disc(int x, int y, int sx, int sy, int extent)
@@ -284,7 +327,7 @@ private:
             }
         }
     }
-    void run(int x, int y, int sx, int sy, int extent)
+    void line(int x, int y, int sx, int sy, int extent)
     {
         for (int k = 0; k < extent; ++k)
             lower(x + sx * k, y + sy * k, k);
@@ -292,9 +335,9 @@ private:
 
     void visit(int x, int y)
     {
-        const bool ul = clear(x - 1, y - 1), u = clear(x, y - 1), ur = clear(x + 1, y - 1);
-        const bool l = clear(x - 1, y), r = clear(x + 1, y);
-        const bool ll = clear(x - 1, y + 1), lo = clear(x, y + 1), lr = clear(x + 1, y + 1);
+        const bool ul = clear(x - 1, -1), u = clear(x, -1), ur = clear(x + 1, -1);
+        const bool l = clear(x - 1, 0), r = clear(x + 1, 0);
+        const bool ll = clear(x - 1, 1), lo = clear(x, 1), lr = clear(x + 1, 1);
         const int R = m_r;
         if (ul && u && l)
             disc(x, y, 1, 1, std::min({R, m_w - x, m_h - y}));
@@ -303,15 +346,15 @@ private:
         else if (lr && r && lo)
             disc(x, y, -1, -1, std::min({R, x, y}));
         else if ((!ll || !lo) && l)
-            run(x, y, 1, 0, std::min(R, m_w - x));
+            line(x, y, 1, 0, std::min(R, m_w - x));
         else if (ll && lo && l)
             disc(x, y, 1, -1, std::min({R, m_w - x, y}));
         else if (u)
-            run(x, y, 0, 1, std::min(R, m_h - y));
+            line(x, y, 0, 1, std::min(R, m_h - y));
         else if (r)
-            run(x, y, -1, 0, std::min(R, x));
+            line(x, y, -1, 0, std::min(R, x));
         else if (lo)
-            run(x, y, 0, -1, std::min(R, y));
+            line(x, y, 0, -1, std::min(R, y));
         else if (ul)
             disc(x, y, 1, 1, std::min({R, m_w - x, m_h - y}));
         else if (ur)
@@ -325,9 +368,11 @@ private:
     int m_w;
     int m_h;
     int m_r;
+    uint32_t* m_bits;
+    ptrdiff_t m_stride;
     int m_threshold = 0;
     std::vector<uint8_t> m_ramp;
-    std::vector<uint8_t> m_alpha;
+    const uint8_t* m_rows[3] = {nullptr, nullptr, nullptr};
 };
 
 } // namespace
@@ -341,7 +386,6 @@ void FeatherBitmapEdges(QImage* bitmap, int percent)
         return;
     Feather feather(*bitmap, r);
     feather.run();
-    feather.store(*bitmap);
 }
 
 int RotateFlipTypeForIndex(int index)

@@ -91,6 +91,89 @@ TEST(BitmapEffects, FeatherLeavesATransparentPictureAlone)
     EXPECT_EQ(image, before);
 }
 
+namespace {
+
+// The feathering rule walked literally: row by row, each pixel seeing the
+// alphas changed before it.
+QImage referenceFeather(QImage image, int percent)
+{
+    const int w = image.width(), h = image.height();
+    const int r = percent * std::min(w, h) / 100;
+    if (r <= 1)
+        return image;
+    std::vector<int> ramp(static_cast<size_t>(r));
+    for (int i = 0; i < r; ++i)
+        ramp[size_t(i)] = std::max(1, ((i + 1) * 255) / r);
+    const int t = std::min(ramp[0], 50);
+    auto alpha = [&](int x, int y) { return (x < 0 || y < 0 || x >= w || y >= h) ? 0 : qAlpha(image.pixel(x, y)); };
+    auto clear = [&](int x, int y) { return alpha(x, y) < t; };
+    auto lower = [&](int x, int y, int k) {
+        const QRgb p = image.pixel(x, y);
+        image.setPixel(x, y, (p & 0xFFFFFF) | (uint32_t(std::min(qAlpha(p), ramp[size_t(k)])) << 24));
+    };
+    auto disc = [&](int x, int y, int sx, int sy, int e) {
+        for (int dx = 0; dx < e; ++dx)
+            for (int dy = 0; dy < e; ++dy) {
+                const int d = int(std::sqrt(double(dx * dx + dy * dy)));
+                if (d > e - 1)
+                    break;
+                lower(x + sx * dx, y + sy * dy, d);
+            }
+    };
+    auto run = [&](int x, int y, int sx, int sy, int e) {
+        for (int k = 0; k < e; ++k)
+            lower(x + sx * k, y + sy * k, k);
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (alpha(x, y) < ramp[0])
+                continue;
+            const bool ul = clear(x - 1, y - 1), u = clear(x, y - 1), ur = clear(x + 1, y - 1), l = clear(x - 1, y),
+                       rt = clear(x + 1, y), ll = clear(x - 1, y + 1), lo = clear(x, y + 1), lr = clear(x + 1, y + 1);
+            if (ul && u && l) disc(x, y, 1, 1, std::min({r, w - x, h - y}));
+            else if (ur && u && rt) disc(x, y, -1, 1, std::min({r, x, h - y}));
+            else if (lr && rt && lo) disc(x, y, -1, -1, std::min({r, x, y}));
+            else if ((!ll || !lo) && l) run(x, y, 1, 0, std::min(r, w - x));
+            else if (ll && lo && l) disc(x, y, 1, -1, std::min({r, w - x, y}));
+            else if (u) run(x, y, 0, 1, std::min(r, h - y));
+            else if (rt) run(x, y, -1, 0, std::min(r, x));
+            else if (lo) run(x, y, 0, -1, std::min(r, y));
+            else if (ul) disc(x, y, 1, 1, std::min({r, w - x, h - y}));
+            else if (ur) disc(x, y, -1, 1, std::min({r, x, h - y}));
+            else if (lr) disc(x, y, -1, -1, std::min({r, x, y}));
+            else if (ll) disc(x, y, 1, -1, std::min({r, w - x, y}));
+        }
+    return image;
+}
+
+} // namespace
+
+// An irregular picture (a disc with a hole, a translucent band and scattered
+// clear pixels) feathers exactly as the literal row-by-row walk does.
+TEST(BitmapEffects, FeatherMatchesTheLiteralWalkOnAnIrregularPicture)
+{
+    QImage image(97, 61, QImage::Format_ARGB32);
+    for (int y = 0; y < 61; ++y)
+        for (int x = 0; x < 97; ++x) {
+            const double dx = (x - 48) / 46.0, dy = (y - 30) / 28.0;
+            const double d = dx * dx + dy * dy;
+            int a = d < 1.0 ? 255 : 0;
+            if (d < 0.05)
+                a = 0; // hole
+            if (a && y > 40 && y < 45)
+                a = 120; // translucent band
+            if (a && (x * 7 + y * 13) % 29 == 0)
+                a = 10; // specks
+            image.setPixel(x, y, qRgba(x * 2, y * 3, 77, a));
+        }
+    for (int percent : {5, 12, 30, 100}) {
+        SCOPED_TRACE(percent);
+        QImage fast = image;
+        FeatherBitmapEdges(&fast, percent);
+        EXPECT_EQ(fast, referenceFeather(image, percent));
+    }
+}
+
 TEST(BitmapEffects, LuminanceMaskCapsAlpha)
 {
     const QImage photo = filled(8, 6, 0xF0804020);
