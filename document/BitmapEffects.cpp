@@ -83,6 +83,18 @@ int safeTruncate(float v)
     return static_cast<int>(v);
 }
 
+// Each pixel's alpha is capped by the grey level (r + g + b) / 3 of the
+// opaque mask pixel beside it.
+VELMORA_VECTORISE void capAlphaByGrey(uint32_t* line, const uint32_t* grey, int count)
+{
+    for (int x = 0; x < count; ++x) {
+        const uint32_t m = grey[x];
+        const uint32_t level = (((m >> 16) & 0xFF) + ((m >> 8) & 0xFF) + (m & 0xFF)) / 3;
+        const uint32_t a = std::min(line[x] >> 24, level);
+        line[x] = (line[x] & 0x00FFFFFFu) | (a << 24);
+    }
+}
+
 // Each pixel takes the smaller of its alpha and the source's.
 VELMORA_VECTORISE void lowerAlphaRow(uint32_t* line, const uint32_t* source, int count)
 {
@@ -109,21 +121,19 @@ void PaintOnArgb(QImage* bitmap, const std::function<void(QPainter&)>& paint)
 {
     if (!PrepareArgb(bitmap))
         return;
-    const QImage before = *bitmap;
-    QImage canvas = bitmap->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Converted in place: no second picture of the same size.
+    bitmap->convertTo(QImage::Format_ARGB32_Premultiplied);
     {
-        QPainter painter(&canvas);
+        QPainter painter(bitmap);
         paint(painter);
     }
-    *bitmap = canvas.convertToFormat(QImage::Format_ARGB32);
+    bitmap->convertTo(QImage::Format_ARGB32);
     const int w = bitmap->width();
     for (int y = 0; y < bitmap->height(); ++y) {
-        auto* out = reinterpret_cast<QRgb*>(bitmap->scanLine(y));
-        const auto* old = reinterpret_cast<const QRgb*>(before.constScanLine(y));
-        for (int x = 0; x < w; ++x) {
+        auto* out = reinterpret_cast<uint32_t*>(bitmap->scanLine(y));
+        for (int x = 0; x < w; ++x)
             if ((out[x] >> 24) == 0)
-                out[x] = (old[x] >> 24) == 0 ? old[x] : kTransparentWhite;
-        }
+                out[x] = kTransparentWhite;
     }
 }
 
@@ -164,22 +174,22 @@ void MaskBitmapByLuminance(QImage* bitmap, const QImage* mask)
         return;
     const int w = bitmap->width();
     const int h = bitmap->height();
-    // Transparent parts of the mask show the black underneath and so hide.
-    QImage grey(w, h, QImage::Format_ARGB32_Premultiplied);
-    grey.fill(0xFF000000u);
-    {
-        QPainter painter(&grey);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(0, 0, w, h), *mask);
-    }
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(bitmap->scanLine(y));
-        const auto* m = reinterpret_cast<const QRgb*>(grey.constScanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const uint32_t level = (((m[x] >> 16) & 0xFF) + ((m[x] >> 8) & 0xFF) + (m[x] & 0xFF)) / 3;
-            if (level < (line[x] >> 24))
-                line[x] = (line[x] & 0x00FFFFFFu) | (level << 24);
+    // The mask is stretched over opaque black (transparent parts of the mask
+    // show the black and so hide), a band of rows at a time so that no
+    // second picture of the full size is needed.
+    constexpr int kBand = 64;
+    QImage band(w, std::min(h, kBand), QImage::Format_ARGB32_Premultiplied);
+    for (int top = 0; top < h; top += kBand) {
+        const int rows = std::min(kBand, h - top);
+        band.fill(0xFF000000u);
+        {
+            QPainter painter(&band);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRectF(0, -top, w, h), *mask);
         }
+        for (int y = 0; y < rows; ++y)
+            capAlphaByGrey(reinterpret_cast<uint32_t*>(bitmap->scanLine(top + y)),
+                           reinterpret_cast<const uint32_t*>(band.constScanLine(y)), w);
     }
 }
 

@@ -57,10 +57,10 @@ namespace effects {
 // nothing to work on.
 bool PrepareArgb(QImage* bitmap);
 
-// Paints on a non-premultiplied ARGB picture through a premultiplied copy.
-// Pixels that end fully transparent keep the colour they had when they were
-// transparent before, and become transparent white otherwise, so painting
-// never turns transparent white into transparent black.
+// Paints on a non-premultiplied ARGB picture, converting it to the
+// premultiplied form QPainter works in and back in place. Pixels that end
+// fully transparent become transparent white, the colour element pictures
+// are cleared to, never transparent black.
 void PaintOnArgb(QImage* bitmap, const std::function<void(QPainter&)>& paint);
 
 } // namespace effects
