@@ -242,8 +242,7 @@ QRectF CBSpline::ApplyTransform(const QTransform* matrix, const QRectF& target)
     return bounds;
 }
 
-QRectF CBSpline::refit(std::vector<QPointF> points, const QTransform* matrix, const QRectF& target,
-                       const QRectF& extra)
+QRectF CBSpline::refit(std::vector<QPointF> points, const QTransform* matrix, const QRectF& target, const QRectF& extra)
 {
     const double sW = target.width() < 0 ? -1 : 1;
     const double sH = target.height() < 0 ? -1 : 1;

@@ -48,10 +48,17 @@ int CFont3pCircle::GetAdjustHandles(std::vector<QPointF>& handles, std::vector<Q
 {
     const QPointF* p;
     switch (m_anchor) {
-    case 0: p = &m_p1; break;
-    case 1: p = &m_p2; break;
-    case 2: p = &m_p3; break;
-    default: return 0;
+    case 0:
+        p = &m_p1;
+        break;
+    case 1:
+        p = &m_p2;
+        break;
+    case 2:
+        p = &m_p3;
+        break;
+    default:
+        return 0;
     }
     handles.push_back(MapPoint(*p, target));
     rangeFrom.push_back(MapPoint(m_dragFrom, target));

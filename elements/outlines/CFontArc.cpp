@@ -67,7 +67,8 @@ QPointF CFontArc::PointAt(float distance, QPointF& normal)
 {
     // A circle of radius 0 (three collinear points) stays at its centre.
     const double c = m_radius > 0 ? distance / m_radius : 0.0;
-    const double a = m_side == 1 ? m_startAngle + c : (m_endAngle < m_startAngle ? m_endAngle + kTwoPi : m_endAngle) - c;
+    const double a =
+        m_side == 1 ? m_startAngle + c : (m_endAngle < m_startAngle ? m_endAngle + kTwoPi : m_endAngle) - c;
     const QPointF p(m_cx + m_radius * std::cos(a), m_cy + m_radius * std::sin(a));
     if (m_radius > 0) {
         const QPointF toCentre = (QPointF(m_cx, m_cy) - p) / m_radius;
@@ -94,10 +95,17 @@ int CFontArc::GetAdjustHandles(std::vector<QPointF>& handles, std::vector<QPoint
         return 0;
     double a;
     switch (m_anchor) {
-    case 0: a = m_startAngle; break;
-    case 1: a = m_endAngle; break;
-    case 2: a = (m_startAngle + m_endAngle) / 2; break;
-    default: return 0;
+    case 0:
+        a = m_startAngle;
+        break;
+    case 1:
+        a = m_endAngle;
+        break;
+    case 2:
+        a = (m_startAngle + m_endAngle) / 2;
+        break;
+    default:
+        return 0;
     }
     const QPointF p(m_cx + m_radius * std::cos(a), m_cy + m_radius * std::sin(a));
     handles.push_back(MapPoint(p, target));
@@ -111,8 +119,8 @@ CFontArc::Adjusted CFontArc::adjusted(const QRectF& target, QPointF mouse, QPoin
     const QPointF m = UnmapPoint(mouse, target);
     const QPointF s = UnmapPoint(start, target);
     const QPointF c(m_cx, m_cy);
-    const double dA = GetVectorAngle(m_cx, m_cy, float(m.x()), float(m.y())) -
-                      GetVectorAngle(m_cx, m_cy, float(s.x()), float(s.y()));
+    const double dA =
+        GetVectorAngle(m_cx, m_cy, float(m.x()), float(m.y())) - GetVectorAngle(m_cx, m_cy, float(s.x()), float(s.y()));
     const double dR = std::hypot(m.x() - c.x(), m.y() - c.y()) - std::hypot(s.x() - c.x(), s.y() - c.y());
     return {WrapAngle(m_startAngle + m_weights[0] * dA), WrapAngle(m_endAngle + m_weights[2] * dA),
             m_radius + m_weights[4] * dR};

@@ -128,8 +128,8 @@ protected:
     // range and owner kind.
     void CopyPreviewFieldsTo(CFontElement& preview) const;
     // Appends one handle entry; returns 1 (the handle operations' answer).
-    static int PushHandle(std::vector<QPointF>& handles, std::vector<QPointF>& rangeFrom,
-                          std::vector<QPointF>& rangeTo, QPointF handle, QPointF from, QPointF to);
+    static int PushHandle(std::vector<QPointF>& handles, std::vector<QPointF>& rangeFrom, std::vector<QPointF>& rangeTo,
+                          QPointF handle, QPointF from, QPointF to);
     // 1 for a positive extent, else -1 (the mirroring sign of a target side).
     static double SignOf(double extent) { return extent > 0 ? 1 : -1; }
     // A dragged distance d in target units clamped to 0..limit and turned into

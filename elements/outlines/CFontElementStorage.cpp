@@ -24,25 +24,44 @@
 std::unique_ptr<CFontElement> CFontElement::CreateByTypeCode(int typeCode)
 {
     switch (typeCode) {
-    case kPolyline: return std::make_unique<CFontPolyline>();
-    case kArc: return std::make_unique<CFontArc>();
-    case kBezier: return std::make_unique<CFontBezier>();
-    case k3pArc: return std::make_unique<CFont3parc>();
-    case k3pCircle: return std::make_unique<CFont3pCircle>();
-    case kEllipse: return std::make_unique<CFontEllipse>();
-    case kBSpline: return std::make_unique<CBSpline>();
-    case kRoundRectangle: return std::make_unique<CRoundRectangle>();
-    case kParallelQuad: return std::make_unique<CParallelQuad>();
-    case kPentagon: return std::make_unique<CPentagon>();
-    case kHexagon: return std::make_unique<CHexagon>();
-    case kOctagon: return std::make_unique<COctagon>();
-    case kHeart: return std::make_unique<CHeart>();
-    case kStar: return std::make_unique<CStar>();
-    case kExplosionOne: return std::make_unique<CExplosionOne>();
-    case kExplosionTwo: return std::make_unique<CExplosionTwo>();
-    case kDrumShape: return std::make_unique<CDrumShape>();
-    case kExplosion: return std::make_unique<CExplosion>();
-    case kPolyShape: return std::make_unique<CPolyShape>();
+    case kPolyline:
+        return std::make_unique<CFontPolyline>();
+    case kArc:
+        return std::make_unique<CFontArc>();
+    case kBezier:
+        return std::make_unique<CFontBezier>();
+    case k3pArc:
+        return std::make_unique<CFont3parc>();
+    case k3pCircle:
+        return std::make_unique<CFont3pCircle>();
+    case kEllipse:
+        return std::make_unique<CFontEllipse>();
+    case kBSpline:
+        return std::make_unique<CBSpline>();
+    case kRoundRectangle:
+        return std::make_unique<CRoundRectangle>();
+    case kParallelQuad:
+        return std::make_unique<CParallelQuad>();
+    case kPentagon:
+        return std::make_unique<CPentagon>();
+    case kHexagon:
+        return std::make_unique<CHexagon>();
+    case kOctagon:
+        return std::make_unique<COctagon>();
+    case kHeart:
+        return std::make_unique<CHeart>();
+    case kStar:
+        return std::make_unique<CStar>();
+    case kExplosionOne:
+        return std::make_unique<CExplosionOne>();
+    case kExplosionTwo:
+        return std::make_unique<CExplosionTwo>();
+    case kDrumShape:
+        return std::make_unique<CDrumShape>();
+    case kExplosion:
+        return std::make_unique<CExplosion>();
+    case kPolyShape:
+        return std::make_unique<CPolyShape>();
     }
     return nullptr;
 }

@@ -161,13 +161,26 @@ int CFontEllipse::GetAdjustHandles(std::vector<QPointF>& handles, std::vector<QP
     const auto h = [this](double a) { return QPointF(m_cx + m_rx * std::cos(a), m_cy + m_ry * std::sin(a)); };
     QPointF p;
     switch (m_anchor) {
-    case 0: p = h(m_startAngle); break;
-    case 1: p = h(m_endAngle); break;
-    case 2: p = QPointF(m_cx + m_rx, m_cy); break;
-    case 3: p = QPointF(m_cx + 10, m_cy + m_ry); break;
-    case 4: p = QPointF(m_cx - m_rx, m_cy); break;
-    case 5: p = QPointF(m_cx, m_cy - m_ry); break;
-    default: return 0;
+    case 0:
+        p = h(m_startAngle);
+        break;
+    case 1:
+        p = h(m_endAngle);
+        break;
+    case 2:
+        p = QPointF(m_cx + m_rx, m_cy);
+        break;
+    case 3:
+        p = QPointF(m_cx + 10, m_cy + m_ry);
+        break;
+    case 4:
+        p = QPointF(m_cx - m_rx, m_cy);
+        break;
+    case 5:
+        p = QPointF(m_cx, m_cy - m_ry);
+        break;
+    default:
+        return 0;
     }
     handles.push_back(MapPoint(p, target));
     rangeFrom.push_back(MapPoint(m_dragFrom, target));
@@ -179,8 +192,8 @@ CFontEllipse::Geometry CFontEllipse::adjusted(const QRectF& target, QPointF mous
 {
     const QPointF m = UnmapPoint(mouse, target);
     const QPointF s = UnmapPoint(start, target);
-    const double dA = GetVectorAngle(m_cx, m_cy, float(m.x()), float(m.y())) -
-                      GetVectorAngle(m_cx, m_cy, float(s.x()), float(s.y()));
+    const double dA =
+        GetVectorAngle(m_cx, m_cy, float(m.x()), float(m.y())) - GetVectorAngle(m_cx, m_cy, float(s.x()), float(s.y()));
     const double dx = m.x() - s.x(), dy = m.y() - s.y();
     double startAngle = WrapAngle(m_startAngle + m_weights[0] * dA);
     double endAngle = WrapAngle(m_endAngle + m_weights[1] * dA);
@@ -190,7 +203,11 @@ CFontEllipse::Geometry CFontEllipse::adjusted(const QRectF& target, QPointF mous
     const double bottom = m_cy + m_ry + m_weights[3] * dy;
     const double left = m_cx - m_rx + m_weights[4] * dx;
     const double top = m_cy - m_ry + m_weights[5] * dy;
-    return {float((left + right) / 2), float((top + bottom) / 2), (right - left) / 2, (bottom - top) / 2, startAngle,
+    return {float((left + right) / 2),
+            float((top + bottom) / 2),
+            (right - left) / 2,
+            (bottom - top) / 2,
+            startAngle,
             endAngle};
 }
 

@@ -17,8 +17,8 @@ void CHeart::AddToPath(PathBuilder& path, const QRectF& target)
 {
     // The halves are given in a 300 x 300 box and mapped through the heart's.
     static const std::vector<QPointF> kLeft{{150, 295}, {80, 240}, {30, 180}, {0, 90},
-                                            {27, 18},   {80, 5},    {120, 18}, {150, 49}};
-    static const std::vector<QPointF> kRight{{150, 49},  {180, 18},  {220, 5},  {273, 18},
+                                            {27, 18},   {80, 5},   {120, 18}, {150, 49}};
+    static const std::vector<QPointF> kRight{{150, 49}, {180, 18},  {220, 5},   {273, 18},
                                              {300, 90}, {270, 180}, {220, 240}, {150, 295}};
     path.StartFigure();
     for (const auto* nodes : {&kLeft, &kRight}) {

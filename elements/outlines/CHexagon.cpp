@@ -32,7 +32,7 @@ void CHexagon::AddToPath(PathBuilder& path, const QRectF& target)
 {
     const double X = m_designBox.x(), Y = m_designBox.y(), W = m_designBox.width(), H = m_designBox.height();
     const double i = m_inset;
-    std::vector<QPointF> v = {{X + i, Y}, {X + W - i, Y}, {X + W, Y + H / 2},
+    std::vector<QPointF> v = {{X + i, Y},         {X + W - i, Y}, {X + W, Y + H / 2},
                               {X + W - i, Y + H}, {X + i, Y + H}, {X, Y + H / 2}};
     for (QPointF& p : v)
         p = MapPoint(p, target);

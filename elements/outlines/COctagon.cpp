@@ -48,13 +48,28 @@ void COctagon::AddToPath(PathBuilder& path, const QRectF& target)
     PathBuilder local;
     switch (m_variant) {
     case kEightSided:
-        local.AddPolygon({{X + kx, Y}, {X + W - kx, Y}, {X + W, Y + ky}, {X + W, Y + H - ky}, {X + W - kx, Y + H},
-                          {X + kx, Y + H}, {X, Y + H - ky}, {X, Y + ky}});
+        local.AddPolygon({{X + kx, Y},
+                          {X + W - kx, Y},
+                          {X + W, Y + ky},
+                          {X + W, Y + H - ky},
+                          {X + W - kx, Y + H},
+                          {X + kx, Y + H},
+                          {X, Y + H - ky},
+                          {X, Y + ky}});
         break;
     case kCross:
-        local.AddPolygon({{X + kx, Y}, {X + W - kx, Y}, {X + W - kx, Y + ky}, {X + W, Y + ky}, {X + W, Y + H - ky},
-                          {X + W - kx, Y + H - ky}, {X + W - kx, Y + H}, {X + kx, Y + H}, {X + kx, Y + H - ky},
-                          {X, Y + H - ky}, {X, Y + ky}, {X + kx, Y + ky}});
+        local.AddPolygon({{X + kx, Y},
+                          {X + W - kx, Y},
+                          {X + W - kx, Y + ky},
+                          {X + W, Y + ky},
+                          {X + W, Y + H - ky},
+                          {X + W - kx, Y + H - ky},
+                          {X + W - kx, Y + H},
+                          {X + kx, Y + H},
+                          {X + kx, Y + H - ky},
+                          {X, Y + H - ky},
+                          {X, Y + ky},
+                          {X + kx, Y + ky}});
         break;
     case kScooped:
         local.AddLine({X + kx, Y}, {X + W - kx, Y});

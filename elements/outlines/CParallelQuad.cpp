@@ -37,11 +37,20 @@ void CParallelQuad::AddToPath(PathBuilder& path, const QRectF& target)
     const double o = m_offset;
     std::vector<QPointF> v;
     switch (m_variant) {
-    case kParallelogram: v = {{X + o, Y}, {X + W, Y}, {X + W - o, Y + H}, {X, Y + H}}; break;
-    case kShortTop: v = {{X + o, Y}, {X + W - o, Y}, {X + W, Y + H}, {X, Y + H}}; break;
-    case kShortBottom: v = {{X, Y}, {X + W, Y}, {X + W - o, Y + H}, {X + o, Y + H}}; break;
-    case kDiamond: v = {{X + W / 2, Y + o}, {X + W, Y + H / 2}, {X + W / 2, Y + H - o}, {X, Y + H / 2}}; break;
-    default: return;
+    case kParallelogram:
+        v = {{X + o, Y}, {X + W, Y}, {X + W - o, Y + H}, {X, Y + H}};
+        break;
+    case kShortTop:
+        v = {{X + o, Y}, {X + W - o, Y}, {X + W, Y + H}, {X, Y + H}};
+        break;
+    case kShortBottom:
+        v = {{X, Y}, {X + W, Y}, {X + W - o, Y + H}, {X + o, Y + H}};
+        break;
+    case kDiamond:
+        v = {{X + W / 2, Y + o}, {X + W, Y + H / 2}, {X + W / 2, Y + H - o}, {X, Y + H / 2}};
+        break;
+    default:
+        return;
     }
     // Four joined lines back to the first vertex, left open as the old shape was.
     v.push_back(v.front());
@@ -64,9 +73,8 @@ int CParallelQuad::GetAdjustHandles(std::vector<QPointF>& handles, std::vector<Q
         return PushHandle(handles, rangeFrom, rangeTo, MapPoint({X + o, Y}, target) + QPointF(0, flipped ? 8 : -14),
                           MapPoint({X, Y}, target), MapPoint({X + W, Y}, target));
     case kShortBottom:
-        return PushHandle(handles, rangeFrom, rangeTo,
-                          MapPoint({X + o, Y + H}, target) + QPointF(0, flipped ? -14 : 8), MapPoint({X, Y}, target),
-                          MapPoint({X + W / 2, Y}, target));
+        return PushHandle(handles, rangeFrom, rangeTo, MapPoint({X + o, Y + H}, target) + QPointF(0, flipped ? -14 : 8),
+                          MapPoint({X, Y}, target), MapPoint({X + W / 2, Y}, target));
     case kDiamond:
         return PushHandle(handles, rangeFrom, rangeTo,
                           MapPoint({X + W / 2, Y + H - o}, target) + QPointF(14, flipped ? -14 : 8),

@@ -12,8 +12,7 @@ CPolyShape::CPolyShape() : CFontElement(kPolyShape)
     m_jointAdjust = 0;
 }
 
-CPolyShape::CPolyShape(const std::vector<QPointF>& nodes, const std::vector<uint32_t>& codes, int closingMode,
-                       int kind)
+CPolyShape::CPolyShape(const std::vector<QPointF>& nodes, const std::vector<uint32_t>& codes, int closingMode, int kind)
     : CFontElement(kPolyShape), m_closingMode(closingMode), m_kind(kind), m_nodes(nodes), m_codes(codes)
 {
     m_jointAdjust = 0;

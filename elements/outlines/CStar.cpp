@@ -45,7 +45,8 @@ void CStar::AddToPath(PathBuilder& path, const QRectF& target)
     for (int k = 0; k < n; ++k) {
         v.push_back(MapPoint({cx + std::cos(a) * W / 2, cy + std::sin(a) * H / 2}, target));
         a += kPi / n;
-        v.push_back(MapPoint({cx + std::cos(a) * m_innerRatio * W / 2, cy + std::sin(a) * m_innerRatio * H / 2}, target));
+        v.push_back(
+            MapPoint({cx + std::cos(a) * m_innerRatio * W / 2, cy + std::sin(a) * m_innerRatio * H / 2}, target));
         a += kPi / n;
     }
     path.AddPolygon(v);
@@ -57,7 +58,8 @@ int CStar::GetAdjustHandles(std::vector<QPointF>& handles, std::vector<QPointF>&
     if (!m_handleEnabled)
         return 0;
     const double X = m_designBox.x(), Y = m_designBox.y(), W = m_designBox.width(), H = m_designBox.height();
-    const QPointF h = MapPoint({X + (1 - m_innerRatio) * W / 2, Y + H / 2}, target) + QPointF(8 * SignOf(target.width()), 0);
+    const QPointF h =
+        MapPoint({X + (1 - m_innerRatio) * W / 2, Y + H / 2}, target) + QPointF(8 * SignOf(target.width()), 0);
     return PushHandle(handles, rangeFrom, rangeTo, h, MapPoint({X, Y}, target), MapPoint({X + W / 2, Y}, target));
 }
 

@@ -54,11 +54,16 @@ std::unique_ptr<CFontElement> balloonBody(int index)
 {
     switch (index) {
     case 0:
-    case 7: return ellipse(); // no anchor, so no handle
-    case 1: return std::make_unique<CStar>(36, 0.8f);
-    case 2: return roundRectangle(30, true);
-    case 3: return roundRectangle(0, false);
-    case 4: return std::make_unique<CStar>(10, 0.8f);
+    case 7:
+        return ellipse(); // no anchor, so no handle
+    case 1:
+        return std::make_unique<CStar>(36, 0.8f);
+    case 2:
+        return roundRectangle(30, true);
+    case 3:
+        return roundRectangle(0, false);
+    case 4:
+        return std::make_unique<CStar>(10, 0.8f);
     case 5: {
         auto burst = std::make_unique<CExplosion>(3);
         burst->m_handleEnabled = 0;
@@ -83,8 +88,8 @@ std::unique_ptr<CFontElement> basicShape(int id)
         return line;
     }
     case 699: {
-        auto arch = std::make_unique<CFontBezier>(std::vector<QPointF>{{0, 300}, {150, 0}, {300, 300}},
-                                                  std::vector<QPointF>{});
+        auto arch =
+            std::make_unique<CFontBezier>(std::vector<QPointF>{{0, 300}, {150, 0}, {300, 300}}, std::vector<QPointF>{});
         arch->m_jointAdjust = 0;
         arch->m_dragFrom = QPointF(0, 0);
         arch->m_dragTo = QPointF(300, 300);
@@ -101,17 +106,28 @@ std::unique_ptr<CFontElement> basicShape(int id)
         e->m_anchor = 3;
         return e;
     }
-    case 702: return roundRectangle(30, true);
-    case 703: return quad(60, CParallelQuad::kParallelogram);
-    case 704: return quad(0, CParallelQuad::kDiamond);
-    case 705: return quad(60, CParallelQuad::kShortTop);
-    case 706: return quad(60, CParallelQuad::kShortBottom);
-    case 707: return std::make_unique<CPentagon>();
-    case 708: return std::make_unique<CHexagon>(75);
-    case 709: return octagon(87.868f, COctagon::kEightSided);
-    case 710: return octagon(50, COctagon::kCross);
-    case 711: return octagon(50, COctagon::kScooped);
-    case 712: return std::make_unique<CHeart>();
+    case 702:
+        return roundRectangle(30, true);
+    case 703:
+        return quad(60, CParallelQuad::kParallelogram);
+    case 704:
+        return quad(0, CParallelQuad::kDiamond);
+    case 705:
+        return quad(60, CParallelQuad::kShortTop);
+    case 706:
+        return quad(60, CParallelQuad::kShortBottom);
+    case 707:
+        return std::make_unique<CPentagon>();
+    case 708:
+        return std::make_unique<CHexagon>(75);
+    case 709:
+        return octagon(87.868f, COctagon::kEightSided);
+    case 710:
+        return octagon(50, COctagon::kCross);
+    case 711:
+        return octagon(50, COctagon::kScooped);
+    case 712:
+        return std::make_unique<CHeart>();
     case 713: {
         auto triangle = std::make_unique<CFontPolyline>(std::vector<QPointF>{{0, 300}, {150, 0}, {300, 300}, {0, 300}},
                                                         std::vector<QPointF>{{0, 0}, {1, 0}, {0, 0}, {0, 0}});
@@ -121,16 +137,26 @@ std::unique_ptr<CFontElement> basicShape(int id)
         triangle->m_handleOffset = QPointF(10, -15);
         return triangle;
     }
-    case 714: return std::make_unique<CExplosion>(1);
-    case 715: return std::make_unique<CExplosion>(2);
-    case 716: return std::make_unique<CStar>(4, 0.4f);
-    case 717: return std::make_unique<CStar>(5, 0.39f);
-    case 718: return std::make_unique<CStar>(8, 0.765f);
-    case 719: return std::make_unique<CStar>(16, 0.8f);
-    case 720: return std::make_unique<CStar>(24, 0.8f);
-    case 721: return std::make_unique<CStar>(32, 0.8f);
-    case 722: return std::make_unique<CExplosion>(3);
-    case 723: return std::make_unique<CDrumShape>(0, 20, 30);
+    case 714:
+        return std::make_unique<CExplosion>(1);
+    case 715:
+        return std::make_unique<CExplosion>(2);
+    case 716:
+        return std::make_unique<CStar>(4, 0.4f);
+    case 717:
+        return std::make_unique<CStar>(5, 0.39f);
+    case 718:
+        return std::make_unique<CStar>(8, 0.765f);
+    case 719:
+        return std::make_unique<CStar>(16, 0.8f);
+    case 720:
+        return std::make_unique<CStar>(24, 0.8f);
+    case 721:
+        return std::make_unique<CStar>(32, 0.8f);
+    case 722:
+        return std::make_unique<CExplosion>(3);
+    case 723:
+        return std::make_unique<CDrumShape>(0, 20, 30);
     }
     return nullptr;
 }

@@ -32,8 +32,8 @@ TEST(CFontArc, LengthAndEndsBySide)
         float distance;
         QPointF point, normal;
     } cases[] = {
-        {3 * kPi / 2, kPi / 2, 1, 0, {150, 50}, {0, 1}},     // start point, normal inward
-        {3 * kPi / 2, kPi / 2, 2, 0, {150, 250}, {0, 1}},    // end point, normal outward
+        {3 * kPi / 2, kPi / 2, 1, 0, {150, 50}, {0, 1}},                      // start point, normal inward
+        {3 * kPi / 2, kPi / 2, 2, 0, {150, 250}, {0, 1}},                     // end point, normal outward
         {3 * kPi / 2, kPi / 2, 1, float(100 * kPi / 2), {250, 150}, {-1, 0}}, // through angle 0
         {0, kPi, 2, float(100 * kPi / 2), {150, 250}, {0, 1}},
     };
@@ -182,7 +182,7 @@ TEST(CFont3pCircle, HandlesMoveTheirPointsByWeights)
     c.ApplyAdjust(kBox300, {150, 50}, {150, 0}, 1);
     ExpectNear(c.m_p2, {150, 50});
     EXPECT_NEAR(c.m_cy, 150 + (50 * 50 - 150 * 150 + 0.0) / (2 * -100.0) * -1 + 0, 200); // centre moved down
-    EXPECT_NEAR(std::hypot(c.m_cx - 150.0, c.m_cy - 50.0), c.m_radius, 1e-3);          // p2 on the circle
+    EXPECT_NEAR(std::hypot(c.m_cx - 150.0, c.m_cy - 50.0), c.m_radius, 1e-3);            // p2 on the circle
     EXPECT_EQ(PathPoints(preview.Path()), PathPoints(PathOf(c)));
 
     // A commit into a collinear position tells the user once.

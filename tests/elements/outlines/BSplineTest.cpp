@@ -211,9 +211,7 @@ TEST(CBSpline, HugeOrNegativeCountsAreRefused)
 {
     CBSpline s;
     for (int32_t count : {-1, 0x7fffffff}) {
-        QByteArray bytes = Written([&](platform::ArchiveWriter& ar) {
-            s.WriteRecord(ar);
-        }).left(64 + 4);
+        QByteArray bytes = Written([&](platform::ArchiveWriter& ar) { s.WriteRecord(ar); }).left(64 + 4);
         bytes += QByteArray(reinterpret_cast<const char*>(&count), 4);
         CBSpline back;
         Reading(bytes, [&](platform::ArchiveReader& ar) { back.ReadRecord(ar, 6); });

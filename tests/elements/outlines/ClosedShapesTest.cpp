@@ -11,8 +11,7 @@
 using namespace outline_test;
 
 namespace {
-template <class T, class... Args>
-std::unique_ptr<T> make(Args... args)
+template <class T, class... Args> std::unique_ptr<T> make(Args... args)
 {
     auto o = std::make_unique<T>(args...);
     o->m_designBox = kBox300;
@@ -84,10 +83,10 @@ TEST(CRoundRectangle, HandleAndDragClamps)
         double mx;
         float radius;
     } drags[] = {
-        {{0, 0, 600, 300}, -20, 0},      // left of the target
-        {{0, 0, 600, 300}, 60, 30},      // 60 of 600 target units = 30 design units
-        {{0, 0, 600, 300}, 500, 75},     // past half the shorter side: the largest radius
-        {{600, 0, -600, 300}, 540, 30},  // mirrored: measured from the other edge
+        {{0, 0, 600, 300}, -20, 0},     // left of the target
+        {{0, 0, 600, 300}, 60, 30},     // 60 of 600 target units = 30 design units
+        {{0, 0, 600, 300}, 500, 75},    // past half the shorter side: the largest radius
+        {{600, 0, -600, 300}, 540, 30}, // mirrored: measured from the other edge
         {{0, 0, 0, 300}, 40, 0},
     };
     for (const Drag& d : drags) {
@@ -161,8 +160,8 @@ TEST(CPentagonAndHeart, HaveNoHandleWhateverTheFlagSays)
     }
     const QPainterPath pentagon = PathOf(*p);
     EXPECT_TRUE(hasVertex(pentagon, {150, 0})); // the vertex at 270 degrees is the top
-    ExpectNear(pentagon.elementAt(0), {150 + 150 * std::cos(-0.1 * CFontElement::kPi),
-                                       150 + 150 * std::sin(-0.1 * CFontElement::kPi)});
+    ExpectNear(pentagon.elementAt(0),
+               {150 + 150 * std::cos(-0.1 * CFontElement::kPi), 150 + 150 * std::sin(-0.1 * CFontElement::kPi)});
 }
 
 TEST(CHeart, TwoHalvesMeetAtTheTipAndTheNotch)
@@ -184,7 +183,8 @@ TEST(CHexagon, VerticesHandleAndDrag)
 {
     auto h = make<CHexagon>(75.0f);
     const QPainterPath p = PathOf(*h);
-    for (QPointF v : {QPointF(75, 0), QPointF(225, 0), QPointF(300, 150), QPointF(225, 300), QPointF(75, 300), QPointF(0, 150)})
+    for (QPointF v :
+         {QPointF(75, 0), QPointF(225, 0), QPointF(300, 150), QPointF(225, 300), QPointF(75, 300), QPointF(0, 150)})
         EXPECT_TRUE(hasVertex(p, v));
     const Handle hd = handleOf(*h, kBox300);
     ExpectNear(hd.at, {75, -14});
@@ -247,7 +247,8 @@ TEST(CStar, VerticesHandleAndRatioLimits)
     auto four = make<CStar>(4, 0.4f);
     const QPainterPath p4 = PathOf(*four);
     ExpectNear(p4.elementAt(0), {300, 150});
-    ExpectNear(p4.elementAt(1), {150 + 60 * std::cos(CFontElement::kPi / 4), 150 + 60 * std::sin(CFontElement::kPi / 4)});
+    ExpectNear(p4.elementAt(1),
+               {150 + 60 * std::cos(CFontElement::kPi / 4), 150 + 60 * std::sin(CFontElement::kPi / 4)});
     EXPECT_EQ(p4.elementCount(), 9);
 
     const Handle h = handleOf(*four, kBox300);

@@ -36,8 +36,7 @@ struct Row {
 
 const QRectF k300(0, 0, 300, 300);
 
-template <class T>
-std::function<void(const CFontElement&)> check(std::function<void(const T&)> f)
+template <class T> std::function<void(const CFontElement&)> check(std::function<void(const T&)> f)
 {
     return [f](const CFontElement& e) {
         const T* t = dynamic_cast<const T*>(&e);
@@ -103,13 +102,11 @@ const QRectF kBurst1(0, 0, 13.0f, 12.5f), kBurst2(0, 0, 14.2f, 13.0f), kBurst3(0
 std::vector<Row> rows()
 {
     std::vector<Row> r = {
-        {698, 1, k300, -1, {150, 150}, {150, 300}, {}, 1, 1,
-         check<CFontPolyline>([](const CFontPolyline& o) {
+        {698, 1, k300, -1, {150, 150}, {150, 300}, {}, 1, 1, check<CFontPolyline>([](const CFontPolyline& o) {
              EXPECT_EQ(o.m_points, (std::vector<QPointF>{{0, 0}, {300, 300}}));
              EXPECT_EQ(o.m_weights, (std::vector<QPointF>{{0, 0}, {0, 0}}));
          })},
-        {699, 3, k300, -1, {0, 0}, {300, 300}, {}, 0, 1,
-         check<CFontBezier>([](const CFontBezier& o) {
+        {699, 3, k300, -1, {0, 0}, {300, 300}, {}, 0, 1, check<CFontBezier>([](const CFontBezier& o) {
              EXPECT_EQ(o.m_definingPoints, (std::vector<QPointF>{{0, 300}, {150, 0}, {300, 300}}));
              EXPECT_EQ(o.m_weights.size(), 3u);
          })},
@@ -126,8 +123,7 @@ std::vector<Row> rows()
         {710, 13, k300, -1, {}, {}, {}, 1, 1, octagon(50, 2)},
         {711, 13, k300, -1, {}, {}, {}, 1, 1, octagon(50, 3)},
         {712, 14, k300, -1, {}, {}, {}, 1, 1, none()},
-        {713, 1, k300, 1, {0, 0}, {300, 0}, {10, -15}, 1, 1,
-         check<CFontPolyline>([](const CFontPolyline& o) {
+        {713, 1, k300, 1, {0, 0}, {300, 0}, {10, -15}, 1, 1, check<CFontPolyline>([](const CFontPolyline& o) {
              EXPECT_EQ(o.m_points, (std::vector<QPointF>{{0, 300}, {150, 0}, {300, 300}, {0, 300}}));
              EXPECT_EQ(o.m_weights, (std::vector<QPointF>{{0, 0}, {1, 0}, {0, 0}, {0, 0}}));
          })},
@@ -238,27 +234,26 @@ TEST(OutlineArray, BytesOfFactoryShapes)
     outlines.push_back(CreateShapeElement(852, 15));
     outlines.push_back(CreateShapeElement(698, 11));
     const QByteArray bytes = Written([&](platform::ArchiveWriter& ar) { CFontElement::WriteArray(ar, outlines); });
-    const char* expected =
-        "0300"
-        // CRoundRectangle, first of its class: tag, schema 6, name
-        "ffff 0600 0f00 43526f756e6452656374616e676c65"
-        "00000000 00000000 00009643 00009643 ffffffff 09000000 01000000"
-        "00000000 00000000 00000000 00000000 00000000 00000000"
-        "01000000 0b000000 01000000"
-        "0000f041"
-        // the second rounded rectangle refers back to class index 1
-        "0180"
-        "00000000 00000000 00009643 00009643 ffffffff 09000000 01000000"
-        "00000000 00000000 00000000 00000000 00000000 00000000"
-        "01000000 0f000000 01000000"
-        "0000f041"
-        // CFontPolyline: points and weights in the counted array form
-        "ffff 0600 0d00 43466f6e74506f6c796c696e65"
-        "00000000 00000000 00009643 00009643 ffffffff 01000000 01000000"
-        "00001643 00001643 00001643 00009643 00000000 00000000"
-        "01000000 0b000000 01000000"
-        "0200 00000000 00000000 00009643 00009643"
-        "0200 00000000 00000000 00000000 00000000";
+    const char* expected = "0300"
+                           // CRoundRectangle, first of its class: tag, schema 6, name
+                           "ffff 0600 0f00 43526f756e6452656374616e676c65"
+                           "00000000 00000000 00009643 00009643 ffffffff 09000000 01000000"
+                           "00000000 00000000 00000000 00000000 00000000 00000000"
+                           "01000000 0b000000 01000000"
+                           "0000f041"
+                           // the second rounded rectangle refers back to class index 1
+                           "0180"
+                           "00000000 00000000 00009643 00009643 ffffffff 09000000 01000000"
+                           "00000000 00000000 00000000 00000000 00000000 00000000"
+                           "01000000 0f000000 01000000"
+                           "0000f041"
+                           // CFontPolyline: points and weights in the counted array form
+                           "ffff 0600 0d00 43466f6e74506f6c796c696e65"
+                           "00000000 00000000 00009643 00009643 ffffffff 01000000 01000000"
+                           "00001643 00001643 00001643 00009643 00000000 00000000"
+                           "01000000 0b000000 01000000"
+                           "0200 00000000 00000000 00009643 00009643"
+                           "0200 00000000 00000000 00000000 00000000";
     EXPECT_EQ(ToHex(bytes), ToHex(FromHex(expected)));
 }
 
