@@ -32,7 +32,7 @@ struct LinearMap {
 
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 // Picks a 256-bit version at load time where the processor has one.
-#define VELMORA_VECTORISE                                                                                  \
+#define VELMORA_VECTORISE                                                                                              \
     __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic"), target_clones("avx2", "default")))
 #elif defined(__GNUC__) && !defined(__clang__)
 #define VELMORA_VECTORISE __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
@@ -208,8 +208,7 @@ void CopyAlphaFromBitmap(QImage* bitmap, const QImage* source, float dx, float d
 {
     if (!source || source->isNull() || !effects::PrepareArgb(bitmap))
         return;
-    QImage src = source->format() == QImage::Format_ARGB32 ? *source
-                                                           : source->convertToFormat(QImage::Format_ARGB32);
+    QImage src = source->format() == QImage::Format_ARGB32 ? *source : source->convertToFormat(QImage::Format_ARGB32);
     const int ox = safeTruncate(dx);
     const int oy = safeTruncate(dy);
     const int w = bitmap->width();
@@ -237,8 +236,8 @@ VELMORA_VECTORISE void clearFlagsRow(const uint32_t* line, uint8_t* flags, int c
 VELMORA_VECTORISE void nearRow(const uint8_t* up, const uint8_t* mid, const uint8_t* down, uint8_t* near, int count)
 {
     for (int i = 0; i < count; ++i) {
-        near[i] = up[i] | mid[i] | down[i] | up[i + 1] | mid[i + 1] | down[i + 1] | up[i + 2] | mid[i + 2]
-            | down[i + 2];
+        near[i] =
+            up[i] | mid[i] | down[i] | up[i + 1] | mid[i + 1] | down[i + 1] | up[i + 2] | mid[i + 2] | down[i + 2];
     }
 }
 
@@ -251,11 +250,8 @@ VELMORA_VECTORISE void nearRow(const uint8_t* up, const uint8_t* mid, const uint
 class Feather {
 public:
     Feather(QImage& image, int64_t r)
-        : m_w(image.width())
-        , m_h(image.height())
-        , m_r(int(std::min<int64_t>(r, std::max(m_w, m_h))))
-        , m_bits(reinterpret_cast<uint32_t*>(image.bits()))
-        , m_stride(image.bytesPerLine() / 4)
+        : m_w(image.width()), m_h(image.height()), m_r(int(std::min<int64_t>(r, std::max(m_w, m_h)))),
+          m_bits(reinterpret_cast<uint32_t*>(image.bits())), m_stride(image.bytesPerLine() / 4)
     {
         // Extents never pass the picture's size, so only that much of the
         // ramp is ever read.
@@ -415,7 +411,7 @@ void RotateFlipBitmap(int index, QImage* bitmap)
     const int h = bitmap->height();
     if (type == 2 || type == 4 || type == 6) {
         // Same size: swap pixels in place instead of making a new picture.
-        const bool rows = type != 4;   // 180 degrees and top-bottom reverse the rows
+        const bool rows = type != 4;    // 180 degrees and top-bottom reverse the rows
         const bool columns = type != 6; // 180 degrees and left-right reverse each row
         for (int y = 0; y < (rows ? (h + 1) / 2 : h); ++y) {
             auto* a = reinterpret_cast<uint32_t*>(bitmap->scanLine(y));
@@ -440,13 +436,42 @@ void RotateFlipBitmap(int index, QImage* bitmap)
     // sy = ay dx + by dy + cy.
     int ax = 0, bx = 0, cx = 0, ay = 0, by = 0, cy = 0;
     switch (type) {
-    case 1: bx = 1; ay = -1; cy = h - 1; break;                 // 90 degrees
-    case 2: ax = -1; cx = w - 1; by = -1; cy = h - 1; break;    // 180 degrees
-    case 3: bx = -1; cx = w - 1; ay = 1; break;                 // 270 degrees
-    case 4: ax = -1; cx = w - 1; by = 1; break;                 // mirror left-right
-    case 5: bx = 1; ay = 1; break;                              // 90 degrees, mirrored
-    case 6: ax = 1; by = -1; cy = h - 1; break;                 // mirror top-bottom
-    case 7: bx = -1; cx = w - 1; ay = -1; cy = h - 1; break;    // 270 degrees, mirrored
+    case 1:
+        bx = 1;
+        ay = -1;
+        cy = h - 1;
+        break; // 90 degrees
+    case 2:
+        ax = -1;
+        cx = w - 1;
+        by = -1;
+        cy = h - 1;
+        break; // 180 degrees
+    case 3:
+        bx = -1;
+        cx = w - 1;
+        ay = 1;
+        break; // 270 degrees
+    case 4:
+        ax = -1;
+        cx = w - 1;
+        by = 1;
+        break; // mirror left-right
+    case 5:
+        bx = 1;
+        ay = 1;
+        break; // 90 degrees, mirrored
+    case 6:
+        ax = 1;
+        by = -1;
+        cy = h - 1;
+        break; // mirror top-bottom
+    case 7:
+        bx = -1;
+        cx = w - 1;
+        ay = -1;
+        cy = h - 1;
+        break; // 270 degrees, mirrored
     }
     QImage out(dw, dh, QImage::Format_ARGB32);
     if (out.isNull())

@@ -94,7 +94,14 @@ public:
         kFromCentre = 5,
         kFromCorner = 6,
     };
-    enum LineDash : int32_t { kSolidLine = 0, kDashLine = 1, kDotLine = 2, kDashDotLine = 3, kDashDotDotLine = 4, kNoLine = 5 };
+    enum LineDash : int32_t {
+        kSolidLine = 0,
+        kDashLine = 1,
+        kDotLine = 2,
+        kDashDotLine = 3,
+        kDashDotDotLine = 4,
+        kNoLine = 5
+    };
 
     CFontstyle();
     ~CFontstyle() override = default;
@@ -122,8 +129,8 @@ public:
     std::optional<QBrush> CreateBrush(bool applyTransparency, float textureScale, float x, float y, float w,
                                       float h) const;
     // The same with the texture picture given (null: it could not be loaded).
-    std::optional<QBrush> CreateBrush(bool applyTransparency, float textureScale, float x, float y, float w,
-                                      float h, const QImage* texture) const;
+    std::optional<QBrush> CreateBrush(bool applyTransparency, float textureScale, float x, float y, float w, float h,
+                                      const QImage* texture) const;
 
     // A pen of the opaque line colour (or painted with brush when given),
     // the given width and the style's dash; Qt::NoPen for "no line".

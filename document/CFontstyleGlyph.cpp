@@ -7,8 +7,7 @@
 
 namespace {
 
-template <class T>
-T saturate(double v)
+template <class T> T saturate(double v)
 {
     if (std::isnan(v))
         return T(0);
@@ -19,8 +18,7 @@ T saturate(double v)
     return T(v);
 }
 
-template <class T>
-T scaledMetric(T value, float f)
+template <class T> T scaledMetric(T value, float f)
 {
     return saturate<T>(std::trunc(double(value) * f + 0.5));
 }

@@ -45,8 +45,7 @@ void appendU16(std::vector<uint8_t>& out, uint16_t v)
 
 // Calls onPolygon(start offset) and onCurve(type, first point offset, count)
 // for every well-formed part of the buffer.
-template <class Polygon, class Curve>
-void walk(const uint8_t* data, size_t size, Polygon onPolygon, Curve onCurve)
+template <class Polygon, class Curve> void walk(const uint8_t* data, size_t size, Polygon onPolygon, Curve onCurve)
 {
     size_t pos = 0;
     while (size - pos >= size_t(kPolygonHeaderSize)) {

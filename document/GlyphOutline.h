@@ -31,7 +31,10 @@ struct FixedPoint {
     int32_t y = 0;
 };
 
-inline double FixedToNumber(int32_t v) { return double(v) / 65536.0; }
+inline double FixedToNumber(int32_t v)
+{
+    return double(v) / 65536.0;
+}
 // Truncates towards zero and saturates at the int32 range.
 int32_t NumberToFixed(double v);
 

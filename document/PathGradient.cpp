@@ -6,8 +6,7 @@
 QColor LerpColor(const QColor& a, const QColor& b, double t)
 {
     auto mix = [t](int x, int y) { return int(std::lround(x + (y - x) * t)); };
-    return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()),
-                  mix(a.alpha(), b.alpha()));
+    return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()), mix(a.alpha(), b.alpha()));
 }
 
 QColor ColorOfStops(const QGradientStops& stops, double position)
@@ -73,8 +72,7 @@ namespace {
 // colours as numbers and the blend or preset as a table over the position.
 class Sampler {
 public:
-    explicit Sampler(const PathGradient& g)
-        : m_centre(g.centre)
+    explicit Sampler(const PathGradient& g) : m_centre(g.centre)
     {
         for (int i = 0; i < 4; ++i) {
             const QPointF u = g.corners[size_t(i)] - g.centre;
@@ -116,7 +114,7 @@ public:
             const double t = a + b;
             if (t > 1.0 + 1e-7)
                 continue;
-            const int k = int(std::lround(std::clamp(1.0 - t, 0.0, 1.0) * kSteps));
+            const int k = int(std::clamp(1.0 - t, 0.0, 1.0) * kSteps + 0.5);
             if (m_preset)
                 return m_presetTable[size_t(k)];
             const double s = t > 1e-9 ? std::clamp(b / t, 0.0, 1.0) : 0.0;
@@ -126,10 +124,11 @@ public:
                 const double edge = side.from[j] + (side.to[j] - side.from[j]) * s;
                 c[j] = edge + (m_centreColor[j] - edge) * share;
             }
-            const int alpha = int(std::lround(c[3]));
+            // Components stay within 0..255: both ends of each mix are colours.
+            const int alpha = int(c[3] + 0.5);
             if (alpha <= 0)
                 return 0x00FFFFFFu;
-            return qRgba(int(std::lround(c[0])), int(std::lround(c[1])), int(std::lround(c[2])), alpha);
+            return qRgba(int(c[0] + 0.5), int(c[1] + 0.5), int(c[2] + 0.5), alpha);
         }
         return 0x00FFFFFFu;
     }

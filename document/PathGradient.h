@@ -15,8 +15,8 @@
 // two corner colours) to the centre colour. Qt has no such brush, so it is
 // rasterised into a picture that a texture brush tiles.
 struct PathGradient {
-    std::array<QPointF, 4> corners;      // boundary, in order
-    std::array<QColor, 4> cornerColors;  // surround colour of each corner
+    std::array<QPointF, 4> corners;     // boundary, in order
+    std::array<QColor, 4> cornerColors; // surround colour of each corner
     QPointF centre;
     QColor centreColor;
     // Maps the position from the boundary (0) to the centre (1) to the share

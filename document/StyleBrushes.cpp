@@ -1,7 +1,7 @@
 // Brushes and pens of a style on Qt.
 #include "document/CEnvParam.h"
-#include "document/ColorHelpers.h"
 #include "document/CFontstyle.h"
+#include "document/ColorHelpers.h"
 #include "document/GeometryHelpers.h"
 #include "document/HatchPatterns.h"
 #include "document/PathGradient.h"
@@ -192,8 +192,8 @@ QGradientStops CFontstyle::PresetStops(const QGradientStops& preset, int variant
     }
 }
 
-std::optional<QBrush> CFontstyle::CreateBrush(bool applyTransparency, float textureScale, float x, float y,
-                                              float w, float h) const
+std::optional<QBrush> CFontstyle::CreateBrush(bool applyTransparency, float textureScale, float x, float y, float w,
+                                              float h) const
 {
     if (m_fillMode != kTextureFill)
         return CreateBrush(applyTransparency, textureScale, x, y, w, h, nullptr);
@@ -208,8 +208,8 @@ std::optional<QBrush> CFontstyle::CreateBrush(bool applyTransparency, float text
     return CreateBrush(applyTransparency, textureScale, x, y, w, h, &picture);
 }
 
-std::optional<QBrush> CFontstyle::CreateBrush(bool applyTransparency, float textureScale, float x, float y,
-                                              float w, float h, const QImage* texture) const
+std::optional<QBrush> CFontstyle::CreateBrush(bool applyTransparency, float textureScale, float x, float y, float w,
+                                              float h, const QImage* texture) const
 {
     QRectF area(x, y, w, h);
     NormalizeRectF(area);
@@ -244,11 +244,24 @@ std::optional<QBrush> CFontstyle::CreateBrush(bool applyTransparency, float text
     auto linear = [&](const QGradientStops& stops) -> std::optional<QBrush> {
         QPointF from, to;
         switch (m_shadingStyle) {
-        case kTopToBottom: from = tl; to = bl; break;
-        case kLeftToRight: from = tl; to = tr; break;
-        case kDiagonalDown: from = tl; to = br; break;
-        case kDiagonalUp: from = tr; to = bl; break;
-        default: return std::nullopt;
+        case kTopToBottom:
+            from = tl;
+            to = bl;
+            break;
+        case kLeftToRight:
+            from = tl;
+            to = tr;
+            break;
+        case kDiagonalDown:
+            from = tl;
+            to = br;
+            break;
+        case kDiagonalUp:
+            from = tr;
+            to = bl;
+            break;
+        default:
+            return std::nullopt;
         }
         if (stops.isEmpty())
             return std::nullopt;
@@ -260,11 +273,16 @@ std::optional<QBrush> CFontstyle::CreateBrush(bool applyTransparency, float text
     auto cornerIndex = [&]() -> int {
         // TL, TR, BL, BR for variants 1 to 4, as indexes into corners.
         switch (m_variant) {
-        case 1: return 0;
-        case 2: return 3;
-        case 3: return 1;
-        case 4: return 2;
-        default: return -1;
+        case 1:
+            return 0;
+        case 2:
+            return 3;
+        case 3:
+            return 1;
+        case 4:
+            return 2;
+        default:
+            return -1;
         }
     };
 
@@ -302,11 +320,16 @@ std::optional<QBrush> CFontstyle::CreateBrush(bool applyTransparency, float text
                                                        : ColorFromRef(m_fillColor2, alpha2);
     if (m_shadingStyle >= kTopToBottom && m_shadingStyle <= kDiagonalUp) {
         switch (m_variant) {
-        case 1: return linear(twoColorBlend(c1, c2, 0.3));
-        case 2: return linear(twoColorBlend(c2, c1, 0.7));
-        case 3: return linear(bellBlend(c1, c2));
-        case 4: return linear(bellBlend(c2, c1));
-        default: return std::nullopt;
+        case 1:
+            return linear(twoColorBlend(c1, c2, 0.3));
+        case 2:
+            return linear(twoColorBlend(c2, c1, 0.7));
+        case 3:
+            return linear(bellBlend(c1, c2));
+        case 4:
+            return linear(bellBlend(c2, c1));
+        default:
+            return std::nullopt;
         }
     }
     if (m_shadingStyle == kFromCentre) {
@@ -339,12 +362,24 @@ void CFontstyle::ApplyLineDash(QPen& pen, int lineDash)
 {
     // Dash and gap lengths in line widths.
     switch (lineDash) {
-    case kDashLine: pen.setDashPattern({3, 1}); break;
-    case kDotLine: pen.setDashPattern({1, 1}); break;
-    case kDashDotLine: pen.setDashPattern({3, 1, 1, 1}); break;
-    case kDashDotDotLine: pen.setDashPattern({3, 1, 1, 1, 1, 1}); break;
-    case kNoLine: pen.setStyle(Qt::NoPen); break;
-    default: pen.setStyle(Qt::SolidLine); break;
+    case kDashLine:
+        pen.setDashPattern({3, 1});
+        break;
+    case kDotLine:
+        pen.setDashPattern({1, 1});
+        break;
+    case kDashDotLine:
+        pen.setDashPattern({3, 1, 1, 1});
+        break;
+    case kDashDotDotLine:
+        pen.setDashPattern({3, 1, 1, 1, 1, 1});
+        break;
+    case kNoLine:
+        pen.setStyle(Qt::NoPen);
+        break;
+    default:
+        pen.setStyle(Qt::SolidLine);
+        break;
     }
 }
 

@@ -58,8 +58,7 @@ void BM_PlainCopyToNewPicture(benchmark::State& state)
 }
 BENCHMARK(BM_PlainCopyToNewPicture)->Unit(benchmark::kMillisecond);
 
-template <class F>
-void runEffect(benchmark::State& state, F effect)
+template <class F> void runEffect(benchmark::State& state, F effect)
 {
     QImage image = photo();
     image.detach();
@@ -70,10 +69,22 @@ void runEffect(benchmark::State& state, F effect)
     setBytes(state);
 }
 
-void BM_FadeBitmap(benchmark::State& s) { runEffect(s, [](QImage* i) { FadeBitmap(i, 30); }); }
-void BM_FadeAndShiftBitmap(benchmark::State& s) { runEffect(s, [](QImage* i) { FadeAndShiftBitmap(i, 0.1f, 0); }); }
-void BM_AdjustBitmapContrast(benchmark::State& s) { runEffect(s, [](QImage* i) { AdjustBitmapContrast(i, 10); }); }
-void BM_GrayscaleBitmap(benchmark::State& s) { runEffect(s, [](QImage* i) { GrayscaleBitmap(i); }); }
+void BM_FadeBitmap(benchmark::State& s)
+{
+    runEffect(s, [](QImage* i) { FadeBitmap(i, 30); });
+}
+void BM_FadeAndShiftBitmap(benchmark::State& s)
+{
+    runEffect(s, [](QImage* i) { FadeAndShiftBitmap(i, 0.1f, 0); });
+}
+void BM_AdjustBitmapContrast(benchmark::State& s)
+{
+    runEffect(s, [](QImage* i) { AdjustBitmapContrast(i, 10); });
+}
+void BM_GrayscaleBitmap(benchmark::State& s)
+{
+    runEffect(s, [](QImage* i) { GrayscaleBitmap(i); });
+}
 void BM_CopyAlphaFromBitmap(benchmark::State& s)
 {
     const QImage source = photo();
@@ -134,20 +145,43 @@ void BM_FillArea(benchmark::State& state)
     QImage texture(256, 256, QImage::Format_ARGB32);
     texture.fill(0xFF336699);
     switch (kind) {
-    case Solid: style.m_fillMode = CFontstyle::kSolidFill; break;
-    case Hatch: style.m_fillMode = CFontstyle::kHatchFill; style.m_hatchStyle = 38; break;
-    case Texture: style.m_fillMode = CFontstyle::kTextureFill; break;
-    case TextureArea: style.m_fillMode = CFontstyle::kTextureFill; style.m_texture.m_mode = 2; break;
-    case Linear: style.m_fillMode = CFontstyle::kGradientFill; style.m_shadingStyle = 3; break;
-    case LinearBell: style.m_fillMode = CFontstyle::kGradientFill; style.m_variant = 3; break;
+    case Solid:
+        style.m_fillMode = CFontstyle::kSolidFill;
+        break;
+    case Hatch:
+        style.m_fillMode = CFontstyle::kHatchFill;
+        style.m_hatchStyle = 38;
+        break;
+    case Texture:
+        style.m_fillMode = CFontstyle::kTextureFill;
+        break;
+    case TextureArea:
+        style.m_fillMode = CFontstyle::kTextureFill;
+        style.m_texture.m_mode = 2;
+        break;
+    case Linear:
+        style.m_fillMode = CFontstyle::kGradientFill;
+        style.m_shadingStyle = 3;
+        break;
+    case LinearBell:
+        style.m_fillMode = CFontstyle::kGradientFill;
+        style.m_variant = 3;
+        break;
     case Preset:
         style.m_fillMode = CFontstyle::kGradientFill;
         style.m_gradientColorKind = CFontstyle::kPresetColors;
         style.m_preset = 11;
         style.m_variant = 3;
         break;
-    case PathCentre: style.m_fillMode = CFontstyle::kGradientFill; style.m_shadingStyle = 5; break;
-    case PathCorner: style.m_fillMode = CFontstyle::kGradientFill; style.m_shadingStyle = 6; style.m_variant = 4; break;
+    case PathCentre:
+        style.m_fillMode = CFontstyle::kGradientFill;
+        style.m_shadingStyle = 5;
+        break;
+    case PathCorner:
+        style.m_fillMode = CFontstyle::kGradientFill;
+        style.m_shadingStyle = 6;
+        style.m_variant = 4;
+        break;
     case PathPreset:
         style.m_fillMode = CFontstyle::kGradientFill;
         style.m_gradientColorKind = CFontstyle::kPresetColors;
@@ -168,10 +202,7 @@ void BM_FillArea(benchmark::State& state)
     }
     setBytes(state);
 }
-BENCHMARK(BM_FillArea)
-    ->ArgName("kind")
-    ->DenseRange(Solid, PathPreset)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillArea)->ArgName("kind")->DenseRange(Solid, PathPreset)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

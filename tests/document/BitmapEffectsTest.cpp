@@ -16,7 +16,10 @@ QImage filled(int w, int h, QRgb argb)
     return image;
 }
 
-int alphaAt(const QImage& image, int x, int y) { return qAlpha(image.pixel(x, y)); }
+int alphaAt(const QImage& image, int x, int y)
+{
+    return qAlpha(image.pixel(x, y));
+}
 
 } // namespace
 
@@ -63,10 +66,10 @@ TEST(BitmapEffects, FeatherRampsAlongEverySideOfAnOpaquePicture)
     EXPECT_EQ(alphaAt(image, 0, 0), 25);
     for (int k = 0; k < 10; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(alphaAt(image, k, 50), ramp(k));        // left
-        EXPECT_EQ(alphaAt(image, 149 - k, 50), ramp(k));  // right
-        EXPECT_EQ(alphaAt(image, 75, k), ramp(k));        // top
-        EXPECT_EQ(alphaAt(image, 75, 99 - k), ramp(k));   // bottom
+        EXPECT_EQ(alphaAt(image, k, 50), ramp(k));       // left
+        EXPECT_EQ(alphaAt(image, 149 - k, 50), ramp(k)); // right
+        EXPECT_EQ(alphaAt(image, 75, k), ramp(k));       // top
+        EXPECT_EQ(alphaAt(image, 75, 99 - k), ramp(k));  // bottom
     }
     EXPECT_EQ(alphaAt(image, 10, 50), 255);
     EXPECT_EQ(alphaAt(image, 75, 50), 255);
@@ -130,18 +133,30 @@ QImage referenceFeather(QImage image, int percent)
                 continue;
             const bool ul = clear(x - 1, y - 1), u = clear(x, y - 1), ur = clear(x + 1, y - 1), l = clear(x - 1, y),
                        rt = clear(x + 1, y), ll = clear(x - 1, y + 1), lo = clear(x, y + 1), lr = clear(x + 1, y + 1);
-            if (ul && u && l) disc(x, y, 1, 1, std::min({r, w - x, h - y}));
-            else if (ur && u && rt) disc(x, y, -1, 1, std::min({r, x, h - y}));
-            else if (lr && rt && lo) disc(x, y, -1, -1, std::min({r, x, y}));
-            else if ((!ll || !lo) && l) run(x, y, 1, 0, std::min(r, w - x));
-            else if (ll && lo && l) disc(x, y, 1, -1, std::min({r, w - x, y}));
-            else if (u) run(x, y, 0, 1, std::min(r, h - y));
-            else if (rt) run(x, y, -1, 0, std::min(r, x));
-            else if (lo) run(x, y, 0, -1, std::min(r, y));
-            else if (ul) disc(x, y, 1, 1, std::min({r, w - x, h - y}));
-            else if (ur) disc(x, y, -1, 1, std::min({r, x, h - y}));
-            else if (lr) disc(x, y, -1, -1, std::min({r, x, y}));
-            else if (ll) disc(x, y, 1, -1, std::min({r, w - x, y}));
+            if (ul && u && l)
+                disc(x, y, 1, 1, std::min({r, w - x, h - y}));
+            else if (ur && u && rt)
+                disc(x, y, -1, 1, std::min({r, x, h - y}));
+            else if (lr && rt && lo)
+                disc(x, y, -1, -1, std::min({r, x, y}));
+            else if ((!ll || !lo) && l)
+                run(x, y, 1, 0, std::min(r, w - x));
+            else if (ll && lo && l)
+                disc(x, y, 1, -1, std::min({r, w - x, y}));
+            else if (u)
+                run(x, y, 0, 1, std::min(r, h - y));
+            else if (rt)
+                run(x, y, -1, 0, std::min(r, x));
+            else if (lo)
+                run(x, y, 0, -1, std::min(r, y));
+            else if (ul)
+                disc(x, y, 1, 1, std::min({r, w - x, h - y}));
+            else if (ur)
+                disc(x, y, -1, 1, std::min({r, x, h - y}));
+            else if (lr)
+                disc(x, y, -1, -1, std::min({r, x, y}));
+            else if (ll)
+                disc(x, y, 1, -1, std::min({r, w - x, y}));
         }
     return image;
 }

@@ -47,25 +47,25 @@ void writeHead(ArchiveWriter& ar, const std::string& text)
     ar.WriteI32(3);
     ar.WriteI32(1);
     ar.WriteI32(1);
-    ar.WriteI32(36);    // height
-    ar.WriteI32(700);   // weight
-    ar.WriteU8(1);      // italic
+    ar.WriteI32(36);  // height
+    ar.WriteI32(700); // weight
+    ar.WriteU8(1);    // italic
     ar.WriteString(text);
-    ar.WriteI32(2);     // fill mode
+    ar.WriteI32(2); // fill mode
     ar.WriteI32(0x0000FF);
     ar.WriteI32(0x00FF00);
-    ar.WriteI32(40);    // transparency
-    ar.WriteI32(1);     // shadow on
+    ar.WriteI32(40); // transparency
+    ar.WriteI32(1);  // shadow on
     ar.WriteI32(100);
     ar.WriteI32(0x123456);
     ar.WriteFloat(7.5f);
     ar.WriteFloat(-2.0f);
-    ar.WriteI32(60);    // end transparency
-    ar.WriteI32(2);     // colour kind
-    ar.WriteI32(3);     // dash
+    ar.WriteI32(60); // end transparency
+    ar.WriteI32(2);  // colour kind
+    ar.WriteI32(3);  // dash
     ar.WriteFloat(2.5f);
     ar.WriteI32(0x654321);
-    ar.WriteI32(33);    // spacing
+    ar.WriteI32(33); // spacing
 }
 
 void writeShading(ArchiveWriter& ar)
@@ -135,17 +135,17 @@ TEST(CFontstyleRecord, DefaultStyleIsByteExact)
     CFontstyle style;
     const QByteArray bytes = written([&](ArchiveWriter& ar) { style.WriteRecord(ar); });
     const char* expected =
-        "04 76 65 72 33 00 03 00 00 00 01 00 00 00 01 00 00 00" // texture reference
-        "14 00 00 00 90 01 00 00 00"                            // height, weight, italic
-        "07 cb ce cc e5 2c 76 35"                               // "宋体,v5"
-        "01 00 00 00 ff ff ff 00 bb e0 e3 00 00 00 00 00"       // fill
+        "04 76 65 72 33 00 03 00 00 00 01 00 00 00 01 00 00 00"       // texture reference
+        "14 00 00 00 90 01 00 00 00"                                  // height, weight, italic
+        "07 cb ce cc e5 2c 76 35"                                     // "宋体,v5"
+        "01 00 00 00 ff ff ff 00 bb e0 e3 00 00 00 00 00"             // fill
         "00 00 00 00 80 00 00 00 81 81 81 00 00 00 a0 40 00 00 a0 40" // shadow
         "00 00 00 00 01 00 00 00 00 00 00 00 00 00 80 3f 00 00 00 00 14 00 00 00"
-        "19 00 00 00 01 00 00 00 01 00 00 00 00 00 00 00"       // shading
-        "06 00 00 00 bb e0 e3 00 ff ff ff 00"                   // hatch
-        "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"       // fill rectangle
+        "19 00 00 00 01 00 00 00 01 00 00 00 00 00 00 00"                         // shading
+        "06 00 00 00 bb e0 e3 00 ff ff ff 00"                                     // hatch
+        "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"                         // fill rectangle
         "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00" // glyph size, metrics
-        "05 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00";      // softness, text metrics, same height
+        "05 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00";                        // softness, text metrics, same height
     EXPECT_EQ(ToHex(bytes), ToHex(FromHex(expected)));
 }
 
@@ -227,9 +227,10 @@ TEST(CFontstyleRecord, RecordWithoutVersionStopsAfterTheLine)
 TEST(CFontstyleRecord, SchemaTwoRecordWithoutVersionReadsTheShading)
 {
     const QByteArray bytes = written([](ArchiveWriter& ar) {
-        writeHead(ar, Gbk("黑体"));
-        writeShading(ar);
-    }) + kSentinel;
+                                 writeHead(ar, Gbk("黑体"));
+                                 writeShading(ar);
+                             }) +
+                             kSentinel;
     CFontstyle style;
     EXPECT_EQ(readStyle(style, bytes, 2), 4);
     expectHead(style);
@@ -239,10 +240,11 @@ TEST(CFontstyleRecord, SchemaTwoRecordWithoutVersionReadsTheShading)
 TEST(CFontstyleRecord, VersionOneReadsShadingHatchAndFillRectangle)
 {
     const QByteArray bytes = written([](ArchiveWriter& ar) {
-        writeHead(ar, Gbk("黑体") + ",v1");
-        writeShading(ar);
-        writeFillTail(ar);
-    }) + kSentinel;
+                                 writeHead(ar, Gbk("黑体") + ",v1");
+                                 writeShading(ar);
+                                 writeFillTail(ar);
+                             }) +
+                             kSentinel;
     CFontstyle style;
     EXPECT_EQ(readStyle(style, bytes, 3), 4);
     expectHead(style);
@@ -268,26 +270,27 @@ TEST_P(CFontstyleGlyphForm, ReadsTheGlyphPartOfItsVersion)
     const GlyphFormCase c = GetParam();
     const QByteArray outline = FromHex("01 02 03 04 05");
     const QByteArray bytes = written([&](ArchiveWriter& ar) {
-        writeHead(ar, Gbk("黑体") + "," + c.version);
-        writeShading(ar);
-        writeFillTail(ar);
-        ar.WriteI32(int32_t(outline.size()));
-        ar.WriteU32(21);
-        ar.WriteI32(-22);
-        ar.WriteI32(23);
-        ar.WriteU32(24);
-        ar.WriteI16(25);
-        ar.WriteI16(-26);
-        if (c.softness)
-            ar.WriteI32(8);
-        if (c.textMetrics) {
-            ar.WriteI32(50);
-            ar.WriteI32(9);
-        }
-        if (c.sameHeight)
-            ar.WriteI32(1);
-        ar.WriteRaw(outline.constData(), outline.size());
-    }) + kSentinel;
+                                 writeHead(ar, Gbk("黑体") + "," + c.version);
+                                 writeShading(ar);
+                                 writeFillTail(ar);
+                                 ar.WriteI32(int32_t(outline.size()));
+                                 ar.WriteU32(21);
+                                 ar.WriteI32(-22);
+                                 ar.WriteI32(23);
+                                 ar.WriteU32(24);
+                                 ar.WriteI16(25);
+                                 ar.WriteI16(-26);
+                                 if (c.softness)
+                                     ar.WriteI32(8);
+                                 if (c.textMetrics) {
+                                     ar.WriteI32(50);
+                                     ar.WriteI32(9);
+                                 }
+                                 if (c.sameHeight)
+                                     ar.WriteI32(1);
+                                 ar.WriteRaw(outline.constData(), outline.size());
+                             }) +
+                             kSentinel;
     CFontstyle style;
     style.m_glyphOutline = {9, 9, 9};
     EXPECT_EQ(readStyle(style, bytes, 3), 4);
@@ -302,8 +305,10 @@ TEST_P(CFontstyleGlyphForm, ReadsTheGlyphPartOfItsVersion)
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, CFontstyleGlyphForm,
-                         testing::Values(GlyphFormCase{"v2", false, false, false}, GlyphFormCase{"v3", true, false, false},
-                                         GlyphFormCase{"v4", true, true, false}, GlyphFormCase{"v5", true, true, true}));
+                         testing::Values(GlyphFormCase{"v2", false, false, false},
+                                         GlyphFormCase{"v3", true, false, false},
+                                         GlyphFormCase{"v4", true, true, false},
+                                         GlyphFormCase{"v5", true, true, true}));
 
 TEST(CFontstyleRecord, UnknownVersionReadsNothingMore)
 {
@@ -398,8 +403,8 @@ TEST(CFontstyle, CopyCloneAndFillCopy)
     EXPECT_EQ(fill.m_hatchStyle, 30);
     EXPECT_EQ(fill.m_fillRect, a.m_fillRect);
     EXPECT_EQ(fill.m_texture, a.m_texture);
-    EXPECT_EQ(fill.m_lineWidth, 1.0f);          // not part of the fill
-    EXPECT_TRUE(fill.m_glyphOutline.empty());   // nor is the outline
+    EXPECT_EQ(fill.m_lineWidth, 1.0f);        // not part of the fill
+    EXPECT_TRUE(fill.m_glyphOutline.empty()); // nor is the outline
 }
 
 // A stored object as an album written before the record had a version:
@@ -407,14 +412,14 @@ TEST(CFontstyle, CopyCloneAndFillCopy)
 // shading numbers that schema 2 carries.
 TEST(CFontstyleRecord, HandMadeSchemaTwoObjectReadsBack)
 {
-    const QByteArray bytes = FromHex(
-        "ff ff 02 00 0a 00 43 46 6f 6e 74 73 74 79 6c 65"     // class CFontstyle, schema 2
-        "04 76 65 72 33 00 03 00 00 00 01 00 00 00 01 00 00 00" // texture reference
-        "18 00 00 00 90 01 00 00 00 05 41 72 69 61 6c"        // 24, 400, not italic, "Arial"
-        "01 00 00 00 00 00 ff 00 ff 00 00 00 0a 00 00 00"     // solid, blue, red, 10 %
-        "00 00 00 00 80 00 00 00 81 81 81 00 00 00 a0 40 00 00 a0 40"
-        "00 00 00 00 02 00 00 00 05 00 00 00 00 00 80 3f 00 00 00 00 14 00 00 00"
-        "32 00 00 00 02 00 00 00 03 00 00 00 04 00 00 00");   // shade 50, style 2, variant 3, preset 4
+    const QByteArray bytes =
+        FromHex("ff ff 02 00 0a 00 43 46 6f 6e 74 73 74 79 6c 65"       // class CFontstyle, schema 2
+                "04 76 65 72 33 00 03 00 00 00 01 00 00 00 01 00 00 00" // texture reference
+                "18 00 00 00 90 01 00 00 00 05 41 72 69 61 6c"          // 24, 400, not italic, "Arial"
+                "01 00 00 00 00 00 ff 00 ff 00 00 00 0a 00 00 00"       // solid, blue, red, 10 %
+                "00 00 00 00 80 00 00 00 81 81 81 00 00 00 a0 40 00 00 a0 40"
+                "00 00 00 00 02 00 00 00 05 00 00 00 00 00 80 3f 00 00 00 00 14 00 00 00"
+                "32 00 00 00 02 00 00 00 03 00 00 00 04 00 00 00"); // shade 50, style 2, variant 3, preset 4
     QByteArray copy = bytes;
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);

@@ -1,5 +1,5 @@
-#include "document/CFontstyle.h"
 #include "document/GlyphOutline.h"
+#include "document/CFontstyle.h"
 
 #include <QtEndian>
 
@@ -9,7 +9,10 @@
 
 namespace {
 
-constexpr int32_t fx(double v) { return int32_t(v * 65536.0); }
+constexpr int32_t fx(double v)
+{
+    return int32_t(v * 65536.0);
+}
 
 // One polygon: start (1, 2), a line to (3, 2) and (3, 5), a quadratic spline
 // through the control point (2, 6) to (1, 5).
@@ -147,9 +150,8 @@ TEST(GlyphOutline, SplineWithSeveralControlPointsPassesThroughMidpoints)
     b.BeginPolygon({0, 0});
     b.AddCurve(glyph::kQuadraticSpline, {{fx(2), fx(2)}, {fx(4), fx(2)}, {fx(6), 0}});
     b.AddCurve(glyph::kCubicSpline, {{fx(6), fx(-2)}, {fx(0), fx(-2)}, {0, 0}});
-    const QPainterPath path = glyph::ToPath(b.Bytes(), [](glyph::FixedPoint p) {
-        return QPointF(glyph::FixedToNumber(p.x), glyph::FixedToNumber(p.y));
-    });
+    const QPainterPath path = glyph::ToPath(
+        b.Bytes(), [](glyph::FixedPoint p) { return QPointF(glyph::FixedToNumber(p.x), glyph::FixedToNumber(p.y)); });
     // move, then two quadratic and one cubic segment (three elements each)
     ASSERT_EQ(path.elementCount(), 10);
     EXPECT_EQ(QPointF(path.elementAt(3)), QPointF(3, 2)); // implied on-curve midpoint
@@ -198,18 +200,22 @@ TEST_P(GlyphDamage, WalkEndsCleanly)
 
 // The polygon above: header at 0 (16 bytes), line curve at 16 (4 + 16),
 // spline curve at 36 (4 + 16), 56 bytes in all.
-INSTANTIATE_TEST_SUITE_P(
-    Buffers, GlyphDamage,
-    testing::Values(
-        DamageCase{"intact", [](auto&) {}, 5},
-        DamageCase{"zeroPolygonSize", [](auto& b) { putU32(b, 0, 0); }, 0},
-        DamageCase{"polygonSizeBelowHeader", [](auto& b) { putU32(b, 0, 15); }, 0},
-        DamageCase{"polygonSizePastEnd", [](auto& b) { putU32(b, 0, 57); }, 0},
-        DamageCase{"hugePolygonSize", [](auto& b) { putU32(b, 0, 0xFFFFFFF0u); }, 0},
-        DamageCase{"curveCountPastPolygon", [](auto& b) { putU16(b, 38, 3); }, 3},
-        DamageCase{"hugeCurveCount", [](auto& b) { putU16(b, 18, 0xFFFF); }, 1},
-        DamageCase{"truncatedBuffer", [](auto& b) { b.resize(50); }, 0},
-        DamageCase{"headerOnly", [](auto& b) { b.resize(10); }, 0},
-        DamageCase{"unknownCurveTypeIsSkipped", [](auto& b) { putU16(b, 16, 9); }, 3},
-        DamageCase{"zeroCountCurves", [](auto& b) { putU16(b, 18, 0); putU32(b, 0, 20); b.resize(20); }, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Buffers, GlyphDamage,
+                         testing::Values(DamageCase{"intact", [](auto&) {}, 5},
+                                         DamageCase{"zeroPolygonSize", [](auto& b) { putU32(b, 0, 0); }, 0},
+                                         DamageCase{"polygonSizeBelowHeader", [](auto& b) { putU32(b, 0, 15); }, 0},
+                                         DamageCase{"polygonSizePastEnd", [](auto& b) { putU32(b, 0, 57); }, 0},
+                                         DamageCase{"hugePolygonSize", [](auto& b) { putU32(b, 0, 0xFFFFFFF0u); }, 0},
+                                         DamageCase{"curveCountPastPolygon", [](auto& b) { putU16(b, 38, 3); }, 3},
+                                         DamageCase{"hugeCurveCount", [](auto& b) { putU16(b, 18, 0xFFFF); }, 1},
+                                         DamageCase{"truncatedBuffer", [](auto& b) { b.resize(50); }, 0},
+                                         DamageCase{"headerOnly", [](auto& b) { b.resize(10); }, 0},
+                                         DamageCase{"unknownCurveTypeIsSkipped", [](auto& b) { putU16(b, 16, 9); }, 3},
+                                         DamageCase{"zeroCountCurves",
+                                                    [](auto& b) {
+                                                        putU16(b, 18, 0);
+                                                        putU32(b, 0, 20);
+                                                        b.resize(20);
+                                                    },
+                                                    1}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -157,7 +157,8 @@ TEST(StyleBrushes, LinearGradientLinesAndBlends)
     auto s = gradientStyle(CFontstyle::kTwoColors, 1, 1);
     s->m_endTransparency = 100;
     const QGradientStops v1 = stopsOf(*s->CreateBrush(true, 1.0f, 0, 0, 10, 10));
-    EXPECT_EQ(v1, (QGradientStops{{0.0, QColor(255, 0, 0)}, {0.5, QColor(179, 0, 77, 179)}, {1.0, QColor(0, 0, 255, 0)}}));
+    EXPECT_EQ(v1,
+              (QGradientStops{{0.0, QColor(255, 0, 0)}, {0.5, QColor(179, 0, 77, 179)}, {1.0, QColor(0, 0, 255, 0)}}));
     s->m_variant = 2;
     const QGradientStops v2 = stopsOf(*s->CreateBrush(false, 1.0f, 0, 0, 10, 10));
     EXPECT_EQ(v2, (QGradientStops{{0.0, QColor(0, 0, 255)}, {0.5, QColor(179, 0, 77)}, {1.0, QColor(255, 0, 0)}}));
@@ -239,9 +240,9 @@ TEST(StyleBrushes, TextureTileSizes)
         float w, h;
         QSize tile;
     };
-    for (const Case c : {Case{1, 1.0f, 100, 100, {100, 75}}, Case{1, 0.5f, 100, 100, {100, 75}},
-                         Case{1, 0.5f, 300, 300, {200, 150}}, Case{1, 1.0f, 500, 500, {400, 300}},
-                         Case{2, 1.0f, 100, 100, {100, 100}}, Case{2, 1.0f, 40, 10, {40, 10}}}) {
+    for (const Case c :
+         {Case{1, 1.0f, 100, 100, {100, 75}}, Case{1, 0.5f, 100, 100, {100, 75}}, Case{1, 0.5f, 300, 300, {200, 150}},
+          Case{1, 1.0f, 500, 500, {400, 300}}, Case{2, 1.0f, 100, 100, {100, 100}}, Case{2, 1.0f, 40, 10, {40, 10}}}) {
         SCOPED_TRACE(testing::Message() << c.mode << " " << c.scale << " " << c.w);
         s.m_texture.m_mode = c.mode;
         const auto brush = s.CreateBrush(true, c.scale, 0, 0, c.w, c.h, &picture);
