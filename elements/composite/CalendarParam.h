@@ -12,7 +12,7 @@ class CFontstyle;
 namespace platform {
 class ArchiveReader;
 class ArchiveWriter;
-}
+} // namespace platform
 
 // The calendar parameter block: the date the next calendar shows, and the
 // layout, name styles, fonts, colours, area fills and change flags from which
@@ -55,15 +55,15 @@ struct tagCALENDARPARAM {
     float dayRowHeight;
     float dayCellWidth;
     int32_t showLunar;
-    int32_t weeksPerRow;       // 1, 2, 3 weeks side by side; 4 the month in one row
-    int32_t sixthWeekMode;     // 0 fold into week 5, 1 onto week 1, 2 a sixth row
-    int32_t monthNameStyle;    // 0..5
-    int32_t weekdayNameStyle;  // 0..4
-    int32_t titleAlign;        // mod 3 horizontal, div 3 vertical
-    int32_t dayNumberAlign;    // 0 left, 1 centre, 2 right
+    int32_t weeksPerRow;      // 1, 2, 3 weeks side by side; 4 the month in one row
+    int32_t sixthWeekMode;    // 0 fold into week 5, 1 onto week 1, 2 a sixth row
+    int32_t monthNameStyle;   // 0..5
+    int32_t weekdayNameStyle; // 0..4
+    int32_t titleAlign;       // mod 3 horizontal, div 3 vertical
+    int32_t dayNumberAlign;   // 0 left, 1 centre, 2 right
     int32_t lunarAlign;
-    int32_t dayVerticalAlign;  // 0 top, 1 middle, 2 bottom
-    int32_t gridStyle;         // 0..4
+    int32_t dayVerticalAlign; // 0 top, 1 middle, 2 bottom
+    int32_t gridStyle;        // 0..4
     int32_t gridWidth;
     COLORREF gridColor;
     // Fills of the title strip, the weekday strip and the day area.
@@ -88,7 +88,7 @@ struct tagCALENDARPARAM {
     std::array<int32_t, 4> bold{};
     std::array<int32_t, 4> italic{};
     int32_t lunarOnNewLine;
-    int32_t horizontal; // 0: vertical calendar
+    int32_t horizontal;      // 0: vertical calendar
     std::string monthPrefix; // '#' stands for a space
     std::string monthSuffix;
     int32_t arrangeLeft; // columns run right to left

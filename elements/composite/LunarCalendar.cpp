@@ -34,7 +34,7 @@ struct Names {
     {
         static const char* const termText[24] = {
             "小寒", "大寒", "立春", "雨水", "惊蛰", "春分", "清明节", "谷雨", "立夏", "小满", "芒种", "夏至",
-            "小暑", "大暑", "立秋", "处暑", "白露", "秋分", "寒露", "霜降", "立冬", "小雪", "大雪", "冬至",
+            "小暑", "大暑", "立秋", "处暑", "白露", "秋分", "寒露",   "霜降", "立冬", "小雪", "大雪", "冬至",
         };
         static const char* const monthText[12] = {
             "正", "二", "三", "四", "五", "六", "七", "八", "九", "十", "十一", "腊",
@@ -73,12 +73,22 @@ struct Names {
         month = platform::Gbk("月");
         year = platform::Gbk("年");
         slash = "/";
-        lunarFestivals = {{{101, platform::Gbk("春节")}, {115, platform::Gbk("元宵节")},
-            {505, platform::Gbk("端午节")}, {815, platform::Gbk("中秋节")}, {909, platform::Gbk("重阳节")}}};
-        solarFestivals = {{{101, platform::Gbk("元旦")}, {214, platform::Gbk("情人节")},
-            {308, platform::Gbk("妇女节")}, {401, platform::Gbk("愚人节")}, {501, platform::Gbk("劳动节")},
-            {504, platform::Gbk("青年节")}, {601, platform::Gbk("儿童节")}, {701, platform::Gbk("建党节")},
-            {801, platform::Gbk("建军节")}, {1001, platform::Gbk("国庆节")}, {1225, platform::Gbk("圣诞节")}}};
+        lunarFestivals = {{{101, platform::Gbk("春节")},
+                           {115, platform::Gbk("元宵节")},
+                           {505, platform::Gbk("端午节")},
+                           {815, platform::Gbk("中秋节")},
+                           {909, platform::Gbk("重阳节")}}};
+        solarFestivals = {{{101, platform::Gbk("元旦")},
+                           {214, platform::Gbk("情人节")},
+                           {308, platform::Gbk("妇女节")},
+                           {401, platform::Gbk("愚人节")},
+                           {501, platform::Gbk("劳动节")},
+                           {504, platform::Gbk("青年节")},
+                           {601, platform::Gbk("儿童节")},
+                           {701, platform::Gbk("建党节")},
+                           {801, platform::Gbk("建军节")},
+                           {1001, platform::Gbk("国庆节")},
+                           {1225, platform::Gbk("圣诞节")}}};
     }
 };
 

@@ -25,10 +25,10 @@ struct Month {
 
 class Calendar {
 public:
-    explicit Calendar(const Options& options)
-        : m_options(options)
+    explicit Calendar(const Options& options) : m_options(options)
     {
-        for (int k = static_cast<int>((1897.8 - 2000) * 12.3685); k < static_cast<int>((2102.2 - 2000) * 12.3685); ++k) {
+        for (int k = static_cast<int>((1897.8 - 2000) * 12.3685); k < static_cast<int>((2102.2 - 2000) * 12.3685);
+             ++k) {
             const double jde = NewMoon(k);
             m_months.push_back({localise(jde)});
         }
@@ -84,7 +84,7 @@ public:
             CalendarDate(e.day, &y, &m, &d);
             char line[80];
             std::snprintf(line, sizeof line, "%s %d-%02d-%02d %02d:%02d", what, y, m, d,
-                static_cast<int>(e.minute / 60), static_cast<int>(std::fmod(e.minute, 60.0)));
+                          static_cast<int>(e.minute / 60), static_cast<int>(std::fmod(e.minute, 60.0)));
             out.push_back(line);
         };
         for (const Month& month : m_months)

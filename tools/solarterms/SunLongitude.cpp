@@ -17,6 +17,7 @@ struct Term {
     double c; // frequency (rad per Julian millennium)
 };
 
+// clang-format off
 // Earth, heliocentric ecliptic longitude of date, series L0..L4.
 constexpr Term kL0[] = {
     {1.75347045673, 0.00000000000, 0.00000000000},
@@ -182,8 +183,9 @@ constexpr Term kR2[] = {
     {0.00004359385, 5.78455133738, 6283.07584999140},
 };
 
-template <size_t N>
-double Series(const Term (&terms)[N], double t)
+// clang-format on
+
+template <size_t N> double Series(const Term (&terms)[N], double t)
 {
     double sum = 0.0;
     for (const Term& term : terms)
@@ -198,6 +200,7 @@ struct NutationTerm {
     double s0, s1;
 };
 
+// clang-format off
 constexpr NutationTerm kNutation[] = {
     {0, 0, 0, 0, 1, -171996, -174.2},
     {-2, 0, 0, 2, 2, -13187, -1.6},
@@ -221,6 +224,7 @@ constexpr NutationTerm kNutation[] = {
     {0, 0, -2, 2, 1, 46, 0.0},
     {2, 0, 0, 2, 2, -38, 0.0},
 };
+// clang-format on
 
 // Nutation in longitude, in radians, T in Julian centuries from J2000 (TT).
 double NutationInLongitude(double T)
@@ -267,8 +271,8 @@ double DeltaT(double y)
 {
     if (y < 1900) {
         const double t = y - 1860;
-        return 7.62 + 0.5737 * t - 0.251754 * t * t + 0.01680668 * t * t * t
-            - 0.0004473624 * std::pow(t, 4) + std::pow(t, 5) / 233174;
+        return 7.62 + 0.5737 * t - 0.251754 * t * t + 0.01680668 * t * t * t - 0.0004473624 * std::pow(t, 4) +
+               std::pow(t, 5) / 233174;
     }
     if (y < 1920) {
         const double t = y - 1900;
@@ -288,8 +292,8 @@ double DeltaT(double y)
     }
     if (y < 2005) {
         const double t = y - 2000;
-        return 63.86 + 0.3345 * t - 0.060374 * t * t + 0.0017275 * t * t * t
-            + 0.000651814 * std::pow(t, 4) + 0.00002373599 * std::pow(t, 5);
+        return 63.86 + 0.3345 * t - 0.060374 * t * t + 0.0017275 * t * t * t + 0.000651814 * std::pow(t, 4) +
+               0.00002373599 * std::pow(t, 5);
     }
     if (y < 2050) {
         const double t = y - 2000;
@@ -302,12 +306,13 @@ double DeltaT(double y)
 double ApparentSunLongitude(double jde)
 {
     const double tau = (jde - 2451545.0) / 365250.0; // Julian millennia
-    const double T = tau * 10.0; // Julian centuries
-    const double L = Series(kL0, tau) + tau * (Series(kL1, tau) + tau * (Series(kL2, tau)
-        + tau * (Series(kL3, tau) + tau * Series(kL4, tau))));
+    const double T = tau * 10.0;                     // Julian centuries
+    const double L =
+        Series(kL0, tau) +
+        tau * (Series(kL1, tau) + tau * (Series(kL2, tau) + tau * (Series(kL3, tau) + tau * Series(kL4, tau))));
     const double R = Series(kR0, tau) + tau * (Series(kR1, tau) + tau * Series(kR2, tau));
 
-    double lambda = L + kPi; // geocentric
+    double lambda = L + kPi;      // geocentric
     lambda += -0.09033 * kArcsec; // VSOP87 dynamical frame to FK5
     lambda += NutationInLongitude(T);
     lambda += -20.4898 * kArcsec / R; // annual aberration

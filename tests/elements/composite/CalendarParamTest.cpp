@@ -1,7 +1,7 @@
-#include "document/CEnvParam.h"
-#include "document/CFontstyle.h"
 #include "elements/composite/CalendarParam.h"
 #include "MessageRecorder.h"
+#include "document/CEnvParam.h"
+#include "document/CFontstyle.h"
 #include "platform/Archive.h"
 #include "platform/Gbk.h"
 
@@ -222,7 +222,7 @@ TEST_F(CalendarParamTest, RoundTripKeepsDateAndFlagsInMemory)
     env.m_calendarParam.changed.fill(0);
     env.m_calendarParam.changed[5] = 1;
     const CFontstyle* styles[3] = {env.m_calendarParam.areaStyle[0].get(), env.m_calendarParam.areaStyle[1].get(),
-        env.m_calendarParam.areaStyle[2].get()};
+                                   env.m_calendarParam.areaStyle[2].get()};
 
     ASSERT_EQ(env.LoadCalendarParams(), 1);
     EXPECT_EQ(Stored(env.m_calendarParam), saved);
@@ -361,7 +361,7 @@ TEST_F(CalendarParamTest, CopyToClonesAndCopyFromKeepsTheEnvironmentsStyles)
 
     // The dialog changes the environment live, then Cancel restores it.
     const CFontstyle* styles[3] = {env.m_calendarParam.areaStyle[0].get(), env.m_calendarParam.areaStyle[1].get(),
-        env.m_calendarParam.areaStyle[2].get()};
+                                   env.m_calendarParam.areaStyle[2].get()};
     env.m_calendarParam.areaStyle[2]->m_fillColor = MakeColorRef(99, 99, 99);
     env.m_calendarParam.areaStyle[0]->m_fillMode = -1;
     env.m_calendarParam.dayFont = "Live";

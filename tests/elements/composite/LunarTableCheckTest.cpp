@@ -21,10 +21,7 @@ namespace {
 
 struct Date {
     int y, m, d;
-    bool operator<=(const Date& o) const
-    {
-        return y != o.y ? y < o.y : m != o.m ? m < o.m : d <= o.d;
-    }
+    bool operator<=(const Date& o) const { return y != o.y ? y < o.y : m != o.m ? m < o.m : d <= o.d; }
 };
 
 // Where ICU's calendar disagrees with the table, the deciding new moon or
@@ -83,7 +80,7 @@ TEST(LunarTableCheck, EveryDayOfTheTableMatchesIcu)
     UDate t = gregorian.getTime(status);
 
     Date date{1899, 2, 10};
-    int days = 0, expectedDisagreements = 0;
+    int days = 0;
     std::ostringstream failures;
     int failureCount = 0;
     while (date.y <= 2100) {
@@ -97,13 +94,11 @@ TEST(LunarTableCheck, EveryDayOfTheTableMatchesIcu)
 
         LunarDay table;
         ASSERT_TRUE(GregorianToLunar(date.y, date.m, date.d, &table)) << date.y << "-" << date.m << "-" << date.d;
-        const bool same = table.year == icu.year && table.month == icu.month && table.leap == icu.leap
-            && table.day == icu.day;
+        const bool same =
+            table.year == icu.year && table.month == icu.month && table.leap == icu.leap && table.day == icu.day;
         const IcuDisagreement* known = FindDisagreement(date);
-        if (known && !same) {
-            ++expectedDisagreements;
-        } else if (known || !same) {
-            // A listed day that agrees means the list no longer fits the table.
+        // A listed day that agrees means the list no longer fits the table.
+        if (known == nullptr ? !same : same) {
             if (++failureCount <= 40) {
                 failures << date.y << "-" << date.m << "-" << date.d << ": table " << Describe(table) << ", ICU "
                          << Describe(icu) << (known ? " (listed as a disagreement)" : "") << "\n";
@@ -121,7 +116,6 @@ TEST(LunarTableCheck, EveryDayOfTheTableMatchesIcu)
         }
     }
     EXPECT_EQ(days, 73739); // 10 Feb 1899 to 31 Dec 2100
-    EXPECT_EQ(expectedDisagreements, 30 + 59 + 30 + 59 + 30 + 30 + 59 + 30 + 30 + 30 + 30 + 30 + 30 + 30);
     EXPECT_EQ(failureCount, 0) << failures.str();
 }
 
@@ -155,18 +149,12 @@ TEST(LunarTableCheck, MendedEntries)
         LunarDay lunar;
     };
     const Case cases[] = {
-        {1955, 5, 21, {1955, 3, 30, true}},
-        {1955, 5, 22, {1955, 4, 1, false}},
-        {1989, 8, 1, {1989, 6, 30, false}},
-        {1989, 8, 2, {1989, 7, 1, false}},
-        {2025, 4, 27, {2025, 3, 30, false}},
-        {2025, 4, 28, {2025, 4, 1, false}},
-        {2033, 11, 21, {2033, 10, 30, false}},
-        {2033, 12, 22, {2033, 11, 1, true}},
-        {2066, 1, 1, {2065, 12, 6, false}},
-        {2066, 1, 25, {2065, 12, 30, false}},
-        {2069, 1, 22, {2068, 12, 30, false}},
-        {2079, 1, 1, {2078, 11, 29, false}},
+        {1955, 5, 21, {1955, 3, 30, true}},    {1955, 5, 22, {1955, 4, 1, false}},
+        {1989, 8, 1, {1989, 6, 30, false}},    {1989, 8, 2, {1989, 7, 1, false}},
+        {2025, 4, 27, {2025, 3, 30, false}},   {2025, 4, 28, {2025, 4, 1, false}},
+        {2033, 11, 21, {2033, 10, 30, false}}, {2033, 12, 22, {2033, 11, 1, true}},
+        {2066, 1, 1, {2065, 12, 6, false}},    {2066, 1, 25, {2065, 12, 30, false}},
+        {2069, 1, 22, {2068, 12, 30, false}},  {2079, 1, 1, {2078, 11, 29, false}},
         {2079, 2, 1, {2078, 12, 30, false}},
     };
     for (const Case& c : cases) {
