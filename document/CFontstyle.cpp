@@ -1,25 +1,11 @@
 #include "document/CFontstyle.h"
 
 #include "document/CEnvParam.h"
+#include "document/RecordErrors.h"
 #include "platform/Archive.h"
-#include "platform/Messages.h"
 
 VELMORA_IMPLEMENT_SERIAL(CFontstyle, CFontstyle::kSchema, true)
 
-namespace {
-
-void showRecordError(const platform::ArchiveError& e)
-{
-    if (e.isFileError()) {
-        platform::ShowMessage(e.cause() == platform::ArchiveCause::DiskFull
-                                  ? QStringLiteral("硬盘空间不足!")
-                                  : QStringLiteral("文件格式出错，请确认后再试。"));
-    } else {
-        platform::ShowMessage(QStringLiteral("文件格式错误!"));
-    }
-}
-
-} // namespace
 
 CFontstyle::CFontstyle()
 {
@@ -108,7 +94,7 @@ void CFontstyle::WriteRecord(platform::ArchiveWriter& ar) const
         ar.WriteI32(m_sameHeight);
         ar.WriteRaw(m_glyphOutline.data(), int64_t(m_glyphOutline.size()));
     } catch (const platform::ArchiveError& e) {
-        showRecordError(e);
+        ShowRecordError(e, "文件格式错误!");
     }
 }
 
@@ -119,7 +105,7 @@ void CFontstyle::ReadRecord(platform::ArchiveReader& ar, int schema)
     try {
         readRecord(ar, schema);
     } catch (const platform::ArchiveError& e) {
-        showRecordError(e);
+        ShowRecordError(e, "文件格式错误!");
     }
 }
 

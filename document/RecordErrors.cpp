@@ -6,6 +6,12 @@
 
 void ReportRecordError(const platform::ArchiveError& error, const char* archiveMessage)
 {
+    ShowRecordError(error, archiveMessage);
+    Env().m_loadFailed = true;
+}
+
+void ShowRecordError(const platform::ArchiveError& error, const char* archiveMessage)
+{
     if (error.isFileError()) {
         platform::ShowMessage(error.cause() == platform::ArchiveCause::DiskFull
                                   ? QStringLiteral("硬盘空间不足!")
@@ -13,5 +19,4 @@ void ReportRecordError(const platform::ArchiveError& error, const char* archiveM
     } else {
         platform::ShowMessage(QString::fromUtf8(archiveMessage));
     }
-    Env().m_loadFailed = true;
 }

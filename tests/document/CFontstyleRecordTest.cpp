@@ -336,8 +336,10 @@ TEST(CFontstyleRecord, TruncatedRecordShowsTheFormatErrorAndKeepsWhatWasRead)
     QByteArray bytes = written([](ArchiveWriter& ar) { writeHead(ar, Gbk("黑体") + ",v5"); });
     bytes.chop(2); // inside the character spacing
     CFontstyle style;
+    Env().m_loadFailed = false;
     readStyle(style, bytes, 3);
     EXPECT_EQ(messages.Messages(), QStringList{QStringLiteral("文件格式错误!")});
+    EXPECT_FALSE(Env().m_loadFailed); // the enclosing reader judges the damage
     EXPECT_EQ(style.m_lineColor, 0x654321u);
     EXPECT_EQ(style.m_charSpacing, 20);
 }
