@@ -1,30 +1,37 @@
 #pragma once
 
+#include "platform/Archive.h"
 #include "platform/Serializable.h"
+
+#include <QString>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-// Where a picture of the album lives.
+struct tagRESPARAM;
+
+// Where the picture of a reference lives.
 enum ImageSourceKind : int32_t {
-    kImageFromFile = 1,
-    kImageFromStorage = 2,
-    kImageFromResource = 3,
-    kImageBuiltInTexture = 4,
+    kImageFromFile = 1,       // a file path (library pictures relative to the program folder)
+    kImageFromStorage = 2,    // a stream of the document's working storage
+    kImageFromResource = 3,   // a bitmap resource of the program
+    kImageBuiltInTexture = 4, // a built-in texture of "texture.pak"
 };
 
 // A reference to one picture that an element, a template slot or a style
-// uses (mask, frame, texture, background).
+// uses: a mask, a frame, a texture, a background.
 class CResImage : public platform::Serializable {
     VELMORA_DECLARE_SERIAL(CResImage)
 public:
-    CResImage() = default;
+    // Mode 1 marks a library picture: named relative to the program folder
+    // and never embedded into the album.
+    static constexpr int32_t kLibraryMode = 1;
 
-    void WriteRecord(platform::ArchiveWriter& ar) const override;
-    void ReadRecord(platform::ArchiveReader& ar, int schema) override;
-    // The same, with errors passed on to a caller that handles a damaged
-    // file itself (no message, no load-failed flag).
-    void ReadRecordChecked(platform::ArchiveReader& ar, int schema);
+    std::string m_name;          // GBK: file path, stream name or texture stream name
+    int32_t m_number = 3;        // texture number, or the library category
+    int32_t m_sourceKind = kImageFromFile;
+    int32_t m_mode = kLibraryMode; // for bitmap resources: the resource id in the low 16 bits
 
     bool operator==(const CResImage& other) const
     {
@@ -32,10 +39,23 @@ public:
             && m_mode == other.m_mode;
     }
 
-    std::string m_name;    // GBK: path, stream name or texture stream name
-    int32_t m_number = 3;  // texture number, or the library category
-    int32_t m_sourceKind = kImageFromFile;
-    int32_t m_mode = 1;    // 1: library picture relative to the program folder
+    void WriteRecord(platform::ArchiveWriter& ar) const override;
+    void ReadRecord(platform::ArchiveReader& ar, int schema) override;
+    // The same, with errors passed on to a caller that handles a damaged
+    // file itself (no message, no load-failed flag).
+    void ReadRecordChecked(platform::ArchiveReader& ar, int schema);
+
+    // Back to the empty reference.
+    void Clear();
+    bool IsLibraryPicture() const { return m_mode == kLibraryMode; }
+
+    // Appends the name (and its kind) when the album has to embed it.
+    void CollectImageFile(std::vector<std::string>& names, std::vector<uint32_t>& kinds) const;
+    // Takes the stream name under which the picture was embedded.
+    void RenameImageFile(const std::vector<std::string>& oldNames, const std::vector<std::string>& newNames);
+    // Makes a library picture's name relative to the program folder and lists
+    // it as missing (once) when it is not installed.
+    void RelocateLibraryImage(std::vector<tagRESPARAM>& missing, const QString& programFolder);
 };
 
 void CopyResImage(const CResImage& from, CResImage& to);

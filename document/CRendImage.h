@@ -1,0 +1,201 @@
+#pragma once
+
+#include "document/CResImage.h"
+#include "platform/Serializable.h"
+
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <QRegion>
+#include <QString>
+#include <QTransform>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CFontElement;
+class CFontstyle;
+class QPainter;
+class QPainterPath;
+struct tagRESPARAM;
+
+// Element kinds as stored.
+enum ElementKind : int32_t {
+    kElementPhoto = 1,
+    kElementPhoto2 = 2, // old records that kept the photo in the mask reference
+    kElementSimpleText = 7,
+    kElementArtFont = 10,
+    kElementShape = 11,
+    kElementPictureGroup = 12,
+    kElementBalloon = 15,
+    kElementCombinedShape = 16,
+    kElementCalendar = 17,
+};
+
+// Margins relative to an element's frame (left and top usually negative).
+struct ElementMargins {
+    float left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The common base of every page element, and itself the photo element.
+// Geometry is in page units; angles in degrees. The element owns its cached
+// picture (the last render), its styles, its outline and its matrix.
+class CRendImage : public platform::Serializable {
+    VELMORA_DECLARE_SERIAL(CRendImage)
+public:
+    CRendImage();
+    ~CRendImage() override;
+    CRendImage(const CRendImage&) = delete;
+    CRendImage& operator=(const CRendImage&) = delete;
+
+    // ---- record (CRendImage.cpp)
+    void WriteRecord(platform::ArchiveWriter& ar) const override;
+    void ReadRecord(platform::ArchiveReader& ar, int schema) override;
+
+    virtual int IsEditable() const;
+    // The cached picture, still owned by the element, or nullptr. The
+    // rectangle is used only when a refit is pending.
+    virtual const QImage* Render(int left, int top, int right, int bottom, float zoom, const QImage* background,
+                                 int flat);
+    virtual QRegion CreateHitRegion(float zoom, int originX, int originY) const;
+    virtual void UpgradeOldVersion();
+    virtual void CopyTo(CRendImage& target) const;
+    virtual std::unique_ptr<CRendImage> Clone() const;
+    virtual void Draw(QPainter& painter, float zoom, const QImage* background, int reRender, int flat);
+    virtual void CopyStyleToCurrent();
+    virtual void ApplyCurrentStyle(int reshape);
+    virtual ElementMargins GetBounds(ElementMargins margins) const;
+
+    // Outline editing; the element outline editing code fills these in.
+    virtual int SetArtShape(int shapeId);
+    virtual int HitTestHandle(float x, float y);
+    virtual void UpdateHandle();
+    virtual void DrawOutline(QPainter& painter, float x, float y, float w, float h, int withHandles);
+    virtual void DrawNewPath(QPainter& painter, float mx, float my, float bx, float by, float bw, float bh, float zoom,
+                             int originX, int originY);
+    virtual void DrawAdjustPreview(QPainter& painter, float x, float y, float w, float h);
+    virtual void ApplyHandleDrag();
+    virtual void FinishNewPath(int left, int top, int right, int bottom, float unused, int closedFlag);
+    virtual void ClearNewPath();
+
+    virtual void CollectImageFiles(std::vector<std::string>& names, std::vector<uint32_t>& kinds) const;
+    virtual void RenameImageFiles(const std::vector<std::string>& oldNames, const std::vector<std::string>& newNames);
+    virtual void RelocateLibraryImages(std::vector<tagRESPARAM>& missing, const QString& programFolder);
+
+    void ClearMask();
+    void ClearFrame();
+    int HasMask() const;
+    int HasFrame() const;
+    void FitImageRect(int reset, float x, float y, float width, float height);
+
+    // ---- geometry (CRendImageDraw.cpp)
+    QRectF RotateRectAboutPoint(float x, float y, float w, float h, float cx, float cy) const;
+    // Page point to the element's unturned frame.
+    void UnrotatePoint(QPointF& point) const;
+    void GetElementRotatedPoint(QPointF& point) const { UnrotatePoint(point); }
+    // The three destination corners (upper-left, upper-right, lower-left) of
+    // the cached picture at this zoom under the 3-D effect angles.
+    std::array<QPointF, 3> Project3D(float zoom) const;
+    QPointF FrameCentre() const;
+
+    // The full-size (or width x height) source photo, orientation applied,
+    // or a null image. format receives the decoder's format name.
+    static QImage CreateSourceBitmap(const CRendImage& element, QByteArray* format, int fullSize, int width,
+                                     int height);
+
+    // Orientation code: quarter turns + 4 x flip state.
+    int OrientationCode() const { return (m_quarterTurns & 3) + 4 * (m_flipState & 3); }
+    // Anchor (source pixels, stored orientation) to the displayed photo, in page units, and back.
+    QPointF AnchorToDisplayed(float a, float b) const;
+    QPointF DisplayedToAnchor(float x, float y) const;
+
+    // A new element picture (32-bit ARGB, transparent white) of the size,
+    // truncated to whole pixels; a null image when the size is not finite,
+    // below one pixel or beyond the bounds below.
+    static QImage NewElementPicture(double width, double height);
+    static constexpr double kMaxPictureSide = 32767;
+    static constexpr double kMaxPicturePixels = 120.0 * 1000 * 1000;
+    // Clips to the path as the stored combine mode says (0 keep the inside,
+    // 4 the outside); area covers what may be drawn.
+    static void ClipWithCombineMode(QPainter& painter, const QPainterPath& path, int combineMode, const QRectF& area);
+
+    bool HasCachedPicture() const { return !m_cachedPicture.isNull(); }
+    const QImage& CachedPicture() const { return m_cachedPicture; }
+
+    // ---- members, in declaration order of the stored design
+    QImage m_cachedPicture;
+    std::string m_name;          // photo: file path (storage kind 1) or stream name (2), GBK
+    std::string m_previousName;  // the name before the last read or rename
+    std::string m_auxText;       // a library resource name carried by the element
+    CResImage m_mask;
+    CResImage m_frame;
+    float m_photoWidth = 0, m_photoHeight = 0;
+    float m_frameX = 0, m_frameY = 0, m_frameWidth = 0, m_frameHeight = 0;
+    float m_cropX = 0, m_cropY = 0, m_cropWidth = 0, m_cropHeight = 0;
+    float m_fitX = 0, m_fitY = 0, m_fitWidth = 0, m_fitHeight = 0;
+    float m_pixelWidth = 0, m_pixelHeight = 0;
+    float m_renderX = 0, m_renderY = 0, m_renderWidth = 0, m_renderHeight = 0;
+    float m_anchorX = 0, m_anchorY = 0;
+    int32_t m_recentreRequest = -1;
+    double m_rotation = 0;
+    double m_angleX = 0, m_angleY = 0, m_angleZ = 0;
+    double m_angle4 = 0; // only the "3-D effect on" test reads it
+    float m_legacyScale = 1.0f;
+    int32_t m_templateSlot = -1;
+    int32_t m_kind = kElementPhoto;
+    int32_t m_disabled = 0;
+    int32_t m_flipState = 0;
+    int32_t m_quarterTurns = 0;
+    int32_t m_clipCombineMode = 0; // 0 keep the inside of the outline, 4 the outside
+    int32_t m_styleMemo = 0;
+    int32_t m_transparency = 0;
+    int32_t m_storageKind = kImageFromFile;
+    int32_t m_refitPending = 0;
+    int32_t m_reRender = 0;
+    int32_t m_backgroundOverlay = 0;
+    // The first is the background half marker of a page background element.
+    std::array<int32_t, 3> m_reserved{-1, 1, -1};
+    std::vector<std::unique_ptr<CFontstyle>> m_styles;
+    int32_t m_shapeId = -1;
+    std::vector<std::unique_ptr<CFontElement>> m_outline;
+    std::vector<QPointF> m_enteredPoints;
+    // Outline editing state: neither stored nor copied.
+    int32_t m_activeHandle = -1;
+    int32_t m_activeOutline = -1;
+    int32_t m_outlineMode = 0;
+    QPointF m_handleStart;
+    QPointF m_dragFrom;
+    QPointF m_dragTo;
+    std::unique_ptr<QTransform> m_matrix;
+    int32_t m_recordVersion = 0;
+    int32_t m_busy = 0;
+
+protected:
+    // Copies every attribute into target; the matrix only when asked.
+    void copyBaseTo(CRendImage& target, bool withMatrix) const;
+public:
+    // The outline (or, without one, the rectangle) laid over the rectangle,
+    // its figure closed.
+    QPainterPath OutlinePath(float x, float y, float w, float h) const;
+
+protected:
+
+private:
+    void readRecord(platform::ArchiveReader& ar, int schema);
+    void readEmbeddedPhoto(platform::ArchiveReader& ar, bool embedded);
+    // The source photo with the orientation code applied.
+    bool loadSource(QImage& source, QByteArray* format) const;
+    void renderPicture(float zoom, const QImage* background, float sx, float sy);
+    void drawShadow(QImage& picture, const QImage& photo, const QPainterPath& clip, const QRectF& photoRect,
+                    const CFontstyle& style, bool hasLine, float zoom) const;
+    void storeAnchor();
+
+    // The photo name that last failed to load (not stored).
+    std::string m_failedSource;
+};
+
+// Whether a stored text is a record tag ("ver" and its decimal number).
+bool ParseElementRecordTag(const std::string& text, int32_t* version);

@@ -1,0 +1,370 @@
+// CRendImage: rendering a photo element into its cached picture.
+#include "document/CRendImage.h"
+
+#include "document/BitmapEffects.h"
+#include "document/CEnvParam.h"
+#include "document/CFontstyle.h"
+#include "document/CurrentWorkingStorage.h"
+#include "document/ImageLoader.h"
+#include "document/RectFitting.h"
+#include "document/PhotoFailureNotice.h"
+#include "document/ShadowUnit.h"
+#include "document/GeometryHelpers.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+
+#include <cmath>
+
+namespace {
+
+constexpr float kMinCropSize = 1.1920929e-7f;
+constexpr double kDegToRad = 3.14159265359 / 180.0;
+
+QImage newClearPicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    if (!image.isNull())
+        image.fill(0x00FFFFFFu);
+    return image;
+}
+
+} // namespace
+
+QImage CRendImage::NewElementPicture(double width, double height)
+{
+    // Sizes come from stored floats: a damaged or absurd record must not
+    // make a huge or impossible bitmap.
+    if (!std::isfinite(width) || !std::isfinite(height) || width < 1 || height < 1 || width > kMaxPictureSide
+        || height > kMaxPictureSide || width * height > kMaxPicturePixels)
+        return {};
+    return newClearPicture(int(width), int(height));
+}
+
+void CRendImage::ClipWithCombineMode(QPainter& painter, const QPainterPath& path, int combineMode, const QRectF& area)
+{
+    // The clip starts unlimited, so each combine mode reduces to the inside
+    // of the path, its outside, everything or nothing.
+    switch (combineMode) {
+    case 0: // replace
+    case 1: // intersect
+        painter.setClipPath(path);
+        break;
+    case 3: // xor
+    case 4: { // exclude
+        QPainterPath outside;
+        outside.addRect(area.adjusted(-1, -1, 1, 1));
+        painter.setClipPath(outside.subtracted(path));
+        break;
+    }
+    case 5: // complement: the path minus everything
+        painter.setClipRect(QRectF());
+        break;
+    default: // union: everything
+        painter.setClipping(false);
+        break;
+    }
+}
+
+QPointF CRendImage::AnchorToDisplayed(float a, float b) const
+{
+    const float kx = m_photoWidth / m_pixelWidth, ky = m_photoHeight / m_pixelHeight;
+    const float W = m_photoWidth, H = m_photoHeight;
+    switch (OrientationCode()) {
+    case 1:
+    case 15: return {W - b * kx, a * ky};
+    case 2:
+    case 12: return {W - a * kx, H - b * ky};
+    case 3:
+    case 13: return {b * kx, H - a * ky};
+    case 4:
+    case 10: return {W - a * kx, b * ky};
+    case 5:
+    case 11: return {b * kx, a * ky};
+    case 6:
+    case 8: return {a * kx, H - b * ky};
+    case 7:
+    case 9: return {W - b * kx, H - a * ky};
+    default: return {a * kx, b * ky};
+    }
+}
+
+QPointF CRendImage::DisplayedToAnchor(float x, float y) const
+{
+    const float kx = m_photoWidth / m_pixelWidth, ky = m_photoHeight / m_pixelHeight;
+    const float W = m_photoWidth, H = m_photoHeight;
+    switch (OrientationCode()) {
+    case 1:
+    case 15: return {y / ky, (W - x) / kx};
+    case 2:
+    case 12: return {(W - x) / kx, (H - y) / ky};
+    case 3:
+    case 13: return {(H - y) / ky, x / kx};
+    case 4:
+    case 10: return {(W - x) / kx, y / ky};
+    case 5:
+    case 11: return {y / ky, x / kx};
+    case 6:
+    case 8: return {x / kx, (H - y) / ky};
+    case 7:
+    case 9: return {(H - y) / ky, (W - x) / kx};
+    default: return {x / kx, y / ky};
+    }
+}
+
+bool CRendImage::loadSource(QImage& source, QByteArray* format) const
+{
+    source = LoadStoredPicture(m_name, m_storageKind, CurrentWorkingStorage(), format);
+    if (source.isNull())
+        return false;
+    const int code = OrientationCode();
+    if (code != 0)
+        RotateFlipBitmap(code - 1, &source);
+    return true;
+}
+
+const QImage* CRendImage::Render(int left, int top, int right, int bottom, float zoom, const QImage* background, int)
+{
+    if (m_busy || !(m_cropWidth > kMinCropSize) || !(m_cropHeight > kMinCropSize)
+        || (m_photoWidth == 0 && m_photoHeight == 0) || (m_pixelWidth == 0 && m_pixelHeight == 0))
+        return nullptr;
+    m_busy = 1;
+    const float sx = m_frameWidth > 0 ? 1.0f : -1.0f;
+    const float sy = m_frameHeight > 0 ? 1.0f : -1.0f;
+
+    if (m_refitPending) {
+        const QRectF f = FitRectFKeepAspect(float(left), float(top), float(right - left), float(bottom - top),
+                                            m_cropWidth, m_cropHeight);
+        const float k = float(f.width()) / m_cropWidth;
+        m_frameX = k * m_frameX * sx + float(f.x());
+        m_frameY = k * m_frameY * sy + float(f.y());
+        m_frameWidth = sx * std::fabs(m_frameWidth) * k;
+        m_frameHeight = sy * std::fabs(m_frameHeight) * k;
+        const float w = std::fabs(m_frameWidth), h = std::fabs(m_frameHeight);
+        m_cropX = m_fitX = 0;
+        m_cropY = m_fitY = 0;
+        m_cropWidth = m_fitWidth = m_photoWidth = w;
+        m_cropHeight = m_fitHeight = m_photoHeight = h;
+        m_refitPending = 0;
+    }
+
+    // A photo that could not be loaded is not tried again on every repaint;
+    // an explicit re-render tries again.
+    const bool failedBefore = !m_failedSource.empty() && m_failedSource == m_name;
+    if ((!m_cachedPicture.isNull() || failedBefore) && !m_reRender) {
+        storeAnchor();
+        m_busy = 0;
+        return m_cachedPicture.isNull() ? nullptr : &m_cachedPicture;
+    }
+
+    renderPicture(zoom, background, sx, sy);
+    m_reRender = 0;
+    storeAnchor();
+    m_busy = 0;
+    return m_cachedPicture.isNull() ? nullptr : &m_cachedPicture;
+}
+
+void CRendImage::storeAnchor()
+{
+    if (m_photoWidth == 0 || m_photoHeight == 0 || m_pixelWidth == 0 || m_pixelHeight == 0)
+        return;
+    const QPointF a = DisplayedToAnchor(m_cropX + m_cropWidth / 2, m_cropY + m_cropHeight / 2);
+    m_anchorX = float(a.x());
+    m_anchorY = float(a.y());
+}
+
+void CRendImage::renderPicture(float zoom, const QImage* background, float sx, float sy)
+{
+    // Normalise the scale: afterwards the crop has the frame's size.
+    const float kx = std::fabs(m_frameWidth) / m_cropWidth;
+    const float ky = std::fabs(m_frameHeight) / m_cropHeight;
+    m_cropX *= kx;
+    m_cropWidth *= kx;
+    m_fitX *= kx;
+    m_fitWidth *= kx;
+    m_photoWidth *= kx;
+    m_cropY *= ky;
+    m_cropHeight *= ky;
+    m_fitY *= ky;
+    m_fitHeight *= ky;
+    m_photoHeight *= ky;
+    m_legacyScale = 1.0f;
+
+    QImage source;
+    if (!loadSource(source, nullptr)) {
+        m_disabled = 1;
+        m_failedSource = m_name;
+        NotifyPhotoLoadFailure();
+        return;
+    }
+    m_failedSource.clear();
+
+    if (source.width() != int(m_pixelWidth) || source.height() != int(m_pixelHeight)) {
+        if (m_pixelWidth != 0)
+            m_photoWidth = source.width() * m_photoWidth / m_pixelWidth;
+        if (m_pixelHeight != 0)
+            m_photoHeight = source.height() * m_photoHeight / m_pixelHeight;
+        m_pixelWidth = float(source.width());
+        m_pixelHeight = float(source.height());
+    }
+
+    if (m_recentreRequest == 1) {
+        const QPointF p = AnchorToDisplayed(m_anchorX, m_anchorY);
+        m_recentreRequest = -1;
+        m_cropX = float(p.x()) - m_cropWidth / 2;
+        m_cropY = float(p.y()) - m_cropHeight / 2;
+    }
+
+    // Keep the crop inside the photo.
+    if (m_cropX < 0)
+        m_cropX = 0;
+    if (m_photoWidth < m_cropWidth) {
+        m_cropHeight *= m_photoWidth / m_cropWidth;
+        m_cropWidth = m_photoWidth;
+    }
+    if (m_cropX + m_cropWidth > m_photoWidth)
+        m_cropX = m_photoWidth - m_cropWidth;
+    if (m_cropY < 0)
+        m_cropY = 0;
+    if (m_photoHeight < m_cropHeight) {
+        m_cropWidth *= m_photoHeight / m_cropHeight;
+        m_cropHeight = m_photoHeight;
+    }
+    if (m_cropY + m_cropHeight > m_photoHeight)
+        m_cropY = m_photoHeight - m_cropHeight;
+    m_fitX = m_cropX;
+    m_fitY = m_cropY;
+    m_fitWidth = m_cropWidth;
+    m_fitHeight = m_cropHeight;
+
+    // The shown part of the photo at this zoom.
+    QImage photo = NewElementPicture(double(zoom) * m_cropWidth, double(zoom) * m_cropHeight);
+    if (photo.isNull())
+        return;
+    {
+        const float px = m_pixelWidth / m_photoWidth, py = m_pixelHeight / m_photoHeight;
+        QPainter p(&photo);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(0, 0, zoom * m_cropWidth, zoom * m_cropHeight), source,
+                    QRectF(m_cropX * px, m_cropY * py, m_cropWidth * px, m_cropHeight * py));
+    }
+    source = QImage();
+
+    CEnvParam& env = Env();
+    platform::NamedStorage* storage = CurrentWorkingStorage();
+    const QImage framePicture = LoadResImageBitmap(m_frame, storage, env.m_programFolder);
+    if (!framePicture.isNull())
+        DrawBitmapOnto(&photo, &framePicture);
+    const QImage maskPicture = LoadResImageBitmap(m_mask, storage, env.m_programFolder);
+    if (!maskPicture.isNull())
+        MaskBitmapByLuminance(&photo, &maskPicture);
+    if (m_transparency > 0)
+        FadeBitmap(&photo, m_transparency);
+
+    // Where the cached picture lies: the frame widened by line and shadow.
+    const ElementMargins m = GetBounds(ElementMargins{});
+    m_renderX = m_frameX + sx * m.left;
+    m_renderY = m_frameY + sy * m.top;
+    m_renderWidth = m_frameWidth + sx * m.right - sx * m.left;
+    m_renderHeight = m_frameHeight + sy * m.bottom - sy * m.top;
+    const float ox = sx * (m_frameX - m_renderX);
+    const float oy = sy * (m_frameY - m_renderY);
+
+    QImage picture = NewElementPicture(std::fabs(double(zoom) * m_renderWidth) + 1,
+                                       std::fabs(double(zoom) * m_renderHeight) + 1);
+    if (picture.isNull())
+        return;
+    m_cachedPicture = QImage();
+
+    const QRectF K(zoom * ox, zoom * oy, zoom * m_cropWidth, zoom * m_cropHeight);
+    const QPainterPath clip = OutlinePath(float(K.x()), float(K.y()), float(K.width()), float(K.height()));
+
+    const CFontstyle* style = m_styles.empty() ? nullptr : m_styles[0].get();
+    const bool hasLine = style && style->m_fillMode != -1 && style->m_lineDash != 5;
+    if (style && style->m_shadowOn)
+        drawShadow(picture, photo, clip, K, *style, hasLine, zoom);
+
+    {
+        QPainter p(&picture);
+        ClipWithCombineMode(p, clip, m_clipCombineMode, QRectF(picture.rect()));
+        p.drawImage(K.topLeft(), photo);
+        p.setClipping(false);
+
+        if (hasLine) {
+            const QRectF area(0, 0, zoom * m_renderWidth, zoom * m_renderHeight);
+            // The style's fill paints a photo's border line.
+            const std::optional<QBrush> brush = style->CreateBrush(true, zoom, 0, 0, float(area.width()),
+                                                                   float(area.height()));
+            if (brush) {
+                p.setRenderHint(QPainter::Antialiasing);
+                p.strokePath(clip, style->CreatePen(zoom * style->m_lineWidth, &*brush));
+            }
+        }
+
+        if (m_kind == kElementPhoto && m_backgroundOverlay && background && !background->isNull()) {
+            const float cx = zoom * (m_frameX + m_frameWidth / 2);
+            const float cy = zoom * (m_frameY + m_frameHeight / 2);
+            const double angle = -(sx * sy * m_rotation) * kDegToRad;
+            const float bw = float(background->width()), bh = float(background->height());
+            const QPointF p0 = RotatePointAboutTruncated(0, 0, -sx * cx, -sy * cy, angle);
+            const QPointF p1 = RotatePointAboutTruncated(0, 0, sx * (bw - cx), -sy * cy, angle);
+            const QPointF p2 = RotatePointAboutTruncated(0, 0, -sx * cx, sy * (bh - cy), angle);
+            QTransform world;
+            world.translate(zoom * m_frameWidth * sx / 2 + zoom * ox, zoom * m_frameHeight * sy / 2 + zoom * oy);
+            const QTransform onto((p1.x() - p0.x()) / bw, (p1.y() - p0.y()) / bw, (p2.x() - p0.x()) / bh,
+                                  (p2.y() - p0.y()) / bh, p0.x(), p0.y());
+            p.setTransform(onto * world);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(QPointF(0, 0), *background);
+        }
+    }
+    m_cachedPicture = std::move(picture);
+}
+
+void CRendImage::drawShadow(QImage& picture, const QImage& photo, const QPainterPath& clip, const QRectF& K,
+                            const CFontstyle& style, bool hasLine, float zoom) const
+{
+    const float unit = ShadowUnitHeight();
+    const float dx = style.m_shadowOffsetX * zoom * std::fabs(m_frameHeight) / unit / 10;
+    const float dy = style.m_shadowOffsetY * zoom * std::fabs(m_frameHeight) / unit / 10;
+
+    QRectF B = clip.boundingRect();
+    const float lineWidth = zoom * style.m_lineWidth;
+    if (hasLine) {
+        QPainterPathStroker stroker;
+        stroker.setWidth(lineWidth + 1);
+        stroker.setCapStyle(Qt::FlatCap);
+        stroker.setJoinStyle(Qt::MiterJoin);
+        stroker.setMiterLimit(10);
+        B = B.united(stroker.createStroke(clip).boundingRect());
+    }
+    QImage shadow = NewElementPicture(B.width(), B.height());
+    if (shadow.isNull())
+        return;
+    QPainterPath shadowPath = clip.translated(-B.x(), -B.y());
+    shadowPath.setFillRule(Qt::WindingFill);
+    const QColor colour = QColor::fromRgba(ColorRefToArgb(style.m_shadowColor,
+                                                          uint8_t(std::clamp(255 - style.m_shadowTransparency, 0, 255))));
+    {
+        QPainter p(&shadow);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        ClipWithCombineMode(p, shadowPath, m_clipCombineMode, QRectF(shadow.rect()));
+        p.fillRect(shadow.rect(), colour);
+    }
+    // The shadow takes the shape of the masked photo.
+    CopyAlphaFromBitmap(&shadow, &photo, float(B.x() - K.x()), float(B.y() - K.y()));
+    if (hasLine) {
+        QPainter p(&shadow);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPen pen(colour, lineWidth);
+        pen.setJoinStyle(Qt::MiterJoin);
+        pen.setCapStyle(Qt::FlatCap);
+        p.strokePath(shadowPath, pen);
+    }
+    if (style.m_shadowSoftness > 0)
+        FeatherBitmapEdges(&shadow, style.m_shadowSoftness);
+    QPainter p(&picture);
+    p.drawImage(QRectF(B.x() + dx, B.y() + dy, B.width(), B.height()), shadow);
+}

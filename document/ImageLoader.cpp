@@ -1,0 +1,100 @@
+#include "document/ImageLoader.h"
+
+#include "document/CEnvParam.h"
+#include "document/CFontstyle.h"
+#include "document/CResImage.h"
+#include "document/CurrentWorkingStorage.h"
+#include "document/TexturePack.h"
+#include "document/StorageNameHelpers.h"
+#include "platform/Gbk.h"
+#include "platform/NamedStorage.h"
+
+#include <QFile>
+#include <QImageReader>
+
+#include <mutex>
+
+QImage DecodePicture(QIODevice& device, QByteArray* format)
+{
+    QImageReader reader(&device);
+    reader.setAutoTransform(false);
+    const QByteArray detected = format ? reader.format() : QByteArray();
+    QImage image = reader.read();
+    if (format)
+        *format = image.isNull() ? QByteArray() : detected;
+    return image;
+}
+
+QImage DecodePictureFile(const QString& path, QByteArray* format)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return DecodePicture(file, format);
+}
+
+QImage DecodePictureStream(const platform::NamedStorage* storage, const std::string& streamName, QByteArray* format)
+{
+    if (!storage)
+        return {};
+    std::unique_ptr<QFile> stream = storage->OpenStream(streamName);
+    if (!stream)
+        return {};
+    return DecodePicture(*stream, format);
+}
+
+QImage LoadStoredPicture(const std::string& name, int storageKind, const platform::NamedStorage* storage,
+                         QByteArray* format)
+{
+    switch (storageKind) {
+    case kImageFromFile: return DecodePictureFile(platform::StoredPathToLocal(name), format);
+    case kImageFromStorage: return DecodePictureStream(storage, name, format);
+    default: return {};
+    }
+}
+
+QImage LoadBitmapResource(int id)
+{
+    for (const char* suffix : {".png", ".bmp"}) {
+        const QString path = QStringLiteral(":/bitmaps/%1%2").arg(id).arg(QLatin1String(suffix));
+        if (QFile::exists(path))
+            return DecodePictureFile(path);
+    }
+    return {};
+}
+
+QImage LoadResImageBitmap(CResImage& reference, platform::NamedStorage* storage, const QString& programFolder)
+{
+    switch (reference.m_sourceKind) {
+    case kImageFromFile: {
+        const QString path = platform::StoredPathToLocal(reference.m_name);
+        return DecodePictureFile(reference.m_mode == CResImage::kLibraryMode ? programFolder + path : path);
+    }
+    case kImageFromStorage:
+        return DecodePictureStream(storage, reference.m_name);
+    case kImageFromResource:
+        return LoadBitmapResource(reference.m_mode & 0xFFFF);
+    case kImageBuiltInTexture: {
+        reference.m_name = TextureStreamName(reference.m_number);
+        if (!storage)
+            return {};
+        if (!StorageElementExists(*storage, reference.m_name))
+            ImportTexturePack(*storage, programFolder + QLatin1String(kTexturePackFileName));
+        return DecodePictureStream(storage, reference.m_name);
+    }
+    default:
+        return {};
+    }
+}
+
+void InstallTextureLoader()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        CFontstyle::SetTextureLoader([](const CResImage& texture) {
+            CResImage reference;
+            CopyResImage(texture, reference);
+            return LoadResImageBitmap(reference, CurrentWorkingStorage(), Env().m_programFolder);
+        });
+    });
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <string>
+
+class CResImage;
+class QIODevice;
+
+namespace platform {
+class NamedStorage;
+}
+
+// Decoding of the pictures that references and photos name. Pictures are
+// decoded as stored (no EXIF turn: the element's orientation code does that).
+// A null image stands for "no picture": nothing opened or nothing decoded.
+
+QImage DecodePicture(QIODevice& device, QByteArray* format = nullptr);
+QImage DecodePictureFile(const QString& path, QByteArray* format = nullptr);
+// A stream of the storage, read once and released.
+QImage DecodePictureStream(const platform::NamedStorage* storage, const std::string& streamName,
+                           QByteArray* format = nullptr);
+
+// A photo by its storage kind: 1 a file path (stored form), 2 a stream.
+QImage LoadStoredPicture(const std::string& name, int storageKind, const platform::NamedStorage* storage,
+                         QByteArray* format = nullptr);
+
+// The program's bitmap resource of that id (":/bitmaps/<id>.png" or ".bmp").
+QImage LoadBitmapResource(int id);
+
+// The picture of a reference, by its source kind. A built-in texture takes its
+// stream name and imports the texture pack from programFolder on first use.
+// programFolder is a local folder ending with '/'.
+QImage LoadResImageBitmap(CResImage& reference, platform::NamedStorage* storage, const QString& programFolder);
+
+// Makes style texture fills load their pictures through LoadResImageBitmap
+// with the current working storage and the program folder. Done when a
+// working storage becomes current; calling it again changes nothing.
+void InstallTextureLoader();

@@ -1,0 +1,373 @@
+#include "MessageRecorder.h"
+
+#include "document/CEnvParam.h"
+#include "document/CFontstyle.h"
+#include "document/CRendImage.h"
+#include "document/CurrentWorkingStorage.h"
+#include "elements/outlines/CFontEllipse.h"
+#include "platform/Gbk.h"
+#include "platform/NamedStorage.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+constexpr QRgb kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kYellow = 0xFFFFFF00;
+
+// 8 x 4 pixels: quadrants red, green (top), blue, yellow (bottom).
+QImage quadrants()
+{
+    QImage image(8, 4, QImage::Format_RGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            image.setPixel(x, y, y < 2 ? (x < 4 ? kRed : kGreen) : (x < 4 ? kBlue : kYellow));
+    return image;
+}
+
+// The turn and mirror each orientation code stands for, spelled out.
+QImage orientedByCode(const QImage& source, int code)
+{
+    static const int types[15] = {1, 2, 3, 4, 5, 6, 7, 6, 7, 4, 5, 2, 3, 0, 1};
+    if (code == 0)
+        return source;
+    const int type = types[code - 1];
+    QImage turned = source.transformed(QTransform().rotate(90.0 * (type & 3)));
+    return type >= 4 ? turned.mirrored(true, false) : turned;
+}
+
+class RenderTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Env().ResetToConstructed();
+        ASSERT_TRUE(folder.isValid());
+        storage = platform::NamedStorage::CreateTemporary();
+        SetDocumentWorkingStorage(storage.get());
+    }
+    void TearDown() override
+    {
+        SetDocumentWorkingStorage(nullptr);
+        Env().ResetToConstructed();
+    }
+
+    std::string saved(const QImage& image, const QString& name)
+    {
+        const QString path = folder.path() + '/' + name;
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return platform::LocalPathToStored(path);
+    }
+
+    // A photo element showing the whole picture in a frame at (x, y) of
+    // the displayed size times scale.
+    std::unique_ptr<CRendImage> photo(const std::string& name, QSize displayed, float scale, float x = 0, float y = 0)
+    {
+        auto e = std::make_unique<CRendImage>();
+        e->m_name = name;
+        e->m_pixelWidth = float(displayed.width());
+        e->m_pixelHeight = float(displayed.height());
+        e->m_photoWidth = e->m_cropWidth = e->m_frameWidth = displayed.width() * scale;
+        e->m_photoHeight = e->m_cropHeight = e->m_frameHeight = displayed.height() * scale;
+        e->m_frameX = x;
+        e->m_frameY = y;
+        e->m_reRender = 1;
+        return e;
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<platform::NamedStorage> storage;
+    velmora::test::MessageRecorder messages;
+};
+
+TEST_F(RenderTest, AllSixteenOrientationCodes)
+{
+    const QImage source = quadrants();
+    const std::string name = saved(source, "q.png");
+    for (int code = 0; code < 16; ++code) {
+        SCOPED_TRACE(code);
+        const QImage expected = orientedByCode(source, code);
+        auto e = photo(name, expected.size(), 10);
+        e->m_quarterTurns = code & 3;
+        e->m_flipState = code >> 2;
+        const QImage* picture = e->Render(0, 0, 0, 0, 1.0f, nullptr, 0);
+        ASSERT_TRUE(picture);
+        ASSERT_EQ(picture->width(), expected.width() * 10 + 1);
+        // The four corners, each a different colour of the source.
+        const int w = expected.width(), h = expected.height();
+        for (const QPoint& p : {QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1)})
+            EXPECT_EQ(picture->pixel(p.x() * 10 + 5, p.y() * 10 + 5), expected.pixel(p)) << p.x() << "," << p.y();
+        EXPECT_EQ(qAlpha(picture->pixel(picture->width() - 1, 0)), 0); // the extra column stays clear
+    }
+    EXPECT_TRUE(messages.Messages().isEmpty());
+}
+
+TEST_F(RenderTest, AnchorMapsBackForEveryCodeAndSurvivesAFurtherTurn)
+{
+    CRendImage e;
+    e.m_photoWidth = 40, e.m_photoHeight = 80, e.m_pixelWidth = 4, e.m_pixelHeight = 8;
+    for (int code = 0; code < 16; ++code) {
+        e.m_quarterTurns = code & 3;
+        e.m_flipState = code >> 2;
+        const QPointF shown = e.AnchorToDisplayed(1.5f, 2.5f);
+        const QPointF back = e.DisplayedToAnchor(float(shown.x()), float(shown.y()));
+        EXPECT_NEAR(back.x(), 1.5, 1e-5) << code;
+        EXPECT_NEAR(back.y(), 2.5, 1e-5) << code;
+    }
+
+    // Code 5 (turned and mirrored): crop a part of the shown photo, turn
+    // once more and recentre: the same source pixel stays in the middle.
+    QImage source(8, 4, QImage::Format_RGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            source.setPixel(x, y, qRgb(x * 30, y * 60, 100));
+    auto p = photo(saved(source, "u.png"), QSize(4, 8), 10);
+    p->m_quarterTurns = 1, p->m_flipState = 1;
+    p->m_cropX = 5, p->m_cropY = 5;
+    p->m_cropWidth = p->m_frameWidth = 20, p->m_cropHeight = p->m_frameHeight = 40;
+    const QImage* first = p->Render(0, 0, 0, 0, 1.0f, nullptr, 0);
+    ASSERT_TRUE(first);
+    const QRgb shownBefore = first->pixel(10, 20);
+    EXPECT_NEAR(qRed(shownBefore), 2 * 30, 8); // source pixel (2, 1)
+    EXPECT_NEAR(qGreen(shownBefore), 1 * 60, 8);
+    p->m_quarterTurns = 2;
+    p->m_recentreRequest = 1;
+    std::swap(p->m_photoWidth, p->m_photoHeight);
+    std::swap(p->m_pixelWidth, p->m_pixelHeight);
+    std::swap(p->m_cropWidth, p->m_cropHeight);
+    std::swap(p->m_frameWidth, p->m_frameHeight);
+    p->m_reRender = 1;
+    const QImage* second = p->Render(0, 0, 0, 0, 1.0f, nullptr, 0);
+    ASSERT_TRUE(second);
+    const QRgb shownAfter = second->pixel(20, 10);
+    EXPECT_NEAR(qRed(shownAfter), qRed(shownBefore), 8);
+    EXPECT_NEAR(qGreen(shownAfter), qGreen(shownBefore), 8);
+    EXPECT_EQ(p->m_recentreRequest, -1);
+}
+
+TEST_F(RenderTest, CropWiderThanThePhotoShrinksKeepingItsAspect)
+{
+    auto e = photo(saved(quadrants(), "q.png"), QSize(8, 4), 10); // photo 80 x 40
+    e->m_cropX = -10;
+    e->m_cropWidth = e->m_frameWidth = 160;
+    e->m_cropHeight = e->m_frameHeight = 40;
+    ASSERT_TRUE(e->Render(0, 0, 0, 0, 1.0f, nullptr, 0));
+    EXPECT_FLOAT_EQ(e->m_cropX, 0);
+    EXPECT_FLOAT_EQ(e->m_cropWidth, 80);
+    EXPECT_FLOAT_EQ(e->m_cropHeight, 20);
+    EXPECT_EQ(e->m_fitWidth, e->m_cropWidth);
+
+    // A crop beyond the right edge moves back inside.
+    auto f = photo(saved(quadrants(), "q2.png"), QSize(8, 4), 10);
+    f->m_cropX = 70;
+    f->m_cropWidth = f->m_frameWidth = 40;
+    f->m_cropHeight = f->m_frameHeight = 20;
+    f->m_cropY = 30;
+    ASSERT_TRUE(f->Render(0, 0, 0, 0, 1.0f, nullptr, 0));
+    EXPECT_FLOAT_EQ(f->m_cropX, 40);
+    EXPECT_FLOAT_EQ(f->m_cropY, 20);
+}
+
+TEST_F(RenderTest, ClipOutlineKeepsTheInsideOrTheOutside)
+{
+    QImage red(10, 10, QImage::Format_RGB32);
+    red.fill(kRed);
+    const std::string name = saved(red, "red.png");
+    for (int mode : {0, 4}) {
+        SCOPED_TRACE(mode);
+        auto e = photo(name, QSize(10, 10), 10);
+        auto ellipse = std::make_unique<CFontEllipse>(150.0f, 150.0f, 150.0, 150.0, 0.0, 6.28318530718, 1);
+        ellipse->m_designBox = QRectF(0, 0, 300, 300);
+        e->m_outline.push_back(std::move(ellipse));
+        e->m_clipCombineMode = mode;
+        const QImage* picture = e->Render(0, 0, 0, 0, 1.0f, nullptr, 0);
+        ASSERT_TRUE(picture);
+        const QRgb centre = picture->pixel(50, 50), corner = picture->pixel(3, 3);
+        EXPECT_EQ(centre, mode == 0 ? kRed : 0x00FFFFFFu);
+        EXPECT_EQ(corner, mode == 0 ? 0x00FFFFFFu : kRed);
+    }
+}
+
+TEST_F(RenderTest, RefitPlacesTheFrameInTheGivenRectangle)
+{
+    auto e = photo(saved(quadrants(), "q.png"), QSize(8, 4), 1);
+    e->m_refitPending = 1;
+    ASSERT_TRUE(e->Render(0, 0, 400, 400, 1.0f, nullptr, 0));
+    EXPECT_FLOAT_EQ(e->m_frameWidth, 400);
+    EXPECT_FLOAT_EQ(e->m_frameHeight, 200);
+    EXPECT_FLOAT_EQ(e->m_frameY, 100);
+    EXPECT_FLOAT_EQ(e->m_photoWidth, 400);
+    EXPECT_EQ(e->m_refitPending, 0);
+}
+
+TEST_F(RenderTest, ShadowAndMaskShapeThePicture)
+{
+    QImage white(20, 20, QImage::Format_RGB32);
+    white.fill(0xFFFFFFFF);
+    auto e = photo(saved(white, "w.png"), QSize(20, 20), 10);
+    // A mask black on its left half: that half of the photo disappears.
+    QImage mask(2, 1, QImage::Format_RGB32);
+    mask.setPixel(0, 0, 0xFF000000);
+    mask.setPixel(1, 0, 0xFFFFFFFF);
+    e->m_mask.m_name = saved(mask, "mask.png");
+    e->m_mask.m_mode = 2;
+    auto style = std::make_unique<CFontstyle>();
+    style->m_fillMode = -1; // no border line
+    style->m_shadowOn = 1;
+    style->m_shadowSoftness = 0;
+    style->m_shadowTransparency = 0;
+    style->m_shadowColor = MakeColorRef(0, 0, 0x80);
+    e->m_styles.push_back(std::move(style));
+    const QImage* picture = e->Render(0, 0, 0, 0, 1.0f, nullptr, 0);
+    ASSERT_TRUE(picture);
+    EXPECT_GT(e->m_renderWidth, 200.0f); // widened by the shadow offset
+    EXPECT_EQ(e->m_renderX, 0.0f);
+    EXPECT_EQ(qAlpha(picture->pixel(20, 100)), 0);       // masked away, and so is its shadow
+    EXPECT_EQ(picture->pixel(180, 100), 0xFFFFFFFFu);    // the photo
+    EXPECT_EQ(picture->pixel(int(e->m_renderWidth) - 2, 100), 0xFF000080u); // the shadow beyond it
+}
+
+TEST_F(RenderTest, MissingPhotoDisablesTheElementAndIsReportedOnce)
+{
+    auto e = photo("/nonexistent/photo.jpg", QSize(8, 4), 10);
+    EXPECT_EQ(e->Render(0, 0, 0, 0, 1.0f, nullptr, 0), nullptr);
+    EXPECT_EQ(e->m_disabled, 1);
+    EXPECT_EQ(e->m_reRender, 0);
+    EXPECT_EQ(messages.Messages(), QStringList{QStringLiteral("照片文件出现异常，本画册将有部分照片未载入")});
+
+    // Repainting does not try, nor report, again.
+    QImage canvas(100, 100, QImage::Format_ARGB32);
+    QPainter painter(&canvas);
+    e->Draw(painter, 1.0f, nullptr, 0, 0);
+    EXPECT_EQ(messages.Messages().size(), 1);
+
+    // Many failing photos rendered on a worker: one message, on the GUI thread.
+    messages.Clear();
+    std::thread worker([&] {
+        for (int i = 0; i < 5; ++i) {
+            auto f = photo("/nonexistent/" + std::to_string(i) + ".jpg", QSize(8, 4), 10);
+            f->Render(0, 0, 0, 0, 1.0f, nullptr, 0);
+        }
+    });
+    worker.join();
+    EXPECT_TRUE(messages.Messages().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages.Messages().size(), 1);
+}
+
+TEST_F(RenderTest, NothingToRenderGivesNoPictureWithoutAMessage)
+{
+    auto zeroCrop = photo("x", QSize(8, 4), 10);
+    zeroCrop->m_cropWidth = 0;
+    auto noSize = photo("x", QSize(8, 4), 10);
+    noSize->m_photoWidth = noSize->m_photoHeight = 0;
+    auto huge = photo(saved(quadrants(), "q.png"), QSize(8, 4), 10);
+    huge->m_cropWidth = huge->m_frameWidth = huge->m_photoWidth = 3e30f; // a damaged record
+    for (auto* e : {zeroCrop.get(), noSize.get(), huge.get()})
+        EXPECT_EQ(e->Render(0, 0, 0, 0, 1.0f, nullptr, 0), nullptr);
+    EXPECT_TRUE(messages.Messages().isEmpty());
+    EXPECT_EQ(huge->m_busy, 0);
+}
+
+// ---------------------------------------------------------------- drawing
+
+QImage drawn(CRendImage& e, int flat = 0)
+{
+    QImage canvas(200, 200, QImage::Format_ARGB32);
+    canvas.fill(0);
+    QPainter painter(&canvas);
+    e.Draw(painter, 1.0f, nullptr, 0, flat);
+    return canvas;
+}
+
+TEST_F(RenderTest, DrawFlatRotatesByRotationLessZ)
+{
+    const std::string name = saved(quadrants(), "q.png");
+    auto a = photo(name, QSize(8, 4), 10, 60, 80); // centre (100, 100)
+    a->m_rotation = 30, a->m_angleZ = 120, a->m_angleX = 0.5; // X below 1: still flat
+    auto b = photo(name, QSize(8, 4), 10, 60, 80);
+    b->m_rotation = -90;
+    const QImage ia = drawn(*a), ib = drawn(*b);
+    EXPECT_EQ(ia, ib);
+    EXPECT_EQ(ib.pixel(90, 120), kRed); // a quarter turn to the left: red below the centre
+    // The flat argument uses the rotation alone.
+    auto c = photo(name, QSize(8, 4), 10, 60, 80);
+    c->m_rotation = 30, c->m_angleZ = 120, c->m_angleX = 45;
+    auto d = photo(name, QSize(8, 4), 10, 60, 80);
+    d->m_rotation = 30;
+    EXPECT_EQ(drawn(*c, 1), drawn(*d, 1));
+}
+
+TEST_F(RenderTest, ProjectionNormalisesAnglesOnce)
+{
+    CRendImage e;
+    e.m_frameWidth = e.m_renderWidth = 100;
+    e.m_frameHeight = e.m_renderHeight = 50;
+    auto projected = [&](double x, double y) {
+        e.m_angleX = x;
+        e.m_angleY = y;
+        return e.Project3D(1.0f);
+    };
+    EXPECT_EQ(projected(370, 0), projected(10, 0));
+    EXPECT_EQ(projected(-10, 0), projected(350, 0));
+    const auto flat = projected(0, 0);
+    EXPECT_EQ(flat[0], QPointF(0, 0));
+    EXPECT_EQ(flat[1], QPointF(100, 0));
+    EXPECT_EQ(flat[2], QPointF(0, 50));
+    const auto tilted = projected(0, 60); // turned about the vertical axis
+    EXPECT_NEAR(tilted[1].x() - tilted[0].x(), 50, 1e-3);
+    EXPECT_NEAR(tilted[2].y(), 50, 1e-4);
+
+    // A negative X angle alone does not switch the projection on.
+    const std::string name = saved(quadrants(), "q.png");
+    auto neg = photo(name, QSize(8, 4), 10, 60, 80);
+    neg->m_angleX = -10;
+    auto none = photo(name, QSize(8, 4), 10, 60, 80);
+    EXPECT_EQ(drawn(*neg), drawn(*none));
+}
+
+TEST_F(RenderTest, HitRegionAndRotatedRectangles)
+{
+    CRendImage e;
+    e.m_frameX = e.m_renderX = 0, e.m_frameY = e.m_renderY = 0;
+    e.m_frameWidth = e.m_renderWidth = 100, e.m_frameHeight = e.m_renderHeight = 20;
+    const QRegion flat = e.CreateHitRegion(1.0f, 10, 10);
+    EXPECT_TRUE(flat.contains(QPoint(105, 25)));
+    EXPECT_FALSE(flat.contains(QPoint(60, 50)));
+    e.m_rotation = 90;
+    const QRegion turned = e.CreateHitRegion(1.0f, 10, 10);
+    EXPECT_TRUE(turned.contains(QPoint(60, 50)));
+    EXPECT_FALSE(turned.contains(QPoint(105, 25)));
+
+    QPointF p(50, 60); // below the centre (50, 10) after a 90 degree turn
+    e.UnrotatePoint(p);
+    EXPECT_NEAR(p.x(), 100, 1e-3);
+    EXPECT_NEAR(p.y(), 10, 1e-3);
+
+    const QRectF r = e.RotateRectAboutPoint(0, 0, 10, 20, 0, 0);
+    EXPECT_NEAR(r.x(), -15, 1e-4);
+    EXPECT_NEAR(r.y(), -5, 1e-4);
+    EXPECT_NEAR(r.width(), 10, 1e-4);
+    EXPECT_NEAR(r.height(), 20, 1e-4);
+}
+
+TEST_F(RenderTest, SourceBitmapIsTurnedAndSized)
+{
+    auto e = photo(saved(quadrants(), "q.png"), QSize(4, 8), 10);
+    e->m_quarterTurns = 1;
+    QByteArray format;
+    const QImage full = CRendImage::CreateSourceBitmap(*e, &format, 1, 0, 0);
+    ASSERT_EQ(full.size(), QSize(4, 8));
+    EXPECT_EQ(format, "png");
+    EXPECT_EQ(full.pixel(3, 0), kRed); // turned clockwise: red top-right
+    EXPECT_EQ(full.format(), QImage::Format_ARGB32);
+    EXPECT_EQ(CRendImage::CreateSourceBitmap(*e, nullptr, 0, 40, 80).size(), QSize(40, 80));
+    e->m_busy = 1;
+    EXPECT_TRUE(CRendImage::CreateSourceBitmap(*e, nullptr, 1, 0, 0).isNull());
+}
+
+} // namespace
