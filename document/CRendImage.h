@@ -189,8 +189,9 @@ private:
     // The source photo with the orientation code applied.
     bool loadSource(QImage& source, QByteArray* format) const;
     void renderPicture(float zoom, const QImage* background, float sx, float sy);
-    void drawShadow(QImage& picture, const QImage& photo, const QPainterPath& clip, const QRectF& photoRect,
-                    const CFontstyle& style, bool hasLine, float zoom) const;
+    // The shadow picture and where it goes in the cached picture.
+    QImage makeShadow(const QImage& photo, const QPainterPath& clip, const QRectF& photoRect, const CFontstyle& style,
+                      bool hasLine, float zoom, QRectF& where) const;
     void storeAnchor();
 
     // The photo name that last failed to load (not stored).

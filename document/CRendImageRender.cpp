@@ -242,13 +242,12 @@ void CRendImage::renderPicture(float zoom, const QImage* background, float sx, f
     QImage photo = NewElementPicture(double(zoom) * m_cropWidth, double(zoom) * m_cropHeight);
     if (photo.isNull())
         return;
-    {
-        const float px = m_pixelWidth / m_photoWidth, py = m_pixelHeight / m_photoHeight;
-        QPainter p(&photo);
+    const float px = m_pixelWidth / m_photoWidth, py = m_pixelHeight / m_photoHeight;
+    effects::PaintOnArgb(&photo, [&](QPainter& p) {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(QRectF(0, 0, zoom * m_cropWidth, zoom * m_cropHeight), source,
                     QRectF(m_cropX * px, m_cropY * py, m_cropWidth * px, m_cropHeight * py));
-    }
+    });
     source = QImage();
 
     CEnvParam& env = Env();
@@ -282,11 +281,14 @@ void CRendImage::renderPicture(float zoom, const QImage* background, float sx, f
 
     const CFontstyle* style = m_styles.empty() ? nullptr : m_styles[0].get();
     const bool hasLine = style && style->m_fillMode != -1 && style->m_lineDash != 5;
+    QImage shadow;
+    QRectF shadowRect;
     if (style && style->m_shadowOn)
-        drawShadow(picture, photo, clip, K, *style, hasLine, zoom);
+        shadow = makeShadow(photo, clip, K, *style, hasLine, zoom, shadowRect);
 
-    {
-        QPainter p(&picture);
+    effects::PaintOnArgb(&picture, [&](QPainter& p) {
+        if (!shadow.isNull())
+            p.drawImage(shadowRect, shadow);
         ClipWithCombineMode(p, clip, m_clipCombineMode, QRectF(picture.rect()));
         p.drawImage(K.topLeft(), photo);
         p.setClipping(false);
@@ -318,12 +320,12 @@ void CRendImage::renderPicture(float zoom, const QImage* background, float sx, f
             p.setRenderHint(QPainter::SmoothPixmapTransform);
             p.drawImage(QPointF(0, 0), *background);
         }
-    }
+    });
     m_cachedPicture = std::move(picture);
 }
 
-void CRendImage::drawShadow(QImage& picture, const QImage& photo, const QPainterPath& clip, const QRectF& K,
-                            const CFontstyle& style, bool hasLine, float zoom) const
+QImage CRendImage::makeShadow(const QImage& photo, const QPainterPath& clip, const QRectF& K, const CFontstyle& style,
+                              bool hasLine, float zoom, QRectF& where) const
 {
     const float unit = ShadowUnitHeight();
     const float dx = style.m_shadowOffsetX * zoom * std::fabs(m_frameHeight) / unit / 10;
@@ -341,30 +343,30 @@ void CRendImage::drawShadow(QImage& picture, const QImage& photo, const QPainter
     }
     QImage shadow = NewElementPicture(B.width(), B.height());
     if (shadow.isNull())
-        return;
+        return {};
     QPainterPath shadowPath = clip.translated(-B.x(), -B.y());
     shadowPath.setFillRule(Qt::WindingFill);
     const QColor colour = QColor::fromRgba(ColorRefToArgb(style.m_shadowColor,
                                                           uint8_t(std::clamp(255 - style.m_shadowTransparency, 0, 255))));
-    {
-        QPainter p(&shadow);
+    effects::PaintOnArgb(&shadow, [&](QPainter& p) {
         p.setCompositionMode(QPainter::CompositionMode_Source);
         ClipWithCombineMode(p, shadowPath, m_clipCombineMode, QRectF(shadow.rect()));
         p.fillRect(shadow.rect(), colour);
-    }
+    });
     // The shadow takes the shape of the masked photo.
     CopyAlphaFromBitmap(&shadow, &photo, float(B.x() - K.x()), float(B.y() - K.y()));
     if (hasLine) {
-        QPainter p(&shadow);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPen pen(colour, lineWidth);
-        pen.setJoinStyle(Qt::MiterJoin);
-        pen.setCapStyle(Qt::FlatCap);
-        p.strokePath(shadowPath, pen);
+        effects::PaintOnArgb(&shadow, [&](QPainter& p) {
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.setRenderHint(QPainter::Antialiasing);
+            QPen pen(colour, lineWidth);
+            pen.setJoinStyle(Qt::MiterJoin);
+            pen.setCapStyle(Qt::FlatCap);
+            p.strokePath(shadowPath, pen);
+        });
     }
     if (style.m_shadowSoftness > 0)
         FeatherBitmapEdges(&shadow, style.m_shadowSoftness);
-    QPainter p(&picture);
-    p.drawImage(QRectF(B.x() + dx, B.y() + dy, B.width(), B.height()), shadow);
+    where = QRectF(B.x() + dx, B.y() + dy, B.width(), B.height());
+    return shadow;
 }
