@@ -371,3 +371,85 @@ TEST_F(RenderTest, SourceBitmapIsTurnedAndSized)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RenderTest, BorderLineFramePictureAndFade)
+{
+    QImage white(10, 10, QImage::Format_RGB32);
+    white.fill(0xFFFFFFFF);
+    auto e = photo(saved(white, "w.png"), QSize(10, 10), 10);
+    // A frame picture: blue edge, see-through inside.
+    QImage frame(10, 10, QImage::Format_ARGB32);
+    frame.fill(0xFF0000FF);
+    for (int y = 2; y < 8; ++y)
+        for (int x = 2; x < 8; ++x)
+            frame.setPixel(x, y, 0x00000000);
+    e->m_frame.m_name = saved(frame, "frame.png");
+    e->m_frame.m_mode = 2;
+    e->m_transparency = 50;
+    auto style = std::make_unique<CFontstyle>();
+    style->m_fillMode = 1;
+    style->m_fillColor = MakeColorRef(255, 0, 0); // a photo's border takes the fill
+    style->m_lineWidth = 4;
+    e->m_styles.push_back(std::move(style));
+    EXPECT_EQ(e->HasFrame(), 1);
+    EXPECT_EQ(e->HasMask(), 0);
+
+    const QImage* picture = e->Render(0, 0, 0, 0, 1.0f, nullptr, 0);
+    ASSERT_TRUE(picture);
+    const QPointF at(-e->m_renderX, -e->m_renderY); // the frame's corner in the picture
+    EXPECT_LT(e->m_renderX, 0.0f);
+    const QRgb border = picture->pixel(int(at.x()) + 50, int(at.y()));
+    EXPECT_EQ(qRed(border), 255);
+    EXPECT_EQ(qBlue(border), 0);
+    EXPECT_EQ(qAlpha(border), 255);
+    const QRgb edge = picture->pixel(int(at.x()) + 50, int(at.y()) + 10);
+    EXPECT_EQ(qBlue(edge), 255); // the frame picture
+    EXPECT_NEAR(qAlpha(edge), 127, 1); // faded by half
+    const QRgb inside = picture->pixel(int(at.x()) + 50, int(at.y()) + 50);
+    EXPECT_EQ(qRgb(qRed(inside), qGreen(inside), qBlue(inside)), qRgb(255, 255, 255));
+    EXPECT_NEAR(qAlpha(inside), 127, 1);
+
+    e->ClearFrame();
+    EXPECT_TRUE(e->m_frame.m_name.empty());
+    EXPECT_EQ(e->m_reRender, 1);
+    EXPECT_EQ(e->HasFrame(), 0);
+}
+
+TEST_F(RenderTest, BackgroundOverlayLinesUpWithThePage)
+{
+    QImage white(10, 10, QImage::Format_RGB32);
+    white.fill(0xFFFFFFFF);
+    auto e = photo(saved(white, "w.png"), QSize(10, 10), 10, 20, 30);
+    e->m_backgroundOverlay = 1;
+    // The page's background at zoom 1: red left of x = 50, green right of it.
+    QImage page(200, 200, QImage::Format_RGB32);
+    page.fill(kGreen);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 50; ++x)
+            page.setPixel(x, y, kRed);
+    const QImage* picture = e->Render(0, 0, 0, 0, 1.0f, &page, 0);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->pixel(10, 50), kRed);   // page x 30
+    EXPECT_EQ(picture->pixel(60, 50), kGreen); // page x 80
+
+    // Other kinds and elements without the flag keep their own picture.
+    e->m_kind = kElementArtFont;
+    e->m_reRender = 1;
+    EXPECT_EQ(e->Render(0, 0, 0, 0, 1.0f, &page, 0)->pixel(10, 50), 0xFFFFFFFFu);
+}
+
+TEST_F(RenderTest, StyleTexturesLoadThroughTheCurrentWorkingStorage)
+{
+    CFontstyle style;
+    style.m_fillMode = CFontstyle::kTextureFill;
+    style.m_texture.m_sourceKind = kImageBuiltInTexture;
+    style.m_texture.m_number = 13;
+    EXPECT_TRUE(style.CreateBrush(true, 1.0f, 0, 0, 100, 100).has_value());
+    EXPECT_TRUE(storage->StreamExists("texture_resource13"));
+    style.m_texture.m_number = 99;
+    EXPECT_FALSE(style.CreateBrush(true, 1.0f, 0, 0, 100, 100).has_value());
+}
+
+} // namespace
