@@ -73,7 +73,7 @@ void CRendImage::WriteRecord(ArchiveWriter& ar) const
         ar.WriteI32(m_shapeId);
         ar.WriteI32(m_clipCombineMode);
         ar.WriteObjectArray(m_styles);
-        ar.WriteObjectArray(m_outline);
+        CFontElement::WriteArray(ar, m_outline);
     } catch (const ArchiveError&) {
         platform::ShowMessage(QStringLiteral("图片格式错误!"));
         Env().m_loadFailed = true;
@@ -130,7 +130,7 @@ void CRendImage::readRecord(ArchiveReader& ar, int schema)
 
     auto readStylesAndOutline = [&] {
         m_styles = ar.ReadOwnedArray<CFontstyle>();
-        m_outline = ar.ReadOwnedArray<CFontElement>();
+        m_outline = CFontElement::ReadArray(ar);
     };
 
     if (m_recordVersion >= 12) {
