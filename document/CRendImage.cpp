@@ -354,20 +354,25 @@ std::unique_ptr<CRendImage> CRendImage::Clone() const
 
 // ------------------------------------------------------------------ style
 
+void CRendImage::EnsureStyleRun()
+{
+    if (!m_styles.empty())
+        return;
+    auto style = std::make_unique<CFontstyle>();
+    style->m_fillMode = -1;
+    // The default fill colour of new shapes.
+    style->m_fillColor = Env().m_standardColors[7];
+    style->m_lineWidth = 10.0f;
+    style->m_shadowOffsetX = 20.0f;
+    style->m_shadowOffsetY = 20.0f;
+    style->m_lineDash = 5;
+    m_styles.push_back(std::move(style));
+}
+
 void CRendImage::CopyStyleToCurrent()
 {
     CEnvParam& env = Env();
-    if (m_styles.empty()) {
-        auto style = std::make_unique<CFontstyle>();
-        style->m_fillMode = -1;
-        // The default fill colour of new shapes.
-        style->m_fillColor = env.m_standardColors[7];
-        style->m_lineWidth = 10.0f;
-        style->m_shadowOffsetX = 20.0f;
-        style->m_shadowOffsetY = 20.0f;
-        style->m_lineDash = 5;
-        m_styles.push_back(std::move(style));
-    }
+    EnsureStyleRun();
     env.m_pCurrentStyle->CopyFrom(*m_styles[0]);
     env.m_artShapeId = m_shapeId;
     env.m_styleMemo = m_styleMemo;
@@ -376,8 +381,9 @@ void CRendImage::CopyStyleToCurrent()
 void CRendImage::ApplyCurrentStyle(int reshape)
 {
     CEnvParam& env = Env();
-    if (m_styles.empty())
-        CopyStyleToCurrent();
+    // Made as style copy makes it, without overwriting the current style
+    // that is being applied.
+    EnsureStyleRun();
     CFontstyle& s = *m_styles[0];
     const CFontstyle& c = *env.m_pCurrentStyle;
     auto& flags = env.m_changeFlags;

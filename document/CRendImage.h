@@ -85,6 +85,8 @@ public:
     virtual void RenameImageFiles(const std::vector<std::string>& oldNames, const std::vector<std::string>& newNames);
     virtual void RelocateLibraryImages(std::vector<tagRESPARAM>& missing, const QString& programFolder);
 
+    // Style run 0 as style copy first makes it: no fill, no line.
+    void EnsureStyleRun();
     void ClearMask();
     void ClearFrame();
     int HasMask() const;

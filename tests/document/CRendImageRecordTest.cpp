@@ -409,6 +409,15 @@ TEST_F(CopyTest, StyleCopyCreatesTheFirstRunAndApplyTakesFlaggedAttributes)
     EXPECT_EQ(env.m_pCurrentStyle->m_lineWidth, 10.0f);
     EXPECT_EQ(env.m_artShapeId, 703);
     EXPECT_EQ(env.m_styleMemo, 4);
+
+    // Applying to an element without a style keeps the format being applied.
+    CRendImage bare;
+    env.m_pCurrentStyle->m_lineWidth = 3.0f;
+    env.m_changeFlags[10] = 1;
+    bare.ApplyCurrentStyle(0);
+    ASSERT_EQ(bare.m_styles.size(), 1u);
+    EXPECT_EQ(bare.m_styles[0]->m_lineWidth, 3.0f);
+    EXPECT_EQ(bare.m_styles[0]->m_lineDash, 5);
 }
 
 TEST_F(CopyTest, ApplyFlagTable)
