@@ -188,13 +188,17 @@ protected:
 private:
     void readRecord(platform::ArchiveReader& ar, int schema);
     void readEmbeddedPhoto(platform::ArchiveReader& ar, bool embedded);
-    // The source photo with the orientation code applied.
-    bool loadSource(QImage& source, QByteArray* format) const;
+    // The source photo with the orientation code applied, decoded reduced
+    // by the factor when it is a JPEG; fullSize receives its size before
+    // reduction, in the displayed orientation.
+    bool loadSource(QImage& source, QByteArray* format, int reduction, QSize* fullSize) const;
     void renderPicture(float zoom, const QImage* background, float sx, float sy);
     // The shadow picture and where it goes in the cached picture.
     QImage makeShadow(const QImage& photo, const QPainterPath& clip, const QRectF& photoRect, const CFontstyle& style,
                       bool hasLine, float zoom, QRectF& where) const;
     void storeAnchor();
+    // How far the decoder may reduce the photo for a render at this zoom.
+    int sourceReduction(float zoom) const;
 
     // The photo name that last failed to load (not stored).
     std::string m_failedSource;

@@ -145,7 +145,7 @@ QImage CRendImage::CreateSourceBitmap(const CRendImage& element, QByteArray* for
     bitmap.setDotsPerMeterX(int(std::lround(env.m_screenDpiX / 0.0254)));
     bitmap.setDotsPerMeterY(int(std::lround(env.m_screenDpiY / 0.0254)));
     QImage source;
-    if (!element.loadSource(source, format))
+    if (!element.loadSource(source, format, 1, nullptr))
         return {};
     QPainter p(&bitmap);
     p.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -113,15 +113,35 @@ QPointF CRendImage::DisplayedToAnchor(float x, float y) const
     }
 }
 
-bool CRendImage::loadSource(QImage& source, QByteArray* format) const
+bool CRendImage::loadSource(QImage& source, QByteArray* format, int reduction, QSize* fullSize) const
 {
-    source = LoadStoredPicture(m_name, m_storageKind, CurrentWorkingStorage(), format);
+    QSize size;
+    DecodeOptions options;
+    options.reduction = reduction;
+    options.format = format;
+    options.fullSize = &size;
+    source = LoadStoredPicture(m_name, m_storageKind, CurrentWorkingStorage(), options);
     if (source.isNull())
         return false;
     const int code = OrientationCode();
     if (code != 0)
         RotateFlipBitmap(code - 1, &source);
+    // Odd codes turn the picture by a quarter.
+    if (fullSize)
+        *fullSize = (code & 1) ? size.transposed() : size;
     return true;
+}
+
+int CRendImage::sourceReduction(float zoom) const
+{
+    // Source pixels per picture pixel; the decoder may halve up to three
+    // times while the picture still gets at least one source pixel each.
+    const double perPixel = std::min(double(m_pixelWidth) / (double(m_photoWidth) * zoom),
+                                     double(m_pixelHeight) / (double(m_photoHeight) * zoom));
+    int k = 1;
+    while (k < 8 && std::isfinite(perPixel) && 2.0 * k <= perPixel)
+        k *= 2;
+    return k;
 }
 
 const QImage* CRendImage::Render(int left, int top, int right, int bottom, float zoom, const QImage* background, int)
@@ -192,7 +212,8 @@ void CRendImage::renderPicture(float zoom, const QImage* background, float sx, f
     m_legacyScale = 1.0f;
 
     QImage source;
-    if (!loadSource(source, nullptr)) {
+    QSize full;
+    if (!loadSource(source, nullptr, sourceReduction(zoom), &full)) {
         m_disabled = 1;
         m_failedSource = m_name;
         NotifyPhotoLoadFailure();
@@ -200,13 +221,13 @@ void CRendImage::renderPicture(float zoom, const QImage* background, float sx, f
     }
     m_failedSource.clear();
 
-    if (source.width() != int(m_pixelWidth) || source.height() != int(m_pixelHeight)) {
+    if (full.width() != int(m_pixelWidth) || full.height() != int(m_pixelHeight)) {
         if (m_pixelWidth != 0)
-            m_photoWidth = source.width() * m_photoWidth / m_pixelWidth;
+            m_photoWidth = full.width() * m_photoWidth / m_pixelWidth;
         if (m_pixelHeight != 0)
-            m_photoHeight = source.height() * m_photoHeight / m_pixelHeight;
-        m_pixelWidth = float(source.width());
-        m_pixelHeight = float(source.height());
+            m_photoHeight = full.height() * m_photoHeight / m_pixelHeight;
+        m_pixelWidth = float(full.width());
+        m_pixelHeight = float(full.height());
     }
 
     if (m_recentreRequest == 1) {
@@ -242,7 +263,8 @@ void CRendImage::renderPicture(float zoom, const QImage* background, float sx, f
     QImage photo = NewElementPicture(double(zoom) * m_cropWidth, double(zoom) * m_cropHeight);
     if (photo.isNull())
         return;
-    const float px = m_pixelWidth / m_photoWidth, py = m_pixelHeight / m_photoHeight;
+    // Source pixels per page unit (of the decoded, possibly reduced, photo).
+    const float px = source.width() / m_photoWidth, py = source.height() / m_photoHeight;
     effects::PaintOnArgb(&photo, [&](QPainter& p) {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(QRectF(0, 0, zoom * m_cropWidth, zoom * m_cropHeight), source,

@@ -16,12 +16,26 @@
 
 QImage DecodePicture(QIODevice& device, QByteArray* format)
 {
+    DecodeOptions options;
+    options.format = format;
+    return DecodePicture(device, options);
+}
+
+QImage DecodePicture(QIODevice& device, const DecodeOptions& options)
+{
     QImageReader reader(&device);
     reader.setAutoTransform(false);
-    const QByteArray detected = format ? reader.format() : QByteArray();
+    const QByteArray detected = reader.format();
+    const QSize size = reader.size();
+    if (options.reduction > 1 && detected == "jpeg" && size.isValid()) {
+        const int k = options.reduction;
+        reader.setScaledSize(QSize((size.width() + k - 1) / k, (size.height() + k - 1) / k));
+    }
     QImage image = reader.read();
-    if (format)
-        *format = image.isNull() ? QByteArray() : detected;
+    if (options.format)
+        *options.format = image.isNull() ? QByteArray() : detected;
+    if (options.fullSize)
+        *options.fullSize = image.isNull() ? QSize() : (size.isValid() ? size : image.size());
     return image;
 }
 
@@ -44,13 +58,17 @@ QImage DecodePictureStream(const platform::NamedStorage* storage, const std::str
 }
 
 QImage LoadStoredPicture(const std::string& name, int storageKind, const platform::NamedStorage* storage,
-                         QByteArray* format)
+                         const DecodeOptions& options)
 {
-    switch (storageKind) {
-    case kImageFromFile: return DecodePictureFile(platform::StoredPathToLocal(name), format);
-    case kImageFromStorage: return DecodePictureStream(storage, name, format);
-    default: return {};
+    std::unique_ptr<QFile> file;
+    if (storageKind == kImageFromFile) {
+        file = std::make_unique<QFile>(platform::StoredPathToLocal(name));
+        if (!file->open(QIODevice::ReadOnly))
+            return {};
+    } else if (storageKind == kImageFromStorage && storage) {
+        file = storage->OpenStream(name);
     }
+    return file ? DecodePicture(*file, options) : QImage();
 }
 
 QImage LoadBitmapResource(int id)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <string>
@@ -23,9 +24,19 @@ QImage DecodePictureFile(const QString& path, QByteArray* format = nullptr);
 QImage DecodePictureStream(const platform::NamedStorage* storage, const std::string& streamName,
                            QByteArray* format = nullptr);
 
+// How to decode: reduction 2, 4 or 8 lets a JPEG decode at that fraction of
+// its size (the decoder's own scaling, far cheaper than decoding it whole);
+// fullSize receives the picture's size before any reduction.
+struct DecodeOptions {
+    int reduction = 1;
+    QByteArray* format = nullptr;
+    QSize* fullSize = nullptr;
+};
+QImage DecodePicture(QIODevice& device, const DecodeOptions& options);
+
 // A photo by its storage kind: 1 a file path (stored form), 2 a stream.
 QImage LoadStoredPicture(const std::string& name, int storageKind, const platform::NamedStorage* storage,
-                         QByteArray* format = nullptr);
+                         const DecodeOptions& options = {});
 
 // The program's bitmap resource of that id (":/bitmaps/<id>.png" or ".bmp").
 QImage LoadBitmapResource(int id);

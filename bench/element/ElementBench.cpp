@@ -131,6 +131,24 @@ void BM_RenderPrintPhoto(benchmark::State& state)
 }
 BENCHMARK(BM_RenderPrintPhoto)->Arg(0)->Arg(1)->ArgNames({"mask_shadow"})->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same element at a canvas zoom (about 2 pixels per millimetre), where
+// the decoder reduces the JPEG while decoding.
+void BM_RenderScreenPhoto(benchmark::State& state)
+{
+    fixture();
+    auto e = printPhoto(true);
+    for (auto _ : state) {
+        e->m_reRender = 1;
+        const QImage* picture = e->Render(0, 0, 0, 0, 2.0f, nullptr, 0);
+        if (!picture) {
+            state.SkipWithError("render failed");
+            break;
+        }
+        benchmark::DoNotOptimize(picture->constBits());
+    }
+}
+BENCHMARK(BM_RenderScreenPhoto)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -453,3 +453,34 @@ TEST_F(RenderTest, StyleTexturesLoadThroughTheCurrentWorkingStorage)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RenderTest, SmallRendersOfLargeJpegsDecodeReducedButKeepTheFullSize)
+{
+    QImage big(800, 400, QImage::Format_RGB32);
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 800; ++x)
+            big.setPixel(x, y, y < 200 ? (x < 400 ? kRed : kGreen) : (x < 400 ? kBlue : kYellow));
+    const QString path = folder.path() + "/big.jpg";
+    ASSERT_TRUE(big.save(path, "JPG", 95));
+    auto e = photo(platform::LocalPathToStored(path), QSize(400, 800), 0.1f); // turned: 40 x 80 page units
+    e->m_quarterTurns = 1;
+    const QImage* picture = e->Render(0, 0, 0, 0, 1.0f, nullptr, 0);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->size(), QSize(41, 81));
+    EXPECT_EQ(e->m_pixelWidth, 400.0f);
+    EXPECT_EQ(e->m_pixelHeight, 800.0f);
+    EXPECT_FLOAT_EQ(e->m_photoWidth, 40.0f);
+    // Turned clockwise: blue top-left, red top-right, yellow bottom-left, green bottom-right.
+    const std::pair<QPoint, QRgb> corners[] = {
+        {{5, 5}, kBlue}, {{35, 5}, kRed}, {{5, 75}, kYellow}, {{35, 75}, kGreen}};
+    for (const auto& [p, colour] : corners) {
+        const QRgb got = picture->pixel(p);
+        EXPECT_NEAR(qRed(got), qRed(colour), 12) << p.x() << "," << p.y();
+        EXPECT_NEAR(qGreen(got), qGreen(colour), 12) << p.x() << "," << p.y();
+        EXPECT_NEAR(qBlue(got), qBlue(colour), 12) << p.x() << "," << p.y();
+    }
+}
+
+} // namespace
