@@ -358,4 +358,65 @@ TEST_F(EnvSettingsTest, ResetDefaultsKeepsWhatItDoesNotOwn)
     EXPECT_EQ(env.m_startFolder, "/start/");
 }
 
+TEST_F(EnvSettingsTest, ResetDefaultsSetsEveryPersistedValue)
+{
+    CEnvParam& env = Env();
+    env.m_settingsMarker = 0;
+    env.m_folders.fill("d:\\x\\");
+    env.m_accountId = "id";
+    env.m_serviceAgent = "ag";
+    env.m_agentCode = "cd";
+    env.m_libraryPictureMode = 2;
+    env.m_renderQuality = 3;
+    env.m_nudgeStep = 8;
+    env.m_autoUseAccount = 0;
+    env.m_reservedSetting = 0;
+    env.m_undoCount = 40;
+    env.m_useGrid = 1;
+    env.m_useRuler = 1;
+    env.m_changedSinceAutosave = 1;
+    env.m_pageTurnSpeed = 25;
+    env.m_currentPageSlot = 4;
+    env.m_oldNames = {"o"};
+    env.m_tempFiles = {"/tmp/t"};
+    env.m_thumbListAtTop = 1;
+    env.m_singlePageArrangement = 1;
+    env.m_screenDpiX = 120.0f;
+    env.m_screenDpiY = 144.0f;
+    // Not its to reset.
+    env.m_sendOrderByMail = 1;
+    env.m_reservedStrings = {"r1", "r2"};
+    env.m_programFolder = "/program/";
+    env.m_interfaceStyle = 0;
+    env.ResetDefaults();
+
+    EXPECT_EQ(env.m_settingsMarker, 1);
+    for (const std::string& folder : env.m_folders)
+        EXPECT_EQ(folder, "c:\\");
+    EXPECT_EQ(env.m_accountId, "");
+    EXPECT_EQ(env.m_serviceAgent, "");
+    EXPECT_EQ(env.m_agentCode, "");
+    EXPECT_EQ(env.m_libraryPictureMode, 1);
+    EXPECT_EQ(env.m_renderQuality, 1);
+    EXPECT_EQ(env.m_nudgeStep, 1);
+    EXPECT_EQ(env.m_autoUseAccount, 1);
+    EXPECT_EQ(env.m_reservedSetting, 1);
+    EXPECT_EQ(env.m_undoCount, 5);
+    EXPECT_EQ(env.m_useGrid, 0);
+    EXPECT_EQ(env.m_useRuler, 0);
+    EXPECT_EQ(env.m_changedSinceAutosave, 0);
+    EXPECT_EQ(env.m_pageTurnSpeed, 15);
+    EXPECT_EQ(env.m_currentPageSlot, 0);
+    EXPECT_TRUE(env.m_oldNames.empty());
+    EXPECT_TRUE(env.m_tempFiles.isEmpty());
+    EXPECT_EQ(env.m_thumbListAtTop, 0);
+    EXPECT_EQ(env.m_singlePageArrangement, 0);
+    EXPECT_EQ(env.m_screenDpiX, 96.0f);
+    EXPECT_EQ(env.m_screenDpiY, 96.0f);
+    EXPECT_EQ(env.m_sendOrderByMail, 1);
+    EXPECT_EQ(env.m_reservedStrings[1], "r2");
+    EXPECT_EQ(env.m_programFolder, "/program/");
+    EXPECT_EQ(env.m_interfaceStyle, 0);
+}
+
 } // namespace
