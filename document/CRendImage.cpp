@@ -129,8 +129,11 @@ void CRendImage::readRecord(ArchiveReader& ar, int schema)
         m_name = first;
 
     auto readStylesAndOutline = [&] {
+        // A stored array may hold null entries; the element never does.
         m_styles = ar.ReadOwnedArray<CFontstyle>();
+        std::erase(m_styles, nullptr);
         m_outline = CFontElement::ReadArray(ar);
+        std::erase(m_outline, nullptr);
     };
 
     if (m_recordVersion >= 12) {

@@ -27,6 +27,15 @@ double normalisedDegrees(double a)
     return a;
 }
 
+// A page coordinate as a whole device coordinate; damaged geometry (not
+// finite, or beyond the device's range) is held at the range's ends.
+int deviceCoordinate(double v)
+{
+    if (!(v > -1e9))
+        return v != v ? 0 : -1000000000;
+    return v < 1e9 ? int(v) : 1000000000;
+}
+
 // Draws the picture so that its rectangle lands on the parallelogram of
 // upper-left p0, upper-right p1 and lower-left p2 (mirrored when they say so).
 void drawOnto(QPainter& painter, const QImage& picture, QPointF p0, QPointF p1, QPointF p2)
@@ -97,7 +106,7 @@ QRegion CRendImage::CreateHitRegion(float zoom, int originX, int originY) const
     QPolygon polygon;
     for (const QPointF& corner : {QPointF(l, t), QPointF(l, b), QPointF(r, b), QPointF(r, t)}) {
         const QPointF turned = RotatePointAbout(float(c.x()), float(c.y()), angle, corner);
-        polygon << QPoint(int(turned.x()), int(turned.y()));
+        polygon << QPoint(deviceCoordinate(turned.x()), deviceCoordinate(turned.y()));
     }
     return QRegion(polygon, Qt::OddEvenFill);
 }

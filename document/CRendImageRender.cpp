@@ -221,7 +221,9 @@ void CRendImage::renderPicture(float zoom, const QImage* background, float sx, f
     }
     m_failedSource.clear();
 
-    if (full.width() != int(m_pixelWidth) || full.height() != int(m_pixelHeight)) {
+    // Compared as whole pixels; stored sizes are floats of any value.
+    if (double(full.width()) != std::trunc(double(m_pixelWidth))
+        || double(full.height()) != std::trunc(double(m_pixelHeight))) {
         if (m_pixelWidth != 0)
             m_photoWidth = full.width() * m_photoWidth / m_pixelWidth;
         if (m_pixelHeight != 0)

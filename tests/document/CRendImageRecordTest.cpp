@@ -331,6 +331,22 @@ TEST_F(RecordTest, OldPhotoOfTheSecondKindTakesItsNameFromTheMask)
     }
 }
 
+TEST_F(RecordTest, NullEntriesOfStoredArraysAreDropped)
+{
+    // A hand-made record whose style array holds a null object and whose
+    // outline array holds two.
+    QByteArray bytes = record(CRendImage());
+    bytes.chop(4);
+    bytes += FromHex("0100 0000 0200 0000 0000");
+    int64_t left = -1;
+    auto e = read(bytes, 7, &left);
+    EXPECT_EQ(left, 0);
+    EXPECT_TRUE(e->m_styles.empty());
+    EXPECT_TRUE(e->m_outline.empty());
+    e->CopyStyleToCurrent();
+    EXPECT_EQ(e->m_styles.size(), 1u);
+}
+
 TEST_F(RecordTest, DamagedRecordIsReported)
 {
     QByteArray bytes = record(CRendImage());
