@@ -6,7 +6,9 @@
 #include <QFont>
 #include <QFontMetricsF>
 
+#include <map>
 #include <mutex>
+#include <string>
 
 namespace {
 // Cell height of a new style's font (LOGFONT height 20).
@@ -16,17 +18,19 @@ constexpr int kDefaultFontHeight = 20;
 float ShadowUnitHeight()
 {
     // The art font's line layout serves this once it exists; until then the
-    // line height of "A" in the default face is measured directly. The face
-    // does not change during a run, so one measurement serves all threads.
-    static std::once_flag once;
-    static float height = kDefaultFontHeight;
-    std::call_once(once, [] {
-        QFont font(platform::FromGbk(Env().m_defaultFaceName));
+    // line height of "A" in the default face is measured directly. The
+    // default face can change (the format toolbar's face box), so each face
+    // is measured once.
+    static std::mutex mutex;
+    static std::map<std::string, float> heights;
+    const std::string face = Env().m_defaultFaceName;
+    std::lock_guard lock(mutex);
+    auto it = heights.find(face);
+    if (it == heights.end()) {
+        QFont font(platform::FromGbk(face));
         font.setPixelSize(kDefaultFontHeight);
-        // The height of a laid-out line holding "A".
         const qreal measured = QFontMetricsF(font).height();
-        if (measured > 0)
-            height = float(measured);
-    });
-    return height;
+        it = heights.emplace(face, measured > 0 ? float(measured) : float(kDefaultFontHeight)).first;
+    }
+    return it->second;
 }
