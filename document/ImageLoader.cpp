@@ -85,6 +85,8 @@ QImage LoadResImageBitmap(CResImage& reference, platform::NamedStorage* storage,
 {
     switch (reference.m_sourceKind) {
     case kImageFromFile: {
+        if (reference.m_name.empty())
+            return {};
         const QString path = platform::StoredPathToLocal(reference.m_name);
         return DecodePictureFile(reference.m_mode == CResImage::kLibraryMode ? programFolder + path : path);
     }
