@@ -180,9 +180,16 @@ TEST(CFont3pCircle, HandlesMoveTheirPointsByWeights)
     PathBuilder preview;
     c.AddAdjustedPath(preview, kBox300, {150, 50}, {150, 0}, 1);
     c.ApplyAdjust(kBox300, {150, 50}, {150, 0}, 1);
+    ExpectNear(c.m_p1, {0, 150});
     ExpectNear(c.m_p2, {150, 50});
-    EXPECT_NEAR(c.m_cy, 150 + (50 * 50 - 150 * 150 + 0.0) / (2 * -100.0) * -1 + 0, 200); // centre moved down
-    EXPECT_NEAR(std::hypot(c.m_cx - 150.0, c.m_cy - 50.0), c.m_radius, 1e-3);            // p2 on the circle
+    ExpectNear(c.m_p3, {300, 150});
+    // The circle through (0, 150), (150, 50), (300, 150): centre (150, 212.5), radius 162.5.
+    EXPECT_FLOAT_EQ(c.m_cx, 150);
+    EXPECT_FLOAT_EQ(c.m_cy, 212.5f);
+    EXPECT_NEAR(c.m_radius, 162.5, 1e-4);
+    EXPECT_EQ(c.m_startAngle, 0);
+    EXPECT_NEAR(c.m_endAngle, CFontElement::kTwoPi, 1e-12);
+    EXPECT_EQ(c.m_lengthsValid, 0);
     EXPECT_EQ(PathPoints(preview.Path()), PathPoints(PathOf(c)));
 
     // A commit into a collinear position tells the user once.

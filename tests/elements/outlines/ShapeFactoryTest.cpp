@@ -10,6 +10,7 @@
 #include "elements/outlines/CFontBezier.h"
 #include "elements/outlines/CFontEllipse.h"
 #include "elements/outlines/CFontPolyline.h"
+#include "elements/outlines/CHexagon.h"
 #include "elements/outlines/COctagon.h"
 #include "elements/outlines/CParallelQuad.h"
 #include "elements/outlines/CPolyShape.h"
@@ -63,6 +64,10 @@ std::function<void(const CFontElement&)> octagon(float inset, int variant)
         EXPECT_EQ(o.m_variant, variant);
     });
 }
+std::function<void(const CFontElement&)> hexagon(float inset)
+{
+    return check<CHexagon>([=](const CHexagon& o) { EXPECT_EQ(o.m_inset, inset); });
+}
 std::function<void(const CFontElement&)> star(int n, float ratio)
 {
     return check<CStar>([=](const CStar& o) {
@@ -86,8 +91,10 @@ std::function<void(const CFontElement&)> ellipse()
 {
     return check<CFontEllipse>([](const CFontEllipse& o) {
         EXPECT_EQ(o.m_cx, 150);
+        EXPECT_EQ(o.m_cy, 150);
         EXPECT_EQ(o.m_rx, 150);
         EXPECT_EQ(o.m_ry, 150);
+        EXPECT_EQ(o.m_startAngle, 0);
         EXPECT_EQ(o.m_endAngle, 6.28318530718);
         EXPECT_EQ(o.m_weights, (std::array<float, 6>{0, 0, 0, 1, 0, -1}));
     });
@@ -108,7 +115,8 @@ std::vector<Row> rows()
          })},
         {699, 3, k300, -1, {0, 0}, {300, 300}, {}, 0, 1, check<CFontBezier>([](const CFontBezier& o) {
              EXPECT_EQ(o.m_definingPoints, (std::vector<QPointF>{{0, 300}, {150, 0}, {300, 300}}));
-             EXPECT_EQ(o.m_weights.size(), 3u);
+             EXPECT_EQ(o.m_weights, (std::vector<QPointF>{{0, 0}, {0, 0}, {0, 0}}));
+             EXPECT_EQ(o.m_pathPoints, (std::vector<QPointF>{{0, 300}, {150, -300}, {300, 300}}));
          })},
         {700, 9, k300, -1, {150, 150}, {150, 300}, {}, 1, 0, roundRect(0)},
         {701, 6, k300, 3, {150, 150}, {150, 300}, {}, 1, 1, ellipse()},
@@ -118,7 +126,7 @@ std::vector<Row> rows()
         {705, 10, k300, -1, {}, {}, {}, 1, 1, quad(60, 2)},
         {706, 10, k300, -1, {}, {}, {}, 1, 1, quad(60, 3)},
         {707, 11, k300, -1, {}, {}, {}, 1, 1, none()},
-        {708, 12, k300, -1, {}, {}, {}, 1, 1, none()},
+        {708, 12, k300, -1, {}, {}, {}, 1, 1, hexagon(75)},
         {709, 13, k300, -1, {}, {}, {}, 1, 1, octagon(87.86799621582031f, 1)},
         {710, 13, k300, -1, {}, {}, {}, 1, 1, octagon(50, 2)},
         {711, 13, k300, -1, {}, {}, {}, 1, 1, octagon(50, 3)},
