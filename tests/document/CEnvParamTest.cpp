@@ -286,6 +286,13 @@ TEST_F(EnvTest, ColorSwatches)
     EXPECT_EQ(images[9].pixel(6, 6), 0xFF7030A0u);
     // Outside it the bitmap stays transparent white.
     EXPECT_EQ(images[9].pixel(0, 0), 0x00FFFFFFu);
+    // The grey outline of the rectangle 2, 2, width - 6, height - 6 lies on
+    // both its edges; the colour fills what is inside.
+    for (const QPoint& edge : {QPoint(2, 2), QPoint(12, 2), QPoint(2, 12), QPoint(12, 12), QPoint(7, 12)})
+        EXPECT_EQ(images[0].pixel(edge), 0xFFC5C5C5u) << edge.x() << ',' << edge.y();
+    EXPECT_EQ(images[0].pixel(3, 3), 0xFFC00000u);
+    EXPECT_EQ(images[0].pixel(11, 11), 0xFFC00000u);
+    EXPECT_EQ(images[0].pixel(13, 13), 0x00FFFFFFu);
     EXPECT_EQ(env.MakeColorSwatchImages(&images, 3, 16, 16), 0);
     EXPECT_EQ(env.MakeColorSwatchImages(&images, 0, 0, 16), 0);
     env.m_recentColors[0] = ColorRefFromRgb(0x123456);

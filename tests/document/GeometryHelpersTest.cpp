@@ -60,6 +60,22 @@ TEST(GeometryHelpers, RotatePointAboutTruncatedDropsFractions)
     const QPointF n = RotatePointAboutTruncated(0, 0, 10, 0, kPi + kPi / 6);
     EXPECT_EQ(n.x(), -8.0);
     EXPECT_EQ(RotatePointAboutTruncated(2, 3, 2, 3, 1.0), QPointF(2, 3));
+
+    // Offsets of 7.07 in each quadrant: whole units toward zero, added to the centre.
+    struct Case {
+        double angle;
+        QPointF want;
+    };
+    const Case cases[] = {
+        {kPi / 4, QPointF(107, 207)},
+        {3 * kPi / 4, QPointF(93, 207)},
+        {5 * kPi / 4, QPointF(93, 193)},
+        {7 * kPi / 4, QPointF(107, 193)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        EXPECT_EQ(RotatePointAboutTruncated(100, 200, 110, 200, c.angle), c.want);
+    }
 }
 
 TEST(GeometryHelpers, Bounds)
