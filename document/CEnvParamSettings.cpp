@@ -130,6 +130,16 @@ int CEnvParam::LoadSettingsFile()
     if (!file.open(QIODevice::ReadOnly))
         return 0;
 
+    // The stored members that ResetDefaults leaves alone: a damaged file must
+    // not leave them half read, so they go back to what they held before.
+    const std::string accountType = m_accountType;
+    const int32_t templateSet = m_templateSet;
+    const int32_t sendOrderByMail = m_sendOrderByMail;
+    const int32_t allowFlyPageEdit = m_allowFlyPageEdit;
+    const auto lastDocProperties = m_lastDocProperties;
+    const auto reservedStrings = m_reservedStrings;
+    const tagALBUMTYPE lastAlbumType = m_lastAlbumType;
+
     m_settingsRead = 1;
     try {
         platform::ArchiveReader ar(file);
@@ -141,6 +151,13 @@ int CEnvParam::LoadSettingsFile()
         ResetDefaults();
         m_startFolder = startFolder;
         m_programFolder = programFolder;
+        m_accountType = accountType;
+        m_templateSet = templateSet;
+        m_sendOrderByMail = sendOrderByMail;
+        m_allowFlyPageEdit = allowFlyPageEdit;
+        m_lastDocProperties = lastDocProperties;
+        m_reservedStrings = reservedStrings;
+        m_lastAlbumType = lastAlbumType;
         file.close();
         moveAside(path);
         m_settingsRead = 0;

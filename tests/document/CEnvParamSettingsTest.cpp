@@ -162,6 +162,15 @@ TEST_F(EnvSettingsTest, TruncatedFileIsMovedAsideAndDefaultsUsed)
         EXPECT_EQ(env.m_gridStep, 100);
         EXPECT_EQ(env.m_folders[0], "c:\\");
         EXPECT_EQ(env.m_zoomFactors[6], 7.0f);
+        // What the reset leaves alone is not left half read either.
+        EXPECT_EQ(env.m_accountType, "9");
+        EXPECT_EQ(env.m_templateSet, 1);
+        EXPECT_EQ(env.m_sendOrderByMail, 0);
+        EXPECT_EQ(env.m_allowFlyPageEdit, 0);
+        EXPECT_EQ(env.m_lastDocProperties[0], "");
+        EXPECT_EQ(env.m_reservedStrings[1], "");
+        EXPECT_EQ(env.m_lastAlbumType.name, "");
+        EXPECT_EQ(env.m_lastAlbumType.pageWidth, 0.0f);
         EXPECT_EQ(env.m_startFolder, start);
         EXPECT_EQ(env.m_programFolder, program);
         EXPECT_FALSE(QFile::exists(CEnvParam::SettingsFilePath()));
