@@ -328,3 +328,93 @@ TEST(ClosedShapes, RecordsHoldValueThenVariant)
     auto p = make<CPentagon>();
     EXPECT_EQ(Written([&](platform::ArchiveWriter& ar) { p->WriteRecord(ar); }).size(), 64);
 }
+
+// The corners stay round in a target of other proportions: the vertical
+// corner diameter is scaled by |w| / |h| in design units.
+TEST(CRoundRectangle, CornersAreCircularInTheTarget)
+{
+    auto r = make<CRoundRectangle>(30.0f);
+    const QPainterPath p = PathOf(*r, QRectF(0, 0, 600, 300));
+    ExpectNear(p.elementAt(0), {0, 60});
+    for (QPointF v : {QPointF(60, 0), QPointF(540, 0), QPointF(600, 60), QPointF(600, 240), QPointF(540, 300),
+                      QPointF(60, 300), QPointF(0, 240)})
+        EXPECT_TRUE(hasVertex(p, v)) << v.x() << "," << v.y();
+    EXPECT_FALSE(p.contains(QPointF(5, 5)));
+    EXPECT_TRUE(p.contains(QPointF(25, 25)));
+    EXPECT_FLOAT_EQ(r->m_radius, 30);
+}
+
+// Handle and drag range of each one-handle shape, upright and upside down
+// (a negative target height moves the handle to the other side of its edge).
+TEST(ClosedShapes, HandlesUprightAndMirrored)
+{
+    auto quad = [](int variant, float offset) {
+        auto q = make<CParallelQuad>(offset);
+        q->m_variant = variant;
+        return std::unique_ptr<CFontElement>(std::move(q));
+    };
+    struct Case {
+        std::unique_ptr<CFontElement> shape;
+        QRectF target;
+        QPointF at, from, to;
+    };
+    const QRectF up = kBox300, down(0, 300, 300, -300);
+    std::vector<Case> cases;
+    cases.push_back({make<CHexagon>(75.0f), up, {75, -14}, {0, 0}, {150, 0}});
+    cases.push_back({make<CHexagon>(75.0f), down, {75, 308}, {0, 300}, {150, 300}});
+    cases.push_back({make<COctagon>(50.0f), up, {50, -14}, {0, 0}, {150, 0}});
+    cases.push_back({make<COctagon>(50.0f), down, {50, 308}, {0, 300}, {150, 300}});
+    cases.push_back({quad(1, 60), down, {60, 308}, {0, 300}, {300, 300}});
+    cases.push_back({quad(2, 60), down, {60, 308}, {0, 300}, {150, 300}});
+    cases.push_back({quad(3, 60), down, {60, -14}, {0, 300}, {150, 300}});
+    cases.push_back({quad(4, 0), down, {164, -14}, {150, 150}, {150, 0}});
+    cases.push_back({quad(7, 60), up, {60, -14}, {0, 0}, {150, 0}}); // unknown variants take variant 2's handle
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape->m_typeCode);
+        const Handle h = handleOf(*c.shape, c.target);
+        ASSERT_EQ(h.count, 1);
+        ExpectNear(h.at, c.at);
+        ExpectNear(h.from, c.from);
+        ExpectNear(h.to, c.to);
+        c.shape->m_handleEnabled = 0;
+        EXPECT_EQ(handleOf(*c.shape, c.target).count, 0);
+    }
+}
+
+// Drops into mirrored targets are measured from the mirrored edge.
+TEST(ClosedShapes, MirroredDropsMeasureFromTheOtherEdge)
+{
+    const QRectF flippedX(600, 0, -600, 300), flippedY(0, 300, 600, -300);
+    struct Case {
+        std::unique_ptr<CFontElement> shape;
+        int variant;
+        QRectF target;
+        QPointF mouse;
+        float value;
+    };
+    std::vector<Case> cases;
+    cases.push_back({make<CHexagon>(0.0f), 0, flippedX, {540, 0}, 30});
+    cases.push_back({make<CHexagon>(0.0f), 0, flippedX, {620, 0}, 0});
+    cases.push_back({make<COctagon>(0.0f), 0, flippedX, {540, 0}, 30});
+    cases.push_back({make<COctagon>(0.0f), 0, flippedX, {0, 0}, 75}); // half the shorter side: 150 of 600
+    cases.push_back({make<CParallelQuad>(0.0f), 1, flippedX, {450, 0}, 75});
+    cases.push_back({make<CParallelQuad>(0.0f), 4, flippedY, {0, 100}, 100});
+    cases.push_back({make<CParallelQuad>(0.0f), 4, flippedY, {0, -20}, 0});
+    cases.push_back({make<CStar>(5, 0.5f), 0, flippedX, {540, 0}, 0.8f});
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.shape->m_typeCode);
+        if (auto* q = dynamic_cast<CParallelQuad*>(c.shape.get()))
+            q->m_variant = c.variant;
+        c.shape->ApplyAdjust(c.target, c.mouse, {}, 0);
+        float value = 0;
+        if (auto* h = dynamic_cast<CHexagon*>(c.shape.get()))
+            value = h->m_inset;
+        else if (auto* o = dynamic_cast<COctagon*>(c.shape.get()))
+            value = o->m_inset;
+        else if (auto* q = dynamic_cast<CParallelQuad*>(c.shape.get()))
+            value = q->m_offset;
+        else if (auto* s = dynamic_cast<CStar*>(c.shape.get()))
+            value = s->m_innerRatio;
+        EXPECT_FLOAT_EQ(value, c.value) << c.mouse.x() << "," << c.mouse.y();
+    }
+}
