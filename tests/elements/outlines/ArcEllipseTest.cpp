@@ -326,3 +326,32 @@ TEST(CFontEllipse, DamagedAnglesDrawAndMeasureSafely)
     nan.m_designBox = kBox300;
     EXPECT_TRUE(PathOf(nan).isEmpty());
 }
+
+// Both sides start at the left-most point; side 1 runs up from there (the end
+// angle backwards), side 2 down. Either way the normal points out of the ellipse.
+TEST(CFontEllipse, SideChoosesTheDirectionOfTheRun)
+{
+    const double t = CFontElement::kTwoPi / 300;
+    struct Case {
+        int side;
+        QPointF second;
+    } cases[] = {
+        {1, {150 - 150 * std::cos(t), 150 - 150 * std::sin(t)}},
+        {2, {150 - 150 * std::cos(t), 150 + 150 * std::sin(t)}},
+    };
+    for (const Case& c : cases) {
+        auto e = presetEllipse();
+        e->m_side = c.side;
+        e->RecalcLengths();
+        ASSERT_EQ(e->m_flattened.size(), 302u);
+        ExpectNear(e->m_flattened[0], {0, 150});
+        ExpectNear(e->m_flattened[1], {0, 150});
+        ExpectNear(e->m_flattened[2], c.second);
+        ExpectNear(e->m_flattened.back(), {0, 150});
+        QPointF normal;
+        const QPointF p = e->PointAt(1, normal);
+        EXPECT_NEAR(p.x(), 0, 0.02) << c.side;
+        EXPECT_NEAR(p.y(), c.side == 1 ? 149 : 151, 0.01) << c.side;
+        ExpectNear(normal, {-1, 0}, 0.05);
+    }
+}

@@ -67,6 +67,12 @@ TEST(CFontPolyline, HandleOfAMirroredElementIsOffsetAndRaised)
     ExpectNear(h2[0], {160, 300 + 15 - 6});
     ExpectNear(from2[0], {10, 315});
     ExpectNear(to2[0], {310, 315});
+    // Mirrored in x: the offset's x turns round, and nothing is subtracted.
+    std::vector<QPointF> h3, from3, to3;
+    ASSERT_EQ(p.GetAdjustHandles(h3, from3, to3, QRectF(300, 0, -300, 300)), 1);
+    ExpectNear(h3[0], {140, -15});
+    ExpectNear(from3[0], {290, -15});
+    ExpectNear(to3[0], {-10, -15});
 
     p.m_anchor = 4;
     std::vector<QPointF> none, n1, n2;
