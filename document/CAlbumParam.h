@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class CAlbumData;
+
 // The canvas's page geometry of its current slot. The canvas fills it when it
 // lays a slot out; these operations only read it.
 class CAlbumParam {
@@ -14,14 +16,15 @@ public:
     // for the first inner spread (kind 3) and the last spread (kind 2) of a
     // bound double-page album only the page it holds. binding is the album's.
     IntRect GetPageRect(int32_t binding) const;
+    IntRect GetPageRect(const CAlbumData& album) const;
     float GetMmPerPixel() const;
 
-    int32_t m_pageKind = 1;      // 1 whole spread, 2 left page only, 3 right page only
-    IntRect m_reservedArea;      // millimetres
-    float m_spreadWidth = 0.0f;  // millimetres
+    int32_t m_pageKind = 1;     // 1 whole spread, 2 left page only, 3 right page only
+    IntRect m_reservedArea;     // millimetres
+    float m_spreadWidth = 0.0f; // millimetres
     float m_spreadHeight = 0.0f;
-    IntRect m_spreadRect;        // pixels
-    int32_t m_allowance = 0;     // millimetres
-    int32_t m_spineWidth = 0;    // millimetres
-    int32_t m_slotNumber = 0;    // 0 the cover, 1 the first inner spread, 1000 the last spread
+    IntRect m_spreadRect;     // pixels
+    int32_t m_allowance = 0;  // millimetres
+    int32_t m_spineWidth = 0; // millimetres
+    int32_t m_slotNumber = 0; // 0 the cover, 1 the first inner spread, 1000 the last spread
 };

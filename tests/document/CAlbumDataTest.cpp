@@ -1,0 +1,540 @@
+#include "document/CAlbumData.h"
+#include "document/AlbumTypeNames.h"
+#include "document/CAlbumParam.h"
+#include "document/CCanvasUndo.h"
+#include "document/CEnvParam.h"
+#include "document/LibraryServices.h"
+#include "document/tagALBUMTYPE.h"
+#include "platform/Gbk.h"
+
+#include "Hex.h"
+#include "MessageRecorder.h"
+#include "PageTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using velmora::test::FromHex;
+using velmora::test::ReadBytes;
+using velmora::test::ToHex;
+using velmora::test::WrittenBytes;
+
+namespace {
+
+class AlbumDataTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Env().ResetToConstructed();
+        // As a reading or writing worker has them.
+        Env().m_progress.running = true;
+        Env().m_progress.keepGoing = true;
+    }
+    void TearDown() override { Env().ResetToConstructed(); }
+
+    static QByteArray Write(const CAlbumData& album)
+    {
+        return WrittenBytes([&](platform::ArchiveWriter& ar) { album.WriteRecord(ar); });
+    }
+    static qint64 Read(CAlbumData& album, const QByteArray& bytes)
+    {
+        return ReadBytes(bytes, [&](platform::ArchiveReader& ar) { album.ReadRecord(ar, 2); });
+    }
+    static std::unique_ptr<CCanvasUndo> Page(float width)
+    {
+        auto page = std::make_unique<CCanvasUndo>();
+        page->m_pageRect = IntRect{0, 0, 400, 300};
+        page->m_pageWidth = width;
+        page->m_pageHeight = 290.0f;
+        return page;
+    }
+    static void PutPage(CAlbumData& album, int slot, std::unique_ptr<CCanvasUndo> page)
+    {
+        auto ring = CAlbumData::MakeRing();
+        ring->back() = std::move(page);
+        album.SetPageSlot(slot, std::move(ring));
+    }
+
+    velmora::test::MessageRecorder m_messages;
+};
+
+// An album data record written field by field: the header decides the
+// form, as the reader sees it.
+struct RecordSpec {
+    int32_t marker = 1;
+    std::string header = "CfVersion1,1.5.7";
+    bool oldForm = false;
+    bool withBasePageCount = true;
+    bool withFlags = true; // old forms from "2.1" on
+    bool oldSkippedBlock = false;
+    bool oldExtraFields = false; // below "1.06"
+    int32_t pageCount = 20;
+    int32_t singlePage = 0;
+    int32_t binding = 1;
+    int32_t basePageCount = 20;
+    int32_t announced = -1; // -1: the number of pages
+    std::vector<std::pair<int32_t, const CCanvasUndo*>> pages;
+};
+
+QByteArray Record(const RecordSpec& r)
+{
+    return WrittenBytes([&](platform::ArchiveWriter& ar) {
+        ar.WriteI32(r.marker);
+        ar.WriteString(r.header);
+        if (r.oldSkippedBlock)
+            ar.WriteRaw(std::string(16, '\x7f').data(), 16);
+        ar.WriteFloat(210.0f);
+        ar.WriteFloat(290.0f);
+        ar.WriteI32(50);
+        ar.WriteI32(20);
+        ar.WriteI32(3);
+        ar.WriteI32(16);
+        ar.WriteI32(10);
+        if (r.oldExtraFields) {
+            ar.WriteI32(0x99);
+            ar.WriteString("ZZ");
+        }
+        ar.WriteI32(r.pageCount);
+        ar.WriteFloat(300.0f);
+        ar.WriteFloat(300.0f);
+        ar.WriteString("A");
+        ar.WriteI32(7);
+        ar.WriteString("B");
+        ar.WriteString("");
+        ar.WriteString("");
+        if (!r.oldForm || r.withFlags) {
+            ar.WriteI32(1);
+            ar.WriteI32(r.singlePage);
+            ar.WriteI32(r.binding);
+        }
+        if (!r.oldForm && r.withBasePageCount)
+            ar.WriteI32(r.basePageCount);
+        ar.WriteI32(r.announced >= 0 ? r.announced : int32_t(r.pages.size()));
+        for (const auto& [slot, page] : r.pages) {
+            ar.WriteI32(slot);
+            page->WriteRecord(ar);
+        }
+    });
+}
+
+} // namespace
+
+TEST_F(AlbumDataTest, EmptyDefaultAlbumRecordIsExact)
+{
+    CAlbumData album;
+    EXPECT_EQ(album.GetSlotCount(), 12);
+    const QByteArray expected = FromHex("01 00 00 00  10") + QByteArray("CfVersion1,1.5.7") +
+                                FromHex("00 00 52 43  00 00 91 43  32 00 00 00  14 00 00 00"
+                                        "03 00 00 00  10 00 00 00  0a 00 00 00  14 00 00 00"
+                                        "00 00 96 43  00 00 96 43"
+                                        "08 ce d2 b5 c4 bb ad b2 e1  01 00 00 00"
+                                        "0c 31 32 b4 e7 ca fa d7 b0 cf e0 b2 e1  00  00"
+                                        "00 00 00 00  00 00 00 00  01 00 00 00  14 00 00 00"
+                                        "00 00 00 00");
+    EXPECT_EQ(ToHex(Write(album)), ToHex(expected));
+}
+
+TEST_F(AlbumDataTest, PagesRoundTripIntoTheirSlots)
+{
+    CAlbumData album;
+    album.m_albumName = platform::Gbk("旅行");
+    album.m_binding = 3;
+    PutPage(album, 0, Page(436.0f));
+    PutPage(album, 5, Page(420.0f));
+    // A slot whose ring has no current page is not written.
+    album.SetPageSlot(7, CAlbumData::MakeRing());
+    const QByteArray bytes = Write(album);
+
+    CAlbumData read;
+    EXPECT_EQ(Read(read, bytes), 0);
+    EXPECT_FALSE(Env().m_loadFailed);
+    EXPECT_EQ(read.m_albumName, platform::Gbk("旅行"));
+    EXPECT_EQ(read.m_binding, 3);
+    ASSERT_EQ(read.GetSlotCount(), 12);
+    ASSERT_NE(read.GetCurrentPage(0), nullptr);
+    EXPECT_EQ(read.GetCurrentPage(0)->m_pageWidth, 436.0f);
+    ASSERT_NE(read.GetCurrentPage(5), nullptr);
+    EXPECT_EQ(read.GetCurrentPage(5)->m_pageWidth, 420.0f);
+    for (int slot : {1, 2, 3, 4, 6, 7, 8, 9, 10, 11}) {
+        EXPECT_EQ(read.GetCurrentPage(slot), nullptr) << slot;
+        ASSERT_TRUE(read.m_pageSlots[slot]);
+        EXPECT_EQ(read.m_pageSlots[slot]->size(), 6u) << "undo depth 5 + 1";
+    }
+    EXPECT_EQ(Write(read), bytes);
+}
+
+TEST_F(AlbumDataTest, VersionsAreComparedAsByteStrings)
+{
+    struct Case {
+        const char* header;
+        int32_t marker;
+        bool accepted;
+        bool basePageCountStored;
+    };
+    const Case cases[] = {
+        {"CfVersion1,1.5.7", 1, true, true},  {"CfVersion1,1.5.7", 10, true, true},
+        {"CfVersion1,1.5.6", 1, true, false}, {"CfVersion1,1.10", 1, true, false}, // below "1.5.7" as bytes
+        {"CfVersion1,1.6", 1, false, true},   {"CfVersion1,1.5.7", 2, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        Env().m_loadFailed = false;
+        m_messages.Clear();
+        RecordSpec spec;
+        spec.marker = c.marker;
+        spec.header = c.header;
+        spec.withBasePageCount = c.basePageCountStored;
+        spec.pageCount = 24;
+        spec.basePageCount = 30;
+        const QByteArray bytes = Record(spec);
+
+        CAlbumData album;
+        album.m_typeName = "untouched";
+        const qint64 left = Read(album, bytes);
+        EXPECT_EQ(bool(Env().m_loadFailed), !c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(left, 0);
+            EXPECT_EQ(album.m_pageCount, 24);
+            EXPECT_EQ(album.m_basePageCount, c.basePageCountStored ? 30 : 24);
+            EXPECT_EQ(album.GetSlotCount(), 14);
+        } else {
+            EXPECT_EQ(album.m_typeName, "untouched");
+        }
+        const bool tooNew = c.marker != 2 && !c.accepted;
+        EXPECT_EQ(m_messages.Messages(),
+                  tooNew ? QStringList{QStringLiteral("你的软件版本过低，无法打开该文件，请下载最新版本\r\n"
+                                                      "或联网在线更新，再尝试打开该文件。")}
+                         : QStringList{});
+    }
+}
+
+TEST_F(AlbumDataTest, OldFormsReadTheirFields)
+{
+    struct Case {
+        const char* header;
+        bool skipped;
+        bool extra;
+        bool flags;
+    };
+    const Case cases[] = {
+        {"Version 2.1", false, false, true},    {"Version   2.2", false, false, true},
+        {"Version 1.091", false, false, false}, {"Version 1.06", true, false, false},
+        {"Version 1.05", true, true, false},    {"1.0", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        Env().m_loadFailed = false;
+        RecordSpec spec;
+        spec.header = c.header;
+        spec.oldForm = true;
+        spec.oldSkippedBlock = c.skipped;
+        spec.oldExtraFields = c.extra;
+        spec.withFlags = c.flags;
+        spec.pageCount = 6;
+        spec.singlePage = 1;
+        spec.binding = 6;
+        CAlbumData album;
+        album.m_basePageCount = 99;
+        EXPECT_EQ(Read(album, Record(spec)), 0);
+        EXPECT_FALSE(Env().m_loadFailed);
+        EXPECT_EQ(album.m_pageWidth, 210.0f);
+        EXPECT_EQ(album.m_spineWidth, 10);
+        EXPECT_EQ(album.m_pageCount, 6);
+        EXPECT_EQ(album.m_albumName, "A");
+        EXPECT_EQ(album.m_extraValue, 7);
+        EXPECT_EQ(album.m_typeName, "B");
+        EXPECT_EQ(album.m_separatePages, c.flags ? 1 : 0);
+        EXPECT_EQ(album.m_singlePage, c.flags ? 1 : 0);
+        EXPECT_EQ(album.m_binding, c.flags ? 6 : 1);
+        EXPECT_EQ(album.m_basePageCount, 99) << "old forms keep it";
+        EXPECT_EQ(album.GetSlotCount(), c.flags ? 6 : 5);
+    }
+}
+
+TEST_F(AlbumDataTest, DamagedCountsAndSlotIndexesAreFormatErrors)
+{
+    auto page = Page(1.0f);
+    struct Case {
+        const char* what;
+        int32_t pageCount;
+        int32_t announced;
+        int32_t slot;
+    };
+    const Case cases[] = {
+        {"negative page count", -2, 0, 0},         {"absurd page count", 0x7FFFFFF0, 0, 0},
+        {"more pages than slots", 20, 13, 0},      {"negative page number", 20, 1, -1},
+        {"page number past the table", 20, 1, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Env().m_loadFailed = false;
+        m_messages.Clear();
+        RecordSpec spec;
+        spec.pageCount = c.pageCount;
+        spec.announced = c.announced;
+        spec.pages = {{c.slot, page.get()}};
+        CAlbumData album;
+        Read(album, Record(spec));
+        EXPECT_TRUE(Env().m_loadFailed);
+        EXPECT_EQ(m_messages.Messages(), QStringList{QStringLiteral("文件格式错误!")});
+        EXPECT_LE(album.GetSlotCount(), 12);
+    }
+}
+
+TEST_F(AlbumDataTest, OldFormKeepsPagesBeforeDamageAndSaysSo)
+{
+    auto first = Page(100.0f);
+    auto second = Page(101.0f);
+    auto third = Page(102.0f);
+    RecordSpec spec;
+    spec.header = "Version 2.1";
+    spec.oldForm = true;
+    spec.pageCount = 4;
+    spec.singlePage = 1;
+    spec.pages = {{0, first.get()}, {1, second.get()}, {3, third.get()}};
+    const QByteArray whole = Record(spec);
+    const QByteArray cut = whole.left(whole.size() - 20);
+
+    CAlbumData album;
+    Read(album, cut);
+    EXPECT_FALSE(Env().m_loadFailed) << "the pages read so far are kept";
+    EXPECT_TRUE(album.WasReadDamaged());
+    ASSERT_NE(album.GetCurrentPage(0), nullptr);
+    EXPECT_EQ(album.GetCurrentPage(1)->m_pageWidth, 101.0f);
+    EXPECT_EQ(album.GetCurrentPage(3), nullptr);
+    EXPECT_EQ(Env().m_progress.position, 2 * 200 / 3);
+    ASSERT_FALSE(m_messages.Messages().isEmpty());
+    EXPECT_EQ(m_messages.Messages().last(), QStringLiteral("画册文件已损坏，只读出了其中的 2 页。"));
+
+    // The same damage in the current form fails the whole read.
+    Env().m_loadFailed = false;
+    spec.header = "CfVersion1,1.5.7";
+    spec.oldForm = false;
+    const QByteArray current = Record(spec);
+    CAlbumData failed;
+    Read(failed, current.left(current.size() - 20));
+    EXPECT_TRUE(Env().m_loadFailed);
+    EXPECT_FALSE(failed.WasReadDamaged());
+}
+
+TEST_F(AlbumDataTest, ReadingStopsWhenTheWorkerIsCancelled)
+{
+    auto first = Page(100.0f);
+    auto second = Page(101.0f);
+    RecordSpec spec;
+    spec.pages = {{0, first.get()}, {1, second.get()}};
+    Env().m_progress.running = false;
+    CAlbumData album;
+    Read(album, Record(spec));
+    EXPECT_NE(album.GetCurrentPage(0), nullptr);
+    EXPECT_EQ(album.GetCurrentPage(1), nullptr);
+
+    // Writing stops after the page during which the worker was stopped,
+    // leaving fewer pages than announced.
+    CAlbumData source;
+    PutPage(source, 0, Page(1.0f));
+    PutPage(source, 1, Page(2.0f));
+    Env().m_progress.running = true;
+    const QByteArray both = Write(source);
+    Env().m_progress.running = false;
+    const QByteArray stopped = Write(source);
+    EXPECT_LT(stopped.size(), both.size());
+    Env().m_progress.keepGoing = false;
+    EXPECT_EQ(Write(source).size(), stopped.size() - (both.size() - stopped.size()));
+}
+
+TEST_F(AlbumDataTest, SetPageCountGrowsAndShrinksTheTable)
+{
+    CAlbumData album;
+    ASSERT_EQ(album.GetSlotCount(), 12);
+    PutPage(album, 11, Page(1.0f));
+    album.m_pageCache[11] = QImage(4, 4, QImage::Format_ARGB32);
+
+    EXPECT_EQ(album.SetPageCount(24), 12);
+    EXPECT_EQ(album.m_pageCount, 24);
+    ASSERT_EQ(album.GetSlotCount(), 14);
+    EXPECT_EQ(album.m_ringPositions.size(), 14u);
+    EXPECT_EQ(album.m_pageCache.size(), 14u);
+    EXPECT_FALSE(album.m_pageSlots[12]);
+    EXPECT_FALSE(album.m_pageSlots[13]);
+    EXPECT_NE(album.GetCurrentPage(11), nullptr);
+
+    PutPage(album, 13, Page(2.0f));
+    album.m_pageCache[13] = QImage(4, 4, QImage::Format_ARGB32);
+    EXPECT_EQ(album.SetPageCount(24), 24) << "unchanged";
+    EXPECT_EQ(album.SetPageCount(20), 14);
+    ASSERT_EQ(album.GetSlotCount(), 12);
+    EXPECT_EQ(album.m_ringPositions.size(), 12u);
+    EXPECT_EQ(album.m_pageCache.size(), 12u);
+    EXPECT_NE(album.GetCurrentPage(11), nullptr);
+    EXPECT_FALSE(album.m_pageCache[11].isNull());
+    EXPECT_EQ(album.GetLastSlot(), 11);
+}
+
+TEST_F(AlbumDataTest, SpreadSizeAddsCoverMarginsToSlotZeroOnly)
+{
+    struct Case {
+        int binding;
+        int single;
+        int slot;
+        QSizeF size;
+    };
+    const Case cases[] = {
+        {3, 0, 0, {436, 296}},  {1, 0, 0, {462, 322}}, {2, 0, 0, {462, 322}},
+        {4, 0, 0, {436, 296}},  {6, 0, 0, {420, 290}}, {3, 0, 1, {420, 290}},
+        {1, 0, 11, {420, 290}}, {3, 1, 0, {226, 296}}, {3, 1, 2, {210, 290}},
+    };
+    for (const Case& c : cases) {
+        CAlbumData album;
+        album.m_binding = c.binding;
+        album.m_singlePage = c.single;
+        EXPECT_EQ(album.GetSpreadSize(c.slot), c.size) << c.binding << " " << c.single << " " << c.slot;
+    }
+    CAlbumData album;
+    Env().m_currentPageSlot = 0;
+    EXPECT_EQ(album.GetSpreadSize(-1), QSizeF(462, 322));
+    Env().m_currentPageSlot = 4;
+    EXPECT_EQ(album.GetSpreadSize(-1), QSizeF(420, 290));
+}
+
+TEST_F(AlbumDataTest, AlbumTypeConversionsPairTheFields)
+{
+    tagALBUMTYPE type;
+    type.pageWidth = 145;
+    type.pageHeight = 210;
+    type.reservedWidth = 60;
+    type.reservedHeight = 20;
+    type.softCoverAllowance = 3;
+    type.coverWidening = 16;
+    type.spineThickness = 12;
+    type.basePageCount = 22;
+    type.basePrice = 98;
+    type.dpiX = 300;
+    type.dpiY = 301;
+    type.name = platform::Gbk("8寸竖装相册");
+    type.description = "d";
+    type.spreadEditAllowed = 1;
+    type.singlePage = 0;
+    type.binding = 2;
+
+    CAlbumData album;
+    album.ResetPages();
+    album.FromAlbumType(type);
+    EXPECT_EQ(album.m_pageCount, 22);
+    EXPECT_EQ(album.m_basePageCount, 22);
+    EXPECT_EQ(album.m_basePrice, 98.0f);
+    EXPECT_EQ(album.m_spineWidth, 12);
+    EXPECT_EQ(album.m_hardCoverWidening, 16);
+    EXPECT_EQ(album.GetSlotCount(), 12) << "the page table is the caller's";
+
+    album.m_basePrice = 98.9f;
+    const tagALBUMTYPE back = album.ToAlbumType();
+    EXPECT_EQ(back.basePrice, 98);
+    EXPECT_EQ(back.name, type.name);
+    EXPECT_EQ(back.description, "");
+    EXPECT_EQ(back.iconFile, "");
+    EXPECT_EQ(back.category, 0);
+    EXPECT_EQ(back.dpiY, 301.0f);
+    EXPECT_EQ(back.spreadEditAllowed, 1);
+    EXPECT_EQ(back.binding, 2);
+    EXPECT_EQ(back.coverWidening, 16);
+    EXPECT_EQ(back.spineThickness, 12);
+}
+
+TEST_F(AlbumDataTest, BasePageCountAndTitleByTypeName)
+{
+    struct Case {
+        const char* name;
+        int base;
+    };
+    const Case cases[] = {{"12寸竖装相册", 20}, {"8寸横装相册", 20}, {"6寸台历", 6},
+                          {"A3海报", 1},        {"自定义画册", 1},   {"我的类型", 33}};
+    for (const Case& c : cases) {
+        CAlbumData album;
+        album.m_typeName = platform::Gbk(c.name);
+        album.m_basePageCount = 33;
+        EXPECT_EQ(GetBasePageCount(album), c.base) << c.name;
+    }
+
+    std::vector<tagALBUMTYPE> types(2);
+    types[0].name = platform::Gbk("固定");
+    types[0].bindingChangeable = 0;
+    types[1].name = platform::Gbk("可选");
+    types[1].bindingChangeable = 1;
+    struct Title {
+        const char* name;
+        int binding;
+        const char* title;
+    };
+    const Title titles[] = {
+        {"固定", 2, "固定"},      {"可选", 1, "可选-蝴蝶装"}, {"可选", 2, "可选-硬壳装"},
+        {"可选", 3, "可选-胶装"}, {"可选", 4, "可选-铁圈装"}, {"可选", 5, "可选"},
+        {"可选", 6, "可选"},      {"可选", 7, "可选"},        {"未知", 3, "未知-胶装"},
+    };
+    for (const Title& t : titles) {
+        CAlbumData album;
+        album.m_typeName = platform::Gbk(t.name);
+        album.m_binding = t.binding;
+        EXPECT_EQ(GetAlbumTypeTitle(album, types), platform::Gbk(t.title)) << t.title;
+    }
+}
+
+namespace {
+
+// The album type lists of the library: a user's list that may fail to load,
+// and the built-in list.
+class FakeLibrary : public LibraryServices {
+public:
+    bool LoadAlbumTypes(std::vector<tagALBUMTYPE>& types, const QString&) override
+    {
+        types = userTypes;
+        return userReadable;
+    }
+    void FillDefaultAlbumTypes(std::vector<tagALBUMTYPE>& types) override
+    {
+        types.assign(1, tagALBUMTYPE{});
+        types[0].name = platform::Gbk("内置");
+        types[0].bindingChangeable = 0;
+    }
+    int RunAlbumTypeChooser(CFolvexDoc&) override { return 0; }
+    int RunTemplateGallery(CFolvexDoc&) override { return 0; }
+    int RunResourceDownload(const std::vector<tagRESPARAM>&) override { return 0; }
+
+    std::vector<tagALBUMTYPE> userTypes;
+    bool userReadable = true;
+};
+
+} // namespace
+
+TEST_F(AlbumDataTest, TitleUsesTheUsersTypesElseTheBuiltInOnes)
+{
+    FakeLibrary library;
+    Env().m_pLibraryServices = &library;
+    library.userTypes.resize(1);
+    library.userTypes[0].name = platform::Gbk("用户");
+    library.userTypes[0].bindingChangeable = 0;
+    CAlbumData album;
+    album.m_binding = 2;
+
+    album.m_typeName = platform::Gbk("用户");
+    EXPECT_EQ(GetAlbumTypeTitle(album), platform::Gbk("用户"));
+    album.m_typeName = platform::Gbk("内置");
+    EXPECT_EQ(GetAlbumTypeTitle(album), platform::Gbk("内置-硬壳装")) << "the user's list is used";
+    library.userReadable = false;
+    EXPECT_EQ(GetAlbumTypeTitle(album), platform::Gbk("内置"));
+    library.userReadable = true;
+    library.userTypes.clear();
+    EXPECT_EQ(GetAlbumTypeTitle(album), platform::Gbk("内置"));
+    Env().m_pLibraryServices = nullptr;
+}
+
+TEST_F(AlbumDataTest, PageGeometryTakesTheAlbumsBinding)
+{
+    CAlbumParam geometry;
+    geometry.m_spreadRect = IntRect{0, 0, 400, 300};
+    geometry.m_pageKind = 3;
+    CAlbumData album;
+    album.m_binding = 3;
+    EXPECT_EQ(geometry.GetPageRect(album), (IntRect{200, 0, 400, 300}));
+    album.m_binding = 1;
+    EXPECT_EQ(geometry.GetPageRect(album), (IntRect{0, 0, 400, 300}));
+}

@@ -1,0 +1,397 @@
+#include "document/CCanvasUndo.h"
+#include "document/CEnvParam.h"
+#include "document/CModelArea.h"
+#include "document/CRendImage.h"
+#include "document/tagRESPARAM.h"
+#include "platform/Gbk.h"
+
+#include "Hex.h"
+#include "MessageRecorder.h"
+#include "PageTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using velmora::test::FromHex;
+using velmora::test::ReadBytes;
+using velmora::test::ToHex;
+using velmora::test::WrittenBytes;
+
+namespace {
+
+class PageRecordTest : public testing::Test {
+protected:
+    void SetUp() override { Env().ResetToConstructed(); }
+    void TearDown() override { Env().ResetToConstructed(); }
+
+    static QByteArray Write(const CCanvasUndo& page)
+    {
+        return WrittenBytes([&](platform::ArchiveWriter& ar) { page.WriteRecord(ar); });
+    }
+    static qint64 Read(CCanvasUndo& page, const QByteArray& bytes)
+    {
+        return ReadBytes(bytes, [&](platform::ArchiveReader& ar) { page.ReadRecord(ar, 1); });
+    }
+    static std::unique_ptr<CRendImage> Photo(float x, float y, float w, float h)
+    {
+        auto e = std::make_unique<CRendImage>();
+        e->m_frameX = x;
+        e->m_frameY = y;
+        e->m_frameWidth = w;
+        e->m_frameHeight = h;
+        return e;
+    }
+    static QByteArray DefaultPictureAndStyle()
+    {
+        const CResImage picture;
+        const CFontstyle style;
+        return WrittenBytes([&](platform::ArchiveWriter& ar) {
+            picture.WriteRecord(ar);
+            style.WriteRecord(ar);
+        });
+    }
+    // The part every older form ends with when it holds nothing.
+    static QByteArray EmptyTail() { return FromHex("00 00  00 00 00 00  00 00  02 00 00 00 00 00"); }
+
+    velmora::test::MessageRecorder m_messages;
+};
+
+} // namespace
+
+TEST_F(PageRecordTest, SmallPageRecordIsExact)
+{
+    CCanvasUndo page;
+    page.m_pageRect = IntRect{0, 0, 400, 300};
+    page.m_pageWidth = 420.0f;
+    page.m_pageHeight = 290.0f;
+    page.m_zoomIndex = 3;
+    page.m_viewCentreX = 1.0f;
+    page.m_crossPageEditing = 1;
+    const QByteArray expected = FromHex("04 24 24 56 33"                        // "$$V3"
+                                        "03 00 00 00  00 00 00 00  ff ff ff ff" // layout, background mode, selected
+                                        "01 00 00 00  03 00 00 00"              // resolution, zoom index
+                                        "00 00 80 3f  00 00 00 00"              // view centre
+                                        "00 00 00 00  00 00 00 00  90 01 00 00  2c 01 00 00"
+                                        "00 00 d2 43  00 00 91 43"  // page size
+                                        "00 00 20 40  01 00 00 00") // zoom factor 2.5, cross-page
+                                + DefaultPictureAndStyle() + FromHex("00 00  00 00 00 00  00 00  02 00 00 00 00 00");
+    EXPECT_EQ(ToHex(Write(page)), ToHex(expected));
+}
+
+TEST_F(PageRecordTest, OnlyEnabledElementsAreStoredInDrawingOrder)
+{
+    CCanvasUndo page;
+    page.m_pageRect = IntRect{0, 0, 400, 300};
+    page.m_pageHeight = 290.0f;
+    page.m_elements.push_back(Photo(0, 0, 10, 10));
+    page.m_elements.push_back(Photo(1, 0, 10, 10));
+    page.m_elements.push_back(Photo(2, 0, 10, 10));
+    page.m_elements.push_back(Photo(3, 0, 10, 10));
+    page.m_elements[1]->m_disabled = 1;
+    page.m_drawOrder = {2, 0xFFFFFFFFu, 1, 0, 9, 3};
+    const QByteArray bytes = Write(page);
+
+    CCanvasUndo read;
+    EXPECT_EQ(Read(read, bytes), 0);
+    EXPECT_FALSE(Env().m_loadFailed);
+    ASSERT_EQ(read.m_elements.size(), 3u);
+    EXPECT_EQ(read.m_elements[0]->m_frameX, 2.0f);
+    EXPECT_EQ(read.m_elements[1]->m_frameX, 0.0f);
+    EXPECT_EQ(read.m_elements[2]->m_frameX, 3.0f);
+    EXPECT_EQ(read.m_drawOrder, (std::vector<uint32_t>{0, 1, 2}));
+    // What was read writes the same record again.
+    EXPECT_EQ(ToHex(Write(read)), ToHex(bytes));
+}
+
+TEST_F(PageRecordTest, ZoomIndexOutsideTheTableTakesTheCustomZoom)
+{
+    struct Case {
+        const char* form;
+        int32_t zoom;
+        int32_t expectZoom;
+        float expectCustom;
+    };
+    const Case cases[] = {
+        {"$$V3", 9, 6, 7.5f}, {"$$V3", -1, 6, 7.5f}, {"$$V3", 6, 6, 7.5f}, {"$$V3", 4, 4, 5.0f},
+        {"$$V2", 9, 6, 7.5f}, {"$$V1", 9, 6, 7.5f},  {"$$", 9, 6, 5.0f},   {"$$", 6, 6, 5.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.form) + " " + std::to_string(c.zoom));
+        Env().ResetToConstructed();
+        const std::string form = c.form;
+        const QByteArray bytes = WrittenBytes([&](platform::ArchiveWriter& ar) {
+                                     ar.WriteString(form);
+                                     if (form == "$$V3") {
+                                         ar.WriteI32(3);
+                                     } else {
+                                         ar.WriteString("");
+                                     }
+                                     ar.WriteI32(0);
+                                     ar.WriteI32(-1);
+                                     ar.WriteI32(1);
+                                     ar.WriteI32(c.zoom);
+                                     ar.WriteFloat(0);
+                                     ar.WriteFloat(0);
+                                     for (int32_t v : {0, 0, 400, 300})
+                                         ar.WriteI32(v);
+                                     ar.WriteFloat(420);
+                                     ar.WriteFloat(290);
+                                     if (form != "$$V3")
+                                         ar.WriteU32(0xFFFFFFFF);
+                                     if (form != "$$")
+                                         ar.WriteFloat(7.5f);
+                                     if (form == "$$V3" || form == "$$V2")
+                                         ar.WriteI32(1);
+                                     if (form == "$$V3") {
+                                         CResImage().WriteRecord(ar);
+                                         CFontstyle().WriteRecord(ar);
+                                     }
+                                 }) +
+                                 EmptyTail();
+        CCanvasUndo page;
+        EXPECT_EQ(Read(page, bytes), 0);
+        EXPECT_FALSE(Env().m_loadFailed);
+        EXPECT_EQ(page.m_zoomIndex, c.expectZoom);
+        EXPECT_EQ(Env().m_zoomFactors[6], c.expectCustom);
+        EXPECT_EQ(page.m_crossPageEditing, (form == "$$V3" || form == "$$V2") ? 1 : 0);
+    }
+}
+
+TEST_F(PageRecordTest, OldBackgroundBecomesBasePictureAndMissingResourceOnce)
+{
+    auto oldPage = [](uint32_t colour) {
+        return WrittenBytes([&](platform::ArchiveWriter& ar) {
+            ar.WriteString("$$V1");
+            ar.WriteString("bk\\sea\\old.jpg");
+            for (int32_t v : {0, -1, 1, 1})
+                ar.WriteI32(v);
+            ar.WriteFloat(0);
+            ar.WriteFloat(0);
+            for (int32_t v : {0, 0, 400, 300})
+                ar.WriteI32(v);
+            ar.WriteFloat(420);
+            ar.WriteFloat(290);
+            ar.WriteU32(colour);
+            ar.WriteFloat(1.0f);
+        });
+    };
+    CCanvasUndo page;
+    EXPECT_EQ(Read(page, oldPage(0x80112233) + EmptyTail()), 0);
+    EXPECT_FALSE(Env().m_loadFailed);
+    const std::string folder = platform::LocalPathToStored(Env().m_programFolder);
+    EXPECT_EQ(page.m_basePicture.m_name, folder + "bk\\sea\\old.jpg");
+    EXPECT_EQ(page.m_basePicture.m_number, 4);
+    EXPECT_EQ(page.m_basePicture.m_sourceKind, 1);
+    EXPECT_EQ(page.m_basePicture.m_mode, 1);
+    EXPECT_EQ(page.m_pageStyle.m_fillColor, 0x332211u);
+    EXPECT_EQ(page.m_pageStyle.m_transparency, 0x80);
+    ASSERT_EQ(Env().m_missingResources.size(), 1u);
+    EXPECT_EQ(Env().m_missingResources[0].strings[0], "background");
+    EXPECT_EQ(Env().m_missingResources[0].strings[2], "old.jpg");
+    EXPECT_EQ(Env().m_missingResources[0].strings[3], "sea");
+
+    CCanvasUndo second;
+    Read(second, oldPage(0xFF000000) + EmptyTail());
+    EXPECT_EQ(Env().m_missingResources.size(), 1u);
+}
+
+TEST_F(PageRecordTest, OldestFormTurnsTheScrollPositionIntoTheViewCentre)
+{
+    const QByteArray bytes = WrittenBytes([&](platform::ArchiveWriter& ar) {
+                                 ar.WriteString("");
+                                 for (int32_t v : {0, -1, 1, 2, 30, 60, 0, 0, 400, 300})
+                                     ar.WriteI32(v);
+                                 ar.WriteFloat(420);
+                                 ar.WriteFloat(290);
+                                 ar.WriteU32(0x00FFFFFF);
+                             }) +
+                             EmptyTail();
+    CCanvasUndo page;
+    EXPECT_EQ(Read(page, bytes), 0);
+    EXPECT_FALSE(Env().m_loadFailed);
+    EXPECT_FLOAT_EQ(page.m_viewCentreX, 182.0f);
+    EXPECT_FLOAT_EQ(page.m_viewCentreY, 116.0f);
+    EXPECT_TRUE(page.m_basePicture.m_name.empty());
+    EXPECT_TRUE(Env().m_missingResources.empty());
+}
+
+TEST_F(PageRecordTest, RulerMovesThePageRectangle)
+{
+    CCanvasUndo source;
+    source.m_pageRect = IntRect{35, 12, 435, 312};
+    const QByteArray bytes = Write(source);
+    Env().m_useRuler = 1;
+    CCanvasUndo page;
+    Read(page, bytes);
+    EXPECT_EQ(page.m_pageRect, (IntRect{20, 20, 420, 320}));
+    EXPECT_EQ(page.m_pageExtent, (IntRect{0, 0, 420, 320}));
+    Env().m_useRuler = 0;
+    Read(page, bytes);
+    EXPECT_EQ(page.m_pageRect, (IntRect{0, 0, 400, 300}));
+    EXPECT_EQ(page.m_pageExtent, (IntRect{0, 0, 400, 300}));
+}
+
+TEST_F(PageRecordTest, DamagedPageIsReportedAndFlagged)
+{
+    CCanvasUndo source;
+    source.m_pageRect = IntRect{0, 0, 400, 300};
+    const QByteArray bytes = Write(source);
+    CCanvasUndo page;
+    Read(page, bytes.left(bytes.size() - 3));
+    EXPECT_TRUE(Env().m_loadFailed);
+    EXPECT_EQ(m_messages.Messages(), QStringList{QStringLiteral("页面格式错误!")});
+
+    // A drawing order longer than the data.
+    Env().m_loadFailed = false;
+    QByteArray order = bytes;
+    const int32_t huge = 0x40000000;
+    std::memcpy(order.data() + order.size() - 12, &huge, 4);
+    CCanvasUndo other;
+    Read(other, order);
+    EXPECT_TRUE(Env().m_loadFailed);
+}
+
+TEST_F(PageRecordTest, PhotosLinkToSlotsJustBelowTheDistance)
+{
+    struct Case {
+        float x;
+        int32_t link;
+    };
+    const Case cases[] = {{40.0f, 0}, {40.9f, 0}, {41.0f, -1}, {39.1f, 0}, {39.0f, -1}};
+    for (const Case& c : cases) {
+        CCanvasUndo page;
+        page.m_pageRect = IntRect{0, 0, 580, 290};
+        page.m_pageHeight = 290.0f; // one millimetre per canvas unit
+        auto slot = std::make_unique<CModelArea>();
+        slot->m_x = 40;
+        slot->m_y = 40;
+        slot->m_width = 20;
+        slot->m_height = 20;
+        page.m_templateSlots.push_back(std::move(slot));
+        page.m_elements.push_back(Photo(c.x, 40, 20, 20));
+        page.m_elements[0]->m_templateSlot = 5;
+        LinkPhotosToSlots(page);
+        EXPECT_EQ(page.m_elements[0]->m_templateSlot, c.link) << c.x;
+    }
+
+    // Disabled slots are skipped, and only photos are linked.
+    CCanvasUndo page;
+    page.m_pageRect = IntRect{0, 0, 580, 290};
+    page.m_pageHeight = 290.0f;
+    for (int i = 0; i < 2; ++i) {
+        auto slot = std::make_unique<CModelArea>();
+        slot->m_x = 40;
+        slot->m_y = 40;
+        slot->m_width = 20;
+        slot->m_height = 20;
+        page.m_templateSlots.push_back(std::move(slot));
+    }
+    page.m_templateSlots[0]->m_disabled = 1;
+    page.m_elements.push_back(Photo(40, 40, 20, 20));
+    page.m_elements.push_back(Photo(40, 40, 20, 20));
+    page.m_elements[1]->m_kind = 10;
+    LinkPhotosToSlots(page);
+    EXPECT_EQ(page.m_elements[0]->m_templateSlot, 1);
+    EXPECT_EQ(page.m_elements[1]->m_templateSlot, -1);
+}
+
+TEST_F(PageRecordTest, ScalingCentresTheContentAndClampsStyles)
+{
+    CCanvasUndo page;
+    page.m_pageRect = IntRect{0, 0, 400, 300};
+    page.m_pageWidth = 420;
+    page.m_pageHeight = 290;
+    page.m_elements.push_back(Photo(100, 75, 40, 30));
+    page.m_elements[0]->m_cropWidth = 10;
+    auto style = std::make_unique<CFontstyle>();
+    style->m_lineWidth = 90;
+    style->m_shadowOffsetX = 80;
+    style->m_shadowOffsetY = -80;
+    page.m_elements[0]->m_styles.push_back(std::move(style));
+    page.m_elements.push_back(Photo(0, 0, -30, 30));
+    page.m_elements[1]->m_kind = 10;
+    page.m_elements[1]->m_legacyScale = 2.0f;
+    page.m_backgrounds[0] = Photo(0, 0, 200, 300);
+    page.m_backgrounds[0]->m_reserved[0] = 1;
+    page.m_backgrounds[0]->m_photoWidth = 100;
+    page.m_backgrounds[0]->m_photoHeight = 100;
+    page.m_backgrounds[0]->m_cropWidth = 100;
+    page.m_backgrounds[0]->m_cropHeight = 100;
+    page.m_backgrounds[1] = Photo(200, 0, 200, 300);
+    page.m_backgrounds[1]->m_cropWidth = 100;
+    page.m_backgrounds[1]->m_cropHeight = 100;
+    auto slot = std::make_unique<CModelArea>();
+    slot->m_x = 10;
+    slot->m_y = 10;
+    slot->m_width = 50;
+    slot->m_height = 50;
+    slot->m_designWidth = 105;
+    slot->m_designHeight = 145;
+    page.m_templateSlots.push_back(std::move(slot));
+
+    ScalePageRecord(page, 5.5f, 6.7f, 800, 400, 420, 290, true);
+
+    const CRendImage& e = *page.m_elements[0];
+    EXPECT_FLOAT_EQ(e.m_frameWidth, 40 * 4.0f / 3);
+    EXPECT_FLOAT_EQ(e.m_frameHeight, 40.0f);
+    EXPECT_FLOAT_EQ(e.m_frameX + e.m_frameWidth / 2, 120 * 4.0f / 3 + (800 - 400 * 4.0f / 3) / 2);
+    EXPECT_FLOAT_EQ(e.m_frameY + e.m_frameHeight / 2, 120.0f);
+    EXPECT_EQ(e.m_styles[0]->m_lineWidth, 100.0f);
+    EXPECT_EQ(e.m_styles[0]->m_shadowOffsetX, 100.0f);
+    EXPECT_EQ(e.m_styles[0]->m_shadowOffsetY, -100.0f);
+    EXPECT_FLOAT_EQ(e.m_legacyScale, e.m_frameWidth / 10);
+    EXPECT_EQ(e.m_reRender, 1);
+    const CRendImage& art = *page.m_elements[1];
+    EXPECT_FLOAT_EQ(art.m_frameWidth, -40.0f) << "a mirrored size stays mirrored";
+    EXPECT_EQ(art.m_legacyScale, 2.0f) << "art fonts keep theirs";
+
+    EXPECT_EQ(page.m_backgrounds[0]->m_frameWidth, 401.0f) << "half background";
+    EXPECT_EQ(page.m_backgrounds[0]->m_frameHeight, 401.0f);
+    EXPECT_EQ(page.m_backgrounds[1]->m_frameX, 400.0f);
+    EXPECT_EQ(page.m_backgrounds[1]->m_frameWidth, 401.0f);
+    EXPECT_EQ(page.m_backgrounds[0]->m_reRender, 1);
+
+    EXPECT_EQ(page.m_pageRect, (IntRect{5, 6, 805, 406}));
+    const CModelArea& s = *page.m_templateSlots[0];
+    EXPECT_FLOAT_EQ(s.m_x, 20.0f);
+    EXPECT_FLOAT_EQ(s.m_width, 100.0f);
+    EXPECT_EQ(s.m_designWidth, 210.0f);
+    EXPECT_EQ(s.m_designHeight, 290.0f);
+    EXPECT_EQ(page.m_pageWidth, 420.0f);
+    EXPECT_EQ(page.m_pageHeight, 290.0f);
+}
+
+TEST_F(PageRecordTest, CloneCopiesEveryMemberDeeply)
+{
+    CCanvasUndo page;
+    page.m_cachedBasePicture = QImage(3, 3, QImage::Format_ARGB32);
+    page.m_cachedBasePicture.fill(0xFF102030);
+    page.m_basePicture.m_name = "base.jpg";
+    page.m_templateSlots.push_back(std::make_unique<CModelArea>());
+    page.m_elements.push_back(Photo(1, 2, 3, 4));
+    page.m_elements.push_back(nullptr);
+    page.m_backgrounds[1] = Photo(0, 0, 5, 5);
+    page.m_multiSelection = {1, 2};
+    page.m_editedElement = 3;
+    page.m_caret[13] = 1;
+    page.m_guideX = 44.0f;
+    page.m_slotNumber = 7;
+    page.m_pageStyle.m_fillColor = 0x123456;
+
+    const auto copy = ClonePageRecord(page);
+    EXPECT_EQ(copy->m_cachedBasePicture.pixel(1, 1), 0xFF102030u);
+    EXPECT_NE(copy->m_cachedBasePicture.constBits(), page.m_cachedBasePicture.constBits());
+    EXPECT_EQ(copy->m_basePicture.m_name, "base.jpg");
+    ASSERT_EQ(copy->m_templateSlots.size(), 1u);
+    EXPECT_NE(copy->m_templateSlots[0].get(), page.m_templateSlots[0].get());
+    ASSERT_EQ(copy->m_elements.size(), 1u) << "empty elements are dropped";
+    EXPECT_NE(copy->m_elements[0].get(), page.m_elements[0].get());
+    EXPECT_EQ(copy->m_elements[0]->m_frameHeight, 4.0f);
+    EXPECT_FALSE(copy->m_backgrounds[0]);
+    ASSERT_TRUE(copy->m_backgrounds[1]);
+    EXPECT_EQ(copy->m_multiSelection, page.m_multiSelection);
+    EXPECT_EQ(copy->m_editedElement, 3);
+    EXPECT_EQ(copy->m_caret[13], 1);
+    EXPECT_EQ(copy->m_guideX, 44.0f);
+    EXPECT_EQ(copy->m_slotNumber, 7);
+    EXPECT_EQ(copy->m_pageStyle.m_fillColor, 0x123456u);
+}

@@ -1,0 +1,182 @@
+#include "document/CEnvParam.h"
+#include "document/CFontstyle.h"
+#include "document/CModelArea.h"
+#include "elements/outlines/CFontPolyline.h"
+#include "platform/Gbk.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PlaceholderTest : public testing::Test {
+protected:
+    void SetUp() override { Env().ResetToConstructed(); }
+    void TearDown() override { Env().ResetToConstructed(); }
+
+    static std::unique_ptr<CModelArea> Slot(float x, float y, float w, float h, int layout = 4)
+    {
+        auto slot = std::make_unique<CModelArea>();
+        slot->m_x = x;
+        slot->m_y = y;
+        slot->m_width = w;
+        slot->m_height = h;
+        slot->m_designWidth = 100;
+        slot->m_designHeight = 100;
+        slot->m_layoutCode = layout;
+        return slot;
+    }
+    static QImage Canvas(int w, int h)
+    {
+        QImage image(w, h, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        return image;
+    }
+    static QImage Draw(CModelArea& slot, int w, int h, float zoom, int oneShot = 0, bool single = false,
+                       const QImage* background = nullptr)
+    {
+        QImage canvas = Canvas(w, h);
+        QPainter p(&canvas);
+        DrawModelArea(slot, p, zoom, background, oneShot, 0, 0, w, h, single);
+        p.end();
+        return canvas;
+    }
+    static bool Painted(const QImage& image, int x, int y) { return qAlpha(image.pixel(x, y)) > 200; }
+};
+
+} // namespace
+
+TEST_F(PlaceholderTest, CachedPictureIsReusedAtAnotherZoom)
+{
+    auto slot = Slot(25, 25, 50, 50);
+    const QImage first = Draw(*slot, 200, 200, 1.0f);
+    ASSERT_FALSE(slot->m_cachedPicture.isNull());
+    EXPECT_EQ(slot->m_cachedPicture.size(), QSize(100, 100));
+    const qint64 key = slot->m_cachedPicture.cacheKey();
+    EXPECT_TRUE(Painted(first, 60, 60));
+    EXPECT_TRUE(Painted(first, 140, 140));
+    EXPECT_FALSE(Painted(first, 40, 100));
+    EXPECT_FALSE(Painted(first, 160, 100));
+
+    // Twice the zoom: the same picture, drawn twice as large.
+    const QImage second = Draw(*slot, 400, 400, 2.0f);
+    EXPECT_EQ(slot->m_cachedPicture.cacheKey(), key);
+    EXPECT_TRUE(Painted(second, 110, 110));
+    EXPECT_TRUE(Painted(second, 290, 290));
+    EXPECT_FALSE(Painted(second, 90, 200));
+    EXPECT_FALSE(Painted(second, 310, 200));
+
+    // A one-shot draw drops the picture afterwards.
+    Draw(*slot, 200, 200, 1.0f, 1);
+    EXPECT_TRUE(slot->m_cachedPicture.isNull());
+}
+
+TEST_F(PlaceholderTest, OnePageSlotFitsTheLeftHalfOfADoubleSpread)
+{
+    auto slot = Slot(0, 0, 100, 100, 3);
+    QImage image = Draw(*slot, 400, 200, 1.0f, 0, false);
+    EXPECT_TRUE(Painted(image, 100, 100));
+    EXPECT_FALSE(Painted(image, 300, 100));
+
+    slot->m_cachedPicture = QImage();
+    image = Draw(*slot, 400, 200, 1.0f, 0, true);
+    EXPECT_FALSE(Painted(image, 50, 100)) << "single pages: the whole rectangle, fitted and centred";
+    EXPECT_TRUE(Painted(image, 250, 100));
+
+    image = Draw(*slot, 400, 200, 1.0f, 1, false);
+    EXPECT_FALSE(Painted(image, 50, 100)) << "one-shot: the whole rectangle";
+    EXPECT_TRUE(Painted(image, 250, 100));
+}
+
+TEST_F(PlaceholderTest, GreyStyleAndCheckeredStyle)
+{
+    auto slot = Slot(0, 0, 100, 100);
+    slot->m_placeholderStyle = 1;
+    QImage image = Draw(*slot, 100, 100, 1.0f);
+    EXPECT_EQ(image.pixel(50, 50), 0xFFC0C0C0u);
+
+    auto checkered = Slot(0, 0, 100, 100);
+    image = Draw(*checkered, 100, 100, 1.0f);
+    QSet<QRgb> colours;
+    for (int x = 0; x < 60; ++x)
+        colours.insert(image.pixel(x, 30));
+    EXPECT_GE(colours.size(), 2) << "white and grey squares";
+    EXPECT_TRUE(colours.contains(0xFFFFFFFF));
+}
+
+TEST_F(PlaceholderTest, MirroredSlotMirrorsItsFrame)
+{
+    QTemporaryDir dir;
+    QImage frame(20, 10, QImage::Format_ARGB32);
+    frame.fill(0xFFFF0000);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 10; x < 20; ++x)
+            frame.setPixel(x, y, 0xFF0000FF);
+    const QString path = dir.filePath("frame.png");
+    ASSERT_TRUE(frame.save(path));
+
+    auto plain = Slot(0, 0, 100, 100);
+    plain->m_frame.m_name = platform::LocalPathToStored(path);
+    plain->m_frame.m_mode = 2;
+    QImage image = Draw(*plain, 100, 100, 1.0f);
+    EXPECT_EQ(image.pixel(20, 50), 0xFFFF0000u);
+    EXPECT_EQ(image.pixel(80, 50), 0xFF0000FFu);
+
+    auto mirrored = Slot(100, 0, -100, 100);
+    mirrored->m_frame.m_name = plain->m_frame.m_name;
+    mirrored->m_frame.m_mode = 2;
+    image = Draw(*mirrored, 100, 100, 1.0f);
+    EXPECT_EQ(image.pixel(20, 50), 0xFF0000FFu);
+    EXPECT_EQ(image.pixel(80, 50), 0xFFFF0000u);
+}
+
+TEST_F(PlaceholderTest, OutlineShapesAndShadowWidensTheRenderRectangle)
+{
+    auto slot = Slot(0, 0, 100, 100);
+    slot->m_placeholderStyle = 1;
+    // A triangle with its apex at the top centre.
+    auto triangle = std::make_unique<CFontPolyline>(std::vector<QPointF>{{150, 0}, {300, 300}, {0, 300}, {150, 0}});
+    triangle->m_designBox = QRectF(0, 0, 300, 300);
+    slot->m_outline.push_back(std::move(triangle));
+    QImage image = Draw(*slot, 100, 100, 1.0f);
+    EXPECT_FALSE(Painted(image, 5, 5));
+    EXPECT_TRUE(Painted(image, 50, 80));
+    slot->m_clipCombineMode = 4;
+    slot->m_cachedPicture = QImage();
+    image = Draw(*slot, 100, 100, 1.0f);
+    EXPECT_TRUE(Painted(image, 5, 5)) << "combine mode 4 keeps the outside";
+    EXPECT_FALSE(Painted(image, 50, 80));
+
+    auto shadowed = Slot(20, 20, 60, 60);
+    shadowed->m_placeholderStyle = 1;
+    auto style = std::make_unique<CFontstyle>();
+    style->m_shadowOn = 1;
+    style->m_shadowSoftness = 0;
+    style->m_shadowOffsetX = 40;
+    style->m_shadowOffsetY = 40;
+    style->m_lineDash = 5;
+    shadowed->m_styles.push_back(std::move(style));
+    image = Draw(*shadowed, 100, 100, 1.0f);
+    EXPECT_GT(shadowed->m_renderWidth, 60.0f);
+    EXPECT_EQ(shadowed->m_renderX, 0.0f);
+    EXPECT_EQ(image.pixel(50, 50), 0xFFC0C0C0u);
+    const QRgb shade =
+        image.pixel(79 + int(shadowed->m_renderWidth - 60) / 2, 79 + int(shadowed->m_renderHeight - 60) / 2);
+    EXPECT_GT(qAlpha(shade), 0) << "shadow beyond the slot's lower right corner";
+    EXPECT_LT(qRed(shade), 0xC0);
+}
+
+TEST_F(PlaceholderTest, BackgroundOverlayIsDrawnOverTheSlot)
+{
+    QImage background(100, 100, QImage::Format_ARGB32);
+    background.fill(0xFF00FF00);
+    auto slot = Slot(25, 25, 50, 50);
+    slot->m_backgroundOverlay = 1;
+    const QImage image = Draw(*slot, 100, 100, 1.0f, 0, false, &background);
+    EXPECT_EQ(image.pixel(50, 50), 0xFF00FF00u);
+    EXPECT_FALSE(Painted(image, 10, 10)) << "only inside the slot";
+}
