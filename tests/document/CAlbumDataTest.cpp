@@ -538,3 +538,33 @@ TEST_F(AlbumDataTest, PageGeometryTakesTheAlbumsBinding)
     album.m_binding = 1;
     EXPECT_EQ(geometry.GetPageRect(album), (IntRect{0, 0, 400, 300}));
 }
+
+TEST_F(AlbumDataTest, UsedFilesComeFromCurrentPagesOfFullRings)
+{
+    auto withBase = [](const char* name) {
+        auto page = std::make_unique<CCanvasUndo>();
+        page->m_basePicture.m_name = name;
+        page->m_basePicture.m_mode = 2;
+        page->m_basePicture.m_sourceKind = 2;
+        return page;
+    };
+    CAlbumData album;
+    PutPage(album, 0, withBase("cover"));
+    PutPage(album, 2, withBase("inner"));
+    (*album.m_pageSlots[2])[0] = withBase("undo step");
+    // A ring of another size is not a page slot the album stores.
+    auto shortRing = std::make_unique<PageRing>(2);
+    shortRing->back() = withBase("short");
+    album.SetPageSlot(3, std::move(shortRing));
+
+    std::vector<std::string> names;
+    std::vector<uint32_t> kinds;
+    album.ListAllUsedFiles(names, kinds);
+    EXPECT_EQ(names, (std::vector<std::string>{"cover", "inner"}));
+    EXPECT_EQ(kinds, (std::vector<uint32_t>{2, 2}));
+
+    album.RenameAllUsedFiles({"inner", "undo step", "short"}, {"a", "b", "c"});
+    EXPECT_EQ(album.GetCurrentPage(2)->m_basePicture.m_name, "a");
+    EXPECT_EQ((*album.m_pageSlots[2])[0]->m_basePicture.m_name, "b") << "every entry of every ring";
+    EXPECT_EQ(album.GetCurrentPage(3)->m_basePicture.m_name, "c");
+}

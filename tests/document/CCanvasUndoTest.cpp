@@ -395,3 +395,68 @@ TEST_F(PageRecordTest, CloneCopiesEveryMemberDeeply)
     EXPECT_EQ(copy->m_slotNumber, 7);
     EXPECT_EQ(copy->m_pageStyle.m_fillColor, 0x123456u);
 }
+
+TEST_F(PageRecordTest, PictureFilesAreWalkedInPageOrder)
+{
+    auto embedded = [](const char* name) {
+        CResImage r;
+        r.m_name = name;
+        r.m_mode = 2;
+        r.m_sourceKind = 2;
+        return r;
+    };
+    CCanvasUndo page;
+    page.m_basePicture = embedded("base");
+    page.m_pageStyle.m_texture = embedded("texture");
+    page.m_elements.push_back(Photo(0, 0, 10, 10));
+    page.m_elements[0]->m_mask = embedded("mask");
+    auto slot = std::make_unique<CModelArea>();
+    slot->m_frame = embedded("slotframe");
+    page.m_templateSlots.push_back(std::move(slot));
+    auto disabled = std::make_unique<CModelArea>();
+    disabled->m_frame = embedded("disabled");
+    disabled->m_disabled = 1;
+    page.m_templateSlots.push_back(std::move(disabled));
+    page.m_backgrounds[1] = Photo(0, 0, 1, 1);
+    page.m_backgrounds[1]->m_frame = embedded("right");
+    // A library picture is never embedded.
+    page.m_backgrounds[1]->m_mask.m_name = "library.png";
+
+    std::vector<std::string> names;
+    std::vector<uint32_t> kinds;
+    ListUsedFiles(page, names, kinds);
+    EXPECT_EQ(names, (std::vector<std::string>{"base", "texture", "mask", "slotframe", "right"}));
+    EXPECT_EQ(kinds, std::vector<uint32_t>(5, 2));
+
+    RenameUsedFiles(page, {"texture", "slotframe", "disabled", "right"}, {"s1", "s2", "s3", ""});
+    EXPECT_EQ(page.m_pageStyle.m_texture.m_name, "s1");
+    EXPECT_EQ(page.m_templateSlots[0]->m_frame.m_name, "s2");
+    EXPECT_EQ(page.m_templateSlots[1]->m_frame.m_name, "disabled") << "disabled slots are left alone";
+    EXPECT_EQ(page.m_backgrounds[1]->m_frame.m_name, "right") << "no new name";
+
+    // Library pictures that are not installed are listed once.
+    page.m_templateSlots[0]->m_mask.m_name = "library.png";
+    page.m_templateSlots[0]->m_mask.m_number = 3;
+    page.m_backgrounds[1]->m_mask.m_number = 3;
+    std::vector<tagRESPARAM> missing;
+    RebasePaths(page, missing, Env().m_programFolder);
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0].strings[2], "library.png");
+}
+
+TEST_F(PageRecordTest, WritingLinksThePhotosToTheirSlots)
+{
+    CCanvasUndo page;
+    page.m_pageRect = IntRect{0, 0, 580, 290};
+    page.m_pageHeight = 290.0f;
+    auto slot = std::make_unique<CModelArea>();
+    slot->m_x = 40;
+    slot->m_y = 40;
+    slot->m_width = 20;
+    slot->m_height = 20;
+    page.m_templateSlots.push_back(std::move(slot));
+    page.m_elements.push_back(Photo(40, 40, 20, 20));
+    page.m_drawOrder = {0};
+    Write(page);
+    EXPECT_EQ(page.m_elements[0]->m_templateSlot, 0);
+}
