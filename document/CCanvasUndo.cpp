@@ -25,13 +25,6 @@ constexpr int kRulerOffset = 20;
 constexpr int kPhotoKind = 1;
 constexpr int kArtFontKind = 10;
 
-template <class T> void WriteNullableArray(platform::ArchiveWriter& ar, const std::vector<std::unique_ptr<T>>& entries)
-{
-    ar.WriteCount(static_cast<uint32_t>(entries.size()));
-    for (const auto& e : entries)
-        ar.WriteObject(e.get());
-}
-
 float ZoomFactorAt(int index)
 {
     const auto& factors = Env().m_zoomFactors;
@@ -105,7 +98,7 @@ void CCanvasUndo::writeRecord(platform::ArchiveWriter& ar) const
     for (size_t i = 0; i < stored.size(); ++i)
         ar.WriteU32(static_cast<uint32_t>(i));
 
-    WriteNullableArray(ar, m_templateSlots);
+    ar.WriteObjectArray(m_templateSlots);
     ar.WriteCount(2);
     ar.WriteObject(m_backgrounds[0].get());
     ar.WriteObject(m_backgrounds[1].get());

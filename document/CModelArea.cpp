@@ -11,11 +11,12 @@ VELMORA_IMPLEMENT_SERIAL(CModelArea, 6, true)
 
 namespace {
 
-template <class T> void WriteNullableArray(platform::ArchiveWriter& ar, const std::vector<std::unique_ptr<T>>& entries)
+// Style runs may hold empty entries, written as null references.
+void WriteStyleRuns(platform::ArchiveWriter& ar, const std::vector<std::unique_ptr<CFontstyle>>& styles)
 {
-    ar.WriteCount(static_cast<uint32_t>(entries.size()));
-    for (const auto& e : entries)
-        ar.WriteObject(e.get());
+    ar.WriteCount(static_cast<uint32_t>(styles.size()));
+    for (const auto& style : styles)
+        ar.WriteObject(style.get());
 }
 
 } // namespace
@@ -45,8 +46,8 @@ void CModelArea::WriteRecord(platform::ArchiveWriter& ar) const
         ar.WriteI32(m_placeholderStyle);
         ar.WriteI32(m_disabled);
         ar.WriteI32(m_clipCombineMode);
-        WriteNullableArray(ar, m_styles);
-        WriteNullableArray(ar, m_outline);
+        WriteStyleRuns(ar, m_styles);
+        CFontElement::WriteArray(ar, m_outline);
         m_frame.WriteRecord(ar);
         m_mask.WriteRecord(ar);
     } catch (const platform::ArchiveError& e) {
@@ -93,7 +94,8 @@ void CModelArea::readRecord(platform::ArchiveReader& ar, int schema)
         m_clipCombineMode = ar.ReadI32();
     if (schema >= 2) {
         m_styles = ar.ReadOwnedArray<CFontstyle>();
-        m_outline = ar.ReadOwnedArray<CFontElement>();
+        m_outline = CFontElement::ReadArray(ar);
+        std::erase(m_outline, nullptr);
     }
     m_frame.ReadRecord(ar, CResImage::kClassInfo.schema);
     m_mask.ReadRecord(ar, CResImage::kClassInfo.schema);

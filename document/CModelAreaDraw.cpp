@@ -9,7 +9,6 @@
 #include "document/ShadowUnit.h"
 #include "elements/outlines/CFontElement.h"
 #include "elements/outlines/PathBuilder.h"
-#include "platform/Gbk.h"
 
 #include <QPainter>
 #include <QPainterPath>
