@@ -277,6 +277,7 @@ private:
 // The one environment object, made on first use.
 CEnvParam& Env();
 
-// Sets a string value under a settings key, creating the key; 0 on success,
-// else an error code (a null text writes nothing).
+// Sets a string value (GBK text, as the readers return it) under a settings
+// key, creating the key; 0 on success, else an error code (a null text
+// writes nothing).
 int WriteRegistryString(const QString& key, const QString& valueName, const char* text);

@@ -81,7 +81,7 @@ int WriteRegistryString(const QString& key, const QString& valueName, const char
 {
     if (!text)
         return kErrorInvalidData;
-    return platform::SettingsStore::SetString(key, valueName, QString::fromUtf8(text)) ? 0 : kErrorWriteFault;
+    return platform::SettingsStore::SetString(key, valueName, platform::FromGbk(text)) ? 0 : kErrorWriteFault;
 }
 
 QString CEnvParam::SettingsFilePath()

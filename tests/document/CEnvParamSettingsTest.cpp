@@ -330,12 +330,18 @@ TEST_F(EnvSettingsTest, WriteRegistrySettingsWritesTheOtherStyle)
     EXPECT_EQ(platform::SettingsStore::GetString(kKey, "INTERFACESTYLE"), "11");
 }
 
-TEST_F(EnvSettingsTest, WriteRegistryStringRefusesANullText)
+TEST_F(EnvSettingsTest, WriteRegistryStringTakesGbkTextAndRefusesNull)
 {
     EXPECT_NE(WriteRegistryString(kKey, "UPDATED", nullptr), 0);
     EXPECT_FALSE(platform::SettingsStore::HasValue(kKey, "UPDATED"));
     EXPECT_EQ(WriteRegistryString(kKey, "UPDATED", "1"), 0);
     EXPECT_EQ(platform::SettingsStore::GetString(kKey, "UPDATED"), "1");
+
+    // Text goes in as the model holds it and comes back the same.
+    const std::string date = platform::Gbk("2013年1月5日");
+    EXPECT_EQ(WriteRegistryString(kKey, "UPDATEDATE", date.c_str()), 0);
+    Env().LoadAtStartup();
+    EXPECT_EQ(Env().m_updateDate, date);
 }
 
 TEST_F(EnvSettingsTest, ResetDefaultsKeepsWhatItDoesNotOwn)
