@@ -274,3 +274,47 @@ TEST(CPolyShape, RecordAndDamagedCodeCount)
     EXPECT_TRUE(broken.m_codes.empty());
     PathOf(broken); // draws what there is without failing
 }
+
+// The box takes its left and top edges but not its right and bottom ones.
+TEST(CExplosion, DropsOnTheBoxEdges)
+{
+    const QRectF target(0, 0, 130, 125);
+    struct Case {
+        QPointF mouse;
+        bool taken;
+    } cases[] = {
+        {{0, 50}, true}, {{60, 0}, true}, {{130, 50}, false}, {{60, 125}, false}, {{129, 124}, true}, {{-1, 50}, false},
+    };
+    for (const Case& c : cases) {
+        CExplosion burst(1);
+        const QPointF before = burst.m_points[4];
+        burst.ApplyAdjust(target, c.mouse, {}, 4);
+        ExpectNear(burst.m_points[4], c.taken ? QPointF(c.mouse.x() / 10, c.mouse.y() / 10) : before);
+    }
+}
+
+// Upside down, the side handle moves the other way and the corner drag is
+// measured from the mirrored top.
+TEST(CDrumShape, HandlesAndDragsUpsideDown)
+{
+    CDrumShape drum(0, 20, 30);
+    const QRectF down(0, 300, 300, -300);
+    std::vector<QPointF> h, f, t;
+    ASSERT_EQ(drum.GetAdjustHandles(h, f, t, down), 1);
+    ASSERT_EQ(h.size(), 3u);
+    ExpectNear(h[0], {-10, 300});
+    ExpectNear(h[1], {160, 270});
+    ExpectNear(h[2], {20, 160});
+    ExpectNear(f[0], {0, 300});
+    ExpectNear(t[0], {0, 150});
+    ExpectNear(t[1], {0, 150});
+    ExpectNear(t[2], {150, 300});
+
+    drum.ApplyAdjust(down, {0, 240}, {}, 0);
+    EXPECT_FLOAT_EQ(drum.m_cornerInset, 60);
+    drum.ApplyAdjust(down, {0, 310}, {}, 1);
+    EXPECT_FLOAT_EQ(drum.m_endInset, 0);
+    drum.m_handleEnabled = 0;
+    std::vector<QPointF> h2, f2, t2;
+    EXPECT_EQ(drum.GetAdjustHandles(h2, f2, t2, down), 0);
+}
