@@ -1,6 +1,7 @@
 #include "MessageRecorder.h"
 #include "OutlineTestUtil.h"
 
+#include "document/CEnvParam.h"
 #include "elements/outlines/CFont3pCircle.h"
 #include "elements/outlines/CFont3parc.h"
 #include "elements/outlines/CFontArc.h"
@@ -354,4 +355,69 @@ TEST(CFontEllipse, SideChoosesTheDirectionOfTheRun)
         EXPECT_NEAR(p.y(), c.side == 1 ? 149 : 151, 0.01) << c.side;
         ExpectNear(normal, {-1, 0}, 0.05);
     }
+}
+
+// w2 scales the end angle's change (w1 and w3 are not read by the arc).
+TEST(CFontArc, EndAngleFollowsTheThirdWeight)
+{
+    CFontArc arc(1, 150, 150, 100, 0, kPi);
+    arc.m_designBox = kBox300;
+    arc.m_weights = {0, 3, 1, 3, 0, 3};
+    arc.ApplyAdjust(kBox300, {50, 150}, {150, 250}, 0); // a quarter turn forward, same radius
+    EXPECT_EQ(arc.m_startAngle, 0);
+    EXPECT_NEAR(arc.m_endAngle, 3 * kPi / 2, 1e-6);
+    EXPECT_EQ(arc.m_radius, 100);
+}
+
+// After an adjust the end angle is never below the start angle.
+TEST(CFontEllipse, AdjustKeepsTheEndAfterTheStart)
+{
+    CFontEllipse e(150, 150, 100, 100, 0, kPi / 4, 1);
+    e.m_designBox = kBox300;
+    e.m_weights = {1, 0, 0, 0, 0, 0};
+    PathBuilder preview;
+    e.AddAdjustedPath(preview, kBox300, {50, 150}, {150, 250}, 0);
+    e.ApplyAdjust(kBox300, {50, 150}, {150, 250}, 0); // the start moves a quarter turn forward, past the end
+    EXPECT_NEAR(e.m_startAngle, kPi / 2, 1e-6);
+    EXPECT_NEAR(e.m_endAngle, kPi / 4 + CFontElement::kTwoPi, 1e-6);
+    EXPECT_EQ(e.m_lengthsValid, 0);
+    e.RecalcLengths();
+    EXPECT_EQ(PathPoints(preview.Path()), PathPoints(PathOf(e)));
+}
+
+// Records older than schema 6 carry no weights; reading one leaves them 0 and reports nothing.
+TEST(OutlineRecords, ArcAndEllipseWeightsOnlyInSchemaSix)
+{
+    MessageRecorder messages;
+    Env().m_loadFailed = false;
+    CFontArc arc(1, 150, 150, 100, 0, kPi);
+    arc.m_weights = {1, 2, 3, 4, 5, 6};
+    CFontEllipse ellipse(150, 150, 100, 50, 0, kPi, 1);
+    ellipse.m_weights = {1, 2, 3, 4, 5, 6};
+    for (CFontElement* o : {static_cast<CFontElement*>(&arc), static_cast<CFontElement*>(&ellipse)}) {
+        const QByteArray full = Written([&](platform::ArchiveWriter& ar) { o->WriteRecord(ar); });
+        for (int schema = 1; schema <= 5; ++schema) {
+            // The base part of that schema, then the own part without its weights.
+            QByteArray bytes = full.left(44);
+            if (schema >= 4)
+                bytes += full.mid(44, 8);
+            if (schema >= 2)
+                bytes += full.mid(52, 4);
+            if (schema >= 3)
+                bytes += full.mid(56, 4);
+            if (schema >= 5)
+                bytes += full.mid(60, 4);
+            bytes += full.mid(64, full.size() - 64 - 24);
+            auto back = CFontElement::CreateByTypeCode(o->m_typeCode);
+            Reading(bytes, [&](platform::ArchiveReader& ar) {
+                back->ReadRecord(ar, schema);
+                EXPECT_EQ(ar.Remaining(), 0) << schema;
+            });
+            const auto weights =
+                o == &arc ? dynamic_cast<CFontArc&>(*back).m_weights : dynamic_cast<CFontEllipse&>(*back).m_weights;
+            EXPECT_EQ(weights, (std::array<float, 6>{})) << schema;
+        }
+    }
+    EXPECT_TRUE(messages.Messages().isEmpty());
+    EXPECT_FALSE(Env().m_loadFailed);
 }

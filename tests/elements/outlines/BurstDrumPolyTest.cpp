@@ -152,6 +152,8 @@ TEST(CPolyShape, FiguresFromCodes)
         {{A, B, C}, {1, 1, 1}, 2, 4, {A, B, A}, 1},
         {{A, B}, {1, 4}, 1, 1, {}, 0},           // a curve needs two nodes before it
         {{A, B, C}, {1}, 2, 1, {A, C, B, A}, 0}, // missing codes count as lines
+        // A curve after a line joins its figure: one move only.
+        {{A, B, C, QPointF(0, 100)}, {1, 1, 4, 1}, 1, 1, {QPointF(0, 100), C, A}, 1},
     };
     for (const Case& c : cases) {
         CPolyShape shape(c.nodes, c.codes, c.closing, c.kind);

@@ -418,3 +418,19 @@ TEST(ClosedShapes, MirroredDropsMeasureFromTheOtherEdge)
         EXPECT_FLOAT_EQ(value, c.value) << c.mouse.x() << "," << c.mouse.y();
     }
 }
+
+// The heart closes its figure: what follows starts a new one.
+TEST(CHeart, ClosesItsFigure)
+{
+    for (int owner : {10, 11}) {
+        auto h = make<CHeart>();
+        h->m_ownerKind = owner;
+        PathBuilder b;
+        h->AddToPath(b, kBox300);
+        EXPECT_FALSE(b.FigureOpen()) << owner;
+        const int moves = MoveCount(b.Path());
+        EXPECT_EQ(moves, owner == 10 ? 2 : 1); // art fonts start each half anew
+        b.AddLine({0, 0}, {10, 10});
+        EXPECT_EQ(MoveCount(b.Path()), moves + 1);
+    }
+}

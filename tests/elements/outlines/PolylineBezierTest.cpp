@@ -243,3 +243,38 @@ TEST(CFontBezier, RecordRoundTrip)
     EXPECT_EQ(q->m_lengthsValid, 0);
     EXPECT_GT(q->GetPathLength(), 300.0f);
 }
+
+// Art fonts and comic balloons start a new figure for the curve; other owners continue the open one.
+TEST(CFontBezier, NewFigureForArtFontsAndBalloons)
+{
+    for (int owner : {10, 11, 15}) {
+        PathBuilder b;
+        b.AddLine({-10, -10}, {-5, -5});
+        CFontBezier curve({{0, 300}, {150, 0}, {300, 300}}, {});
+        curve.m_designBox = kBox300;
+        curve.m_ownerKind = owner;
+        curve.AddToPath(b, kBox300);
+        EXPECT_EQ(MoveCount(b.Path()), owner == 11 ? 1 : 2) << owner;
+    }
+}
+
+// The normal is (-dy, dx) / L whatever the side: on a curve running down to
+// the right it points down to the left.
+TEST(CFontBezier, NormalIgnoresTheSide)
+{
+    for (int side : {1, 2}) {
+        CFontBezier b({{0, 0}, {50, 50}, {100, 100}}, {});
+        b.m_side = side;
+        const float total = b.GetPathLength();
+        EXPECT_NEAR(total, 100 * std::sqrt(2.0), 1e-3);
+        QPointF normal;
+        ExpectNear(b.PointAt(total / 2, normal), {50, 50});
+        ExpectNear(normal, {-std::sqrt(0.5), std::sqrt(0.5)});
+    }
+    CFontBezier flat({{0, 0}, {50, 0}, {100, 0}}, {});
+    flat.m_side = 2;
+    flat.GetPathLength();
+    QPointF normal;
+    flat.PointAt(10, normal);
+    ExpectNear(normal, {0, 1});
+}
