@@ -1,0 +1,65 @@
+#include "document/AlbumFileReader.h"
+
+#include "document/CAlbumData.h"
+#include "document/CEnvParam.h"
+#include "document/CFolvexDoc.h"
+#include "document/EmbeddedImageList.h"
+#include "document/StorageBlobs.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+
+#include <QFile>
+
+AlbumFileReader::AlbumFileReader(CFolvexDoc& doc) : m_doc(doc) {}
+
+int AlbumFileReader::ReadAlbumFile(const QString& path, const std::atomic<bool>& keepGoing)
+{
+    CEnvParam& env = Env();
+    platform::ProgressState& progress = env.m_progress;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return keepGoing ? platform::IDOK : platform::IDCANCEL;
+
+    CAlbumData& album = *m_doc.GetAlbum();
+    platform::NamedStorage* storage = m_doc.GetWorkingStorage();
+    try {
+        platform::ArchiveReader ar(file);
+        const std::string id = ar.ReadString();
+        if (id != CFolvexDoc::kFormatId && id != CFolvexDoc::kOtherFormatId) {
+            // An older album file: a bare album data record from the first byte.
+            for (std::string& property : m_doc.m_properties)
+                property.clear();
+            m_doc.m_fileVersion = 0;
+            file.seek(0);
+            platform::ArchiveReader bare(file);
+            album.ReadRecord(bare, CAlbumData::kClassInfo.schema);
+        } else {
+            m_doc.m_fileVersion = ar.ReadI32();
+            for (std::string& property : m_doc.m_properties)
+                property = ar.ReadString();
+            CopyArchiveBlobToStream(CFolvexDoc::kThumbnailStream, storage, ar);
+            album.ReadRecord(ar, CAlbumData::kClassInfo.schema);
+            if (!env.m_loadFailed) {
+                const int32_t n = EmbeddedImageList::ReadCount(ar);
+                std::vector<std::string> oldNames;
+                std::vector<std::string> newNames;
+                for (int32_t i = 0; i < n && progress.keepGoing && !env.m_loadFailed; ++i) {
+                    EmbeddedImageList::Entry entry = EmbeddedImageList::ReadEntry(ar, storage);
+                    newNames.push_back(entry.newName == entry.oldName ? std::string() : entry.newName);
+                    oldNames.push_back(std::move(entry.oldName));
+                    progress.SetPosition((i + 2) * 200 / (n + 1));
+                }
+                album.RenameAllUsedFiles(oldNames, newNames);
+            }
+        }
+    } catch (const platform::ArchiveError& e) {
+        if (e.isFileError())
+            platform::ShowMessage(QString::fromUtf8(e.cause() == platform::ArchiveCause::DiskFull
+                                                        ? "硬盘空间不足!"
+                                                        : "文件格式出错，请确认后再试。"));
+        else
+            platform::ShowMessage(QString::fromUtf8("文件格式错误!"));
+        env.m_loadFailed = true;
+    }
+    return keepGoing ? platform::IDOK : platform::IDCANCEL;
+}

@@ -1,0 +1,115 @@
+#include "document/AlbumFileWriter.h"
+
+#include "document/CAlbumData.h"
+#include "document/CCanvasUndo.h"
+#include "document/CEnvParam.h"
+#include "document/CFolvexDoc.h"
+#include "document/EmbeddedImageList.h"
+#include "document/PageRenderer.h"
+#include "document/StorageBlobs.h"
+#include "platform/Archive.h"
+#include "platform/Gbk.h"
+#include "platform/Messages.h"
+
+#include <QPainter>
+#include <QSaveFile>
+
+namespace {
+constexpr int kMaxListedPictures = 10;
+
+QString failedPicturesMessage(const std::vector<std::string>& names)
+{
+    QString text = QString::fromUtf8("画册已保存，但以下图片无法读取，未能存入画册文件:");
+    for (size_t i = 0; i < names.size() && i < kMaxListedPictures; ++i)
+        text += QLatin1Char('\n') + platform::StoredPathToLocal(names[i]);
+    if (names.size() > kMaxListedPictures)
+        text += QStringLiteral("\n......");
+    return text;
+}
+} // namespace
+
+AlbumFileWriter::AlbumFileWriter(CFolvexDoc& doc) : m_doc(doc) {}
+
+void AlbumFileWriter::writeThumbnail(platform::ArchiveWriter& ar)
+{
+    QImage thumbnail(kThumbnailSize, kThumbnailSize, QImage::Format_RGB888);
+    thumbnail.fill(Qt::white);
+    if (const CCanvasUndo* cover = m_doc.GetAlbum()->GetCurrentPage(0)) {
+        QPainter painter(&thumbnail);
+        PageRenderer::DrawFitted(*cover, painter, QRectF(0, 0, kThumbnailSize, kThumbnailSize));
+    }
+    WriteBitmapBlob(thumbnail, "image/jpeg", ar);
+}
+
+int AlbumFileWriter::WriteAlbumFile(platform::ArchiveWriter& ar, bool keepGoing)
+{
+    CEnvParam& env = Env();
+    platform::ProgressState& progress = env.m_progress;
+    m_failedPictures.clear();
+    try {
+        std::vector<std::string> names;
+        std::vector<uint32_t> kinds;
+        m_doc.GetAlbum()->ListAllUsedFiles(names, kinds);
+        const int n = static_cast<int>(std::min(names.size(), kinds.size()));
+
+        m_doc.m_fileVersion = kFileVersion;
+        ar.WriteString(m_doc.m_formatId);
+        ar.WriteI32(m_doc.m_fileVersion);
+        for (const std::string& property : m_doc.m_properties)
+            ar.WriteString(property);
+        progress.SetPosition(200 / (n + 3));
+
+        writeThumbnail(ar);
+        progress.keepGoing = keepGoing;
+        progress.SetPosition(400 / (n + 3));
+
+        env.m_loadFailed = false;
+        m_doc.GetAlbum()->WriteRecord(ar);
+        // The record shows its own message and reports through the flag.
+        if (env.m_loadFailed)
+            return 0;
+        progress.SetPosition(600 / (n + 3));
+
+        ar.WriteI32(n);
+        platform::NamedStorage* storage = m_doc.GetWorkingStorage();
+        for (int i = 0; i < n; ++i) {
+            // Every announced entry is written, or the write is given up as a
+            // whole: a cancelled save is thrown away by its caller.
+            if (!progress.keepGoing)
+                return 1;
+            if (!EmbeddedImageList::WriteEntry(ar, storage, names[i], static_cast<int32_t>(kinds[i])))
+                m_failedPictures.push_back(names[i]);
+            progress.SetPosition((i + 4) * 200 / (n + 3));
+        }
+        env.m_loadFailed = !m_failedPictures.empty();
+        return 1;
+    } catch (const platform::ArchiveError&) {
+        env.m_loadFailed = true;
+        return 0;
+    }
+}
+
+int AlbumFileWriter::SaveAlbumFile(const QString& path, const std::atomic<bool>& keepGoing)
+{
+    CEnvParam& env = Env();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        platform::ShowMessage(QString::fromUtf8("出现错误，无法完成操作!"));
+        return platform::IDCANCEL;
+    }
+    platform::ArchiveWriter ar(file);
+    const int written = WriteAlbumFile(ar, keepGoing);
+    if (!keepGoing || !env.m_progress.keepGoing) {
+        file.cancelWriting();
+        return platform::IDCANCEL;
+    }
+    if (!written || !file.commit()) {
+        file.cancelWriting();
+        env.m_loadFailed = true;
+        platform::ShowMessage(QString::fromUtf8("出现错误，无法完成操作!"));
+        return platform::IDCANCEL;
+    }
+    if (!m_failedPictures.empty())
+        platform::ShowMessage(failedPicturesMessage(m_failedPictures), platform::MB_ICONWARNING);
+    return platform::IDOK;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+class CFolvexDoc;
+
+namespace platform {
+class ArchiveWriter;
+}
+
+// Writes a document as an album file (".vlm"): format id, version 3, the
+// seven document properties, a 200 x 200 JPEG thumbnail of the first page,
+// the album data record and the pictures the pages use. Runs on the save
+// worker; progress goes through the environment's progress fields.
+class AlbumFileWriter {
+public:
+    static constexpr int kFileVersion = 3;
+    static constexpr int kThumbnailSize = 200;
+
+    explicit AlbumFileWriter(CFolvexDoc& doc);
+
+    // 1 when the file was written to its end, 0 when a file or archive error
+    // stopped it. The load-failed flag is set when a picture could not be
+    // embedded or the whole write failed.
+    int WriteAlbumFile(platform::ArchiveWriter& ar, bool keepGoing);
+
+    // The save worker's job: the album is written beside path and renamed
+    // over it only when complete, so a cancelled or failed save leaves the
+    // previous file as it was. IDOK or IDCANCEL.
+    int SaveAlbumFile(const QString& path, const std::atomic<bool>& keepGoing);
+
+    // The pictures the last write could not embed (names as the pages hold them).
+    const std::vector<std::string>& FailedPictures() const { return m_failedPictures; }
+
+private:
+    void writeThumbnail(platform::ArchiveWriter& ar);
+
+    CFolvexDoc& m_doc;
+    std::vector<std::string> m_failedPictures;
+};

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "document/DocumentSettingsSource.h"
+#include "document/tagPAGETEMPLATE.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CAlbumData;
+class WorkingStorage;
+
+namespace platform {
+class NamedStorage;
+}
+
+// The document: the album, the working storage that holds its pictures, the
+// seven document properties, new albums, crash recovery, opening album files
+// and photo lists, and saving. A plain class: the windows reach it through
+// the environment's current document.
+class CFolvexDoc : public DocumentSettingsSource {
+public:
+    static constexpr char kFormatId[] = "110000AA-FF00-FF00-F000-100000006688";
+    static constexpr char kOtherFormatId[] = "110000AA-FF00-FF00-F000-100000006699";
+    static constexpr char kAutosaveStream[] = "album_streamfile.~tmp";
+    static constexpr char kThumbnailStream[] = "~thumbnailtmpfile";
+    static constexpr int kPropertyCount = 7;
+
+    // The document's state: what the main view still has to do with the pages.
+    enum State : int32_t {
+        StateConstructed = -2,
+        StateReady = -1,
+        StateNewAlbum = 1,   // the main view makes the pages
+        StateOpened = 2,     // opened or recovered; pages to be initialised
+        StatePhotoList = 6,  // built from a photo list; pages to be filled from the pairs
+    };
+
+    CFolvexDoc();
+    ~CFolvexDoc() override;
+    CFolvexDoc(const CFolvexDoc&) = delete;
+    CFolvexDoc& operator=(const CFolvexDoc&) = delete;
+
+    // New document: recovery first, then the album type dialogs, else the
+    // default album. false when the user cancelled.
+    bool OnNewDocument();
+    // Opens an album file or a photo list into a fresh album and storage; on
+    // failure the previous album and storage stay.
+    bool OpenAlbumFile(const QString& path, bool isPhotoList);
+    // The framework's open and save: OpenAlbumFile or the save dialog, then
+    // the document's path, title and modified flag.
+    bool OnOpenDocument(const QString& path);
+    bool OnSaveDocument(const QString& path);
+    void OnFinalRelease();
+
+    // The autosave of an unrecovered run, when the recovery list names one.
+    std::unique_ptr<WorkingStorage> RecoverUnsavedAlbum();
+    // Writes the album into the autosave stream and registers the storage
+    // as restorable with the album file path (the main view's timer).
+    bool WriteAutosave(const QString& albumPath);
+
+    // The slot whose page uses a picture or resource name, else -1.
+    int FindPageByResource(const std::string& name) const;
+
+    CAlbumData* GetAlbum() const { return m_pAlbum.get(); }
+    platform::NamedStorage* GetWorkingStorage() const;
+    QString GetWorkingStoragePath() const;
+
+    QString GetPathName() const { return m_pathName; }
+    void SetPathName(const QString& path) { m_pathName = path; }
+    QString GetTitle() const { return m_title; }
+    void SetTitle(const QString& title) { m_title = title; }
+    bool IsModified() const { return m_modified; }
+    void SetModifiedFlag(bool modified = true) { m_modified = modified; }
+
+    // DocumentSettingsSource
+    std::array<std::string, 7> SettingsDocumentProperties() const override { return m_properties; }
+    tagALBUMTYPE SettingsAlbumType() const override;
+
+    int32_t m_fileVersion = 0;
+    std::string m_formatId = kFormatId;
+    // title, subject, author, organization, category, keywords, comments (GBK)
+    std::array<std::string, kPropertyCount> m_properties;
+    int32_t m_saving = 0;
+    int32_t m_currentSlot = 0;
+    int32_t m_state = StateConstructed;
+    std::string m_copyStamp;
+    std::vector<tagPAGETEMPLATE> m_pagePairs;
+
+private:
+    void installStorage(std::unique_ptr<WorkingStorage> storage);
+    void publishStorage();
+    bool readPhotoList(const QString& path);
+    void offerMissingResources();
+    static void freeAlbum(std::unique_ptr<CAlbumData>& album);
+
+    std::unique_ptr<WorkingStorage> m_storage;
+    std::unique_ptr<CAlbumData> m_pAlbum;
+    QString m_pathName;
+    QString m_title;
+    bool m_modified = false;
+};

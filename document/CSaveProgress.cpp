@@ -1,0 +1,14 @@
+#include "document/CSaveProgress.h"
+
+#include "document/AlbumFileWriter.h"
+#include "document/CEnvParam.h"
+
+CSaveProgress::CSaveProgress(CFolvexDoc& doc, const QString& albumPath, QWidget* parent)
+    : AlbumProgressDialog(
+          Env().m_progress, albumPath,
+          [&doc, albumPath](ProgressWorker& worker) {
+              return AlbumFileWriter(doc).SaveAlbumFile(albumPath, worker.KeepGoingFlag());
+          },
+          parent)
+{
+}

@@ -1,0 +1,269 @@
+#include "AlbumFixtures.h"
+#include "Hex.h"
+#include "MessageRecorder.h"
+
+#include "document/AlbumFileReader.h"
+#include "document/AlbumFileWriter.h"
+#include "document/EmbeddedImageList.h"
+#include "document/StorageBlobs.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace doctest;
+using velmora::test::FromHex;
+
+namespace {
+
+class AlbumFile : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ForgetRecoveryList();
+        Env().m_chooseAlbumTypeAtStart = 0;
+    }
+    QTemporaryDir dir;
+    velmora::test::MessageRecorder messages;
+};
+
+// Records every progress position the writer shows, in order.
+class PositionRecorder : public QIODevice {
+public:
+    std::vector<int> positions;
+    QByteArray data;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* bytes, qint64 size) override
+    {
+        const int p = Env().m_progress.position;
+        if (positions.empty() || positions.back() != p)
+            positions.push_back(p);
+        data.append(bytes, size);
+        return size;
+    }
+};
+
+std::vector<std::string> usedNames(const CAlbumData& album, std::vector<uint32_t>* kinds = nullptr)
+{
+    std::vector<std::string> names;
+    std::vector<uint32_t> k;
+    album.ListAllUsedFiles(names, k);
+    if (kinds)
+        *kinds = k;
+    return names;
+}
+
+} // namespace
+
+TEST_F(AlbumFile, RoundTripTurnsFileReferencesIntoStreams)
+{
+    CFolvexDoc original;
+    MakeTwoPageAlbum(original, dir.filePath("photo.jpg"));
+    const QString path = dir.filePath(QString::fromUtf8("画册.vlm"));
+    ASSERT_TRUE(original.OnSaveDocument(path));
+    EXPECT_EQ(original.m_fileVersion, 3);
+    EXPECT_FALSE(Env().m_loadFailed);
+
+    CFolvexDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(path));
+    EXPECT_EQ(reopened.m_state, CFolvexDoc::StateOpened);
+    EXPECT_EQ(reopened.m_properties, original.m_properties);
+    EXPECT_EQ(reopened.GetTitle(), QString::fromUtf8("画册.vlm"));
+
+    std::vector<uint32_t> kinds;
+    const std::vector<std::string> newNames = usedNames(*reopened.GetAlbum(), &kinds);
+    ASSERT_EQ(newNames.size(), 2u);
+    EXPECT_EQ(kinds, (std::vector<uint32_t>{kImageFromStorage, kImageFromStorage}));
+    EXPECT_EQ(newNames[1], "s1.jpg"); // a stream name that is free stays
+    platform::NamedStorage& storage = *reopened.GetWorkingStorage();
+    EXPECT_EQ(storage.OpenStream(newNames[0])->readAll(), JpegBytes(Qt::red));
+    EXPECT_EQ(storage.OpenStream("s1.jpg")->readAll(), JpegBytes(Qt::blue));
+    QImage thumbnail;
+    ASSERT_TRUE(thumbnail.loadFromData(storage.OpenStream(CFolvexDoc::kThumbnailStream)->readAll(), "JPEG"));
+    EXPECT_EQ(thumbnail.size(), QSize(200, 200));
+    // The cover's red photo is drawn into it: 400 x 300 page units fitted into
+    // 200 x 150, the photo at (20, 30) 160 x 120 units.
+    const QColor inside = thumbnail.pixelColor(50, 25 + 45);
+    EXPECT_GT(inside.red(), 200) << inside.name().toStdString();
+    EXPECT_LT(inside.green(), 60);
+    EXPECT_EQ(thumbnail.pixelColor(5, 5), QColor(Qt::white));
+
+    // The same album, with the pages naming the streams.
+    original.GetAlbum()->RenameAllUsedFiles(usedNames(*original.GetAlbum()), newNames);
+    EXPECT_EQ(RecordBytes(*reopened.GetAlbum()), RecordBytes(*original.GetAlbum()));
+    EXPECT_TRUE(messages.Messages().isEmpty());
+}
+
+TEST_F(AlbumFile, HeadBytesAndTheSecondFormatId)
+{
+    CFolvexDoc doc;
+    MakeTwoPageAlbum(doc, dir.filePath("photo.jpg"));
+    const QString path = dir.filePath("a.vlm");
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    QByteArray bytes = ReadFile(path);
+    const QByteArray head = FromHex("24") + "110000AA-FF00-FF00-F000-100000006688" + FromHex("03000000") +
+                            FromHex("05") + "title" + FromHex("07") + "subject" + FromHex("06") + "author" +
+                            FromHex("03") + "org" + FromHex("08") + "category" + FromHex("08") + "keywords" +
+                            FromHex("08") + "comments";
+    ASSERT_EQ(bytes.left(head.size()), head);
+    EXPECT_EQ(bytes.mid(head.size() + 4, 2), FromHex("ffd8")); // the thumbnail is a JPEG
+
+    bytes.replace("100000006688", "100000006699");
+    const QString other = dir.filePath("b.vlm");
+    WriteFile(other, bytes);
+    CFolvexDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(other));
+    EXPECT_EQ(reopened.m_fileVersion, 3);
+    EXPECT_EQ(reopened.m_properties[6], "comments");
+    EXPECT_EQ(usedNames(*reopened.GetAlbum()).size(), 2u);
+}
+
+TEST_F(AlbumFile, BareAlbumRecordIsReadAsAnOlderFile)
+{
+    CFolvexDoc doc;
+    doc.GetAlbum()->m_albumName = "old album";
+    doc.GetAlbum()->ResetPages();
+    PutPage(*doc.GetAlbum(), 0, Photo("x.jpg", kImageFromFile));
+    const QString path = dir.filePath("old.vlm");
+    WriteFile(path, RecordBytes(*doc.GetAlbum()));
+
+    CFolvexDoc reopened;
+    reopened.m_properties[0] = "stale";
+    ASSERT_TRUE(reopened.OpenAlbumFile(path, false));
+    EXPECT_EQ(reopened.GetAlbum()->m_albumName, "old album");
+    EXPECT_EQ(reopened.m_fileVersion, 0);
+    EXPECT_EQ(reopened.m_properties[0], "");
+    EXPECT_EQ(usedNames(*reopened.GetAlbum()), std::vector<std::string>{"x.jpg"});
+}
+
+TEST_F(AlbumFile, ProgressPositionsOfAnAlbumWithoutPictures)
+{
+    CFolvexDoc doc;
+    doc.GetAlbum()->ResetPages();
+    Env().m_progress.running = true;
+    Env().m_progress.SetPosition(5);
+    PositionRecorder device;
+    device.open(QIODevice::WriteOnly);
+    platform::ArchiveWriter ar(device);
+    AlbumFileWriter writer(doc);
+    EXPECT_EQ(writer.WriteAlbumFile(ar, true), 1);
+    Env().m_progress.running = false;
+    EXPECT_EQ(device.positions, (std::vector<int>{5, 66, 133, 200}));
+    EXPECT_EQ(device.data.right(4), FromHex("00000000")); // picture count 0
+}
+
+TEST_F(AlbumFile, MissingPictureIsWrittenEmptyAndReported)
+{
+    CFolvexDoc doc;
+    MakeTwoPageAlbum(doc, dir.filePath("photo.jpg"));
+    QFile::remove(dir.filePath("photo.jpg"));
+    const QString path = dir.filePath("a.vlm");
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    EXPECT_TRUE(Env().m_loadFailed);
+    // The cover's render meets the missing photo too and says so; the save
+    // names the picture it could not embed.
+    ASSERT_FALSE(messages.Messages().isEmpty());
+    EXPECT_TRUE(messages.Messages().back().contains(dir.filePath("photo.jpg")))
+        << messages.Messages().join("|").toStdString();
+
+    messages.Clear();
+    CFolvexDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(path)); // the file itself is complete
+    const std::vector<std::string> names = usedNames(*reopened.GetAlbum());
+    EXPECT_EQ(reopened.GetWorkingStorage()->StreamSize(names[0]), 0);
+}
+
+TEST_F(AlbumFile, DamagedFilesAreReportedAndChangeNothing)
+{
+    CFolvexDoc source;
+    MakeTwoPageAlbum(source, dir.filePath("photo.jpg"));
+    const QString path = dir.filePath("a.vlm");
+    ASSERT_TRUE(source.OnSaveDocument(path));
+    const QByteArray whole = ReadFile(path);
+
+    CFolvexDoc doc;
+    doc.GetAlbum()->ResetPages();
+    PutPage(*doc.GetAlbum(), 0, Photo("mine.jpg", kImageFromStorage));
+    doc.GetWorkingStorage()->CreateStream("mine.jpg")->write("mine");
+    CAlbumData* album = doc.GetAlbum();
+    const QString storagePath = doc.GetWorkingStoragePath();
+    for (const int cut : {10, 80, 600, static_cast<int>(whole.size()) - 300, static_cast<int>(whole.size()) - 1}) {
+        messages.Clear();
+        const QString damaged = dir.filePath("damaged.vlm");
+        WriteFile(damaged, whole.left(cut));
+        EXPECT_FALSE(doc.OpenAlbumFile(damaged, false)) << cut;
+        EXPECT_FALSE(messages.Messages().isEmpty()) << cut;
+        EXPECT_EQ(doc.GetAlbum(), album);
+        EXPECT_EQ(doc.GetWorkingStoragePath(), storagePath);
+        EXPECT_EQ(Env().m_workingStoragePath, storagePath);
+        EXPECT_EQ(usedNames(*album), std::vector<std::string>{"mine.jpg"});
+        EXPECT_EQ(doc.GetWorkingStorage()->OpenStream("mine.jpg")->readAll(), "mine");
+    }
+    messages.Clear();
+    EXPECT_FALSE(doc.OpenAlbumFile(dir.filePath("none.vlm"), false));
+    EXPECT_EQ(messages.Messages(), QStringList{QString::fromUtf8("文件并不存在!")});
+    EXPECT_EQ(doc.GetAlbum(), album);
+}
+
+TEST_F(AlbumFile, CancelDuringOpenKeepsThePreviousAlbum)
+{
+    // An album file with many pictures, so that the read is still going
+    // when Cancel arrives.
+    const QString path = dir.filePath("big.vlm");
+    {
+        CFolvexDoc doc;
+        doc.GetAlbum()->ResetPages();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        platform::ArchiveWriter ar(file);
+        ar.WriteString(CFolvexDoc::kFormatId);
+        ar.WriteI32(3);
+        for (int i = 0; i < 7; ++i)
+            ar.WriteString("");
+        ar.WriteI32(0);
+        file.write(RecordBytes(*doc.GetAlbum()));
+        const int n = 3000;
+        ar.WriteI32(n);
+        const QByteArray payload(4096, 'p');
+        for (int i = 0; i < n; ++i) {
+            ar.WriteString("p" + std::to_string(i) + ".jpg");
+            ar.WriteI32(2);
+            ar.WriteI32(payload.size());
+            ar.WriteRaw(payload.constData(), payload.size());
+        }
+    }
+    CFolvexDoc doc;
+    CAlbumData* album = doc.GetAlbum();
+    const QString storagePath = doc.GetWorkingStoragePath();
+    CancelProgressDialogSoon();
+    EXPECT_FALSE(doc.OpenAlbumFile(path, false));
+    EXPECT_EQ(doc.GetAlbum(), album);
+    EXPECT_EQ(doc.GetWorkingStoragePath(), storagePath);
+    EXPECT_TRUE(messages.Messages().isEmpty());
+}
+
+TEST_F(AlbumFile, CancelDuringSaveLeavesTheOldFileAsItWas)
+{
+    CFolvexDoc doc;
+    CAlbumData& album = *doc.GetAlbum();
+    album.ResetPages();
+    std::vector<std::unique_ptr<CRendImage>> photos;
+    QByteArray payload = JpegBytes(Qt::yellow);
+    payload.append(QByteArray(64 * 1024, 'q')); // bytes after the picture's end
+    for (int i = 0; i < 1500; ++i) {
+        const std::string name = "q" + std::to_string(i) + ".jpg";
+        doc.GetWorkingStorage()->CreateStream(name)->write(payload);
+        photos.push_back(Photo(name, kImageFromStorage));
+    }
+    PutPage(album, 0, std::move(photos));
+    const QString path = dir.filePath("kept.vlm");
+    WriteFile(path, "the previous album");
+
+    CancelProgressDialogSoon();
+    EXPECT_FALSE(doc.OnSaveDocument(path));
+    EXPECT_EQ(ReadFile(path), "the previous album");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.vlm"});
+    EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join("|").toStdString();
+}
