@@ -1,0 +1,208 @@
+// Saving and opening a large album against the floor of copying the same
+// bytes file to file. 100 pages hold 400 photos of about 3 MB each; the
+// photos are generated on the first run into a temporary folder.
+#include "document/AlbumFileReader.h"
+#include "document/AlbumFileWriter.h"
+#include "document/CAlbumData.h"
+#include "document/CCanvasUndo.h"
+#include "document/CEnvParam.h"
+#include "document/CFolvexDoc.h"
+#include "document/CRendImage.h"
+#include "platform/Gbk.h"
+#include "platform/Messages.h"
+#include "platform/NamedStorage.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kPages = 100;
+constexpr int kPhotosPerPage = 4;
+
+long peakRssMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+QByteArray makeJpeg()
+{
+    // Noise compresses badly, which gives camera-sized files from a small picture.
+    QImage image(2200, 1500, QImage::Format_RGB32);
+    QRandomGenerator rng(7);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = 0xFF000000u | (rng.generate() & 0xFFFFFFu);
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 90);
+    return buffer.data();
+}
+
+struct Photos {
+    QTemporaryDir dir;
+    std::vector<QString> paths;
+    int64_t totalBytes = 0;
+
+    Photos()
+    {
+        const QByteArray jpeg = makeJpeg();
+        for (int i = 0; i < kPages * kPhotosPerPage; ++i) {
+            // Unique bytes after the picture's end marker keep every file distinct.
+            const QString path = dir.filePath(QStringLiteral("photo%1.jpg").arg(i));
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            f.write(jpeg);
+            f.write(QByteArray::number(i).rightJustified(16, '0'));
+            totalBytes += f.size();
+            paths.push_back(path);
+        }
+    }
+};
+
+Photos& photos()
+{
+    static Photos p;
+    return p;
+}
+
+void fillAlbum(CFolvexDoc& doc, int photoCount)
+{
+    CAlbumData& album = *doc.GetAlbum();
+    album.m_singlePage = 1;
+    album.SetPageCount(kPages);
+    album.ResetPages();
+    const int perPage = std::max(1, photoCount / kPages);
+    for (int page = 0; page < kPages; ++page) {
+        auto record = std::make_unique<CCanvasUndo>();
+        record->m_pageRect = IntRect{0, 0, 800, 600};
+        for (int k = 0; k < perPage; ++k) {
+            auto e = std::make_unique<CRendImage>();
+            e->m_name = platform::LocalPathToStored(photos().paths[size_t(page * perPage + k)]);
+            e->m_storageKind = kImageFromFile;
+            e->m_frameX = 10.0f + 190.0f * k;
+            e->m_frameY = 10;
+            e->m_frameWidth = 180;
+            e->m_frameHeight = 135;
+            record->m_drawOrder.push_back(uint32_t(k));
+            record->m_elements.push_back(std::move(e));
+        }
+        auto ring = CAlbumData::MakeRing();
+        ring->back() = std::move(record);
+        album.SetPageSlot(page, std::move(ring));
+    }
+}
+
+int saveAlbum(CFolvexDoc& doc, const QString& path)
+{
+    CEnvParam& env = Env();
+    env.m_progress.running = true;
+    env.m_progress.keepGoing = true;
+    std::atomic<bool> keepGoing{true};
+    const int result = AlbumFileWriter(doc).SaveAlbumFile(path, keepGoing);
+    env.m_progress.running = false;
+    return result;
+}
+
+void BM_CopyFloor(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QTemporaryDir out;
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        QSaveFile target(out.filePath("copy.bin"));
+        target.open(QIODevice::WriteOnly);
+        std::vector<char> buffer(256 * 1024);
+        for (int i = 0; i < count; ++i) {
+            QFile source(photos().paths[size_t(i)]);
+            source.open(QIODevice::ReadOnly);
+            for (qint64 n; (n = source.read(buffer.data(), qint64(buffer.size()))) > 0;)
+                target.write(buffer.data(), n);
+            bytes += source.size();
+        }
+        target.commit();
+    }
+    state.SetBytesProcessed(bytes);
+    state.counters["peak_rss_MiB"] = double(peakRssMiB());
+}
+
+void BM_SaveAlbum(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QTemporaryDir out;
+    CFolvexDoc doc;
+    fillAlbum(doc, count);
+    const QString path = out.filePath("album.vlm");
+    for (auto _ : state) {
+        if (saveAlbum(doc, path) != platform::IDOK)
+            state.SkipWithError("save failed");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * QFileInfo(path).size());
+    state.counters["peak_rss_MiB"] = double(peakRssMiB());
+}
+
+void BM_OpenAlbum(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QTemporaryDir out;
+    const QString path = out.filePath("album.vlm");
+    {
+        CFolvexDoc doc;
+        fillAlbum(doc, count);
+        saveAlbum(doc, path);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<CFolvexDoc>();
+        state.ResumeTiming();
+        if (!doc->OpenAlbumFile(path, false))
+            state.SkipWithError("open failed");
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * QFileInfo(path).size());
+    state.counters["peak_rss_MiB"] = double(peakRssMiB());
+}
+
+// Fewer photos first: the peak memory of the later, larger runs shows
+// whether memory grows with the number of photos.
+BENCHMARK(BM_CopyFloor)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SaveAlbum)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_OpenAlbum)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    platform::SetMessageHandler([](const QString& text, unsigned type, const QString&) {
+        fprintf(stderr, "[message] %s\n", text.toUtf8().constData());
+        return platform::DefaultResult(type);
+    });
+    Env().m_chooseAlbumTypeAtStart = 0;
+    photos();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
