@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QSaveFile>
 
+#include <unistd.h>
+
 namespace {
 constexpr int kMaxListedPictures = 10;
 
@@ -103,7 +105,9 @@ int AlbumFileWriter::SaveAlbumFile(const QString& path, const std::atomic<bool>&
         file.cancelWriting();
         return platform::IDCANCEL;
     }
-    if (!written || !file.commit()) {
+    // The album reaches the disk before it replaces the previous one.
+    const bool flushed = written && file.flush() && ::fsync(file.handle()) == 0;
+    if (!flushed || !file.commit()) {
         file.cancelWriting();
         env.m_loadFailed = true;
         platform::ShowMessage(QString::fromUtf8("出现错误，无法完成操作!"));
