@@ -17,8 +17,12 @@ int AlbumFileReader::ReadAlbumFile(const QString& path, const std::atomic<bool>&
     CEnvParam& env = Env();
     platform::ProgressState& progress = env.m_progress;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        // Reported, and the open fails: the document keeps the album it had.
+        platform::ShowMessage(QString::fromUtf8(file.exists() ? "文件读写错误!" : "文件并不存在!"));
+        env.m_loadFailed = true;
         return keepGoing ? platform::IDOK : platform::IDCANCEL;
+    }
 
     CAlbumData& album = *m_doc.GetAlbum();
     platform::NamedStorage* storage = m_doc.GetWorkingStorage();

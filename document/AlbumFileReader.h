@@ -18,8 +18,7 @@ public:
     explicit AlbumFileReader(CFolvexDoc& doc);
 
     // The open worker's job: IDOK unless the dialog was cancelled. A file
-    // that can't be opened ends quietly with IDOK (the document keeps its
-    // new, empty album).
+    // that can't be opened is reported and counts as damaged.
     int ReadAlbumFile(const QString& path, const std::atomic<bool>& keepGoing);
 
 private:

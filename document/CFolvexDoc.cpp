@@ -265,9 +265,6 @@ bool CFolvexDoc::OpenAlbumFile(const QString& path, bool isPhotoList)
         ok = false;
     } else if (isPhotoList) {
         ok = readPhotoList(path);
-    } else if (!QFileInfo(path).isFile()) {
-        // A file that can't be opened is reported; the album stays as it was.
-        platform::ShowMessage(QString::fromUtf8("文件并不存在!"));
     } else {
         CReadProgress dialog(*this, path);
         ok = dialog.DoModal() == platform::IDOK && !env.m_loadFailed;
