@@ -5,6 +5,7 @@
 #include "platform/Gbk.h"
 #include "platform/NamedStorage.h"
 #include "document/StorageNameHelpers.h"
+#include "document/TimeStampedName.h"
 
 #include <QImageReader>
 

@@ -5,8 +5,8 @@
 class CCanvasUndo;
 class QPainter;
 
-// Draws a page record (backgrounds, then the enabled elements in drawing
-// order) through the elements' own drawing, on any paint device and any
+// Draws a page record (its base picture, backgrounds, then the enabled
+// elements in drawing order) through the elements' own drawing, on any paint device and any
 // thread: the album file's thumbnail is made with it.
 class PageRenderer {
 public:

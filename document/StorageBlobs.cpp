@@ -4,10 +4,9 @@
 #include "platform/Messages.h"
 #include "platform/NamedStorage.h"
 #include "document/FileKindHelpers.h"
-#include "document/StorageNameHelpers.h"
+#include "document/TimeStampedName.h"
 
 #include <QBuffer>
-#include <QDateTime>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
@@ -114,12 +113,6 @@ void CopyArchiveBytes(platform::ArchiveReader& ar, int64_t length, QIODevice* ta
             writeToDevice(*target, buffer.data(), n);
         done += n;
     }
-}
-
-std::string MakeTimeStampedStreamName(platform::NamedStorage& storage)
-{
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyMMddHHmmss"));
-    return MakeUniqueStorageName(storage, stamp.toStdString() + ".jpg");
 }
 
 bool WriteFileBlob(platform::ArchiveWriter& ar, const QString& path)

@@ -51,9 +51,6 @@ bool SaveBitmapToStream(std::string_view streamName, const char* mimeType, platf
 void CopyDeviceToArchive(QIODevice& source, int64_t length, platform::ArchiveWriter& ar);
 void CopyArchiveBytes(platform::ArchiveReader& ar, int64_t length, QIODevice* target);
 
-// A free stream name made of the current local time ("%y%m%d%H%M%S.jpg").
-std::string MakeTimeStampedStreamName(platform::NamedStorage& storage);
-
 // Copy chunk of the blob helpers: large enough that multi-megabyte pictures
 // stream at disk speed, small enough to stay off the heap's radar.
 constexpr int64_t kBlobChunkSize = 256 * 1024;

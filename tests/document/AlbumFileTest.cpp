@@ -5,6 +5,9 @@
 #include "document/AlbumFileReader.h"
 #include "document/AlbumFileWriter.h"
 #include "document/EmbeddedImageList.h"
+#include "document/LibraryServices.h"
+#include "document/OnlineServices.h"
+#include "platform/Messages.h"
 #include "document/StorageBlobs.h"
 
 #include <QTemporaryDir>
@@ -266,4 +269,74 @@ TEST_F(AlbumFile, CancelDuringSaveLeavesTheOldFileAsItWas)
     EXPECT_EQ(ReadFile(path), "the previous album");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.vlm"});
     EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join("|").toStdString();
+}
+
+namespace {
+class FakeOnline : public OnlineServices {
+public:
+    std::vector<tagRESPARAM> asked;
+    tagRESPARAM ReadResourceInfo(const tagRESPARAM& record) override
+    {
+        asked.push_back(record);
+        tagRESPARAM completed = record;
+        completed.strings[1] = "from the service";
+        return completed;
+    }
+};
+
+class FakeDownloads : public LibraryServices {
+public:
+    std::vector<std::vector<tagRESPARAM>> downloads;
+    bool LoadAlbumTypes(std::vector<tagALBUMTYPE>&, const QString&) override { return false; }
+    void FillDefaultAlbumTypes(std::vector<tagALBUMTYPE>&) override {}
+    int RunAlbumTypeChooser(CFolvexDoc&) override { return platform::IDCANCEL; }
+    int RunTemplateGallery(CFolvexDoc&) override { return platform::IDCANCEL; }
+    int RunResourceDownload(const std::vector<tagRESPARAM>& list) override
+    {
+        downloads.push_back(list);
+        return platform::IDOK;
+    }
+};
+} // namespace
+
+TEST_F(AlbumFile, MissingLibraryPicturesAreOfferedForDownload)
+{
+    const QString path = dir.filePath("library.vlm");
+    {
+        CFolvexDoc doc;
+        doc.GetAlbum()->ResetPages();
+        PutPage(*doc.GetAlbum(), 0, Photo("x.jpg", kImageFromStorage));
+        PutPage(*doc.GetAlbum(), 1, Photo("y.jpg", kImageFromStorage));
+        for (int slot : {0, 1}) {
+            CResImage& base = doc.GetAlbum()->GetCurrentPage(slot)->m_basePicture;
+            base.m_name = platform::Gbk(slot ? "背景\\秋\\b.jpg" : "背景\\春\\a.jpg");
+            base.m_mode = 1;
+            base.m_number = 4;
+        }
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    FakeOnline online;
+    FakeDownloads library;
+    Env().m_pOnlineServices = &online;
+    Env().m_pLibraryServices = &library;
+
+    messages.Clear();
+    messages.QueueReply(platform::IDNO);
+    CFolvexDoc declined;
+    ASSERT_TRUE(declined.OpenAlbumFile(path, false));
+    EXPECT_EQ(messages.Messages(), QStringList{QString::fromUtf8("资源文件缺失，是否从服务器上获取?(Y/N)")});
+    EXPECT_TRUE(library.downloads.empty());
+
+    messages.QueueReply(platform::IDYES);
+    CFolvexDoc accepted;
+    ASSERT_TRUE(accepted.OpenAlbumFile(path, false));
+    ASSERT_EQ(online.asked.size(), 2u);
+    EXPECT_EQ(online.asked[0].strings[2], "a.jpg");
+    EXPECT_EQ(online.asked[1].strings[2], "b.jpg");
+    ASSERT_EQ(library.downloads.size(), 1u);
+    ASSERT_EQ(library.downloads[0].size(), 2u);
+    EXPECT_EQ(library.downloads[0][1].strings[1], "from the service");
+    EXPECT_EQ(library.downloads[0][1].strings[2], "b.jpg");
+    Env().m_pOnlineServices = nullptr;
+    Env().m_pLibraryServices = nullptr;
 }
