@@ -161,12 +161,14 @@ struct VersionCase {
 
 TEST_F(RecordTest, ReadsEveryTaggedForm)
 {
-    auto ints11 = [](Bytes& b) { b.i(0).i(0).i(-1).i(1).i(0).i(0).i(9).i(-1).i(1).i(-1).i(2); };
+    // Transparency, overlay, slot, kind, disabled, flip, style memo, the
+    // three reserved values and the storage kind, each distinct.
+    auto ints11 = [](Bytes& b) { b.i(11).i(1).i(3).i(1).i(1).i(2).i(9).i(4).i(5).i(6).i(2); };
     auto modern = [&](bool angles, bool combine) {
         Bytes b;
         b.d(30);
         if (angles)
-            b.d(7).d(0).d(0).d(0);
+            b.d(7).d(8).d(9).d(10);
         b.f(1.0f);
         ints11(b);
         b.s("aux").i(1).i(701);
@@ -179,12 +181,12 @@ TEST_F(RecordTest, ReadsEveryTaggedForm)
     // overlay, slot, kind, disabled, flip, style memo (10, 11) or two dropped values.
     auto old = [](int version) {
         Bytes b;
-        b.d(30).f(1.0f).i(0).i(0).i(0).i(-1).i(1).i(0).i(0);
+        b.d(30).f(1.0f).i(0).i(11).i(1).i(3).i(1).i(1).i(2);
         if (version < 10)
             b.i(123).f(4.5f);
         else
             b.i(9);
-        b.i(-1).i(1).i(-1).i(2);
+        b.i(4).i(5).i(6).i(2);
         if (version == 10)
             return b.i(1).i(701).hex("0000 0000").b;
         b.s("aux");
@@ -217,7 +219,12 @@ TEST_F(RecordTest, ReadsEveryTaggedForm)
         EXPECT_EQ(left, 0);
         EXPECT_EQ(e->m_name, "name.jpg");
         EXPECT_EQ(e->m_frameX, 3.0f);
-        EXPECT_EQ(e->m_pixelHeight, 16.0f);
+        const float stored[16] = {e->m_photoWidth, e->m_photoHeight, e->m_frameX,     e->m_frameY,
+                                  e->m_frameWidth, e->m_frameHeight, e->m_cropX,      e->m_cropY,
+                                  e->m_cropWidth,  e->m_cropHeight,  e->m_fitX,       e->m_fitY,
+                                  e->m_fitWidth,   e->m_fitHeight,   e->m_pixelWidth, e->m_pixelHeight};
+        for (int k = 0; k < 16; ++k)
+            EXPECT_EQ(stored[k], float(k + 1)) << "float " << k;
         EXPECT_EQ(e->m_rotation, 30.0);
         EXPECT_EQ(e->m_angleX, c.angleX);
         EXPECT_EQ(e->m_clipCombineMode, c.combine);
@@ -225,7 +232,17 @@ TEST_F(RecordTest, ReadsEveryTaggedForm)
         EXPECT_EQ(e->m_shapeId, c.shapeId);
         EXPECT_EQ(e->m_auxText, c.aux);
         EXPECT_EQ(e->m_storageKind, c.storageKind);
-        EXPECT_EQ(e->m_reserved, (std::array<int32_t, 3>{-1, 1, -1}));
+        EXPECT_EQ(e->m_reserved, (std::array<int32_t, 3>{4, 5, 6}));
+        EXPECT_EQ(e->m_transparency, 11);
+        EXPECT_EQ(e->m_backgroundOverlay, 1);
+        EXPECT_EQ(e->m_templateSlot, 3);
+        EXPECT_EQ(e->m_kind, kElementPhoto);
+        EXPECT_EQ(e->m_disabled, 1);
+        EXPECT_EQ(e->m_flipState, 2);
+        EXPECT_EQ(e->m_angleY, c.angleX == 0 ? 0.0 : 8.0);
+        EXPECT_EQ(e->m_angleZ, c.angleX == 0 ? 0.0 : 9.0);
+        EXPECT_EQ(e->m_angle4, c.angleX == 0 ? 0.0 : 10.0);
+        EXPECT_EQ(e->m_legacyScale, 1.0f);
         int32_t version = 0;
         ParseElementRecordTag(c.tag, &version);
         EXPECT_EQ(e->m_styleMemo, version >= 10 ? 9 : 0);
@@ -280,6 +297,53 @@ TEST_F(RecordTest, UntaggedRecordsByStoredSchema)
     auto e = read(oldestForm("a.jpg", kElementArtFont, 0).b, 9);
     EXPECT_TRUE(Env().m_loadFailed);
     EXPECT_EQ(e->m_name, "a.jpg");
+}
+
+TEST_F(RecordTest, TaggedVersionsBelowSevenFollowTheStoredSchema)
+{
+    // "ver5" of schema 5: a name, then the oldest layout and three reserved values.
+    Bytes five;
+    five.refs().s("ver5").s("five.jpg").floats16().d(0).f(1).i(0).i(0).i(0).i(-1).i(kElementPhoto).i(0).i(0).i(5).f(1);
+    five.i(4).i(5).i(6);
+    int64_t left = -1;
+    auto a = read(five.b, 5, &left);
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(a->m_recordVersion, 5);
+    EXPECT_EQ(a->m_name, "five.jpg");
+    EXPECT_EQ(a->m_reserved, (std::array<int32_t, 3>{4, 5, 6}));
+    EXPECT_EQ(a->m_reRender, 1);
+
+    // "ver3" of schema 7: the reserved values and the storage kind.
+    Bytes three;
+    three.refs().s("ver3").s("s.jpg").floats16().d(0).f(1).i(0).i(0).i(0).i(-1).i(kElementPhoto).i(0).i(0).i(5).f(1);
+    three.i(4).i(5).i(6).i(2);
+    auto b = read(three.b, 7, &left);
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(b->m_name, "s.jpg");
+    EXPECT_EQ(b->m_storageKind, kImageFromStorage);
+    EXPECT_TRUE(messages.Messages().isEmpty());
+}
+
+TEST_F(RecordTest, OldSchemasEmbedThePhotoOfTheSecondKindOnlyFromSchemaSix)
+{
+    // Schema 5: a photo of the second kind carries no picture even when
+    // its flag says so; the bytes after the record stay unread.
+    const QByteArray tail = Bytes().i(3).b + "abc";
+    Bytes five = oldestForm("b.jpg", kElementPhoto2, 1);
+    five.i(0).i(5).i(6);
+    int64_t left = -1;
+    auto a = read(five.b + tail, 5, &left);
+    EXPECT_EQ(left, tail.size());
+    EXPECT_TRUE(storage->StreamNames().empty());
+
+    // Schema 6: the picture follows and becomes a stream.
+    Bytes six = oldestForm("b.jpg", kElementPhoto2, 1);
+    six.i(0).i(5).i(6);
+    auto b = read(six.b + tail, 6, &left);
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(b->m_storageKind, kImageFromStorage);
+    EXPECT_EQ(b->m_name.substr(12), ".jpg");
+    EXPECT_EQ(storage->OpenStream(b->m_name)->readAll(), QByteArray("abc"));
 }
 
 TEST_F(RecordTest, SchemaOneRebuildsTheFrameAboutItsCentre)
