@@ -4,6 +4,7 @@
 #include "document/CFontstyle.h"
 #include "document/CRendImage.h"
 #include "document/CurrentWorkingStorage.h"
+#include "document/ShadowUnit.h"
 #include "elements/outlines/CFontEllipse.h"
 #include "platform/Gbk.h"
 #include "platform/NamedStorage.h"
@@ -481,6 +482,136 @@ TEST_F(RenderTest, SmallRendersOfLargeJpegsDecodeReducedButKeepTheFullSize)
         EXPECT_NEAR(qGreen(got), qGreen(colour), 12) << p.x() << "," << p.y();
         EXPECT_NEAR(qBlue(got), qBlue(colour), 12) << p.x() << "," << p.y();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RenderTest, RecentreShowsTheAnchorPixelAtEveryCode)
+{
+    // Every source pixel its own colour.
+    QImage source(8, 4, QImage::Format_RGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            source.setPixel(x, y, qRgb(x * 30, y * 60, 100));
+    const std::string name = saved(source, "unique.png");
+    for (int code = 0; code < 16; ++code) {
+        SCOPED_TRACE(code);
+        auto e = photo(name, orientedByCode(source, code).size(), 10);
+        e->m_quarterTurns = code & 3;
+        e->m_flipState = code >> 2;
+        // A one-pixel crop centred on source pixel (5, 1), stored orientation.
+        e->m_cropWidth = e->m_frameWidth = 10;
+        e->m_cropHeight = e->m_frameHeight = 10;
+        e->m_anchorX = 5.5f;
+        e->m_anchorY = 1.5f;
+        e->m_recentreRequest = 1;
+        const QImage* picture = e->Render(0, 0, 0, 0, 1.0f, nullptr, 0);
+        ASSERT_TRUE(picture);
+        const QRgb shown = picture->pixel(5, 5);
+        EXPECT_NEAR(qRed(shown), 5 * 30, 4);
+        EXPECT_NEAR(qGreen(shown), 1 * 60, 4);
+        EXPECT_EQ(e->m_recentreRequest, -1);
+        EXPECT_NEAR(e->m_anchorX, 5.5f, 1e-4);
+        EXPECT_NEAR(e->m_anchorY, 1.5f, 1e-4);
+    }
+}
+
+TEST_F(RenderTest, ShadowOffsetsAreTenthsOfTheShadowUnitTimesHeightAndZoom)
+{
+    QImage white(20, 20, QImage::Format_RGB32);
+    white.fill(0xFFFFFFFF);
+    auto e = photo(saved(white, "w.png"), QSize(20, 20), 10); // 200 x 200
+    auto style = std::make_unique<CFontstyle>();
+    style->m_fillMode = -1;
+    style->m_shadowOn = 1;
+    style->m_shadowOffsetX = 30;
+    style->m_shadowOffsetY = -10;
+    style->m_shadowSoftness = 0;
+    style->m_shadowTransparency = 0;
+    style->m_shadowColor = MakeColorRef(0, 0, 0x80);
+    e->m_styles.push_back(std::move(style));
+    const float dx = 30 * 200 / ShadowUnitHeight() / 10, dy = -10 * 200 / ShadowUnitHeight() / 10;
+    ASSERT_GT(dx, 5.0f);
+
+    const float zoom = 2.0f;
+    const QImage* picture = e->Render(0, 0, 0, 0, zoom, nullptr, 0);
+    ASSERT_TRUE(picture);
+    EXPECT_FLOAT_EQ(e->m_renderX, 0);
+    EXPECT_FLOAT_EQ(e->m_renderY, dy);
+    EXPECT_FLOAT_EQ(e->m_renderWidth, 200 + dx);
+    EXPECT_FLOAT_EQ(e->m_renderHeight, 200 - dy);
+    EXPECT_EQ(picture->width(), int(zoom * (200 + dx)) + 1);
+
+    // The photo lies below the shadow's top strip; the shadow starts zoom x dx to the right.
+    const int top = int(-zoom * dy);
+    EXPECT_EQ(picture->pixel(10, top + 5), 0xFFFFFFFFu);
+    EXPECT_EQ(qAlpha(picture->pixel(int(zoom * dx) - 3, top / 2)), 0);
+    EXPECT_EQ(picture->pixel(int(zoom * dx) + 3, top / 2), 0xFF000080u);
+    EXPECT_EQ(picture->pixel(int(zoom * (200 + dx)) - 3, top / 2), 0xFF000080u);
+    EXPECT_EQ(qAlpha(picture->pixel(int(zoom * (200 + dx)) - 3, int(zoom * (200 - dy)) - 3)), 0);
+}
+
+TEST_F(RenderTest, ProjectionTable)
+{
+    // Frame and render rectangle (0, 0, 100, 50): corners relative to the
+    // centre (50, 25) are (-50, -25), (50, -25) and (-50, 25).
+    struct Case {
+        double x, y, rotation, z;
+        QPointF p0, p1, p2;
+    };
+    const Case cases[] = {
+        {60, 0, 0, 0, {0, 12.5}, {100, 12.5}, {0, 37.5}},            // tilted about x: half the height
+        {0, 60, 0, 0, {25, 0}, {75, 0}, {25, 50}},                   // tilted about y: half the width
+        {90, 60, 0, 0, {25, -18.30127}, {75, 68.30127}, {25, -18.30127}}, // depth from y feeds x's turn
+        {360, 0, 90, 0, {75, -25}, {75, 75}, {25, -25}},             // then turned by the rotation
+        {360, 0, 30, 120, {25, 75}, {25, -25}, {75, 75}},            // rotation less Z: -90 acts as 270
+    };
+    CRendImage e;
+    e.m_frameWidth = e.m_renderWidth = 100;
+    e.m_frameHeight = e.m_renderHeight = 50;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << " " << c.y << " " << c.rotation << " " << c.z);
+        e.m_angleX = c.x, e.m_angleY = c.y, e.m_rotation = c.rotation, e.m_angleZ = c.z;
+        const auto p = e.Project3D(1.0f);
+        const QPointF expected[3] = {c.p0, c.p1, c.p2};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(p[i].x(), expected[i].x(), 1e-3) << i;
+            EXPECT_NEAR(p[i].y(), expected[i].y(), 1e-3) << i;
+        }
+    }
+}
+
+TEST_F(RenderTest, ThreeDimensionalDrawAtTheFlatAngleMatchesTheFlatDraw)
+{
+    const std::string name = saved(quadrants(), "q.png");
+    auto turned = photo(name, QSize(8, 4), 10, 60, 80);
+    turned->m_angleX = 360; // at least 1: the projection draws it
+    auto flat = photo(name, QSize(8, 4), 10, 60, 80);
+    const QImage a = drawn(*turned), b = drawn(*flat);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a.pixel(65, 85), kRed);
+
+    auto tilted = photo(name, QSize(8, 4), 10, 60, 80);
+    tilted->m_angleX = 60; // half the height about the centre line y = 100
+    const QImage t = drawn(*tilted);
+    EXPECT_EQ(t.pixel(65, 92), kRed);
+    EXPECT_EQ(t.pixel(65, 108), kBlue);
+    EXPECT_EQ(qAlpha(t.pixel(65, 85)), 0);
+    EXPECT_EQ(qAlpha(t.pixel(65, 115)), 0);
+}
+
+TEST_F(RenderTest, NegativeFrameWidthDrawsMirroredFromTheRightEdge)
+{
+    auto e = photo(saved(quadrants(), "q.png"), QSize(8, 4), 10, 140, 80);
+    e->m_frameWidth = -80; // x is now the right edge
+    const QImage canvas = drawn(*e);
+    EXPECT_EQ(canvas.pixel(135, 85), kRed);
+    EXPECT_EQ(canvas.pixel(65, 85), kGreen);
+    EXPECT_EQ(canvas.pixel(135, 115), kBlue);
+    EXPECT_EQ(canvas.pixel(65, 115), kYellow);
+    EXPECT_EQ(qAlpha(canvas.pixel(145, 100)), 0);
 }
 
 } // namespace
