@@ -447,6 +447,22 @@ TEST_F(CopyTest, CloneLeavesTheMatrixCopyToCopiesIt)
     e.m_cachedPicture.setPixel(1, 1, 0xFF102030);
     e.m_activeHandle = 2;
     e.m_enteredPoints = {QPointF(1, 2)};
+    // Copied although never stored.
+    e.m_previousName = "prev.jpg";
+    e.m_anchorX = 1.5f, e.m_anchorY = 2.5f;
+    e.m_recentreRequest = 1;
+    e.m_renderX = -3, e.m_renderY = -4, e.m_renderWidth = 50, e.m_renderHeight = 60;
+    e.m_refitPending = 1;
+    e.m_reRender = 1;
+    auto unstoredCopied = [&](const CRendImage& c) {
+        EXPECT_EQ(c.m_previousName, "prev.jpg");
+        EXPECT_EQ(c.m_anchorX, 1.5f);
+        EXPECT_EQ(c.m_anchorY, 2.5f);
+        EXPECT_EQ(c.m_recentreRequest, 1);
+        EXPECT_EQ(QRectF(c.m_renderX, c.m_renderY, c.m_renderWidth, c.m_renderHeight), QRectF(-3, -4, 50, 60));
+        EXPECT_EQ(c.m_refitPending, 1);
+        EXPECT_EQ(c.m_reRender, 1);
+    };
 
     const std::unique_ptr<CRendImage> clone = e.Clone();
     EXPECT_FALSE(clone->m_matrix);
@@ -455,6 +471,7 @@ TEST_F(CopyTest, CloneLeavesTheMatrixCopyToCopiesIt)
     EXPECT_NE(clone->m_styles[0].get(), e.m_styles[0].get());
     EXPECT_EQ(clone->m_activeHandle, -1); // editing state is not copied
     EXPECT_TRUE(clone->m_enteredPoints.empty());
+    unstoredCopied(*clone);
 
     CRendImage target;
     target.m_styles.push_back(std::make_unique<CFontstyle>());
@@ -465,6 +482,8 @@ TEST_F(CopyTest, CloneLeavesTheMatrixCopyToCopiesIt)
     EXPECT_EQ(target.m_styles.size(), 2u); // appended, as copies
     EXPECT_EQ(target.m_outline.size(), 1u);
     EXPECT_EQ(target.m_cachedPicture.pixel(1, 1), 0xFF102030u);
+    EXPECT_EQ(record(target).mid(0, 200), record(e).mid(0, 200)); // the stored part, up to the arrays
+    unstoredCopied(target);
 
     // A source without a picture leaves the target none of its own.
     CRendImage bare;

@@ -615,3 +615,59 @@ TEST_F(RenderTest, NegativeFrameWidthDrawsMirroredFromTheRightEdge)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RenderTest, BackgroundOverlayLinesUpWithThePageWhenTurnedOrMirrored)
+{
+    QImage white(10, 6, QImage::Format_RGB32);
+    white.fill(0xFFFFFFFF);
+    const std::string name = saved(white, "w.png");
+    // The page's background: four quadrants about (100, 100).
+    QImage page(200, 200, QImage::Format_RGB32);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            page.setPixel(x, y, y < 100 ? (x < 100 ? kRed : kGreen) : (x < 100 ? kBlue : kYellow));
+    struct Case {
+        double rotation;
+        bool mirrorX, mirrorY;
+    };
+    const Case cases[] = {{0, false, false}, {90, false, false}, {30, false, false},
+                          {0, true, false},  {90, true, false},  {-40, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rotation << " " << c.mirrorX << " " << c.mirrorY);
+        // Frame 100 x 60 about the centre (90, 95), off the quadrants' corner.
+        auto e = photo(name, QSize(10, 6), 10, 40, 65);
+        if (c.mirrorX)
+            e->m_frameX = 140, e->m_frameWidth = -100;
+        if (c.mirrorY)
+            e->m_frameY = 125, e->m_frameHeight = -60;
+        e->m_rotation = c.rotation;
+        e->m_backgroundOverlay = 1;
+        QImage canvas(200, 200, QImage::Format_ARGB32);
+        canvas.fill(0);
+        {
+            QPainter painter(&canvas);
+            e->Draw(painter, 1.0f, &page, 1, 0);
+        }
+        // Under the element the page shows through unchanged.
+        for (const QPoint& p : {QPoint(75, 80), QPoint(112, 80), QPoint(75, 112), QPoint(112, 112)})
+            EXPECT_EQ(canvas.pixel(p), page.pixel(p)) << p.x() << "," << p.y();
+    }
+}
+
+TEST_F(RenderTest, PictureOfAnotherSizeRescalesThePhotoAndClampsTheCrop)
+{
+    // The record says 16 x 8 pixels shown as 160 x 80; the picture is 8 x 4.
+    auto e = photo(saved(quadrants(), "q.png"), QSize(16, 8), 10);
+    ASSERT_TRUE(e->Render(0, 0, 0, 0, 1.0f, nullptr, 0));
+    EXPECT_EQ(e->m_pixelWidth, 8.0f);
+    EXPECT_EQ(e->m_pixelHeight, 4.0f);
+    EXPECT_FLOAT_EQ(e->m_photoWidth, 80);
+    EXPECT_FLOAT_EQ(e->m_photoHeight, 40);
+    EXPECT_FLOAT_EQ(e->m_cropWidth, 80);
+    EXPECT_FLOAT_EQ(e->m_cropHeight, 40);
+    EXPECT_EQ(e->m_fitHeight, e->m_cropHeight);
+}
+
+} // namespace
