@@ -2,12 +2,12 @@
 
 #include "document/CEnvParam.h"
 #include "document/CurrentWorkingStorage.h"
+#include "document/RecordErrors.h"
 #include "document/StorageBlobs.h"
 #include "document/TimeStampedName.h"
 #include "document/StorageNameHelpers.h"
 #include "document/FileKindHelpers.h"
 #include "platform/Gbk.h"
-#include "platform/Messages.h"
 #include "platform/NamedStorage.h"
 
 #include <QFileInfo>
@@ -26,14 +26,7 @@ namespace {
 // record goes on; the load-failed flag tells the album reader.
 void reportRecordError(const ArchiveError& e)
 {
-    if (e.isFileError()) {
-        platform::ShowMessage(e.cause() == platform::ArchiveCause::DiskFull
-                                  ? QStringLiteral("硬盘空间不足!")
-                                  : QStringLiteral("文件格式出错，请确认后再试。"));
-    } else {
-        platform::ShowMessage(QStringLiteral("资源格式错误!"));
-    }
-    Env().m_loadFailed = true;
+    ReportRecordError(e, "资源格式错误!");
 }
 
 } // namespace
