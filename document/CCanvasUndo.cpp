@@ -25,6 +25,17 @@ constexpr int kRulerOffset = 20;
 constexpr int kPhotoKind = 1;
 constexpr int kArtFontKind = 10;
 
+// Width or height of a stored page rectangle. A damaged rectangle must not
+// overflow the canvas arithmetic; no canvas is anywhere near this large.
+int32_t StoredExtent(int32_t from, int32_t to)
+{
+    constexpr int64_t kLimit = 1 << 24;
+    const int64_t extent = int64_t(to) - from;
+    if (extent < -kLimit || extent > kLimit)
+        throw platform::ArchiveError(platform::ArchiveCause::BadFormat, "page rectangle out of range");
+    return static_cast<int32_t>(extent);
+}
+
 float ZoomFactorAt(int index)
 {
     const auto& factors = Env().m_zoomFactors;
@@ -184,8 +195,8 @@ void CCanvasUndo::readRecord(platform::ArchiveReader& ar)
         if (m_zoomIndex >= 0 && m_zoomIndex <= kCustomZoom) {
             // The oldest pages kept the canvas's scroll position; the view
             // centre is the page point that was in the middle of the canvas.
-            const float w = static_cast<float>(m_pageRect.right - m_pageRect.left);
-            const float h = static_cast<float>(m_pageRect.bottom - m_pageRect.top);
+            const float w = static_cast<float>(StoredExtent(m_pageRect.left, m_pageRect.right));
+            const float h = static_cast<float>(StoredExtent(m_pageRect.top, m_pageRect.bottom));
             const float z = ZoomFactorAt(m_zoomIndex);
             if (w != 0.0f && h != 0.0f && z != 0.0f) {
                 m_viewCentreX = (w * 0.5f + scrollX) / z / w * m_pageWidth;
@@ -201,8 +212,8 @@ void CCanvasUndo::readRecord(platform::ArchiveReader& ar)
         m_selected = -1;
     std::erase_if(m_elements, [](const std::unique_ptr<CRendImage>& e) { return !e; });
 
-    const int32_t width = m_pageRect.right - m_pageRect.left;
-    const int32_t height = m_pageRect.bottom - m_pageRect.top;
+    const int32_t width = StoredExtent(m_pageRect.left, m_pageRect.right);
+    const int32_t height = StoredExtent(m_pageRect.top, m_pageRect.bottom);
     const int32_t offset = env.m_useRuler ? kRulerOffset : 0;
     m_pageRect = IntRect{offset, offset, offset + width, offset + height};
     m_pageExtent = IntRect{0, 0, width + offset, height + offset};

@@ -240,6 +240,40 @@ TEST_F(PageRecordTest, DamagedPageIsReportedAndFlagged)
     EXPECT_TRUE(Env().m_loadFailed);
     EXPECT_EQ(m_messages.Messages(), QStringList{QStringLiteral("页面格式错误!")});
 
+    // A page rectangle whose size does not fit the canvas arithmetic.
+    for (const char* form : {"$$V3", "old.jpg"}) {
+        Env().m_loadFailed = false;
+        const std::string name = form;
+        const QByteArray huge = WrittenBytes([&](platform::ArchiveWriter& ar) {
+                                    ar.WriteString(name);
+                                    if (name == "$$V3") {
+                                        for (int32_t v : {3, 0, -1, 1, 1})
+                                            ar.WriteI32(v);
+                                        ar.WriteFloat(0);
+                                        ar.WriteFloat(0);
+                                    } else {
+                                        for (int32_t v : {0, -1, 1, 1, 0, 0})
+                                            ar.WriteI32(v);
+                                    }
+                                    for (int32_t v : {INT32_MIN, 0, 33204, 300})
+                                        ar.WriteI32(v);
+                                    ar.WriteFloat(420);
+                                    ar.WriteFloat(290);
+                                    if (name == "$$V3") {
+                                        ar.WriteFloat(1.0f);
+                                        ar.WriteI32(0);
+                                        CResImage().WriteRecord(ar);
+                                        CFontstyle().WriteRecord(ar);
+                                    } else {
+                                        ar.WriteU32(0);
+                                    }
+                                }) +
+                                EmptyTail();
+        CCanvasUndo damaged;
+        Read(damaged, huge);
+        EXPECT_TRUE(Env().m_loadFailed) << form;
+    }
+
     // A drawing order longer than the data.
     Env().m_loadFailed = false;
     QByteArray order = bytes;
