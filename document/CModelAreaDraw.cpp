@@ -22,7 +22,7 @@ namespace {
 
 constexpr double kPi = 3.14159265359;
 // Placeholders larger than this (pixels a side) come from damaged slots.
-constexpr float kMaxCacheSide = 16384.0f;
+constexpr float kMaxCacheSide = 8192.0f;
 constexpr int kCheckerSize = 150;
 constexpr int kCheckerSquare = 75;
 constexpr int kNoFill = -1;
@@ -44,8 +44,12 @@ const QImage& Checkerboard()
     return picture;
 }
 
-QImage NewPicture(float width, float height)
+// A transparent picture, or none when the size is empty or comes from a
+// damaged slot or style (beyond the largest placeholder, or not a number).
+QImage NewPicture(double width, double height)
 {
+    if (!(width <= kMaxCacheSide && height <= kMaxCacheSide))
+        return QImage();
     const int w = static_cast<int>(width);
     const int h = static_cast<int>(height);
     if (w <= 0 || h <= 0)
@@ -138,7 +142,7 @@ void BuildCachedPicture(CModelArea& slot, float hw, float hh, QPointF centre, fl
         const float dx = unit > 0 ? style->m_shadowOffsetX * hh / unit / 10 : 0.0f;
         const float dy = unit > 0 ? style->m_shadowOffsetY * hh / unit / 10 : 0.0f;
         const QRectF b = hasLine ? WidenedBounds(path, lineWidth) : path.boundingRect();
-        shadow = NewPicture(std::min<float>(b.width(), kMaxCacheSide), std::min<float>(b.height(), kMaxCacheSide));
+        shadow = NewPicture(b.width(), b.height());
         if (!shadow.isNull()) {
             const QPainterPath moved = path.translated(-b.x(), -b.y());
             const QColor colour = ShadowColor(*style);
@@ -164,7 +168,7 @@ void BuildCachedPicture(CModelArea& slot, float hw, float hh, QPointF centre, fl
     QRectF r = g.united(box);
     if (!shadow.isNull())
         r = r.united(shadowPlace);
-    QImage cached = NewPicture(std::min<float>(r.width(), kMaxCacheSide), std::min<float>(r.height(), kMaxCacheSide));
+    QImage cached = NewPicture(r.width(), r.height());
     if (cached.isNull())
         return;
 

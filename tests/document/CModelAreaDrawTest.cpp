@@ -180,3 +180,27 @@ TEST_F(PlaceholderTest, BackgroundOverlayIsDrawnOverTheSlot)
     EXPECT_EQ(image.pixel(50, 50), 0xFF00FF00u);
     EXPECT_FALSE(Painted(image, 10, 10)) << "only inside the slot";
 }
+
+TEST_F(PlaceholderTest, DamagedSizesDrawNothing)
+{
+    struct Case {
+        const char* what;
+        float width;
+        float lineWidth;
+    };
+    const Case cases[] = {
+        {"huge slot", 1e9f, 1.0f},
+        {"not a number", std::nanf(""), 1.0f},
+        {"huge line", 50.0f, 1e30f},
+    };
+    for (const Case& c : cases) {
+        auto slot = Slot(0, 0, c.width, 50);
+        auto style = std::make_unique<CFontstyle>();
+        style->m_lineWidth = c.lineWidth;
+        style->m_shadowOn = 1;
+        slot->m_styles.push_back(std::move(style));
+        const QImage image = Draw(*slot, 100, 100, 1.0f);
+        EXPECT_TRUE(slot->m_cachedPicture.isNull() || slot->m_cachedPicture.width() <= 8192) << c.what;
+        EXPECT_FALSE(Painted(image, 25, 25)) << c.what;
+    }
+}
