@@ -13,20 +13,29 @@ namespace {
 
 constexpr QRgb kTransparentWhite = 0x00FFFFFFu;
 
-// A colour-matrix effect as fixed-point linear maps: out = clamp(v × mul +
-// add) per channel, with 16 fraction bits (add includes the rounding half).
-// Plain arithmetic keeps the effect one vectorisable pass over memory.
+// A colour-matrix effect as linear maps: out = clamp(v × scale + offset)
+// per channel, offset in channel units.
 struct LinearMap {
-    int32_t mul = 65536;
-    int32_t add = 32768;
+    double scale = 1.0;
+    double offset = 0.0;
 
-    static LinearMap From(double scale, double offset255)
+    // The map in 16.16 fixed point (add includes the rounding half), when
+    // every product and sum stays within 32 bits.
+    bool Fixed(int32_t& mul, int32_t& add) const
     {
-        // Beyond these the products would not fit 32 bits; such factors
-        // saturate every channel anyway.
-        scale = std::clamp(scale, -4096.0, 4096.0);
-        offset255 = std::clamp(offset255, -1e6, 1e6);
-        return {int32_t(std::lround(scale * 65536.0)), int32_t(std::lround(offset255 * 65536.0)) + 32768};
+        constexpr double kLimit = 2147483647.0;
+        if (!(std::fabs(scale) * 65536.0 * 255.0 + std::fabs(offset) * 65536.0 + 32768.0 < kLimit))
+            return false; // also refuses NaN
+        mul = int32_t(std::lround(scale * 65536.0));
+        add = int32_t(std::lround(offset * 65536.0)) + 32768;
+        return std::abs(int64_t(mul)) * 255 + std::abs(int64_t(add)) <= int64_t(kLimit);
+    }
+    uint32_t Apply(uint32_t v) const
+    {
+        const double out = std::floor(double(v) * scale + offset + 0.5);
+        if (!(out > 0.0))
+            return 0; // NaN clears, as a negative value does
+        return out >= 255.0 ? 255u : uint32_t(out);
     }
 };
 
@@ -40,13 +49,10 @@ struct LinearMap {
 #define VELMORA_VECTORISE
 #endif
 
-// Applies the maps the way the picture is redrawn over a cleared
-// (transparent white) copy of itself: a pixel that ends fully transparent
-// leaves the transparent white underneath.
-VELMORA_VECTORISE void applyLinear(QImage& image, LinearMap alpha, LinearMap colour)
+// Fixed-point arithmetic keeps the effect one vectorisable pass over memory.
+VELMORA_VECTORISE void applyFixed(QImage& image, int32_t am, int32_t aa, int32_t cm, int32_t ca)
 {
     const int w = image.width();
-    const int32_t am = alpha.mul, aa = alpha.add, cm = colour.mul, ca = colour.add;
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<uint32_t*>(image.scanLine(y));
         for (int x = 0; x < w; ++x) {
@@ -57,6 +63,31 @@ VELMORA_VECTORISE void applyLinear(QImage& image, LinearMap alpha, LinearMap col
             const int32_t b = std::clamp((int32_t(p & 0xFF) * cm + ca) >> 16, 0, 255);
             const uint32_t out = (uint32_t(a) << 24) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
             line[x] = a == 0 ? kTransparentWhite : out;
+        }
+    }
+}
+
+// Applies the maps the way the picture is redrawn over a cleared
+// (transparent white) copy of itself: a pixel that ends fully transparent
+// leaves the transparent white underneath.
+void applyLinear(QImage& image, const LinearMap& alpha, const LinearMap& colour)
+{
+    int32_t am = 0, aa = 0, cm = 0, ca = 0;
+    if (alpha.Fixed(am, aa) && colour.Fixed(cm, ca)) {
+        applyFixed(image, am, aa, cm, ca);
+        return;
+    }
+    // Factors no dialog gives (a damaged album's, say): every channel soon
+    // saturates, but only exact arithmetic says which way.
+    const int w = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<uint32_t*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = line[x];
+            const uint32_t a = alpha.Apply(p >> 24);
+            line[x] = a == 0 ? kTransparentWhite
+                             : (a << 24) | (colour.Apply((p >> 16) & 0xFF) << 16)
+                    | (colour.Apply((p >> 8) & 0xFF) << 8) | colour.Apply(p & 0xFF);
         }
     }
 }
@@ -143,22 +174,23 @@ void FadeBitmap(QImage* bitmap, int percent)
 {
     if (!effects::PrepareArgb(bitmap))
         return;
-    applyLinear(*bitmap, LinearMap::From((100.0 - percent) / 100.0, 0.0), LinearMap{});
+    applyLinear(*bitmap, LinearMap{(100.0 - percent) / 100.0, 0.0}, LinearMap{});
 }
 
 void FadeAndShiftBitmap(QImage* bitmap, float offset, int percent)
 {
     if (!effects::PrepareArgb(bitmap))
         return;
-    applyLinear(*bitmap, LinearMap::From((100.0 - percent) / 100.0, 0.0), LinearMap::From(1.0, double(offset) * 255.0));
+    applyLinear(*bitmap, LinearMap{(100.0 - percent) / 100.0, 0.0}, LinearMap{1.0, double(offset) * 255.0});
 }
 
 void AdjustBitmapContrast(QImage* bitmap, int value)
 {
     if (!effects::PrepareArgb(bitmap))
         return;
-    const double c = value < 0 ? (value + 255) / 255.0 : (value + 20) / 20.0;
-    applyLinear(*bitmap, LinearMap{}, LinearMap::From(c, (1.0 - c) / 2.0 * 255.0));
+    const double v = value;
+    const double c = v < 0 ? (v + 255.0) / 255.0 : (v + 20.0) / 20.0;
+    applyLinear(*bitmap, LinearMap{}, LinearMap{c, (1.0 - c) / 2.0 * 255.0});
 }
 
 void GrayscaleBitmap(QImage* bitmap)
@@ -218,6 +250,8 @@ void CopyAlphaFromBitmap(QImage* bitmap, const QImage* source, float dx, float d
     const int x1 = int(std::min<int64_t>(w, int64_t(src.width()) - ox));
     const int y0 = std::max(0, -oy);
     const int y1 = int(std::min<int64_t>(h, int64_t(src.height()) - oy));
+    if (x1 <= x0)
+        return; // no column lands inside the source
     for (int y = y0; y < y1; ++y)
         lowerAlphaRow(reinterpret_cast<uint32_t*>(bitmap->scanLine(y)) + x0,
                       reinterpret_cast<const uint32_t*>(src.constScanLine(y + oy)) + x0 + ox, x1 - x0);

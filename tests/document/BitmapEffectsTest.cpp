@@ -307,3 +307,62 @@ TEST(BitmapEffects, RotateFlipMatchesEveryOrientationCode)
         EXPECT_EQ(image, expected);
     }
 }
+
+// Factors far outside what the dialogs give (a damaged album's transparency,
+// say) still follow the matrix exactly: every channel saturates or clears.
+TEST(BitmapEffects, ColourMatricesWithExtremeFactorsSaturate)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QImage*)> effect;
+        QRgb in;
+        QRgb out;
+    };
+    const Case cases[] = {
+        // c = 5001, translation -637500: channels from 128 up saturate, below clear
+        {"contrast 100000", [](QImage* i) { AdjustBitmapContrast(i, 100000); }, 0xC07F80FF, 0xC000FFFF},
+        {"contrast at int max", [](QImage* i) { AdjustBitmapContrast(i, 2147483647); }, 0xC07F80FF, 0xC000FFFF},
+        {"contrast at int min", [](QImage* i) { AdjustBitmapContrast(i, -2147483647); }, 0xC07F80FF, 0xC0FF0000},
+        {"fade far beyond 100", [](QImage* i) { FadeBitmap(i, 1000000); }, 0xC0123456, 0x00FFFFFF},
+        {"fade far below 0", [](QImage* i) { FadeBitmap(i, -1000000); }, 0x01123456, 0xFF123456},
+        {"shift far up", [](QImage* i) { FadeAndShiftBitmap(i, 1e6f, 0); }, 0xC0123456, 0xC0FFFFFF},
+        {"shift far down", [](QImage* i) { FadeAndShiftBitmap(i, -3e30f, 0); }, 0xC0123456, 0xC0000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image = filled(3, 2, c.in);
+        c.effect(&image);
+        EXPECT_EQ(image.pixel(2, 1), c.out) << std::hex << image.pixel(2, 1);
+    }
+}
+
+// A mask that varies is stretched smoothly over the whole picture, rows far
+// apart included, exactly as when it is drawn over opaque black at full size.
+TEST(BitmapEffects, LuminanceMaskFollowsTheStretchedMask)
+{
+    QImage mask(5, 9, QImage::Format_ARGB32);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 5; ++x)
+            mask.setPixel(x, y, qRgba(30 * y, 50 * x, 255 - 25 * y, y == 4 ? 128 : 255));
+    QImage image = filled(37, 150, 0xFF204060);
+    image.setPixel(3, 3, 0x20204060); // already lower than the mask
+    QImage reference(37, 150, QImage::Format_ARGB32_Premultiplied);
+    reference.fill(0xFF000000u);
+    {
+        QPainter p(&reference);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(0, 0, 37, 150), mask);
+    }
+    QImage expected = image;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 37; ++x) {
+            const QRgb m = reference.pixel(x, y);
+            const int level = (qRed(m) + qGreen(m) + qBlue(m)) / 3;
+            const QRgb p = expected.pixel(x, y);
+            if (level < qAlpha(p))
+                expected.setPixel(x, y, (p & 0xFFFFFF) | (uint32_t(level) << 24));
+        }
+    MaskBitmapByLuminance(&image, &mask);
+    EXPECT_EQ(image, expected);
+    EXPECT_EQ(image.pixel(3, 3), 0x20204060u);
+}
