@@ -310,3 +310,51 @@ TEST(StyleBrushes, Pens)
     const QBrush fill(Qt::green);
     EXPECT_EQ(s.CreatePen(3.0f, &fill).brush().color(), QColor(Qt::green));
 }
+
+// Preset path gradients on preset 2 (black at 0, 1117AA at 0.55, 8B3A94 at
+// 1): position 0 lies on the boundary, 1 at the centre point. From the
+// centre the stops run as they are (variant 1) or reversed (variant 2);
+// from a corner always reversed, the corner being the centre point.
+TEST(StyleBrushes, PresetPathGradients)
+{
+    const QColor black(0, 0, 0), middle(0x11, 0x17, 0xAA), last(0x8B, 0x3A, 0x94);
+    struct Probe {
+        QPoint at;
+        QColor colour;
+    };
+    struct Case {
+        int shading;
+        int variant;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        {5, 1, {{{50, 50}, last}, {{50, 0}, black}, {{99, 50}, black}, {{50, 27}, middle}}},
+        {5, 2, {{{50, 50}, black}, {{0, 50}, last}, {{50, 99}, last}, {{50, 22}, middle}}},
+        {6, 1, {{{0, 0}, black}, {{99, 99}, last}, {{99, 20}, last}, {{54, 54}, middle}}},
+        {6, 2, {{{99, 0}, black}, {{0, 99}, last}, {{20, 99}, last}, {{45, 54}, middle}}},
+        {6, 3, {{{0, 99}, black}, {{99, 0}, last}, {{99, 80}, last}, {{54, 45}, middle}}},
+        {6, 4, {{{99, 99}, black}, {{0, 0}, last}, {{0, 20}, last}, {{45, 45}, middle}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "shading " << c.shading << " variant " << c.variant);
+        auto s = gradientStyle(CFontstyle::kPresetColors, c.shading, c.variant);
+        s->m_preset = 2;
+        s->m_transparency = 60; // presets keep their own alpha
+        const auto brush = s->CreateBrush(true, 1.0f, 0, 0, 100, 100);
+        ASSERT_TRUE(brush);
+        for (const Probe& p : c.probes) {
+            SCOPED_TRACE(testing::Message() << p.at.x() << "," << p.at.y());
+            expectNear(paintedAt(*brush, 100, 100, p.at), p.colour, 8);
+        }
+    }
+    for (int variant : {3, 4, 5}) {
+        auto s = gradientStyle(CFontstyle::kPresetColors, CFontstyle::kFromCentre, variant);
+        s->m_preset = 2;
+        EXPECT_FALSE(s->CreateBrush(true, 1.0f, 0, 0, 100, 100)) << variant;
+    }
+    auto s = gradientStyle(CFontstyle::kPresetColors, CFontstyle::kFromCorner, 5);
+    EXPECT_FALSE(s->CreateBrush(true, 1.0f, 0, 0, 100, 100));
+    s->m_shadingStyle = 7;
+    s->m_variant = 1;
+    EXPECT_FALSE(s->CreateBrush(true, 1.0f, 0, 0, 100, 100));
+}
