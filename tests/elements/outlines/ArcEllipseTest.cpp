@@ -421,3 +421,59 @@ TEST(OutlineRecords, ArcAndEllipseWeightsOnlyInSchemaSix)
     EXPECT_TRUE(messages.Messages().isEmpty());
     EXPECT_FALSE(Env().m_loadFailed);
 }
+
+// Side 1 runs from the end angle back to the start, side 2 forward.
+TEST(CFontEllipse, PartialArcEndsBySide)
+{
+    struct Case {
+        int side;
+        QPointF first, last;
+    } cases[] = {
+        {1, {150, 200}, {0, 150}}, // E(pi / 2) is the lowest point, E(0) the left-most
+        {2, {0, 150}, {150, 200}},
+    };
+    for (const Case& c : cases) {
+        CFontEllipse e(150, 150, 150, 50, 0, kPi / 2, c.side);
+        e.RecalcLengths();
+        ASSERT_EQ(e.m_flattened.size(), 77u);
+        ExpectNear(e.m_flattened.front(), c.first);
+        ExpectNear(e.m_flattened.back(), c.last);
+    }
+}
+
+// Without cached points the whole ellipse is centred on the target, each
+// radius scaled by its own side of the design box.
+TEST(CFontEllipse, WholeEllipseUsesBothRadii)
+{
+    CFontEllipse e(40, 40, 150, 75, 0, kPi, 1);
+    e.m_designBox = kBox300;
+    const QRectF bounds = PathOf(e, QRectF(100, 100, 60, 30)).boundingRect();
+    ExpectNear(bounds.topLeft(), {100, 107.5});
+    ExpectNear(bounds.bottomRight(), {160, 122.5});
+}
+
+// Previews follow the owner's figure rule as the committed outline does.
+TEST(OutlinePreviews, KeepTheOwnersFigureRule)
+{
+    for (int owner : {10, 11, 15}) {
+        SCOPED_TRACE(owner);
+        std::vector<std::unique_ptr<CFontElement>> outlines;
+        auto e = std::make_unique<CFontEllipse>(150, 150, 150, 150, 0, CFontElement::kTwoPi, 1);
+        e->m_weights = {0, 0, 0, 1, 0, -1};
+        outlines.push_back(std::move(e));
+        outlines.push_back(std::make_unique<CFontArc>(1, 150, 150, 100, 0, kPi));
+        for (auto& o : outlines) {
+            o->m_designBox = kBox300;
+            o->m_ownerKind = owner;
+            PathBuilder preview, committed;
+            preview.AddLine({-10, -10}, {-5, -5});
+            committed.AddLine({-10, -10}, {-5, -5});
+            o->AddAdjustedPath(preview, kBox300, {160, 280}, {160, 300}, 0);
+            o->ApplyAdjust(kBox300, {160, 280}, {160, 300}, 0);
+            o->RecalcLengths();
+            o->AddToPath(committed, kBox300);
+            EXPECT_EQ(MoveCount(preview.Path()), MoveCount(committed.Path())) << o->m_typeCode;
+            EXPECT_EQ(PathPoints(preview.Path()), PathPoints(committed.Path())) << o->m_typeCode;
+        }
+    }
+}

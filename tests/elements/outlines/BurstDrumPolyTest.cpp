@@ -320,3 +320,20 @@ TEST(CDrumShape, HandlesAndDragsUpsideDown)
     std::vector<QPointF> h2, f2, t2;
     EXPECT_EQ(drum.GetAdjustHandles(h2, f2, t2, down), 0);
 }
+
+// The drum's preview keeps its owner's figure rule.
+TEST(CDrumShape, PreviewKeepsTheOwnersFigureRule)
+{
+    for (int owner : {10, 11, 15}) {
+        CDrumShape drum(30, 0, 0);
+        drum.m_ownerKind = owner;
+        PathBuilder preview, committed;
+        preview.AddLine({-10, -10}, {-5, -5});
+        committed.AddLine({-10, -10}, {-5, -5});
+        drum.AddAdjustedPath(preview, kBox300, {0, 60}, {}, 0);
+        drum.ApplyAdjust(kBox300, {0, 60}, {}, 0);
+        drum.AddToPath(committed, kBox300);
+        EXPECT_EQ(MoveCount(committed.Path()), owner == 11 ? 1 : 2) << owner;
+        EXPECT_EQ(PathPoints(preview.Path()), PathPoints(committed.Path())) << owner;
+    }
+}

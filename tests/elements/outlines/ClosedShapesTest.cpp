@@ -216,6 +216,18 @@ TEST(COctagon, VariantsAndInsetClamp)
         for (QPointF v : c.vertices)
             EXPECT_TRUE(hasVertex(p, v)) << c.variant << ": " << v.x() << "," << v.y();
     }
+    // The octagon and the cross in drawing order.
+    auto eight = make<COctagon>(50.0f);
+    const std::vector<QPointF> octagon{{50, 0},   {250, 0}, {300, 50}, {300, 250}, {250, 300},
+                                       {50, 300}, {0, 250}, {0, 50},   {50, 0}};
+    EXPECT_EQ(PathPoints(PathOf(*eight)), octagon);
+    auto cross = make<COctagon>(50.0f);
+    cross->m_variant = COctagon::kCross;
+    const std::vector<QPointF> crossPoints{{50, 0},    {250, 0},   {250, 50}, {300, 50}, {300, 250},
+                                           {250, 250}, {250, 300}, {50, 300}, {50, 250}, {0, 250},
+                                           {0, 50},    {50, 50},   {50, 0}};
+    EXPECT_EQ(PathPoints(PathOf(*cross)), crossPoints);
+
     // Scooped corners are cut inward: the corner region is outside, the centre inside.
     auto scooped = make<COctagon>(50.0f);
     scooped->m_variant = 3;

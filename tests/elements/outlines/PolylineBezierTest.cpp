@@ -242,6 +242,21 @@ TEST(CFontBezier, RecordRoundTrip)
     EXPECT_EQ(q->m_ownerKind, 15);
     EXPECT_EQ(q->m_lengthsValid, 0);
     EXPECT_GT(q->GetPathLength(), 300.0f);
+
+    b.m_side = 2;
+    b.m_anchor = 1;
+    b.m_handleOffset = QPointF(3, 4);
+    b.m_handleEnabled = 0;
+    auto copy = b.Clone();
+    auto* c = dynamic_cast<CFontBezier*>(copy.get());
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->m_side, 2);
+    EXPECT_EQ(c->m_anchor, 1);
+    EXPECT_EQ(c->m_handleOffset, QPointF(3, 4));
+    EXPECT_EQ(c->m_handleEnabled, 0);
+    EXPECT_EQ(c->m_ownerKind, 15);
+    EXPECT_EQ(c->m_definingPoints, b.m_definingPoints);
+    EXPECT_EQ(c->m_weights, b.m_weights);
 }
 
 // Art fonts and comic balloons start a new figure for the curve; other owners continue the open one.
