@@ -257,6 +257,8 @@ bool CFolvexDoc::OpenAlbumFile(const QString& path, bool isPhotoList)
     CEnvParam& env = Env();
     std::unique_ptr<CAlbumData> previousAlbum = std::move(m_pAlbum);
     std::unique_ptr<WorkingStorage> previousStorage = std::move(m_storage);
+    const auto previousProperties = m_properties;
+    const int32_t previousVersion = m_fileVersion;
     m_pAlbum = std::make_unique<CAlbumData>();
     installStorage(WorkingStorage::Create());
 
@@ -285,6 +287,8 @@ bool CFolvexDoc::OpenAlbumFile(const QString& path, bool isPhotoList)
     m_storage.reset();
     m_pAlbum = std::move(previousAlbum);
     m_storage = std::move(previousStorage);
+    m_properties = previousProperties;
+    m_fileVersion = previousVersion;
     publishStorage();
     return false;
 }

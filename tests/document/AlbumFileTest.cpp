@@ -190,6 +190,7 @@ TEST_F(AlbumFile, DamagedFilesAreReportedAndChangeNothing)
     doc.GetAlbum()->ResetPages();
     PutPage(*doc.GetAlbum(), 0, Photo("mine.jpg", kImageFromStorage));
     doc.GetWorkingStorage()->CreateStream("mine.jpg")->write("mine");
+    doc.m_properties[0] = "my title";
     CAlbumData* album = doc.GetAlbum();
     const QString storagePath = doc.GetWorkingStoragePath();
     for (const int cut : {10, 80, 600, static_cast<int>(whole.size()) - 300, static_cast<int>(whole.size()) - 1}) {
@@ -203,6 +204,8 @@ TEST_F(AlbumFile, DamagedFilesAreReportedAndChangeNothing)
         EXPECT_EQ(Env().m_workingStoragePath, storagePath);
         EXPECT_EQ(usedNames(*album), std::vector<std::string>{"mine.jpg"});
         EXPECT_EQ(doc.GetWorkingStorage()->OpenStream("mine.jpg")->readAll(), "mine");
+        EXPECT_EQ(doc.m_properties[0], "my title");
+        EXPECT_EQ(doc.m_fileVersion, 0);
     }
     messages.Clear();
     EXPECT_FALSE(doc.OpenAlbumFile(dir.filePath("none.vlm"), false));
