@@ -83,6 +83,26 @@ TEST_F(ResImageTest, WritesTheCurrentFormOfAnEmptyReference)
     EXPECT_EQ(ToHex(bytes), ToHex(FromHex("04 76657233 00 03000000 01000000 01000000")));
 }
 
+TEST_F(ResImageTest, CurrentFormFieldOrder)
+{
+    // Name, number, mode, then source kind: each value distinct.
+    CResImage r;
+    r.m_name = "a";
+    r.m_number = 8;
+    r.m_mode = 2;
+    r.m_sourceKind = kImageBuiltInTexture;
+    const QByteArray expected = FromHex("04 76657233 01 61 08000000 02000000 04000000");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ArchiveWriter ar(buffer);
+    r.WriteRecord(ar);
+    EXPECT_EQ(ToHex(bytes), ToHex(expected));
+    int64_t left = -1;
+    EXPECT_EQ(read(expected, &left), r);
+    EXPECT_EQ(left, 0);
+}
+
 TEST_F(ResImageTest, CurrentFormRoundTripsWithoutTouchingTheStorage)
 {
     CResImage r;
