@@ -339,6 +339,12 @@ TEST_F(RenderTest, HitRegionAndRotatedRectangles)
     const QRegion flat = e.CreateHitRegion(1.0f, 10, 10);
     EXPECT_TRUE(flat.contains(QPoint(105, 25)));
     EXPECT_FALSE(flat.contains(QPoint(60, 50)));
+    // The origin is added after the zoom.
+    const QRegion zoomed = e.CreateHitRegion(2.0f, 10, 10);
+    EXPECT_TRUE(zoomed.contains(QPoint(12, 12)));
+    EXPECT_TRUE(zoomed.contains(QPoint(208, 48)));
+    EXPECT_FALSE(zoomed.contains(QPoint(212, 48)));
+    EXPECT_FALSE(zoomed.contains(QPoint(100, 52)));
     e.m_rotation = 90;
     const QRegion turned = e.CreateHitRegion(1.0f, 10, 10);
     EXPECT_TRUE(turned.contains(QPoint(60, 50)));
@@ -366,6 +372,8 @@ TEST_F(RenderTest, SourceBitmapIsTurnedAndSized)
     EXPECT_EQ(format, "png");
     EXPECT_EQ(full.pixel(3, 0), kRed); // turned clockwise: red top-right
     EXPECT_EQ(full.format(), QImage::Format_ARGB32);
+    EXPECT_EQ(full.dotsPerMeterX(), 3780); // the environment's 96 dpi
+    EXPECT_EQ(full.dotsPerMeterY(), 3780);
     EXPECT_EQ(CRendImage::CreateSourceBitmap(*e, nullptr, 0, 40, 80).size(), QSize(40, 80));
     e->m_busy = 1;
     EXPECT_TRUE(CRendImage::CreateSourceBitmap(*e, nullptr, 1, 0, 0).isNull());
