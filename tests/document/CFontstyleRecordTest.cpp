@@ -8,6 +8,8 @@
 
 #include <QBuffer>
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -443,4 +445,130 @@ TEST(CFontstyleRecord, HandMadeSchemaTwoObjectReadsBack)
     EXPECT_EQ(s->m_variant, 3);
     EXPECT_EQ(s->m_preset, 4);
     EXPECT_EQ(s->m_hatchStyle, 6); // not in this form
+}
+
+namespace {
+
+// A style with every member away from its default.
+void setEveryMember(CFontstyle& s)
+{
+    s.SetFaceName(Gbk("楷体"));
+    s.m_font.lfHeight = -48;
+    s.m_font.lfWidth = 3;
+    s.m_font.lfWeight = 700;
+    s.m_font.lfItalic = 1;
+    s.m_font.lfUnderline = 1;
+    s.m_fillMode = 2;
+    s.m_fillColor = 0x010203;
+    s.m_fillColor2 = 0x040506;
+    s.m_transparency = 30;
+    s.m_endTransparency = 70;
+    s.m_shade = 80;
+    s.m_gradientColorKind = 3;
+    s.m_shadingStyle = 6;
+    s.m_variant = 4;
+    s.m_preset = 23;
+    s.m_fillRect = {1.5f, 2.5f, 300.0f, -40.0f};
+    s.m_hatchStyle = 52;
+    s.m_hatchColor = 0x0A0B0C;
+    s.m_hatchBackColor = 0x0D0E0F;
+    s.m_texture.m_name = "t.png";
+    s.m_texture.m_number = 24;
+    s.m_texture.m_sourceKind = 2;
+    s.m_texture.m_mode = 2;
+    s.m_lineDash = 4;
+    s.m_lineWidth = 12.25f;
+    s.m_lineColor = 0x998877;
+    s.m_shadowOn = 1;
+    s.m_shadowTransparency = 10;
+    s.m_shadowColor = 0x445566;
+    s.m_shadowOffsetX = -3.0f;
+    s.m_shadowOffsetY = 9.0f;
+    s.m_shadowSoftness = 9;
+    s.m_charSpacing = -5;
+    glyph::Builder b;
+    b.BeginPolygon({0, 0});
+    b.AddCurve(glyph::kLine, {{0x10000, 0}});
+    s.m_glyphOutline = b.Bytes();
+    s.m_glyphMetrics = {11, 12, -13, 14, 15, -16};
+    s.m_textMetric.tmHeight = 40;
+    s.m_textMetric.tmAscent = 32;
+    s.m_textMetric.tmDescent = 8;
+    s.m_sameHeight = 1;
+    s.m_glyphOriginX = 7.0f;
+    s.m_glyphOriginY = 8.0f;
+    s.m_glyphScaleX = 0.5f;
+    s.m_glyphScaleY = 0.25f;
+    s.m_selectedOutlinePoint = 1;
+    s.m_outlinePointFlag = 1;
+    s.m_verticalGlyph = 1;
+}
+
+// Every member as (name, value as text).
+using Members = std::vector<std::pair<std::string, std::string>>;
+
+Members membersOf(const CFontstyle& s)
+{
+    auto text = [](auto v) { return std::to_string(v); };
+    const auto& f = s.m_font;
+    const auto& t = s.m_texture;
+    return {
+        {"font", text(f.lfHeight) + " " + text(f.lfWidth) + " " + text(f.lfWeight) + " " + text(f.lfItalic) + " "
+                     + text(f.lfUnderline) + " " + f.lfFaceName},
+        {"fill mode", text(s.m_fillMode)},
+        {"fill colour", text(s.m_fillColor)},
+        {"second colour", text(s.m_fillColor2)},
+        {"transparency", text(s.m_transparency)},
+        {"end transparency", text(s.m_endTransparency)},
+        {"shade", text(s.m_shade)},
+        {"colour kind", text(s.m_gradientColorKind)},
+        {"shading", text(s.m_shadingStyle)},
+        {"variant", text(s.m_variant)},
+        {"preset", text(s.m_preset)},
+        {"fill rectangle", text(s.m_fillRect.x) + " " + text(s.m_fillRect.y) + " " + text(s.m_fillRect.width) + " "
+                               + text(s.m_fillRect.height)},
+        {"hatch", text(s.m_hatchStyle) + " " + text(s.m_hatchColor) + " " + text(s.m_hatchBackColor)},
+        {"texture", t.m_name + " " + text(t.m_number) + " " + text(t.m_sourceKind) + " " + text(t.m_mode)},
+        {"line", text(s.m_lineDash) + " " + text(s.m_lineWidth) + " " + text(s.m_lineColor)},
+        {"shadow", text(s.m_shadowOn) + " " + text(s.m_shadowTransparency) + " " + text(s.m_shadowColor) + " "
+                       + text(s.m_shadowOffsetX) + " " + text(s.m_shadowOffsetY) + " " + text(s.m_shadowSoftness)},
+        {"spacing", text(s.m_charSpacing)},
+        {"outline", text(s.m_glyphOutline.size())},
+        {"glyph metrics", text(s.m_glyphMetrics.gmBlackBoxX) + " " + text(s.m_glyphMetrics.gmCellIncY)},
+        {"text metrics",
+         text(s.m_textMetric.tmHeight) + " " + text(s.m_textMetric.tmAscent) + " " + text(s.m_textMetric.tmDescent)},
+        {"same height", text(s.m_sameHeight)},
+        {"placement", text(s.m_glyphOriginX) + " " + text(s.m_glyphOriginY) + " " + text(s.m_glyphScaleX) + " "
+                          + text(s.m_glyphScaleY) + " " + text(s.m_verticalGlyph)},
+        {"editing", text(s.m_selectedOutlinePoint) + " " + text(s.m_outlinePointFlag)},
+    };
+}
+
+} // namespace
+
+// CopyFrom and Clone take every member; CopyFillFrom exactly the fill ones
+// and leaves every other member as it was.
+TEST(CFontstyle, CopiesTakeEveryMemberAndFillCopyOnlyTheFill)
+{
+    CFontstyle source;
+    setEveryMember(source);
+    const Members all = membersOf(source);
+    const Members defaults = membersOf(CFontstyle());
+    for (size_t i = 0; i < all.size(); ++i)
+        EXPECT_NE(all[i].second, defaults[i].second) << "left at its default: " << all[i].first;
+
+    CFontstyle copy;
+    copy.CopyFrom(source);
+    EXPECT_EQ(membersOf(copy), all);
+    EXPECT_EQ(membersOf(*source.Clone()), all);
+    EXPECT_NE(copy.m_glyphOutline.data(), source.m_glyphOutline.data());
+
+    const std::set<std::string> fill = {"fill mode", "fill colour", "second colour", "transparency",
+                                        "end transparency", "shade", "colour kind", "shading", "variant",
+                                        "preset", "fill rectangle", "hatch", "texture"};
+    CFontstyle fillOnly;
+    fillOnly.CopyFillFrom(source);
+    const Members got = membersOf(fillOnly);
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_EQ(got[i].second, fill.count(all[i].first) ? all[i].second : defaults[i].second) << all[i].first;
 }
