@@ -28,48 +28,11 @@ QColor ColorOfStops(const QGradientStops& stops, double position)
 
 namespace {
 
-// One triangle (centre, corner i, corner i + 1) solved for
-// p - c = a (Vi - c) + b (Vi+1 - c).
-struct Triangle {
-    bool valid = false;
-    double m00 = 0, m01 = 0, m10 = 0, m11 = 0; // inverse of [Vi - c, Vi+1 - c]
-    int first = 0;
-};
-
-} // namespace
-
-QColor PathGradient::ColorAt(QPointF p) const
-{
-    const QPointF d = p - centre;
-    constexpr double eps = 1e-9;
-    for (int i = 0; i < 4; ++i) {
-        const QPointF u = corners[size_t(i)] - centre;
-        const QPointF v = corners[size_t((i + 1) % 4)] - centre;
-        const double det = u.x() * v.y() - u.y() * v.x();
-        if (std::fabs(det) < eps)
-            continue; // a side through the centre covers nothing
-        const double a = (d.x() * v.y() - d.y() * v.x()) / det;
-        const double b = (u.x() * d.y() - u.y() * d.x()) / det;
-        if (a < -1e-7 || b < -1e-7)
-            continue;
-        const double t = a + b; // 0 at the centre, 1 on the side
-        if (t > 1.0 + 1e-7)
-            continue;
-        const double towardCentre = std::clamp(1.0 - t, 0.0, 1.0);
-        if (!presetStops.isEmpty())
-            return ColorOfStops(presetStops, towardCentre);
-        const double s = t > eps ? std::clamp(b / t, 0.0, 1.0) : 0.0;
-        const QColor side = LerpColor(cornerColors[size_t(i)], cornerColors[size_t((i + 1) % 4)], s);
-        const double share = blend ? blend(towardCentre) : towardCentre;
-        return LerpColor(side, centreColor, share);
-    }
-    return QColor(0, 0, 0, 0);
-}
-
-namespace {
-
-// The colour rule of ColorAt prepared for many pixels: triangle inverses,
+// The colour at a point, prepared for many pixels: triangle inverses,
 // colours as numbers and the blend or preset as a table over the position.
+// A point lies in the triangle (centre, corner i, corner i + 1) when
+// p - c = a (Vi - c) + b (Vi+1 - c) with a, b >= 0 and t = a + b <= 1; t runs
+// from 0 at the centre to 1 on the side, b / t says where along the side.
 class Sampler {
 public:
     explicit Sampler(const PathGradient& g) : m_centre(g.centre)

@@ -26,13 +26,9 @@ struct PathGradient {
     // the boundary (0) to the centre (1).
     QGradientStops presetStops;
 
-    // The colour at a point, non-premultiplied; transparent when the point
-    // lies outside the area.
-    QColor ColorAt(QPointF p) const;
-
     // The gradient drawn over rect into a picture of size (premultiplied,
     // ready for a brush). Each pixel takes the colour at its centre mapped
-    // back into rect.
+    // back into rect; points outside the area are transparent white.
     QImage Render(const QRectF& rect, QSize size) const;
 };
 
