@@ -642,26 +642,29 @@ TEST_F(RenderTest, BackgroundOverlayLinesUpWithThePageWhenTurnedOrMirrored)
     };
     const Case cases[] = {{0, false, false}, {90, false, false}, {30, false, false},
                           {0, true, false},  {90, true, false},  {-40, false, true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.rotation << " " << c.mirrorX << " " << c.mirrorY);
-        // Frame 100 x 60 about the centre (90, 95), off the quadrants' corner.
-        auto e = photo(name, QSize(10, 6), 10, 40, 65);
-        if (c.mirrorX)
-            e->m_frameX = 140, e->m_frameWidth = -100;
-        if (c.mirrorY)
-            e->m_frameY = 125, e->m_frameHeight = -60;
-        e->m_rotation = c.rotation;
-        e->m_backgroundOverlay = 1;
-        QImage canvas(200, 200, QImage::Format_ARGB32);
-        canvas.fill(0);
-        {
-            QPainter painter(&canvas);
-            e->Draw(painter, 1.0f, &page, 1, 0);
+    for (const int zoom : {1, 2})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.rotation << " " << c.mirrorX << " " << c.mirrorY << " zoom " << zoom);
+            // The background comes at the zoom of the render.
+            const QImage zoomed = page.scaled(page.size() * zoom);
+            // Frame 100 x 60 about the centre (90, 95), off the quadrants' corner.
+            auto e = photo(name, QSize(10, 6), 10, 40, 65);
+            if (c.mirrorX)
+                e->m_frameX = 140, e->m_frameWidth = -100;
+            if (c.mirrorY)
+                e->m_frameY = 125, e->m_frameHeight = -60;
+            e->m_rotation = c.rotation;
+            e->m_backgroundOverlay = 1;
+            QImage canvas(zoomed.size(), QImage::Format_ARGB32);
+            canvas.fill(0);
+            {
+                QPainter painter(&canvas);
+                e->Draw(painter, float(zoom), &zoomed, 1, 0);
+            }
+            // Under the element the page shows through unchanged.
+            for (const QPoint& p : {QPoint(75, 80), QPoint(112, 80), QPoint(75, 112), QPoint(112, 112)})
+                EXPECT_EQ(canvas.pixel(p * zoom), page.pixel(p)) << p.x() << "," << p.y();
         }
-        // Under the element the page shows through unchanged.
-        for (const QPoint& p : {QPoint(75, 80), QPoint(112, 80), QPoint(75, 112), QPoint(112, 112)})
-            EXPECT_EQ(canvas.pixel(p), page.pixel(p)) << p.x() << "," << p.y();
-    }
 }
 
 TEST_F(RenderTest, PictureOfAnotherSizeRescalesThePhotoAndClampsTheCrop)
@@ -676,6 +679,42 @@ TEST_F(RenderTest, PictureOfAnotherSizeRescalesThePhotoAndClampsTheCrop)
     EXPECT_FLOAT_EQ(e->m_cropWidth, 80);
     EXPECT_FLOAT_EQ(e->m_cropHeight, 40);
     EXPECT_EQ(e->m_fitHeight, e->m_cropHeight);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RenderTest, ShadowOfAPhotoWithALineTakesTheStrokeToo)
+{
+    QImage white(20, 20, QImage::Format_RGB32);
+    white.fill(0xFFFFFFFF);
+    auto e = photo(saved(white, "w.png"), QSize(20, 20), 10); // 200 x 200
+    auto style = std::make_unique<CFontstyle>();
+    style->m_fillMode = CFontstyle::kSolidFill;
+    style->m_fillColor = MakeColorRef(255, 0, 0); // paints the border line
+    style->m_lineWidth = 10;
+    style->m_shadowOn = 1;
+    style->m_shadowOffsetX = 20;
+    style->m_shadowOffsetY = 20;
+    style->m_shadowSoftness = 0;
+    style->m_shadowTransparency = 0;
+    style->m_shadowColor = MakeColorRef(0, 0, 0x80);
+    e->m_styles.push_back(std::move(style));
+    const float d = 20 * 200 / ShadowUnitHeight() / 10;
+    ASSERT_GT(d, 12.0f);
+
+    const QImage* picture = e->Render(0, 0, 0, 0, 1.0f, nullptr, 0);
+    ASSERT_TRUE(picture);
+    // The frame sits half the widened pen (11 / 2) inside the picture.
+    EXPECT_FLOAT_EQ(e->m_renderX, -5.5f);
+    EXPECT_FLOAT_EQ(e->m_renderWidth, 200 + 5.5f + 5.5f + d);
+    const int mid = 100;
+    EXPECT_EQ(picture->pixel(5 + 100, mid), 0xFFFFFFFFu);  // the photo
+    EXPECT_EQ(picture->pixel(5 + 200, mid), 0xFFFF0000u);  // its border line
+    // Beyond the border: the shadow of the stroke, which the photo's shape alone would not give.
+    EXPECT_EQ(picture->pixel(int(208 + d), mid + 20), 0xFF000080u);
+    EXPECT_EQ(qAlpha(picture->pixel(int(213 + d), mid + 20)), 0);
 }
 
 } // namespace
