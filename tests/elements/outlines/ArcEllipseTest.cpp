@@ -477,3 +477,19 @@ TEST(OutlinePreviews, KeepTheOwnersFigureRule)
         }
     }
 }
+
+// A point drag keeps the circle's start angle; the constructor of an
+// ellipse whose end is before its start takes the end a turn later.
+TEST(CFont3pCircle, AdjustKeepsTheStartAngle)
+{
+    CFont3pCircle c(1, {0, 150}, {150, 0}, {300, 150}, 0.5);
+    c.m_designBox = kBox300;
+    c.m_weights = {0, 0, 0, 1, 0, 0};
+    c.ApplyAdjust(kBox300, {150, 50}, {150, 0}, 1);
+    EXPECT_EQ(c.m_startAngle, 0.5);
+    EXPECT_EQ(c.m_endAngle, 0.5 + CFontElement::kTwoPi);
+
+    CFontEllipse e(0, 0, 10, 10, 4, 1, 1);
+    EXPECT_EQ(e.m_startAngle, 4);
+    EXPECT_EQ(e.m_endAngle, 1 + CFontElement::kTwoPi);
+}

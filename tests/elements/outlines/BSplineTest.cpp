@@ -219,3 +219,19 @@ TEST(CBSpline, HugeOrNegativeCountsAreRefused)
         EXPECT_TRUE(PathOf(back).isEmpty());
     }
 }
+
+// A node move on a turned element bakes the matrix into every node.
+TEST(CBSpline, MoveNodeTurnsAllNodesByTheMatrix)
+{
+    CBSpline s(kFour, CBSpline::kOpen);
+    s.m_designBox = kBox300;
+    const QTransform shift = QTransform::fromTranslate(10, 20);
+    const QRectF bounds = s.MoveNode(3, &shift, kBox300, {300, 100}, QRectF());
+    ASSERT_EQ(s.m_nodes.size(), 4u);
+    ExpectNear(s.m_nodes[0], {10, 20});
+    ExpectNear(s.m_nodes[1], {110, 70});
+    ExpectNear(s.m_nodes[3], {310, 120});
+    EXPECT_EQ(bounds, QRectF(10, 20, 300, 100));
+    EXPECT_EQ(s.m_designBox, bounds);
+    ExpectNear(s.m_flattened.back(), {310, 120});
+}

@@ -183,9 +183,8 @@ TEST(CHexagon, VerticesHandleAndDrag)
 {
     auto h = make<CHexagon>(75.0f);
     const QPainterPath p = PathOf(*h);
-    for (QPointF v :
-         {QPointF(75, 0), QPointF(225, 0), QPointF(300, 150), QPointF(225, 300), QPointF(75, 300), QPointF(0, 150)})
-        EXPECT_TRUE(hasVertex(p, v));
+    EXPECT_EQ(PathPoints(p),
+              (std::vector<QPointF>{{75, 0}, {225, 0}, {300, 150}, {225, 300}, {75, 300}, {0, 150}, {75, 0}}));
     const Handle hd = handleOf(*h, kBox300);
     ExpectNear(hd.at, {75, -14});
     ExpectNear(hd.to, {150, 0});
