@@ -493,3 +493,16 @@ TEST(CFont3pCircle, AdjustKeepsTheStartAngle)
     EXPECT_EQ(e.m_startAngle, 4);
     EXPECT_EQ(e.m_endAngle, 1 + CFontElement::kTwoPi);
 }
+
+// A flat ellipse has level steps only: their normal is chosen by the side.
+TEST(CFontEllipse, LevelStepNormalBySide)
+{
+    for (int side : {1, 2}) {
+        CFontEllipse flat(150, 150, 100, 0, 0, kPi, side);
+        const float length = flat.GetPathLength();
+        EXPECT_NEAR(length, 200, 0.01);
+        QPointF normal;
+        flat.PointAt(length / 3, normal);
+        ExpectNear(normal, {0, side == 1 ? -1.0 : 1.0});
+    }
+}

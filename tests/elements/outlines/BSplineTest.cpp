@@ -235,3 +235,16 @@ TEST(CBSpline, MoveNodeTurnsAllNodesByTheMatrix)
     EXPECT_EQ(s.m_designBox, bounds);
     ExpectNear(s.m_flattened.back(), {310, 120});
 }
+
+// On a level step the normal follows the run: down when running right, up when running left.
+TEST(CBSpline, LevelStepNormalFollowsTheRun)
+{
+    for (int side : {1, 2}) {
+        CBSpline left({{300, 0}, {200, 0}, {100, 0}, {0, 0}}, CBSpline::kOpen);
+        left.m_side = side;
+        left.GetPathLength();
+        QPointF normal;
+        ExpectNear(left.PointAt(150, normal), {150, 0});
+        ExpectNear(normal, {0, -1});
+    }
+}

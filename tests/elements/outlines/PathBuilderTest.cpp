@@ -72,6 +72,21 @@ TEST(PathBuilder, AddedPathsStayApartUnlessConnected)
     joined.AddPath(inner, true);
     EXPECT_EQ(MoveCount(apart.Path()), 2);
     EXPECT_EQ(MoveCount(joined.Path()), 1);
+    // The added path's open figure is the one that the next line continues.
+    apart.AddLine({100, 20}, {100, 30});
+    EXPECT_EQ(MoveCount(apart.Path()), 2);
+    ExpectNear(apart.Path().elementAt(apart.Path().elementCount() - 2), {100, 20});
+}
+
+TEST(PathBuilder, EllipsesCloseTheirOwnFigure)
+{
+    PathBuilder b;
+    b.AddLine({0, 0}, {5, 5});
+    b.AddEllipse(QRectF(10, 10, 20, 20));
+    EXPECT_FALSE(b.FigureOpen());
+    const int moves = MoveCount(b.Path());
+    b.AddLine({40, 40}, {50, 50});
+    EXPECT_EQ(MoveCount(b.Path()), moves + 1);
 }
 
 TEST(PathBuilder, FillRuleAlternateByDefault)
