@@ -506,3 +506,63 @@ TEST(CFontEllipse, LevelStepNormalBySide)
         ExpectNear(normal, {0, side == 1 ? -1.0 : 1.0});
     }
 }
+
+// Anchors 0, 1 and 2 carry the handle on p1, p2 and p3; the drag range is mapped with them.
+TEST(CFont3pCircle, HandleTable)
+{
+    CFont3pCircle c(1, {0, 150}, {150, 0}, {300, 150}, 0);
+    c.m_designBox = kBox300;
+    c.m_dragFrom = QPointF(0, 0);
+    c.m_dragTo = QPointF(300, 150);
+    const QRectF target(0, 0, 600, 150);
+    const QPointF expected[] = {{0, 75}, {300, 0}, {600, 75}};
+    for (int anchor = 0; anchor < 3; ++anchor) {
+        c.m_anchor = anchor;
+        std::vector<QPointF> h, f, t;
+        ASSERT_EQ(c.GetAdjustHandles(h, f, t, target), 1);
+        ExpectNear(h[0], expected[anchor]);
+        ExpectNear(f[0], {0, 0});
+        ExpectNear(t[0], {600, 75});
+    }
+    for (int anchor : {-1, 3}) {
+        c.m_anchor = anchor;
+        std::vector<QPointF> h, f, t;
+        EXPECT_EQ(c.GetAdjustHandles(h, f, t, target), 0);
+        EXPECT_TRUE(h.empty());
+    }
+}
+
+// The balloon form reads the object with the balloon's own schema.
+TEST(OutlineRecords, BalloonFormReadsWithTheBalloonSchema)
+{
+    MessageRecorder messages;
+    Env().m_loadFailed = false;
+    CFontArc arc(1, 150, 150, 100, 0, kPi);
+    arc.m_weights = {1, 2, 3, 4, 5, 6};
+    QByteArray bytes = Written([&](platform::ArchiveWriter& ar) { CFontElement::WriteTyped(ar, arc); });
+    bytes.chop(24); // a schema-5 record has no weights
+    std::unique_ptr<CFontElement> back;
+    Reading(bytes, [&](platform::ArchiveReader& ar) {
+        back = CFontElement::ReadTyped(ar, 5);
+        EXPECT_EQ(ar.Remaining(), 0);
+    });
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->m_loadedSchema, 5);
+    EXPECT_EQ(dynamic_cast<CFontArc&>(*back).m_weights, (std::array<float, 6>{}));
+    EXPECT_TRUE(messages.Messages().isEmpty());
+    EXPECT_FALSE(Env().m_loadFailed);
+}
+
+// Reading a record into an object makes its caches stale.
+TEST(OutlineRecords, ReadingInvalidatesTheCaches)
+{
+    CFontEllipse e(150, 150, 100, 50, 0, kPi, 1);
+    e.m_designBox = kBox300;
+    const QByteArray bytes = Written([&](platform::ArchiveWriter& ar) { e.WriteRecord(ar); });
+    CFontEllipse other(10, 10, 5, 5, 0, CFontElement::kTwoPi, 1);
+    other.GetPathLength();
+    ASSERT_EQ(other.m_lengthsValid, 1);
+    Reading(bytes, [&](platform::ArchiveReader& ar) { other.ReadRecord(ar, CFontElement::kSchema); });
+    EXPECT_EQ(other.m_lengthsValid, 0);
+    EXPECT_NEAR(other.GetPathLength(), e.GetPathLength(), 1e-3);
+}
