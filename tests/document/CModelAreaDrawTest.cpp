@@ -204,3 +204,88 @@ TEST_F(PlaceholderTest, DamagedSizesDrawNothing)
         EXPECT_FALSE(Painted(image, 25, 25)) << c.what;
     }
 }
+
+TEST_F(PlaceholderTest, CheckerTilesRepeatEveryNineteenPixels)
+{
+    // The 150-pixel checkerboard is tiled at 0.127 of its size: 19 pixels.
+    auto slot = Slot(0, 0, 100, 100);
+    const QImage image = Draw(*slot, 100, 100, 1.0f);
+    for (int y : {3, 14, 40}) {
+        QSet<QRgb> colours;
+        for (int x = 0; x < 60; ++x) {
+            EXPECT_EQ(image.pixel(x, y), image.pixel(x + 19, y)) << x << "," << y;
+            EXPECT_EQ(image.pixel(y, x), image.pixel(y, x + 19)) << y << "," << x;
+            colours.insert(image.pixel(x, y));
+        }
+        EXPECT_GE(colours.size(), 2) << y;
+    }
+    // Half a tile on, the squares swap colours.
+    EXPECT_NE(image.pixel(3, 3), image.pixel(13, 3));
+    EXPECT_EQ(image.pixel(3, 3), image.pixel(13, 13));
+}
+
+TEST_F(PlaceholderTest, SlotIsTurnedAboutItsCentre)
+{
+    auto slot = Slot(25, 25, 50, 50);
+    slot->m_placeholderStyle = 1;
+    slot->m_rotation = 45;
+    const QImage image = Draw(*slot, 100, 100, 1.0f);
+    EXPECT_EQ(image.pixel(50, 50), 0xFFC0C0C0u);
+    // The diamond reaches 35 pixels from the centre along the axes...
+    for (const QPoint& p : {QPoint(50, 19), QPoint(50, 81), QPoint(19, 50), QPoint(81, 50)})
+        EXPECT_TRUE(Painted(image, p.x(), p.y())) << p.x() << "," << p.y();
+    // ...and leaves the corners of the unturned square.
+    for (const QPoint& p : {QPoint(28, 28), QPoint(72, 28), QPoint(28, 72), QPoint(72, 72)})
+        EXPECT_FALSE(Painted(image, p.x(), p.y())) << p.x() << "," << p.y();
+}
+
+TEST_F(PlaceholderTest, MaskHidesWhereItIsDark)
+{
+    QTemporaryDir dir;
+    QImage mask(20, 20, QImage::Format_ARGB32);
+    mask.fill(0xFFFFFFFF);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 10; ++x)
+            mask.setPixel(x, y, 0xFF000000);
+    const QString path = dir.filePath("mask.png");
+    ASSERT_TRUE(mask.save(path));
+
+    auto slot = Slot(0, 0, 100, 100);
+    slot->m_placeholderStyle = 1;
+    slot->m_mask.m_name = platform::LocalPathToStored(path);
+    slot->m_mask.m_mode = 2;
+    const QImage image = Draw(*slot, 100, 100, 1.0f);
+    EXPECT_EQ(qAlpha(image.pixel(20, 50)), 0);
+    EXPECT_EQ(image.pixel(80, 50), 0xFFC0C0C0u);
+
+    // A mask that can't be loaded is skipped.
+    auto missing = Slot(0, 0, 100, 100);
+    missing->m_placeholderStyle = 1;
+    missing->m_mask.m_name = platform::LocalPathToStored(dir.filePath("none.png"));
+    missing->m_mask.m_mode = 2;
+    EXPECT_EQ(Draw(*missing, 100, 100, 1.0f).pixel(20, 50), 0xFFC0C0C0u);
+}
+
+TEST_F(PlaceholderTest, BackgroundOverlayLinesUpWithThePageWhenTurnedOrMirrored)
+{
+    // Four quadrants of the page background, each its own colour.
+    QImage background(100, 100, QImage::Format_ARGB32);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            background.setPixel(x, y, x < 50 ? (y < 50 ? 0xFFFF0000 : 0xFF00FF00) : (y < 50 ? 0xFF0000FF : 0xFFFFFF00));
+    struct Case {
+        float x;
+        float width;
+        double rotation;
+    };
+    const Case cases[] = {{25, 50, 0}, {25, 50, 30}, {25, 50, 90}, {75, -50, 0}, {75, -50, 60}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " turned " + std::to_string(c.rotation));
+        auto slot = Slot(c.x, 25, c.width, 50);
+        slot->m_backgroundOverlay = 1;
+        slot->m_rotation = c.rotation;
+        const QImage image = Draw(*slot, 100, 100, 1.0f, 0, false, &background);
+        for (const QPoint& p : {QPoint(38, 38), QPoint(62, 38), QPoint(38, 62), QPoint(62, 62)})
+            EXPECT_EQ(image.pixel(p), background.pixel(p)) << p.x() << "," << p.y();
+    }
+}
