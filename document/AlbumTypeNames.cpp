@@ -7,6 +7,11 @@
 
 #include <algorithm>
 
+void CopyAlbumTypeRecord(const tagALBUMTYPE& source, tagALBUMTYPE& target)
+{
+    target = source;
+}
+
 int GetBasePageCount(const CAlbumData& album)
 {
     struct Fixed {

@@ -7,6 +7,9 @@
 
 class CAlbumData;
 
+// Copies every field of the album type record, the three strings by value.
+void CopyAlbumTypeRecord(const tagALBUMTYPE& source, tagALBUMTYPE& target);
+
 // The page count of the album's type: fixed for the built-in types, else the
 // album's own base page count.
 int GetBasePageCount(const CAlbumData& album);

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using velmora::test::FromHex;
 using velmora::test::ReadBytes;
 using velmora::test::ToHex;
@@ -567,4 +569,122 @@ TEST_F(AlbumDataTest, UsedFilesComeFromCurrentPagesOfFullRings)
     EXPECT_EQ(album.GetCurrentPage(2)->m_basePicture.m_name, "a");
     EXPECT_EQ((*album.m_pageSlots[2])[0]->m_basePicture.m_name, "b") << "every entry of every ring";
     EXPECT_EQ(album.GetCurrentPage(3)->m_basePicture.m_name, "c");
+}
+
+TEST_F(AlbumDataTest, AlbumTypeRecordCopiesEveryField)
+{
+    tagALBUMTYPE source;
+    source.pageWidth = 1;
+    source.pageHeight = 2;
+    source.reservedWidth = 3;
+    source.reservedHeight = 4;
+    source.softCoverAllowance = 5;
+    source.coverWidening = 6;
+    source.spineThickness = 7;
+    source.basePageCount = 8;
+    source.basePrice = 9;
+    source.dpiX = 10;
+    source.dpiY = 11;
+    source.category = 12;
+    source.name = platform::Gbk("名");
+    source.description = "description";
+    source.iconFile = "icon.png";
+    source.spreadEditAllowed = 13;
+    source.singlePage = 14;
+    source.binding = 15;
+    source.displayOrder = 16;
+    source.bindingChangeable = 17;
+    source.butterflyAllowed = 18;
+    source.sizeEditable = 19;
+    source.builtIn = 20;
+    source.notInStoredFile = 21;
+
+    tagALBUMTYPE target;
+    target.name = "old";
+    CopyAlbumTypeRecord(source, target);
+    const auto fields = [](const tagALBUMTYPE& t) {
+        return std::make_tuple(t.pageWidth, t.pageHeight, t.reservedWidth, t.reservedHeight, t.softCoverAllowance,
+                               t.coverWidening, t.spineThickness, t.basePageCount, t.basePrice, t.dpiX, t.dpiY,
+                               t.category, t.name, t.description, t.iconFile, t.spreadEditAllowed, t.singlePage,
+                               t.binding, t.displayOrder, t.bindingChangeable, t.butterflyAllowed, t.sizeEditable,
+                               t.builtIn, t.notInStoredFile);
+    };
+    EXPECT_EQ(fields(target), fields(source));
+    source.name = "changed";
+    EXPECT_EQ(target.name, platform::Gbk("名")) << "the strings are the target's own";
+}
+
+TEST_F(AlbumDataTest, SlotCountFollowsPageCountAndPageKind)
+{
+    struct Case {
+        int single;
+        int from;
+        int to;
+        int slotsBefore;
+        int slotsAfter;
+        int lastSlot;
+    };
+    const Case cases[] = {
+        {0, 20, 24, 12, 14, 13}, {0, 24, 20, 14, 12, 11}, {0, 20, 21, 12, 12, 11},
+        {1, 6, 8, 6, 8, 7},      {1, 8, 5, 8, 5, 4},      {1, 1, 2, 1, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.single) + ": " + std::to_string(c.from) + " to " + std::to_string(c.to));
+        CAlbumData album;
+        album.m_singlePage = c.single;
+        album.m_pageCount = c.from;
+        album.ResetPages();
+        ASSERT_EQ(album.GetSlotCount(), c.slotsBefore);
+        for (int slot = 0; slot < c.slotsBefore; ++slot) {
+            PutPage(album, slot, Page(float(slot)));
+            album.m_pageCache[slot] = QImage(2, 2, QImage::Format_ARGB32);
+            album.m_ringPositions[slot] = uint32_t(slot);
+        }
+
+        EXPECT_EQ(album.SetPageCount(c.to), c.slotsBefore);
+        EXPECT_EQ(album.m_pageCount, c.to);
+        EXPECT_EQ(album.GetLastSlot(), c.lastSlot);
+        ASSERT_EQ(album.GetSlotCount(), c.slotsAfter);
+        ASSERT_EQ(album.m_pageCache.size(), size_t(c.slotsAfter));
+        ASSERT_EQ(album.m_ringPositions.size(), size_t(c.slotsAfter));
+        for (int slot = 0; slot < c.slotsAfter; ++slot) {
+            if (slot < c.slotsBefore) {
+                ASSERT_NE(album.GetCurrentPage(slot), nullptr) << slot;
+                EXPECT_EQ(album.GetCurrentPage(slot)->m_pageWidth, float(slot));
+                EXPECT_FALSE(album.m_pageCache[slot].isNull());
+                EXPECT_EQ(album.m_ringPositions[slot], uint32_t(slot));
+            } else {
+                EXPECT_FALSE(album.m_pageSlots[slot]) << "an added slot has no ring";
+                EXPECT_TRUE(album.m_pageCache[slot].isNull());
+                EXPECT_EQ(album.m_ringPositions[slot], 0u);
+            }
+        }
+    }
+}
+
+TEST_F(AlbumDataTest, PageSlotPastTheLastSlotIsIgnored)
+{
+    CAlbumData album;
+    PutPage(album, 11, Page(11.0f));
+    PutPage(album, 12, Page(12.0f));
+    PutPage(album, -1, Page(13.0f));
+    EXPECT_EQ(album.GetSlotCount(), 12);
+    ASSERT_NE(album.GetCurrentPage(11), nullptr);
+    EXPECT_EQ(album.GetCurrentPage(11)->m_pageWidth, 11.0f);
+
+    // A new ring replaces the old one with its pages.
+    PutPage(album, 11, Page(21.0f));
+    EXPECT_EQ(album.GetCurrentPage(11)->m_pageWidth, 21.0f);
+
+    album.FreePages();
+    EXPECT_EQ(album.GetSlotCount(), 0);
+    EXPECT_TRUE(album.m_pageCache.empty());
+    EXPECT_TRUE(album.m_ringPositions.empty());
+    album.ResetPages();
+    ASSERT_EQ(album.GetSlotCount(), 12);
+    for (int slot = 0; slot < 12; ++slot) {
+        ASSERT_TRUE(album.m_pageSlots[slot]);
+        EXPECT_EQ(album.m_pageSlots[slot]->size(), 6u);
+        EXPECT_EQ(album.GetCurrentPage(slot), nullptr);
+    }
 }
