@@ -494,3 +494,31 @@ TEST_F(PageRecordTest, WritingLinksThePhotosToTheirSlots)
     Write(page);
     EXPECT_EQ(page.m_elements[0]->m_templateSlot, 0);
 }
+
+TEST_F(PageRecordTest, TemplateSlotsAreStoredAsSchemaSixObjects)
+{
+    CCanvasUndo page;
+    page.m_pageRect = IntRect{0, 0, 400, 300};
+    page.m_zoomIndex = 1;
+    auto slot = std::make_unique<CModelArea>();
+    slot->m_x = 12.5f;
+    slot->m_layoutCode = 4;
+    const QByteArray slotRecord = WrittenBytes([&](platform::ArchiveWriter& ar) { slot->WriteRecord(ar); });
+    page.m_templateSlots.push_back(std::move(slot));
+
+    const QByteArray bytes = Write(page);
+    const QByteArray tail = FromHex("00 00  00 00 00 00"         // no elements, empty drawing order
+                                    "01 00  ff ff  06 00  0a 00") // one slot: new class, schema 6
+                            + QByteArray("CModelArea") + slotRecord +
+                            FromHex("02 00  00 00  00 00"); // two empty backgrounds
+    ASSERT_TRUE(bytes.endsWith(tail)) << ToHex(bytes.right(tail.size()));
+
+    CCanvasUndo read;
+    EXPECT_EQ(Read(read, bytes), 0);
+    EXPECT_FALSE(Env().m_loadFailed);
+    ASSERT_EQ(read.m_templateSlots.size(), 1u);
+    EXPECT_EQ(read.m_templateSlots[0]->m_x, 12.5f);
+    EXPECT_EQ(read.m_templateSlots[0]->m_layoutCode, 4);
+    EXPECT_FALSE(read.m_backgrounds[0]);
+    EXPECT_FALSE(read.m_backgrounds[1]);
+}
