@@ -58,10 +58,16 @@ void AlbumProgressDialog::OnInitDialog()
     m_progressBar->setValue(ProgressWorker::kStartPosition);
     m_timer->start();
     m_worker.Start(m_job,
-                   [this](int command) {
-                       m_timer->stop();
-                       done(command == platform::IDOK ? QDialog::Accepted : QDialog::Rejected);
-                   });
+                   [this](int command) { finish(command); });
+}
+
+void AlbumProgressDialog::finish(int command)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_timer->stop();
+    done(command == platform::IDOK ? QDialog::Accepted : QDialog::Rejected);
 }
 
 void AlbumProgressDialog::OnTimer()
@@ -72,6 +78,12 @@ void AlbumProgressDialog::OnTimer()
 void AlbumProgressDialog::reject()
 {
     m_worker.Cancel();
+    // A job that was past its last look at keep going ends the dialog with
+    // its own command, whether or not its posted end has arrived yet.
+    if (m_started && m_worker.Command() != 0) {
+        finish(m_worker.Command());
+        return;
+    }
     m_timer->stop();
     QDialog::reject();
 }

@@ -43,6 +43,7 @@ protected:
 private:
     void OnInitDialog();
     void OnTimer();
+    void finish(int command);
 
     ProgressWorker::Job m_job;
     ProgressWorker m_worker;
@@ -51,4 +52,5 @@ private:
     QPushButton* m_cancelButton = nullptr;
     QTimer* m_timer = nullptr;
     bool m_started = false;
+    bool m_ended = false; // the job's command has ended the dialog
 };

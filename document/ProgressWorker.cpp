@@ -23,6 +23,7 @@ void ProgressWorker::Start(Job job, Finished finished)
     if (!m_relay)
         m_relay = std::make_unique<QObject>();
     m_waiting = false;
+    m_command = 0;
     m_state.SetPosition(kStartPosition);
     m_keepGoing = true;
     m_running = true;
@@ -38,6 +39,7 @@ void ProgressWorker::Start(Job job, Finished finished)
         } catch (...) {
             m_state.failed = true;
         }
+        m_command = command;
         m_running = false;
         m_waiting = false;
         m_state.running = false;

@@ -39,6 +39,10 @@ public:
     bool WaitForProgressThread();
 
     bool IsRunning() const { return m_running; }
+    // The command the last job ended with; 0 until a job has ended. Set
+    // before running is cleared, so it is known as soon as the wait ends,
+    // while the posted end may still be queued.
+    int Command() const { return m_command; }
     bool IsWaiting() const { return m_waiting; }
     bool KeepGoing() const { return m_keepGoing; }
     const std::atomic<bool>& KeepGoingFlag() const { return m_keepGoing; }
@@ -51,6 +55,7 @@ private:
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_waiting{false};
     std::atomic<bool> m_keepGoing{false};
+    std::atomic<int> m_command{0};
     std::thread m_thread;
     // Lives on the starting thread and outlives the job, so the job's end
     // can always be posted to it.

@@ -105,3 +105,34 @@ TEST(AlbumProgressDialog, EndsWithTheJobsCommand)
     AlbumProgressDialog cancelled(state, "/x.vlm", [](ProgressWorker&) { return platform::IDCANCEL; });
     EXPECT_EQ(cancelled.DoModal(), platform::IDCANCEL);
 }
+
+TEST(AlbumProgressDialog, CancelTooLateForTheJobEndsWithTheJobsOwnCommand)
+{
+    // The job has ended (a save that has already renamed its file) and its
+    // end is still queued when Cancel is clicked: the dialog must report what
+    // the job did, not that it was cancelled.
+    platform::ProgressState state;
+    AlbumProgressDialog dialog(state, "/x.vlm", [](ProgressWorker&) { return platform::IDOK; });
+    QTimer::singleShot(0, &dialog, [&] {
+        while (dialog.Worker().IsRunning())
+            std::this_thread::sleep_for(1ms);
+        QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(dialog.DoModal(), platform::IDOK);
+
+    // Likewise when the job is still running at the click but past its last
+    // look at keep going.
+    std::atomic<bool> pastLastCheck{false};
+    AlbumProgressDialog late(state, "/x.vlm", [&](ProgressWorker& w) {
+        pastLastCheck = true;
+        while (w.State().keepGoing)
+            std::this_thread::sleep_for(1ms);
+        return platform::IDOK;
+    });
+    QTimer::singleShot(0, &late, [&] {
+        while (!pastLastCheck)
+            std::this_thread::sleep_for(1ms);
+        QTest::mouseClick(late.CancelButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(late.DoModal(), platform::IDOK);
+}
