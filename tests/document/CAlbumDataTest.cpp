@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <tuple>
 
 using velmora::test::FromHex;
@@ -144,6 +145,8 @@ TEST_F(AlbumDataTest, PagesRoundTripIntoTheirSlots)
     PutPage(album, 5, Page(420.0f));
     // A slot whose ring has no current page is not written.
     album.SetPageSlot(7, CAlbumData::MakeRing());
+    // Nor is a slot without a ring.
+    album.m_pageSlots[8].reset();
     const QByteArray bytes = Write(album);
 
     CAlbumData read;
@@ -191,6 +194,7 @@ TEST_F(AlbumDataTest, VersionsAreComparedAsByteStrings)
 
         CAlbumData album;
         album.m_typeName = "untouched";
+        PutPage(album, 0, Page(1.0f));
         const qint64 left = Read(album, bytes);
         EXPECT_EQ(bool(Env().m_loadFailed), !c.accepted);
         if (c.accepted) {
@@ -199,7 +203,11 @@ TEST_F(AlbumDataTest, VersionsAreComparedAsByteStrings)
             EXPECT_EQ(album.m_basePageCount, c.basePageCountStored ? 30 : 24);
             EXPECT_EQ(album.GetSlotCount(), 14);
         } else {
+            // Refused after the marker and the header, the album untouched.
+            EXPECT_EQ(left, bytes.size() - 4 - 1 - qint64(std::strlen(c.header)));
             EXPECT_EQ(album.m_typeName, "untouched");
+            EXPECT_EQ(album.m_pageCount, 20);
+            EXPECT_NE(album.GetCurrentPage(0), nullptr);
         }
         const bool tooNew = c.marker != 2 && !c.accepted;
         EXPECT_EQ(m_messages.Messages(),

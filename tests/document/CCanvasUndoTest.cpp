@@ -9,6 +9,10 @@
 #include "MessageRecorder.h"
 #include "PageTestSupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using velmora::test::FromHex;
@@ -194,6 +198,40 @@ TEST_F(PageRecordTest, OldBackgroundBecomesBasePictureAndMissingResourceOnce)
     EXPECT_EQ(Env().m_missingResources.size(), 1u);
 }
 
+TEST_F(PageRecordTest, InstalledOldBackgroundIsNotMissing)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("bk")));
+    QFile file(folder.filePath(QStringLiteral("bk/old.jpg")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    Env().m_programFolder = folder.path() + QLatin1Char('/');
+    const QByteArray bytes = WrittenBytes([&](platform::ArchiveWriter& ar) {
+                                 ar.WriteString("$$V2");
+                                 ar.WriteString("bk\\old.jpg");
+                                 for (int32_t v : {0, -1, 1, 1})
+                                     ar.WriteI32(v);
+                                 ar.WriteFloat(0);
+                                 ar.WriteFloat(0);
+                                 for (int32_t v : {0, 0, 400, 300})
+                                     ar.WriteI32(v);
+                                 ar.WriteFloat(420);
+                                 ar.WriteFloat(290);
+                                 ar.WriteU32(0xFF0000FF);
+                                 ar.WriteFloat(1.0f);
+                                 ar.WriteI32(1);
+                             }) +
+                             EmptyTail();
+    CCanvasUndo page;
+    EXPECT_EQ(Read(page, bytes), 0);
+    EXPECT_FALSE(Env().m_loadFailed);
+    EXPECT_EQ(page.m_basePicture.m_name, platform::LocalPathToStored(Env().m_programFolder) + "bk\\old.jpg");
+    EXPECT_EQ(page.m_pageStyle.m_fillColor, 0xFF0000u);
+    EXPECT_EQ(page.m_pageStyle.m_transparency, 0xFF);
+    EXPECT_EQ(page.m_crossPageEditing, 1);
+    EXPECT_TRUE(Env().m_missingResources.empty());
+}
+
 TEST_F(PageRecordTest, OldestFormTurnsTheScrollPositionIntoTheViewCentre)
 {
     const QByteArray bytes = WrittenBytes([&](platform::ArchiveWriter& ar) {
@@ -303,6 +341,23 @@ TEST_F(PageRecordTest, PhotosLinkToSlotsJustBelowTheDistance)
         page.m_templateSlots.push_back(std::move(slot));
         page.m_elements.push_back(Photo(c.x, 40, 20, 20));
         page.m_elements[0]->m_templateSlot = 5;
+        LinkPhotosToSlots(page);
+        EXPECT_EQ(page.m_elements[0]->m_templateSlot, c.link) << c.x;
+    }
+
+    // Slots are in millimetres, photos in canvas units: at 0.5 mm a unit the
+    // slot centre (25 mm, 25 mm) lies at (50, 50).
+    for (const Case& c : {Case{45.9f, 0}, Case{46.0f, -1}, Case{20.0f, -1}}) {
+        CCanvasUndo page;
+        page.m_pageRect = IntRect{0, 0, 580, 290};
+        page.m_pageHeight = 145.0f;
+        auto slot = std::make_unique<CModelArea>();
+        slot->m_x = 20;
+        slot->m_y = 20;
+        slot->m_width = 10;
+        slot->m_height = 10;
+        page.m_templateSlots.push_back(std::move(slot));
+        page.m_elements.push_back(Photo(c.x, 40, 10, 20));
         LinkPhotosToSlots(page);
         EXPECT_EQ(page.m_elements[0]->m_templateSlot, c.link) << c.x;
     }
