@@ -577,3 +577,34 @@ TEST_F(PageRecordTest, TemplateSlotsAreStoredAsSchemaSixObjects)
     EXPECT_FALSE(read.m_backgrounds[0]);
     EXPECT_FALSE(read.m_backgrounds[1]);
 }
+
+TEST_F(PageRecordTest, CloneWritesTheSameRecordWithEveryFieldDistinct)
+{
+    CCanvasUndo page;
+    page.m_basePicture.m_name = "base";
+    page.m_basePictureLayout = 2;
+    page.m_backgroundMode = 1;
+    page.m_selected = 0;
+    page.m_outputResolution = 3;
+    page.m_zoomIndex = 4;
+    page.m_viewCentreX = 5;
+    page.m_viewCentreY = 6;
+    page.m_pageRect = IntRect{7, 8, 409, 310};
+    page.m_pageWidth = 420;
+    page.m_pageHeight = 290;
+    page.m_crossPageEditing = 1;
+    page.m_pageStyle.m_fillColor = 0x123456;
+    page.m_elements.push_back(Photo(1, 2, 3, 4));
+    page.m_elements.push_back(Photo(5, 6, 7, 8));
+    page.m_drawOrder = {1, 0};
+    auto slot = std::make_unique<CModelArea>();
+    slot->m_x = 9;
+    slot->m_side = 2;
+    page.m_templateSlots.push_back(std::move(slot));
+    page.m_backgrounds[0] = Photo(0, 0, 10, 10);
+
+    const auto copy = ClonePageRecord(page);
+    const QByteArray bytes = Write(page);
+    EXPECT_EQ(ToHex(Write(*copy)), ToHex(bytes));
+    EXPECT_GT(bytes.size(), 200);
+}

@@ -191,3 +191,37 @@ TEST_F(TemplateSlotTest, ScaleAndMapRectangles)
     EXPECT_EQ(slot.ScaleRect(50), QRectF(5, 10, -15, 20));
     EXPECT_EQ(slot.MapRectInto(100, 200, 400, 50), QRectF(120, 210, -60, 20));
 }
+
+TEST_F(TemplateSlotTest, CloneWritesTheSameRecordWithEveryFieldDistinct)
+{
+    CModelArea slot;
+    slot.m_reserved1 = 1;
+    slot.m_backgroundOverlay = 2;
+    slot.m_reserved2 = 3;
+    slot.m_x = 4;
+    slot.m_y = 5;
+    slot.m_width = -6;
+    slot.m_height = 7;
+    slot.m_rotation = 8;
+    slot.m_angleX = 9;
+    slot.m_angleY = 10;
+    slot.m_angleZ = 11;
+    slot.m_angle4 = 12;
+    slot.m_designWidth = 13;
+    slot.m_designHeight = 14;
+    slot.m_layoutCode = 4;
+    slot.m_side = 2;
+    slot.m_placeholderStyle = 15;
+    slot.m_disabled = 1;
+    slot.m_clipCombineMode = 4;
+    slot.m_mask.m_name = "mask";
+    slot.m_mask.m_number = 16;
+    slot.m_frame.m_name = "frame";
+    slot.m_frame.m_sourceKind = 2;
+    slot.m_styles.push_back(std::make_unique<CFontstyle>());
+    slot.m_styles[0]->m_shadowOffsetX = 17;
+    slot.m_outline.push_back(std::make_unique<CFontPolyline>(std::vector<QPointF>{{0, 0}, {300, 150}}));
+
+    const auto copy = slot.Clone();
+    EXPECT_EQ(ToHex(Write(*copy)), ToHex(Write(slot)));
+}
