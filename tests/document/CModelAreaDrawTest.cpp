@@ -1,6 +1,7 @@
 #include "document/CEnvParam.h"
 #include "document/CFontstyle.h"
 #include "document/CModelArea.h"
+#include "document/ShadowUnit.h"
 #include "elements/outlines/CFontPolyline.h"
 #include "platform/Gbk.h"
 
@@ -287,5 +288,35 @@ TEST_F(PlaceholderTest, BackgroundOverlayLinesUpWithThePageWhenTurnedOrMirrored)
         const QImage image = Draw(*slot, 100, 100, 1.0f, 0, false, &background);
         for (const QPoint& p : {QPoint(38, 38), QPoint(62, 38), QPoint(38, 62), QPoint(62, 62)})
             EXPECT_EQ(image.pixel(p), background.pixel(p)) << p.x() << "," << p.y();
+    }
+}
+
+TEST_F(PlaceholderTest, ShadowOffsetIsInTenthsOfTheLetterHeightTimesHalfTheSlotHeight)
+{
+    const float unit = ShadowUnitHeight();
+    ASSERT_GT(unit, 0.0f);
+    struct Case {
+        float offsetX;
+        float offsetY;
+    };
+    for (const Case& c : {Case{30, 10}, Case{-20, 25}}) {
+        SCOPED_TRACE(std::to_string(c.offsetX) + "," + std::to_string(c.offsetY));
+        // A slot 60 wide and 40 high: the offsets scale with half its height.
+        auto slot = Slot(20, 30, 60, 40);
+        slot->m_placeholderStyle = 1;
+        auto style = std::make_unique<CFontstyle>();
+        style->m_shadowOn = 1;
+        style->m_shadowSoftness = 0;
+        style->m_shadowOffsetX = c.offsetX;
+        style->m_shadowOffsetY = c.offsetY;
+        style->m_lineDash = 5;
+        slot->m_styles.push_back(std::move(style));
+        Draw(*slot, 100, 100, 1.0f);
+        const float dx = c.offsetX * 20 / unit / 10;
+        const float dy = c.offsetY * 20 / unit / 10;
+        EXPECT_NEAR(slot->m_renderX, std::min(0.0f, dx), 1e-3);
+        EXPECT_NEAR(slot->m_renderY, std::min(0.0f, dy), 1e-3);
+        EXPECT_NEAR(slot->m_renderWidth, 60 + std::abs(dx), 1e-3);
+        EXPECT_NEAR(slot->m_renderHeight, 40 + std::abs(dy), 1e-3);
     }
 }
