@@ -219,6 +219,11 @@ bool CFolvexDoc::WriteAutosave(const QString& albumPath)
     if (!storage || !m_pAlbum)
         return false;
     CEnvParam& env = Env();
+    // A worker behind a progress dialog owns the album and the shared flags
+    // (the autosave timer fires inside the dialog's modal loop too): the
+    // next tick tries again.
+    if (env.m_progress.running)
+        return false;
     // Written under another name first, so that a crash during the write
     // leaves the previous autosave readable.
     static constexpr char kPending[] = "album_streamfile.~new";

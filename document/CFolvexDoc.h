@@ -59,7 +59,8 @@ public:
     // The autosave of an unrecovered run, when the recovery list names one.
     std::unique_ptr<WorkingStorage> RecoverUnsavedAlbum();
     // Writes the album into the autosave stream and registers the storage
-    // as restorable with the album file path (the main view's timer).
+    // as restorable with the album file path (the main view's timer);
+    // false, and nothing touched, while a progress worker is running.
     bool WriteAutosave(const QString& albumPath);
 
     // The slot whose page uses a picture or resource name, else -1.

@@ -243,3 +243,25 @@ TEST_F(Document, RecoveryWithoutAutosaveRestoresNothing)
         EXPECT_EQ(RecoveryList::ParseEntry(e).flag, 0) << e;
     QDir(path).removeRecursively();
 }
+
+TEST_F(Document, AutosaveWaitsWhileAWorkerHoldsTheProgressFields)
+{
+    // The main view's autosave timer also fires inside a progress dialog's
+    // modal loop; the worker is then reading or writing the album and owns
+    // the shared flags.
+    CFolvexDoc doc;
+    doc.GetAlbum()->ResetPages();
+    platform::ProgressState& progress = Env().m_progress;
+    progress.running = true;
+    progress.keepGoing = true;
+    EXPECT_FALSE(doc.WriteAutosave("/a.vlm"));
+    EXPECT_TRUE(progress.running);
+    EXPECT_TRUE(progress.keepGoing); // a save in flight is not made to look cancelled
+    EXPECT_FALSE(doc.GetWorkingStorage()->OpenStream(CFolvexDoc::kAutosaveStream));
+    EXPECT_EQ(RecoveryList::ParseEntry(RecoveryList().ReadEntries().at(0)).flag, 0);
+
+    progress.running = false;
+    EXPECT_TRUE(doc.WriteAutosave("/a.vlm"));
+    EXPECT_TRUE(doc.GetWorkingStorage()->OpenStream(CFolvexDoc::kAutosaveStream));
+    EXPECT_EQ(RecoveryList::ParseEntry(RecoveryList().ReadEntries().at(0)).flag, 1);
+}
