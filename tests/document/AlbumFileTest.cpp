@@ -12,6 +12,8 @@
 
 #include <QTemporaryDir>
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 using namespace doctest;
@@ -342,4 +344,37 @@ TEST_F(AlbumFile, MissingLibraryPicturesAreOfferedForDownload)
     EXPECT_EQ(library.downloads[0][1].strings[2], "b.jpg");
     Env().m_pOnlineServices = nullptr;
     Env().m_pLibraryServices = nullptr;
+}
+
+TEST_F(AlbumFile, FilePicturesReadInOneSecondGetDistinctStreams)
+{
+    // Two disk pictures and a stream whose name is taken in the new storage:
+    // each page must end up naming the stream that holds its own picture.
+    const QString path = dir.filePath("three.vlm");
+    {
+        CFolvexDoc doc;
+        CAlbumData& album = *doc.GetAlbum();
+        album.ResetPages();
+        const std::pair<const char*, QColor> files[] = {{"red.jpg", Qt::red}, {"green.jpg", Qt::green}};
+        for (int i = 0; i < 2; ++i) {
+            WriteFile(dir.filePath(files[i].first), JpegBytes(files[i].second));
+            PutPage(album, i, Photo(platform::LocalPathToStored(dir.filePath(files[i].first)), kImageFromFile));
+        }
+        doc.GetWorkingStorage()->CreateStream(CFolvexDoc::kThumbnailStream)->write(JpegBytes(Qt::blue));
+        PutPage(album, 2, Photo(CFolvexDoc::kThumbnailStream, kImageFromStorage));
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    CFolvexDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(path));
+    platform::NamedStorage& storage = *reopened.GetWorkingStorage();
+    const QColor expected[] = {Qt::red, Qt::green, Qt::blue};
+    std::set<std::string> names;
+    for (int slot = 0; slot < 3; ++slot) {
+        const CRendImage& photo = *reopened.GetAlbum()->GetCurrentPage(slot)->m_elements.at(0);
+        EXPECT_EQ(photo.m_storageKind, kImageFromStorage) << slot;
+        EXPECT_EQ(storage.OpenStream(photo.m_name)->readAll(), JpegBytes(expected[slot])) << slot;
+        names.insert(photo.m_name);
+    }
+    EXPECT_EQ(names.size(), 3u);
+    EXPECT_EQ(names.count(CFolvexDoc::kThumbnailStream), 0u); // the file's thumbnail took that name
 }
