@@ -696,3 +696,23 @@ TEST_F(AlbumDataTest, PageSlotPastTheLastSlotIsIgnored)
         EXPECT_EQ(album.GetCurrentPage(slot), nullptr);
     }
 }
+
+TEST_F(AlbumDataTest, ReadingListsTheMissingLibraryPicturesOfItsPagesAfresh)
+{
+    auto page = Page(1.0f);
+    page->m_basePicture.m_name = "frames\\gone.png";
+    page->m_basePicture.m_number = 8;
+    RecordSpec spec;
+    spec.pages = {{2, page.get()}, {4, page.get()}};
+    const QByteArray bytes = Record(spec);
+
+    tagRESPARAM stale;
+    stale.strings[2] = "stale.png";
+    Env().m_missingResources = {stale};
+    CAlbumData album;
+    EXPECT_EQ(Read(album, bytes), 0);
+    EXPECT_FALSE(Env().m_loadFailed);
+    ASSERT_EQ(Env().m_missingResources.size(), 1u) << "the stale entry is gone; the picture is listed once";
+    EXPECT_EQ(Env().m_missingResources[0].strings[2], "gone.png");
+    EXPECT_EQ(Env().m_missingResources[0].strings[3], "frames");
+}
