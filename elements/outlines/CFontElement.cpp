@@ -2,8 +2,8 @@
 
 #include "document/CEnvParam.h"
 #include "document/GeometryHelpers.h"
+#include "document/RecordErrors.h"
 #include "platform/Archive.h"
-#include "platform/Messages.h"
 
 #include <QPen>
 
@@ -102,10 +102,9 @@ void CFontElement::WriteOwnRecord(ArchiveWriter&) const {}
 
 void CFontElement::ReadOwnRecord(ArchiveReader&) {}
 
-void CFontElement::ReportReadError(const ArchiveError&)
+void CFontElement::ReportReadError(const ArchiveError& error)
 {
-    platform::ShowMessage(QStringLiteral("文件格式错误!"), platform::MB_OK);
-    MarkLoadFailed();
+    ReportRecordError(error, "文件格式错误!");
 }
 
 void CFontElement::MarkLoadFailed()

@@ -150,7 +150,7 @@ protected:
 
     static QPen GuidePen(int red, int green, int blue, bool dashDot);
 
-    // Shows "文件格式错误!" and marks the load as failed.
+    // Shows "文件格式错误!" (a file error by its cause) and marks the load as failed.
     static void ReportReadError(const platform::ArchiveError& error);
     static void MarkLoadFailed();
 

@@ -161,3 +161,32 @@ TEST(CFontElement, HugeCountIsRefusedWithoutAllocating)
     EXPECT_EQ(messages.Messages().size(), 1);
     EXPECT_TRUE(back.m_points.empty());
 }
+
+namespace {
+// A device whose reads fail, as a broken disk would.
+class FailingDevice : public QIODevice {
+public:
+    FailingDevice() { open(QIODevice::ReadOnly); }
+    qint64 size() const override { return 1000; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64) override { return -1; }
+};
+} // namespace
+
+// A file error is reported by its cause, not as a damaged record; the load is marked failed all the same.
+TEST(CFontElement, FileErrorIsReportedByItsCause)
+{
+    MessageRecorder messages;
+    Env().m_loadFailed = false;
+    FailingDevice device;
+    platform::ArchiveReader ar(device);
+    CFontPolyline back;
+    back.ReadRecord(ar, 6);
+    ASSERT_FALSE(messages.Messages().isEmpty());
+    for (const QString& m : messages.Messages())
+        EXPECT_EQ(m, QStringLiteral("文件格式出错，请确认后再试。"));
+    EXPECT_TRUE(Env().m_loadFailed);
+    Env().m_loadFailed = false;
+}
