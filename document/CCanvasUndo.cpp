@@ -94,10 +94,14 @@ void CCanvasUndo::writeRecord(platform::ArchiveWriter& ar) const
 
     // Only enabled elements are stored, in drawing order, so the stored
     // drawing order is simply 0 .. n - 1.
+    // An element named twice in the order list is stored once: a second copy
+    // would be a back-reference, which no page reader accepts.
     std::vector<const CRendImage*> stored;
+    std::vector<bool> taken(m_elements.size(), false);
     for (uint32_t index : m_drawOrder) {
-        if (index >= m_elements.size())
+        if (index >= m_elements.size() || taken[index])
             continue;
+        taken[index] = true;
         const CRendImage* element = m_elements[index].get();
         if (element && !element->m_disabled)
             stored.push_back(element);

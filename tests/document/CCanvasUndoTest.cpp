@@ -106,6 +106,22 @@ TEST_F(PageRecordTest, OnlyEnabledElementsAreStoredInDrawingOrder)
     EXPECT_EQ(ToHex(Write(read)), ToHex(bytes));
 }
 
+TEST_F(PageRecordTest, AnElementNamedTwiceInTheOrderIsStoredOnce)
+{
+    CCanvasUndo page;
+    page.m_pageRect = IntRect{0, 0, 400, 300};
+    page.m_elements.push_back(Photo(0, 0, 10, 10));
+    page.m_elements.push_back(Photo(1, 0, 10, 10));
+    page.m_drawOrder = {1, 0, 1};
+    CCanvasUndo read;
+    EXPECT_EQ(Read(read, Write(page)), 0);
+    EXPECT_FALSE(Env().m_loadFailed);
+    ASSERT_EQ(read.m_elements.size(), 2u);
+    EXPECT_EQ(read.m_elements[0]->m_frameX, 1.0f);
+    EXPECT_EQ(read.m_elements[1]->m_frameX, 0.0f);
+    EXPECT_TRUE(m_messages.Messages().isEmpty());
+}
+
 TEST_F(PageRecordTest, ZoomIndexOutsideTheTableTakesTheCustomZoom)
 {
     struct Case {
