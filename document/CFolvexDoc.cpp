@@ -166,6 +166,9 @@ bool CFolvexDoc::OnNewDocument()
         m_state = StateOpened;
         return true;
     }
+    // The storage's autosave is of the album being replaced.
+    if (const QString path = GetWorkingStoragePath(); !path.isEmpty())
+        SetRecoveryListEntry(path, QString(), 0);
 
     if (env.m_chooseAlbumTypeAtStart && env.m_pLibraryServices) {
         LibraryServices& library = *env.m_pLibraryServices;

@@ -265,3 +265,18 @@ TEST_F(Document, AutosaveWaitsWhileAWorkerHoldsTheProgressFields)
     EXPECT_TRUE(doc.GetWorkingStorage()->OpenStream(CFolvexDoc::kAutosaveStream));
     EXPECT_EQ(RecoveryList::ParseEntry(RecoveryList().ReadEntries().at(0)).flag, 1);
 }
+
+TEST_F(Document, NewAlbumUnmarksTheStoragesAutosave)
+{
+    // The autosave still holds the album that a new one replaces: a crash
+    // before the next autosave must not bring the discarded album back.
+    CFolvexDoc doc;
+    doc.GetAlbum()->ResetPages();
+    ASSERT_TRUE(doc.WriteAutosave("/old.vlm"));
+    ASSERT_EQ(RecoveryList::ParseEntry(RecoveryList().ReadEntries().at(0)).flag, 1);
+    ASSERT_TRUE(doc.OnNewDocument());
+    const RecoveryList::Entry entry = RecoveryList::ParseEntry(RecoveryList().ReadEntries().at(0));
+    EXPECT_EQ(entry.storagePath, doc.GetWorkingStoragePath());
+    EXPECT_EQ(entry.documentPath, "");
+    EXPECT_EQ(entry.flag, 0);
+}
