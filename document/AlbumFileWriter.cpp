@@ -79,7 +79,11 @@ int AlbumFileWriter::WriteAlbumFile(platform::ArchiveWriter& ar, bool keepGoing)
             // whole: a cancelled save is thrown away by its caller.
             if (!progress.keepGoing)
                 return 1;
-            if (!EmbeddedImageList::WriteEntry(ar, storage, names[i], static_cast<int32_t>(kinds[i])))
+            const auto kind = static_cast<int32_t>(kinds[i]);
+            // Only files and streams have bytes to embed; the program's own
+            // pictures travel as their names.
+            const bool carriesBytes = kind == EmbeddedImageList::kFileSource || kind == EmbeddedImageList::kStreamSource;
+            if (!EmbeddedImageList::WriteEntry(ar, storage, names[i], kind) && carriesBytes)
                 m_failedPictures.push_back(names[i]);
             progress.SetPosition((i + 4) * 200 / (n + 3));
         }

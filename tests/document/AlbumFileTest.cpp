@@ -378,3 +378,25 @@ TEST_F(AlbumFile, FilePicturesReadInOneSecondGetDistinctStreams)
     EXPECT_EQ(names.size(), 3u);
     EXPECT_EQ(names.count(CFolvexDoc::kThumbnailStream), 0u); // the file's thumbnail took that name
 }
+
+TEST_F(AlbumFile, PicturesOfOtherSourcesCarryNoPayloadAndAreNoFailure)
+{
+    // A picture from the program's own resources has no bytes to embed: its
+    // entry is written with an empty payload, and the save is not reported
+    // as having lost it.
+    CFolvexDoc doc;
+    doc.GetAlbum()->ResetPages();
+    PutPage(*doc.GetAlbum(), 1, Photo("131", kImageFromResource));
+    const QString path = dir.filePath("resource.vlm");
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    EXPECT_FALSE(Env().m_loadFailed);
+    EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join("|").toStdString();
+    const QByteArray tail = FromHex("01000000 03") + "131" + FromHex("03000000 00000000");
+    EXPECT_EQ(ReadFile(path).right(tail.size()), tail);
+
+    CFolvexDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(path));
+    const CRendImage& photo = *reopened.GetAlbum()->GetCurrentPage(1)->m_elements.at(0);
+    EXPECT_EQ(photo.m_name, "131");
+    EXPECT_EQ(photo.m_storageKind, kImageFromResource);
+}
