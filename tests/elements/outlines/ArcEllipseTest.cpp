@@ -566,3 +566,41 @@ TEST(OutlineRecords, ReadingInvalidatesTheCaches)
     EXPECT_EQ(other.m_lengthsValid, 0);
     EXPECT_NEAR(other.GetPathLength(), e.GetPathLength(), 1e-3);
 }
+
+// Each weight pair moves its own point of the circle, and each ellipse
+// weight its own edge.
+TEST(CFont3pCircle, ThirdPointFollowsTheLastPair)
+{
+    CFont3pCircle c(1, {0, 150}, {150, 0}, {300, 150}, 0);
+    c.m_designBox = kBox300;
+    c.m_weights = {0, 0, 0, 0, 0, 1};
+    c.ApplyAdjust(kBox300, {310, 170}, {300, 150}, 2);
+    ExpectNear(c.m_p1, {0, 150});
+    ExpectNear(c.m_p2, {150, 0});
+    ExpectNear(c.m_p3, {300, 170});
+}
+
+TEST(CFontEllipse, WeightsMoveTheirEdges)
+{
+    struct Case {
+        std::array<float, 6> weights;
+        double left, top, right, bottom;
+    } cases[] = {
+        {{0, 0, 1, 0, 0, 0}, 50, 100, 270, 200},
+        {{0, 0, 0, 1, 0, 0}, 50, 100, 250, 230},
+        {{0, 0, 0, 0, 1, 0}, 70, 100, 250, 200},
+        {{0, 0, 0, 0, 0, 1}, 50, 130, 250, 200},
+    };
+    for (const Case& c : cases) {
+        CFontEllipse e(150, 150, 100, 50, 0, kPi, 1);
+        e.m_designBox = kBox300;
+        e.m_weights = c.weights;
+        e.ApplyAdjust(kBox300, {270, 180}, {250, 150}, 0); // a drag of (20, 30)
+        EXPECT_EQ(e.m_startAngle, 0);
+        EXPECT_NEAR(e.m_endAngle, kPi, 1e-12);
+        EXPECT_NEAR(e.m_cx - e.m_rx, c.left, 1e-4);
+        EXPECT_NEAR(e.m_cy - e.m_ry, c.top, 1e-4);
+        EXPECT_NEAR(e.m_cx + e.m_rx, c.right, 1e-4);
+        EXPECT_NEAR(e.m_cy + e.m_ry, c.bottom, 1e-4);
+    }
+}

@@ -337,3 +337,33 @@ TEST(CDrumShape, PreviewKeepsTheOwnersFigureRule)
         EXPECT_EQ(PathPoints(preview.Path()), PathPoints(committed.Path())) << owner;
     }
 }
+
+// The three burst tables, point for point, as single-precision values.
+TEST(BurstTables, EveryPointOfTheThreeTables)
+{
+    const std::vector<std::vector<float>> expected = {
+        {0.2f,  1.4f,  4.2f,  3.7f, 5,  1.5f, 6.5f,  3.5f, 8.5f, 0,     8.3f, 3,    11, 2.5f,  10,   4.2f,
+         12.6f, 4.6f,  10.7f, 6,    13, 7.5f, 10.2f, 7.4f, 11,   10.3f, 8.5f, 8.3f, 8,  11.5f, 6.3f, 8.8f,
+         5.3f,  12.5f, 4.7f,  9,    3,  10,   3.5f,  8,    0.2f, 8.5f,  2.2f, 6.8f, 0,  5,     2.7f, 4.5f},
+        {3,     2.1f,  5.5f,  3.8f,  6.4f,  1.1f,  7.5f, 2.5f,  9.7f,  0,     9.5f,  3.5f, 12,   2,
+         10.8f, 3.9f,  14.2f, 4,     11.3f, 5.7f,  12,   6.7f,  10.9f, 7.4f,  12.5f, 9.4f, 9.7f, 8.7f,
+         9.9f,  10.5f, 8,     9.7f,  7.7f,  11.5f, 6.5f, 10.5f, 5.7f,  11.9f, 5,     11,   3.5f, 13,
+         3,     11,    1,     10.8f, 2,     9.3f,  0,    7.8f,  2.5f,  7,     0.7f,  5,    3.5f, 4.7f},
+        {3.2f,  1.7f,  4.7f,  0.2f, 7,     0.5f, 9,     0,     10.5f, 1.8f,  12.3f, 2.6f,  12.3f, 4.3f,
+         13.5f, 6.2f,  12.1f, 7.6f, 12.2f, 9,    10.5f, 10.2f, 9.5f,  11.8f, 7.3f,  11.6f, 5.2f,  12.3f,
+         3.4f,  10.5f, 1.6f,  9.8f, 1.5f,  8.2f, 0,     6.2f,  1,     4.3f,  1.5f,  2.5f},
+    };
+    const QSizeF boxes[] = {{13.0f, 12.5f}, {14.2f, 13.0f}, {13.5f, 12.3f}};
+    for (int variant = 1; variant <= 3; ++variant) {
+        SCOPED_TRACE(variant);
+        const BurstTable* table = GetBurstTable(variant);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->box, boxes[variant - 1]);
+        const auto& xy = expected[variant - 1];
+        ASSERT_EQ(table->points.size() * 2, xy.size());
+        for (size_t i = 0; i < table->points.size(); ++i)
+            EXPECT_EQ(table->points[i], QPointF(xy[2 * i], xy[2 * i + 1])) << i;
+    }
+    EXPECT_EQ(GetBurstTable(0), nullptr);
+    EXPECT_EQ(GetBurstTable(4), nullptr);
+}

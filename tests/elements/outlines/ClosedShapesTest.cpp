@@ -445,3 +445,39 @@ TEST(CHeart, ClosesItsFigure)
         EXPECT_EQ(MoveCount(b.Path()), moves + 1);
     }
 }
+
+// Every corner arc turns inside the design box: rounded corners bulge out of
+// the cut, scooped ones cut into the box.
+TEST(ClosedShapes, CornerArcsStayInsideTheBox)
+{
+    auto rounded = make<CRoundRectangle>(30.0f);
+    const QPainterPath r = PathOf(*rounded);
+    ExpectNear(r.boundingRect().topLeft(), {0, 0});
+    ExpectNear(r.boundingRect().bottomRight(), {300, 300});
+    for (QPointF corner : {QPointF(3, 3), QPointF(297, 3), QPointF(297, 297), QPointF(3, 297)})
+        EXPECT_FALSE(r.contains(corner)) << corner.x() << "," << corner.y();
+    for (QPointF inside : {QPointF(15, 15), QPointF(285, 15), QPointF(285, 285), QPointF(15, 285)})
+        EXPECT_TRUE(r.contains(inside)) << inside.x() << "," << inside.y();
+
+    auto scooped = make<COctagon>(50.0f);
+    scooped->m_variant = COctagon::kScooped;
+    const QPainterPath s = PathOf(*scooped);
+    ExpectNear(s.boundingRect().topLeft(), {0, 0});
+    ExpectNear(s.boundingRect().bottomRight(), {300, 300});
+    for (QPointF corner : {QPointF(20, 20), QPointF(280, 20), QPointF(280, 280), QPointF(20, 280)})
+        EXPECT_FALSE(s.contains(corner)) << corner.x() << "," << corner.y();
+    for (QPointF inside : {QPointF(45, 45), QPointF(255, 45), QPointF(255, 255), QPointF(45, 255)})
+        EXPECT_TRUE(s.contains(inside)) << inside.x() << "," << inside.y();
+}
+
+// In a box of other proportions the inner vertices are scaled by each side.
+TEST(CStar, InnerVerticesInAnOblongBox)
+{
+    CStar star(4, 0.4f);
+    star.m_designBox = QRectF(0, 0, 300, 200);
+    const QPainterPath p = PathOf(star, QRectF(0, 0, 300, 200));
+    ExpectNear(p.elementAt(0), {300, 100});
+    const double c = std::cos(CFontElement::kPi / 4), s = std::sin(CFontElement::kPi / 4);
+    ExpectNear(p.elementAt(1), {150 + c * 0.4f * 150, 100 + s * 0.4f * 100});
+    ExpectNear(p.elementAt(2), {150 + std::cos(CFontElement::kPi / 2) * 150, 200});
+}
