@@ -82,7 +82,8 @@ int AlbumFileWriter::WriteAlbumFile(platform::ArchiveWriter& ar, bool keepGoing)
             const auto kind = static_cast<int32_t>(kinds[i]);
             // Only files and streams have bytes to embed; the program's own
             // pictures travel as their names.
-            const bool carriesBytes = kind == EmbeddedImageList::kFileSource || kind == EmbeddedImageList::kStreamSource;
+            const bool carriesBytes =
+                kind == EmbeddedImageList::kFileSource || kind == EmbeddedImageList::kStreamSource;
             if (!EmbeddedImageList::WriteEntry(ar, storage, names[i], kind) && carriesBytes)
                 m_failedPictures.push_back(names[i]);
             progress.SetPosition((i + 4) * 200 / (n + 3));
