@@ -400,3 +400,16 @@ TEST_F(AlbumFile, PicturesOfOtherSourcesCarryNoPayloadAndAreNoFailure)
     EXPECT_EQ(photo.m_name, "131");
     EXPECT_EQ(photo.m_storageKind, kImageFromResource);
 }
+
+TEST_F(AlbumFile, SaveThatCannotCreateItsFileIsReportedAndFails)
+{
+    CFolvexDoc doc;
+    MakeTwoPageAlbum(doc, dir.filePath("photo.jpg"));
+    doc.SetPathName("/before.vlm");
+    doc.SetModifiedFlag(true);
+    EXPECT_FALSE(doc.OnSaveDocument(dir.filePath("no such folder/a.vlm")));
+    EXPECT_EQ(messages.Messages(), QStringList{QString::fromUtf8("出现错误，无法完成操作!")});
+    EXPECT_EQ(doc.GetPathName(), "/before.vlm");
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(doc.m_saving, 0);
+}
