@@ -472,6 +472,9 @@ TEST(OutlinePreviews, KeepTheOwnersFigureRule)
             o->ApplyAdjust(kBox300, {160, 280}, {160, 300}, 0);
             o->RecalcLengths();
             o->AddToPath(committed, kBox300);
+            // Only an art font's ellipse starts a figure; an arc never joins the one before it.
+            const bool joins = o->m_typeCode == CFontElement::kEllipse && owner != 10;
+            EXPECT_EQ(MoveCount(committed.Path()), joins ? 1 : 2) << o->m_typeCode;
             EXPECT_EQ(MoveCount(preview.Path()), MoveCount(committed.Path())) << o->m_typeCode;
             EXPECT_EQ(PathPoints(preview.Path()), PathPoints(committed.Path())) << o->m_typeCode;
         }
