@@ -9,7 +9,7 @@
 
 #include "Hex.h"
 #include "MessageRecorder.h"
-#include "PageTestSupport.h"
+#include "ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "Hex.h"
 #include "MessageRecorder.h"
-#include "PageTestSupport.h"
+#include "ArchiveBytes.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 
 #include "Hex.h"
 #include "MessageRecorder.h"
-#include "PageTestSupport.h"
+#include "ArchiveBytes.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,3 +1,4 @@
+#include "ArchiveBytes.h"
 #include "Hex.h"
 #include "MessageRecorder.h"
 
@@ -69,23 +70,14 @@ protected:
 
     static QByteArray record(const CRendImage& e)
     {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        ArchiveWriter ar(buffer);
-        e.WriteRecord(ar);
-        return bytes;
+        return velmora::test::WrittenBytes([&](ArchiveWriter& ar) { e.WriteRecord(ar); });
     }
     static std::unique_ptr<CRendImage> read(const QByteArray& bytes, int schema, int64_t* left = nullptr)
     {
-        QByteArray copy = bytes;
-        QBuffer buffer(&copy);
-        buffer.open(QIODevice::ReadOnly);
-        ArchiveReader ar(buffer);
         auto e = std::make_unique<CRendImage>();
-        e->ReadRecord(ar, schema);
+        const qint64 remaining = velmora::test::ReadBytes(bytes, [&](ArchiveReader& ar) { e->ReadRecord(ar, schema); });
         if (left)
-            *left = ar.Remaining();
+            *left = remaining;
         return e;
     }
 

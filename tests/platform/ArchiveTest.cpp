@@ -1,3 +1,4 @@
+#include "ArchiveBytes.h"
 #include "Hex.h"
 
 #include "platform/Archive.h"
@@ -48,22 +49,13 @@ VELMORA_IMPLEMENT_SERIAL(CStrictItem, 1, false)
 template <class F>
 QByteArray written(F&& write)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    ArchiveWriter ar(buffer);
-    write(ar);
-    return bytes;
+    return velmora::test::WrittenBytes(write);
 }
 
 template <class F>
 void reading(const QByteArray& bytes, F&& read)
 {
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    ArchiveReader ar(buffer);
-    read(ar);
+    velmora::test::ReadBytes(bytes, read);
 }
 
 ArchiveCause causeOf(const QByteArray& bytes, const std::function<void(ArchiveReader&)>& read)

@@ -3,6 +3,8 @@
 #include "elements/outlines/CFontElement.h"
 #include "platform/Archive.h"
 
+#include "ArchiveBytes.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QPainterPath>
@@ -18,21 +20,12 @@ inline const QRectF kBox300(0, 0, 300, 300);
 
 inline QByteArray Written(const std::function<void(platform::ArchiveWriter&)>& write)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    platform::ArchiveWriter ar(buffer);
-    write(ar);
-    return bytes;
+    return velmora::test::WrittenBytes(write);
 }
 
 inline void Reading(const QByteArray& bytes, const std::function<void(platform::ArchiveReader&)>& read)
 {
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    platform::ArchiveReader ar(buffer);
-    read(ar);
+    velmora::test::ReadBytes(bytes, read);
 }
 
 // Writes the object as an element stores it and reads it back.
