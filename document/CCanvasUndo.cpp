@@ -338,59 +338,46 @@ void LinkPhotosToSlots(CCanvasUndo& page)
     }
 }
 
+namespace {
+// Every holder of picture names on a page: the base picture and the page
+// texture (references), then elements, template slots and backgrounds.
+template <class Page, class OnReference, class OnHolder>
+void ForEachPictureHolder(Page& page, OnReference&& onReference, OnHolder&& onHolder)
+{
+    onReference(page.m_basePicture);
+    onReference(page.m_pageStyle.m_texture);
+    for (auto& element : page.m_elements)
+        if (element)
+            onHolder(*element);
+    for (auto& slot : page.m_templateSlots)
+        if (slot)
+            onHolder(*slot);
+    for (auto& background : page.m_backgrounds)
+        if (background)
+            onHolder(*background);
+}
+} // namespace
+
 void ListUsedFiles(const CCanvasUndo& page, std::vector<std::string>& names, std::vector<uint32_t>& kinds)
 {
-    page.m_basePicture.CollectImageFile(names, kinds);
-    page.m_pageStyle.m_texture.CollectImageFile(names, kinds);
-    for (const auto& element : page.m_elements) {
-        if (element)
-            element->CollectImageFiles(names, kinds);
-    }
-    for (const auto& slot : page.m_templateSlots) {
-        if (slot)
-            slot->CollectImageFiles(names, kinds);
-    }
-    for (const auto& background : page.m_backgrounds) {
-        if (background)
-            background->CollectImageFiles(names, kinds);
-    }
+    ForEachPictureHolder(
+        page, [&](const auto& reference) { reference.CollectImageFile(names, kinds); },
+        [&](const auto& holder) { holder.CollectImageFiles(names, kinds); });
 }
 
 void RenameUsedFiles(CCanvasUndo& page, const std::vector<std::string>& oldNames,
                      const std::vector<std::string>& newNames)
 {
-    page.m_basePicture.RenameImageFile(oldNames, newNames);
-    page.m_pageStyle.m_texture.RenameImageFile(oldNames, newNames);
-    for (auto& element : page.m_elements) {
-        if (element)
-            element->RenameImageFiles(oldNames, newNames);
-    }
-    for (auto& slot : page.m_templateSlots) {
-        if (slot)
-            slot->RenameImageFiles(oldNames, newNames);
-    }
-    for (auto& background : page.m_backgrounds) {
-        if (background)
-            background->RenameImageFiles(oldNames, newNames);
-    }
+    ForEachPictureHolder(
+        page, [&](auto& reference) { reference.RenameImageFile(oldNames, newNames); },
+        [&](auto& holder) { holder.RenameImageFiles(oldNames, newNames); });
 }
 
 void RebasePaths(CCanvasUndo& page, std::vector<tagRESPARAM>& missing, const QString& programFolder)
 {
-    page.m_basePicture.RelocateLibraryImage(missing, programFolder);
-    page.m_pageStyle.m_texture.RelocateLibraryImage(missing, programFolder);
-    for (auto& element : page.m_elements) {
-        if (element)
-            element->RelocateLibraryImages(missing, programFolder);
-    }
-    for (auto& slot : page.m_templateSlots) {
-        if (slot)
-            slot->RelocateLibraryImages(missing, programFolder);
-    }
-    for (auto& background : page.m_backgrounds) {
-        if (background)
-            background->RelocateLibraryImages(missing, programFolder);
-    }
+    ForEachPictureHolder(
+        page, [&](auto& reference) { reference.RelocateLibraryImage(missing, programFolder); },
+        [&](auto& holder) { holder.RelocateLibraryImages(missing, programFolder); });
 }
 
 void ScalePageRecord(CCanvasUndo& page, float x, float y, float width, float height, float spreadWidth,

@@ -53,6 +53,23 @@ protected:
             style.WriteRecord(ar);
         });
     }
+    // The head of an old "$$V1"/"$$V2" page with a background picture name
+    // and a page colour; "$$V2" adds the cross-page flag.
+    static void WriteOldHead(platform::ArchiveWriter& ar, const char* form, const char* background, uint32_t colour)
+    {
+        ar.WriteString(form);
+        ar.WriteString(background);
+        for (int32_t v : {0, -1, 1, 1})
+            ar.WriteI32(v);
+        ar.WriteFloat(0);
+        ar.WriteFloat(0);
+        for (int32_t v : {0, 0, 400, 300})
+            ar.WriteI32(v);
+        ar.WriteFloat(420);
+        ar.WriteFloat(290);
+        ar.WriteU32(colour);
+        ar.WriteFloat(1.0f);
+    }
     // The part every older form ends with when it holds nothing.
     static QByteArray EmptyTail() { return FromHex("00 00  00 00 00 00  00 00  02 00 00 00 00 00"); }
 
@@ -179,20 +196,8 @@ TEST_F(PageRecordTest, ZoomIndexOutsideTheTableTakesTheCustomZoom)
 TEST_F(PageRecordTest, OldBackgroundBecomesBasePictureAndMissingResourceOnce)
 {
     auto oldPage = [](uint32_t colour) {
-        return WrittenBytes([&](platform::ArchiveWriter& ar) {
-            ar.WriteString("$$V1");
-            ar.WriteString("bk\\sea\\old.jpg");
-            for (int32_t v : {0, -1, 1, 1})
-                ar.WriteI32(v);
-            ar.WriteFloat(0);
-            ar.WriteFloat(0);
-            for (int32_t v : {0, 0, 400, 300})
-                ar.WriteI32(v);
-            ar.WriteFloat(420);
-            ar.WriteFloat(290);
-            ar.WriteU32(colour);
-            ar.WriteFloat(1.0f);
-        });
+        return WrittenBytes(
+            [&](platform::ArchiveWriter& ar) { WriteOldHead(ar, "$$V1", "bk\\sea\\old.jpg", colour); });
     };
     CCanvasUndo page;
     EXPECT_EQ(Read(page, oldPage(0x80112233) + EmptyTail()), 0);
@@ -223,18 +228,7 @@ TEST_F(PageRecordTest, InstalledOldBackgroundIsNotMissing)
     file.close();
     Env().m_programFolder = folder.path() + QLatin1Char('/');
     const QByteArray bytes = WrittenBytes([&](platform::ArchiveWriter& ar) {
-                                 ar.WriteString("$$V2");
-                                 ar.WriteString("bk\\old.jpg");
-                                 for (int32_t v : {0, -1, 1, 1})
-                                     ar.WriteI32(v);
-                                 ar.WriteFloat(0);
-                                 ar.WriteFloat(0);
-                                 for (int32_t v : {0, 0, 400, 300})
-                                     ar.WriteI32(v);
-                                 ar.WriteFloat(420);
-                                 ar.WriteFloat(290);
-                                 ar.WriteU32(0xFF0000FF);
-                                 ar.WriteFloat(1.0f);
+                                 WriteOldHead(ar, "$$V2", "bk\\old.jpg", 0xFF0000FF);
                                  ar.WriteI32(1);
                              }) +
                              EmptyTail();
