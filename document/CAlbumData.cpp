@@ -2,11 +2,11 @@
 
 #include "document/CCanvasUndo.h"
 #include "document/CEnvParam.h"
-#include "document/RecordErrors.h"
 #include "document/tagALBUMTYPE.h"
 #include "platform/Archive.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
+#include "platform/RecordErrors.h"
 
 #include <algorithm>
 

@@ -4,12 +4,12 @@
 #include "document/CModelArea.h"
 #include "document/CRendImage.h"
 #include "document/FileKindHelpers.h"
-#include "document/RecordErrors.h"
 #include "document/RectFitting.h"
 #include "document/ResourceRecords.h"
 #include "document/tagRESPARAM.h"
 #include "platform/Archive.h"
 #include "platform/Gbk.h"
+#include "platform/RecordErrors.h"
 
 #include <QFileInfo>
 

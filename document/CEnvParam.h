@@ -1,12 +1,12 @@
 #pragma once
 
+#include "document/CalendarParam.h"
 #include "document/ColorHelpers.h"
-#include "document/GeometryHelpers.h"
 #include "document/GradientPreset.h"
 #include "document/tagALBUMTYPE.h"
 #include "document/tagRESPARAM.h"
 #include "document/tagSYSTEMINFO.h"
-#include "elements/composite/CalendarParam.h"
+#include "elements/outlines/GeometryHelpers.h"
 #include "platform/ProgressState.h"
 #include "platform/Serializable.h"
 

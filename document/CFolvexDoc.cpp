@@ -1,12 +1,11 @@
 #include "document/CFolvexDoc.h"
 
+#include "document/AlbumFileDialogs.h"
 #include "document/AlbumFileWriter.h"
 #include "document/CAlbumData.h"
 #include "document/CCanvasUndo.h"
 #include "document/CEnvParam.h"
-#include "document/CReadProgress.h"
 #include "document/CRendImage.h"
-#include "document/CSaveProgress.h"
 #include "document/CurrentWorkingStorage.h"
 #include "document/CanvasServices.h"
 #include "document/LibraryServices.h"
@@ -276,8 +275,7 @@ bool CFolvexDoc::OpenAlbumFile(const QString& path, bool isPhotoList)
     } else if (isPhotoList) {
         ok = readPhotoList(path);
     } else {
-        CReadProgress dialog(*this, path);
-        ok = dialog.DoModal() == platform::IDOK && !env.m_loadFailed;
+        ok = ReadAlbumWithProgress(*this, path) == platform::IDOK && !env.m_loadFailed;
         if (ok) {
             offerMissingResources();
             m_state = StateOpened;
@@ -383,8 +381,7 @@ bool CFolvexDoc::OnSaveDocument(const QString& path)
     if (MainViewServices* view = Env().m_pMainViewServices)
         view->StoreCanvasPage();
     m_saving = 1;
-    CSaveProgress dialog(*this, path);
-    const bool saved = dialog.DoModal() == platform::IDOK;
+    const bool saved = SaveAlbumWithProgress(*this, path) == platform::IDOK;
     m_saving = 0;
     if (!saved)
         return false;

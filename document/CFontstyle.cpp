@@ -1,8 +1,8 @@
 #include "document/CFontstyle.h"
 
 #include "document/CEnvParam.h"
-#include "document/RecordErrors.h"
 #include "platform/Archive.h"
+#include "platform/RecordErrors.h"
 
 VELMORA_IMPLEMENT_SERIAL(CFontstyle, CFontstyle::kSchema, true)
 

@@ -1,9 +1,9 @@
 #include "document/CModelArea.h"
 
 #include "document/CFontstyle.h"
-#include "document/RecordErrors.h"
 #include "elements/outlines/CFontElement.h"
 #include "platform/Archive.h"
+#include "platform/RecordErrors.h"
 
 #include <QRectF>
 

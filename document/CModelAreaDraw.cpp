@@ -3,11 +3,11 @@
 #include "document/CFontstyle.h"
 #include "document/CModelArea.h"
 #include "document/CurrentWorkingStorage.h"
-#include "document/GeometryHelpers.h"
 #include "document/ImageLoader.h"
 #include "document/RectFitting.h"
 #include "document/ShadowUnit.h"
 #include "elements/outlines/CFontElement.h"
+#include "elements/outlines/GeometryHelpers.h"
 #include "elements/outlines/PathBuilder.h"
 
 #include <QPainter>

@@ -4,7 +4,7 @@
 
 #include "document/BitmapEffects.h"
 #include "document/CEnvParam.h"
-#include "document/GeometryHelpers.h"
+#include "elements/outlines/GeometryHelpers.h"
 
 #include <QPainter>
 #include <QPolygon>

@@ -6,10 +6,10 @@
 #include "document/CFontstyle.h"
 #include "document/CurrentWorkingStorage.h"
 #include "document/ImageLoader.h"
-#include "document/RectFitting.h"
 #include "document/PhotoFailureNotice.h"
+#include "document/RectFitting.h"
 #include "document/ShadowUnit.h"
-#include "document/GeometryHelpers.h"
+#include "elements/outlines/GeometryHelpers.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -2,13 +2,13 @@
 
 #include "document/CEnvParam.h"
 #include "document/CurrentWorkingStorage.h"
-#include "document/RecordErrors.h"
-#include "document/StorageBlobs.h"
-#include "document/TimeStampedName.h"
-#include "document/StorageNameHelpers.h"
 #include "document/FileKindHelpers.h"
+#include "document/StorageBlobs.h"
+#include "document/StorageNameHelpers.h"
+#include "document/TimeStampedName.h"
 #include "platform/Gbk.h"
 #include "platform/NamedStorage.h"
+#include "platform/RecordErrors.h"
 
 #include <QFileInfo>
 

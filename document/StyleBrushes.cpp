@@ -2,10 +2,10 @@
 #include "document/CEnvParam.h"
 #include "document/CFontstyle.h"
 #include "document/ColorHelpers.h"
-#include "document/GeometryHelpers.h"
 #include "document/HatchPatterns.h"
 #include "document/PathGradient.h"
 #include "document/RectFitting.h"
+#include "elements/outlines/GeometryHelpers.h"
 
 #include <QImage>
 #include <QLinearGradient>

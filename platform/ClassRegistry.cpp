@@ -34,4 +34,15 @@ const ClassInfo* ClassRegistry::Find(std::string_view name)
     return it == r.classes.end() ? nullptr : it->second;
 }
 
+std::vector<std::string> ClassRegistry::Names()
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    std::vector<std::string> names;
+    names.reserve(r.classes.size());
+    for (const auto& entry : r.classes)
+        names.push_back(entry.first);
+    return names;
+}
+
 } // namespace platform

@@ -1,7 +1,6 @@
 #include "platform/Messages.h"
 
-#include <QApplication>
-#include <QMessageBox>
+#include <QCoreApplication>
 #include <QMutex>
 #include <QThread>
 
@@ -13,36 +12,25 @@ namespace {
 QMutex g_handlerMutex;
 MessageHandler g_handler;
 
+MessageHandler& messageBox()
+{
+    static MessageHandler box;
+    return box;
+}
+
+// Without a message box (no window layer, or no application object) the
+// text goes to the error output and the box's default answer is given.
 int showBox(const QString& text, unsigned type, const QString& caption)
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
-        return DefaultResult(type);
+    MessageHandler box;
+    {
+        QMutexLocker lock(&g_handlerMutex);
+        box = messageBox();
     }
-    QMessageBox box;
-    box.setWindowTitle(caption.isEmpty() ? QStringLiteral("Velmora") : caption);
-    box.setText(text);
-    switch (type & 0xF0) {
-    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-    default: break;
-    }
-    switch (type & 0x0F) {
-    case MB_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case MB_YESNOCANCEL: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
-    case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-    case MB_RETRYCANCEL: box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel); break;
-    default: box.setStandardButtons(QMessageBox::Ok); break;
-    }
-    switch (box.exec()) {
-    case QMessageBox::Ok: return IDOK;
-    case QMessageBox::Yes: return IDYES;
-    case QMessageBox::No: return IDNO;
-    case QMessageBox::Retry: return IDRETRY;
-    default: return IDCANCEL;
-    }
+    if (box)
+        return box(text, type, caption);
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+    return DefaultResult(type);
 }
 
 int showOnThisThread(const QString& text, unsigned type, const QString& caption)
@@ -85,6 +73,12 @@ void SetMessageHandler(MessageHandler handler)
 {
     QMutexLocker lock(&g_handlerMutex);
     g_handler = std::move(handler);
+}
+
+void SetMessageBox(MessageHandler box)
+{
+    QMutexLocker lock(&g_handlerMutex);
+    messageBox() = std::move(box);
 }
 
 } // namespace platform

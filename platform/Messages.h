@@ -35,6 +35,8 @@ using MessageHandler = std::function<int(const QString& text, unsigned type, con
 int ShowMessage(const QString& text, unsigned type = MB_OK, const QString& caption = {});
 // Installs a handler (tests); an empty handler restores the message box.
 void SetMessageHandler(MessageHandler handler);
+// Installs the message box itself (the window layer does, platform/ui).
+void SetMessageBox(MessageHandler box);
 // The result a box of this type gives when nobody can answer it.
 int DefaultResult(unsigned type);
 

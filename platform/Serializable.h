@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -36,6 +37,8 @@ class ClassRegistry {
 public:
     static bool Register(const ClassInfo& info);
     static const ClassInfo* Find(std::string_view name);
+    // Every registered stored name, sorted.
+    static std::vector<std::string> Names();
 };
 
 } // namespace platform

@@ -1,6 +1,6 @@
 #include "elements/outlines/CBSpline.h"
 
-#include "document/GeometryHelpers.h"
+#include "elements/outlines/GeometryHelpers.h"
 #include "platform/Archive.h"
 
 #include <cmath>

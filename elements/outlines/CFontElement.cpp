@@ -1,9 +1,8 @@
 #include "elements/outlines/CFontElement.h"
 
-#include "document/CEnvParam.h"
-#include "document/GeometryHelpers.h"
-#include "document/RecordErrors.h"
+#include "elements/outlines/GeometryHelpers.h"
 #include "platform/Archive.h"
+#include "platform/RecordErrors.h"
 
 #include <QPen>
 
@@ -109,7 +108,7 @@ void CFontElement::ReportReadError(const ArchiveError& error)
 
 void CFontElement::MarkLoadFailed()
 {
-    Env().m_loadFailed = true;
+    platform::MarkLoadFailed();
 }
 
 // ------------------------------------------------------------------ base operations

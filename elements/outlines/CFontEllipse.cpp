@@ -1,6 +1,6 @@
 #include "elements/outlines/CFontEllipse.h"
 
-#include "document/GeometryHelpers.h"
+#include "elements/outlines/GeometryHelpers.h"
 #include "platform/Archive.h"
 
 #include <QPainter>

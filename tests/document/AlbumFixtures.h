@@ -1,12 +1,12 @@
 #pragma once
 
-#include "document/AlbumProgressDialog.h"
 #include "document/CAlbumData.h"
 #include "document/CCanvasUndo.h"
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
 #include "document/CRendImage.h"
 #include "document/RecoveryList.h"
+#include "document/ui/AlbumProgressDialog.h"
 #include "platform/Archive.h"
 #include "platform/Gbk.h"
 #include "platform/NamedStorage.h"

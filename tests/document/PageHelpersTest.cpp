@@ -1,8 +1,8 @@
 #include "document/CAlbumParam.h"
 #include "document/CEnvParam.h"
-#include "document/RecordErrors.h"
 #include "document/ResourceRecords.h"
 #include "platform/ArchiveError.h"
+#include "platform/RecordErrors.h"
 
 #include "MessageRecorder.h"
 

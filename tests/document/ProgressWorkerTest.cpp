@@ -1,7 +1,7 @@
 #include "MessageRecorder.h"
 
-#include "document/AlbumProgressDialog.h"
 #include "document/ProgressWorker.h"
+#include "document/ui/AlbumProgressDialog.h"
 #include "platform/Messages.h"
 
 #include <QProgressBar>

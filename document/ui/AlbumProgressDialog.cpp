@@ -1,4 +1,4 @@
-#include "document/AlbumProgressDialog.h"
+#include "document/ui/AlbumProgressDialog.h"
 
 #include "platform/Messages.h"
 

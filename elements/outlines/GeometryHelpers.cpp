@@ -1,4 +1,4 @@
-#include "document/GeometryHelpers.h"
+#include "elements/outlines/GeometryHelpers.h"
 
 #include <algorithm>
 #include <cmath>

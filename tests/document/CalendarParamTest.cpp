@@ -1,4 +1,4 @@
-#include "elements/composite/CalendarParam.h"
+#include "document/CalendarParam.h"
 #include "MessageRecorder.h"
 #include "document/CEnvParam.h"
 #include "document/CFontstyle.h"

@@ -1,4 +1,4 @@
-#include "document/CReadProgress.h"
+#include "document/ui/CReadProgress.h"
 
 #include "document/AlbumFileReader.h"
 #include "document/CEnvParam.h"

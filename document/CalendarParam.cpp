@@ -1,4 +1,4 @@
-#include "elements/composite/CalendarParam.h"
+#include "document/CalendarParam.h"
 
 #include "document/CFontstyle.h"
 #include "platform/Archive.h"

@@ -1,4 +1,4 @@
-#include "document/CDocAttributeDlg.h"
+#include "document/ui/CDocAttributeDlg.h"
 
 #include "platform/Gbk.h"
 

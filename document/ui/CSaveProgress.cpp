@@ -1,4 +1,4 @@
-#include "document/CSaveProgress.h"
+#include "document/ui/CSaveProgress.h"
 
 #include "document/AlbumFileWriter.h"
 #include "document/CEnvParam.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/AlbumProgressDialog.h"
+#include "document/ui/AlbumProgressDialog.h"
 
 class CFolvexDoc;
 

@@ -1,0 +1,25 @@
+# Lists the stored class names that the sources register (cmake -P):
+#   -DVELMORA_SOURCE_ROOT=<source folder> -DVELMORA_LAYER_TABLE=<table>
+#   -DOUTPUT=<file, one name a line, sorted>
+# Programs that load every layer check that each name resolves.
+cmake_minimum_required(VERSION 3.25)
+include("${VELMORA_LAYER_TABLE}")
+set(names "")
+foreach(layer ${VELMORA_LAYERS})
+  file(GLOB sources "${VELMORA_SOURCE_ROOT}/${layer}/*.cpp")
+  foreach(source ${sources})
+    file(STRINGS "${source}" lines REGEX "VELMORA_IMPLEMENT_SERIAL(_AS)?\\(")
+    foreach(line ${lines})
+      if(line MATCHES "VELMORA_IMPLEMENT_SERIAL_AS\\([^,]+,[ \t]*\"([^\"]+)\"")
+        list(APPEND names "${CMAKE_MATCH_1}")
+      elseif(line MATCHES "VELMORA_IMPLEMENT_SERIAL\\([ \t]*([A-Za-z_0-9]+)[ \t]*,")
+        list(APPEND names "${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+list(SORT names)
+list(REMOVE_DUPLICATES names)
+list(JOIN names "\n" text)
+file(WRITE "${OUTPUT}.tmp" "${text}\n")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)

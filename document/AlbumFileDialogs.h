@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+class CFolvexDoc;
+
+// The windows the document shows while it reads or writes an album file.
+// The window layer (document/ui) installs them; without them the work runs
+// on the calling thread without progress.
+class AlbumFileDialogs {
+public:
+    virtual ~AlbumFileDialogs() = default;
+
+    // Each runs the reader or writer behind its modal progress dialog and
+    // gives IDOK or IDCANCEL.
+    virtual int ReadAlbum(CFolvexDoc& doc, const QString& albumPath) = 0;
+    virtual int SaveAlbum(CFolvexDoc& doc, const QString& albumPath) = 0;
+};
+
+// The installed dialogs (not owned); nullptr when none are.
+AlbumFileDialogs* InstalledAlbumFileDialogs();
+void SetAlbumFileDialogs(AlbumFileDialogs* dialogs);
+
+// Reads or writes through the installed dialogs, else directly.
+int ReadAlbumWithProgress(CFolvexDoc& doc, const QString& albumPath);
+int SaveAlbumWithProgress(CFolvexDoc& doc, const QString& albumPath);

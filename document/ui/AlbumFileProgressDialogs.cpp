@@ -1,0 +1,29 @@
+#include "document/ui/AlbumFileProgressDialogs.h"
+
+#include "document/ui/CReadProgress.h"
+#include "document/ui/CSaveProgress.h"
+
+namespace {
+[[maybe_unused]] const bool g_installed = [] {
+    AlbumFileProgressDialogs::Install();
+    return true;
+}();
+}
+
+int AlbumFileProgressDialogs::ReadAlbum(CFolvexDoc& doc, const QString& albumPath)
+{
+    CReadProgress dialog(doc, albumPath);
+    return dialog.DoModal();
+}
+
+int AlbumFileProgressDialogs::SaveAlbum(CFolvexDoc& doc, const QString& albumPath)
+{
+    CSaveProgress dialog(doc, albumPath);
+    return dialog.DoModal();
+}
+
+void AlbumFileProgressDialogs::Install()
+{
+    static AlbumFileProgressDialogs dialogs;
+    SetAlbumFileDialogs(&dialogs);
+}
