@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/GeometryHelpers.h"
+#include "elements/outlines/GeometryHelpers.h"
 
 #include <QRect>
 
