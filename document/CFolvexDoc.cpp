@@ -13,11 +13,14 @@
 #include "document/OnlineServices.h"
 #include "document/RecoveryList.h"
 #include "document/WorkingStorage.h"
+#include "platform/AppPaths.h"
 #include "platform/Archive.h"
+#include "platform/CrashPoint.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "platform/NamedStorage.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -78,6 +81,59 @@ bool usesName(const CRendImage* element, const std::string& name)
     return element->m_name == name;
 }
 
+// One autosave stream read into a fresh album.
+struct AutosaveRead {
+    std::unique_ptr<CAlbumData> album;
+    bool clean = false;
+    int pages = 0;
+};
+
+// Quietly: the recovery says once what came of its reads.
+AutosaveRead readAutosave(platform::NamedStorage& storage, const char* streamName)
+{
+    AutosaveRead result;
+    std::unique_ptr<QFile> stream = storage.OpenStream(streamName);
+    if (!stream)
+        return result;
+    CEnvParam& env = Env();
+    result.album = std::make_unique<CAlbumData>();
+    {
+        const platform::ScopedMessageCapture quiet;
+        env.m_progress.keepGoing = true;
+        env.m_progress.running = true;
+        env.m_loadFailed = false;
+        platform::ArchiveReader ar(*stream);
+        result.album->ReadRecord(ar, CAlbumData::kClassInfo.schema);
+        result.clean = !env.m_loadFailed && !result.album->WasReadDamaged() && ar.Remaining() == 0;
+        env.m_progress.keepGoing = false;
+        env.m_progress.running = false;
+        env.m_loadFailed = false;
+    }
+    for (int slot = 0; slot < result.album->GetSlotCount(); ++slot)
+        result.pages += result.album->GetCurrentPage(slot) ? 1 : 0;
+    return result;
+}
+
+// A storage whose autosave can't be read still holds the album's pictures,
+// maybe their only copy: it is moved where the user can reach it.
+void setAsideUnreadable(std::unique_ptr<WorkingStorage> storage)
+{
+    const QString path = storage->Path();
+    QString kept = storage->SetAside(platform::paths::UserDataDir() + QStringLiteral("/recovered"));
+    if (kept.isEmpty())
+        kept = storage->SetAside(QFileInfo(path).absolutePath() + QStringLiteral("/kept"));
+    if (kept.isEmpty()) {
+        // It stays where it is, listed, and is offered again at the next start.
+        storage->Storage()->SetDeleteOnRelease(false);
+        kept = path;
+    } else {
+        RemoveRecoveryListEntry(path);
+    }
+    platform::ShowMessage(QStringLiteral("上次未保存的画册无法恢复，它的图片和自动保存文件已保留在：\n%1")
+                              .arg(QDir::toNativeSeparators(kept)),
+                          platform::MB_ICONWARNING);
+}
+
 } // namespace
 
 CFolvexDoc::CFolvexDoc()
@@ -111,7 +167,7 @@ CFolvexDoc::~CFolvexDoc()
         env.m_pDocument = nullptr;
         SetDocumentWorkingStorage(nullptr);
     }
-    m_storage.reset();
+    releaseStorage(m_storage);
     if (env.m_pDocumentSettings == this)
         env.m_pDocumentSettings = nullptr;
 }
@@ -130,6 +186,29 @@ void CFolvexDoc::installStorage(std::unique_ptr<WorkingStorage> storage)
     const QString path = GetWorkingStoragePath();
     if (!path.isEmpty())
         SetRecoveryListEntry(path, QString(), 0);
+}
+
+// Deleted first, then unlisted: a crash in between leaves an entry whose
+// storage is gone, which the next scan drops.
+void CFolvexDoc::releaseStorage(std::unique_ptr<WorkingStorage>& storage)
+{
+    if (!storage)
+        return;
+    const QString path = storage->Path();
+    storage.reset();
+    RemoveRecoveryListEntry(path);
+}
+
+// The album the storage's autosave holds is being replaced: it is no longer
+// offered after a crash.
+void CFolvexDoc::discardAutosave()
+{
+    platform::NamedStorage* storage = GetWorkingStorage();
+    if (!storage)
+        return;
+    SetRecoveryListEntry(GetWorkingStoragePath(), QString(), 0);
+    storage->DeleteStream(kAutosaveStream);
+    storage->DeleteStream(kAutosavePendingStream);
 }
 
 // Picture references load from and read into the current document's storage.
@@ -161,13 +240,17 @@ bool CFolvexDoc::OnNewDocument()
     m_modified = false;
 
     if (std::unique_ptr<WorkingStorage> recovered = RecoverUnsavedAlbum()) {
-        installStorage(std::move(recovered));
+        std::unique_ptr<WorkingStorage> previous = std::move(m_storage);
+        m_storage = std::move(recovered);
+        publishStorage();
+        // Still unsaved work: a crash before the next autosave offers it again.
+        SetRecoveryListEntry(GetWorkingStoragePath(), m_pathName, 1);
+        platform::CrashPoint("recovery: registered");
+        releaseStorage(previous);
         m_state = StateOpened;
         return true;
     }
-    // The storage's autosave is of the album being replaced.
-    if (const QString path = GetWorkingStoragePath(); !path.isEmpty())
-        SetRecoveryListEntry(path, QString(), 0);
+    discardAutosave();
 
     if (env.m_chooseAlbumTypeAtStart && env.m_pLibraryServices) {
         LibraryServices& library = *env.m_pLibraryServices;
@@ -188,31 +271,49 @@ bool CFolvexDoc::OnNewDocument()
 
 std::unique_ptr<WorkingStorage> CFolvexDoc::RecoverUnsavedAlbum()
 {
-    const std::optional<RecoveryList::Entry> entry = RecoveryList().TakeRestorable();
-    if (!entry)
-        return nullptr;
-    std::unique_ptr<WorkingStorage> storage = WorkingStorage::OpenExisting(entry->storagePath);
-    if (!storage)
-        return nullptr;
-    std::unique_ptr<QFile> stream = storage->Storage()->OpenStream(kAutosaveStream);
-    if (!stream)
-        return nullptr;
+    for (;;) {
+        std::optional<RecoveryList::Restorable> taken = RecoveryList().TakeRestorable();
+        if (!taken)
+            return nullptr;
+        platform::CrashPoint("recovery: storage taken");
+        std::unique_ptr<WorkingStorage> storage = std::move(taken->storage);
 
-    CEnvParam& env = Env();
-    env.m_progress.keepGoing = true;
-    env.m_progress.running = true;
-    env.m_loadFailed = false;
-    {
-        platform::ArchiveReader ar(*stream);
-        m_pAlbum->ReadRecord(ar, CAlbumData::kClassInfo.schema);
+        // A complete pending stream is newer than the current one; a damaged
+        // read is the last resort, the one that kept more pages.
+        platform::NamedStorage& named = *storage->Storage();
+        AutosaveRead best = readAutosave(named, kAutosavePendingStream);
+        if (best.clean) {
+            named.ReplaceStream(kAutosavePendingStream, kAutosaveStream);
+        } else {
+            AutosaveRead current = readAutosave(named, kAutosaveStream);
+            if (current.clean || current.pages >= best.pages)
+                best = std::move(current);
+        }
+        if (!best.album || (!best.clean && best.pages == 0)) {
+            // Killed while writing its first autosave: no album was ever
+            // complete there, as with a run killed before any autosave.
+            if (taken->entry.flag == 0 && !named.StreamExists(kAutosaveStream)) {
+                const QString path = storage->Path();
+                storage->Discard();
+                storage.reset();
+                RemoveRecoveryListEntry(path);
+                continue;
+            }
+            setAsideUnreadable(std::move(storage));
+            return nullptr;
+        }
+
+        freeAlbum(m_pAlbum);
+        m_pAlbum = std::move(best.album);
+        if (!best.clean)
+            platform::ShowMessage(QStringLiteral("自动保存的画册已损坏，只恢复了其中的 %1 页。").arg(best.pages),
+                                  platform::MB_ICONWARNING);
+        m_pathName = taken->entry.documentPath;
+        m_title = platform::FromGbk(m_pAlbum->m_albumName);
+        m_modified = true;
+        platform::CrashPoint("recovery: album read");
+        return storage;
     }
-    env.m_progress.keepGoing = false;
-    env.m_progress.running = false;
-
-    m_pathName = entry->documentPath;
-    m_title = platform::FromGbk(m_pAlbum->m_albumName);
-    m_modified = true;
-    return storage;
 }
 
 bool CFolvexDoc::WriteAutosave(const QString& albumPath)
@@ -226,18 +327,17 @@ bool CFolvexDoc::WriteAutosave(const QString& albumPath)
     // next tick tries again.
     if (env.m_progress.running)
         return false;
-    // Written under another name first, so that a crash during the write
-    // leaves the previous autosave readable.
-    static constexpr char kPending[] = "album_streamfile.~new";
     bool ok = false;
-    if (std::unique_ptr<QFile> stream = storage->CreateStream(kPending)) {
+    if (std::unique_ptr<QFile> stream = storage->CreateStream(kAutosavePendingStream)) {
+        platform::CrashPoint("autosave: pending created");
         env.m_progress.keepGoing = true;
         env.m_progress.running = true;
         env.m_loadFailed = false;
         try {
             platform::ArchiveWriter ar(*stream);
             m_pAlbum->WriteRecord(ar);
-            ok = !env.m_loadFailed && stream->flush();
+            platform::CrashPoint("autosave: pending written");
+            ok = !env.m_loadFailed && platform::NamedStorage::SyncStream(*stream);
         } catch (const platform::ArchiveError&) {
             ok = false;
         }
@@ -245,17 +345,19 @@ bool CFolvexDoc::WriteAutosave(const QString& albumPath)
         env.m_progress.running = false;
         env.m_loadFailed = false;
     }
-    if (ok && storage->Commit()) {
-        storage->DeleteStream(kAutosaveStream);
-        ok = storage->RenameStream(kPending, kAutosaveStream) && storage->Commit();
-    } else {
-        ok = false;
+    if (ok) {
+        platform::CrashPoint("autosave: pending synced");
+        ok = storage->ReplaceStream(kAutosavePendingStream, kAutosaveStream);
     }
     if (!ok) {
-        storage->DeleteStream(kPending);
+        storage->DeleteStream(kAutosavePendingStream);
         return false;
     }
+    platform::CrashPoint("autosave: swapped");
+    storage->Commit();
+    platform::CrashPoint("autosave: committed");
     SetRecoveryListEntry(GetWorkingStoragePath(), albumPath, 1);
+    platform::CrashPoint("autosave: registered");
     return true;
 }
 
@@ -284,13 +386,11 @@ bool CFolvexDoc::OpenAlbumFile(const QString& path, bool isPhotoList)
 
     if (ok) {
         freeAlbum(previousAlbum);
-        if (previousStorage)
-            SetRecoveryListEntry(previousStorage->Path(), QString(), 0);
-        previousStorage.reset();
+        releaseStorage(previousStorage);
         return true;
     }
     freeAlbum(m_pAlbum);
-    m_storage.reset();
+    releaseStorage(m_storage);
     m_pAlbum = std::move(previousAlbum);
     m_storage = std::move(previousStorage);
     m_properties = previousProperties;

@@ -27,6 +27,8 @@ public:
     static constexpr char kFormatId[] = "110000AA-FF00-FF00-F000-100000006688";
     static constexpr char kOtherFormatId[] = "110000AA-FF00-FF00-F000-100000006699";
     static constexpr char kAutosaveStream[] = "album_streamfile.~tmp";
+    // The next autosave, written whole before it replaces the current one.
+    static constexpr char kAutosavePendingStream[] = "album_streamfile.~new";
     static constexpr char kThumbnailStream[] = "~thumbnailtmpfile";
     static constexpr int kPropertyCount = 7;
 
@@ -56,11 +58,16 @@ public:
     bool OnSaveDocument(const QString& path);
     void OnFinalRelease();
 
-    // The autosave of an unrecovered run, when the recovery list names one.
+    // The autosave of a run that is gone, read into the document's album.
+    // An autosave that reads damaged is kept with the pages it gave and the
+    // user is told; a storage with no readable autosave is set aside (moved
+    // out of the temporary folder, never deleted) and the user told where.
     std::unique_ptr<WorkingStorage> RecoverUnsavedAlbum();
     // Writes the album into the autosave stream and registers the storage
     // as restorable with the album file path (the main view's timer);
-    // false, and nothing touched, while a progress worker is running.
+    // false, and nothing touched, while a progress worker is running. The
+    // stream is replaced in one step by a complete new one, so a crash at
+    // any moment leaves the previous autosave or the new one.
     bool WriteAutosave(const QString& albumPath);
 
     // The slot whose page uses a picture or resource name, else -1.
@@ -93,6 +100,8 @@ public:
 
 private:
     void installStorage(std::unique_ptr<WorkingStorage> storage);
+    static void releaseStorage(std::unique_ptr<WorkingStorage>& storage);
+    void discardAutosave();
     void publishStorage();
     bool readPhotoList(const QString& path);
     void offerMissingResources();

@@ -1,8 +1,10 @@
 #include "document/RecoveryList.h"
 
+#include "document/CFolvexDoc.h"
 #include "document/WorkingStorage.h"
 #include "platform/AppPaths.h"
 #include "platform/Archive.h"
+#include "platform/CrashPoint.h"
 #include "platform/Gbk.h"
 
 #include <QDir>
@@ -10,8 +12,10 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QSet>
 
 #include <cstdlib>
+#include <deque>
 
 namespace {
 // Two runs may register storages at once; the list is read, changed and
@@ -21,13 +25,36 @@ public:
     explicit ListLock(const QString& listPath) : m_lock(listPath + QStringLiteral(".lock"))
     {
         m_lock.setStaleLockTime(10000);
-        m_lock.tryLock(2000);
+        m_locked = m_lock.tryLock(2000);
     }
+    bool Locked() const { return m_locked; }
 
 private:
+    bool m_locked = false;
     QLockFile m_lock;
 };
+// Whether a storage of a run that is gone may hold an unsaved album: also
+// when the run was killed before its autosave was registered.
+bool holdsAutosave(const RecoveryList::Entry& entry, const WorkingStorage& storage)
+{
+    const platform::NamedStorage& s = *storage.Storage();
+    return entry.flag != 0 || s.StreamExists(CFolvexDoc::kAutosaveStream) ||
+           s.StreamExists(CFolvexDoc::kAutosavePendingStream);
+}
+
+// Working storages are the only entries the scan may take or delete.
+bool isWorkingStorage(const QString& path)
+{
+    return !path.isEmpty() && WorkingStorage::IsStorageName(QFileInfo(path).fileName());
+}
 } // namespace
+
+RecoveryList::Restorable::Restorable(Entry e, std::unique_ptr<WorkingStorage> s)
+    : entry(std::move(e)), storage(std::move(s))
+{
+}
+RecoveryList::Restorable::Restorable(Restorable&&) noexcept = default;
+RecoveryList::Restorable::~Restorable() = default;
 
 RecoveryList::RecoveryList(QString path) : m_path(std::move(path)) {}
 
@@ -112,34 +139,86 @@ void RecoveryList::SetEntry(const QString& storagePath, const QString& documentP
     WriteEntries(entries);
 }
 
-std::optional<RecoveryList::Entry> RecoveryList::TakeRestorable() const
+void RecoveryList::RemoveEntry(const QString& storagePath) const
 {
     ListLock lock(m_path);
     std::vector<std::string> entries = ReadEntries();
-    std::optional<Entry> chosen;
-    std::vector<std::string> kept;
+    const auto gone = std::remove_if(entries.begin(), entries.end(), [&](const std::string& e) {
+        return ParseEntry(e).storagePath == storagePath;
+    });
+    if (gone == entries.end())
+        return;
+    entries.erase(gone, entries.end());
+    WriteEntries(entries);
+}
+
+std::optional<RecoveryList::Restorable> RecoveryList::TakeRestorable() const
+{
+    ListLock lock(m_path);
+    std::vector<std::string> entries = ReadEntries();
+    bool changed = false;
+    // Without the list's lock another run may be scanning too: nothing is
+    // deleted and the list is left as it is.
+    if (lock.Locked()) {
+        const QDir folder(QFileInfo(m_path).absolutePath());
+        WorkingStorage::FinishReclaims(folder.path());
+        QSet<QString> listed;
+        for (const std::string& e : entries)
+            listed.insert(QDir::cleanPath(ParseEntry(e).storagePath));
+        for (const QString& name : folder.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            const QString path = folder.filePath(name);
+            if (WorkingStorage::IsStorageName(name) && !listed.contains(path))
+                entries.insert(entries.begin(), FormatEntry({path, QString(), 0}));
+        }
+    }
+
+    std::optional<Restorable> taken;
+    std::deque<std::string> kept;
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         Entry e = ParseEntry(*it);
-        // A storage that a living run still uses is that run's to recover.
-        if (e.flag != 0 && WorkingStorage::IsHeld(e.storagePath)) {
-            kept.insert(kept.begin(), *it);
+        if (e.storagePath.isEmpty() || !QFileInfo(e.storagePath).isDir()) {
+            changed = true;
             continue;
         }
-        if (!chosen && e.flag != 0)
-            chosen = e;
-        if (e.storagePath.isEmpty() || !QFileInfo(e.storagePath).isDir())
+        // A storage that a living run still uses is that run's to recover.
+        std::unique_ptr<WorkingStorage> leftover =
+            isWorkingStorage(e.storagePath) ? WorkingStorage::TakeLeftover(e.storagePath) : nullptr;
+        if (!leftover) {
+            kept.push_front(*it);
             continue;
-        e.flag = 0;
-        kept.insert(kept.begin(), FormatEntry(e));
+        }
+        if (holdsAutosave(e, *leftover)) {
+            if (!taken) {
+                leftover->Storage()->SetDeleteOnRelease(true);
+                taken.emplace(e, std::move(leftover));
+            }
+            // Listed as restorable, also when found beside the list.
+            e.flag = 1;
+            const std::string text = FormatEntry(e);
+            changed = changed || text != *it;
+            kept.push_front(text);
+            continue;
+        }
+        if (lock.Locked() && leftover->Discard()) {
+            platform::CrashPoint("recovery scan: storage reclaimed");
+            changed = true;
+            continue;
+        }
+        kept.push_front(*it);
     }
-    if (!entries.empty())
-        WriteEntries(kept);
-    if (chosen && chosen->storagePath.isEmpty())
-        return std::nullopt;
-    return chosen;
+    if (changed && lock.Locked()) {
+        WriteEntries(std::vector<std::string>(kept.begin(), kept.end()));
+        platform::CrashPoint("recovery scan: list written");
+    }
+    return taken;
 }
 
 void SetRecoveryListEntry(const QString& storagePath, const QString& documentPath, int flag)
 {
     RecoveryList().SetEntry(storagePath, documentPath, flag);
+}
+
+void RemoveRecoveryListEntry(const QString& storagePath)
+{
+    RecoveryList().RemoveEntry(storagePath);
 }

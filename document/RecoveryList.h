@@ -2,9 +2,12 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+class WorkingStorage;
 
 // The crash-recovery list "~tempcompfile.~tdl" of the private temporary
 // folder: one stored string array whose entries read "storage,document,flag".
@@ -17,6 +20,14 @@ public:
         QString storagePath;
         QString documentPath;
         int flag = 0;
+    };
+    // A storage taken for recovery: held by this run from now on.
+    struct Restorable {
+        Entry entry;
+        std::unique_ptr<WorkingStorage> storage;
+        Restorable(Entry e, std::unique_ptr<WorkingStorage> s);
+        Restorable(Restorable&&) noexcept;
+        ~Restorable();
     };
 
     explicit RecoveryList(QString path = DefaultPath());
@@ -32,10 +43,17 @@ public:
 
     // Adds or replaces the entry of that storage (SetRecoveryListEntry).
     void SetEntry(const QString& storagePath, const QString& documentPath, int flag) const;
-    // Picks the last entry that asks for recovery and marks every entry as
-    // handled, so that the next start restores nothing; entries whose storage
-    // is gone are dropped.
-    std::optional<Entry> TakeRestorable() const;
+    // Drops the entry of that storage (released by its run).
+    void RemoveEntry(const QString& storagePath) const;
+
+    // The recovery scan of a new document, over the list and the working
+    // storages in the list's folder. A storage that no living run holds is
+    // restorable when its entry is flagged or it holds an autosave stream;
+    // any other such storage is deleted. Entries of storages that are gone
+    // are dropped, and a restorable storage missing from the list is listed.
+    // The last restorable storage is taken (held by this run); the others
+    // stay listed for later starts.
+    std::optional<Restorable> TakeRestorable() const;
 
     QString Path() const { return m_path; }
 
@@ -44,3 +62,4 @@ private:
 };
 
 void SetRecoveryListEntry(const QString& storagePath, const QString& documentPath, int flag);
+void RemoveRecoveryListEntry(const QString& storagePath);

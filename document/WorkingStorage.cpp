@@ -1,6 +1,13 @@
 #include "document/WorkingStorage.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+const QString kStoragePrefix = QStringLiteral("storage");
+const QString kReclaimSuffix = QStringLiteral(".reclaim");
+} // namespace
 
 WorkingStorage::WorkingStorage(std::unique_ptr<platform::NamedStorage> storage, std::unique_ptr<QLockFile> lock)
     : m_storage(std::move(storage)), m_lock(std::move(lock))
@@ -24,13 +31,18 @@ std::unique_ptr<QLockFile> WorkingStorage::lockFor(const QString& storagePath)
 
 std::unique_ptr<WorkingStorage> WorkingStorage::Create()
 {
-    std::unique_ptr<platform::NamedStorage> storage = platform::NamedStorage::CreateTemporary();
-    if (!storage)
-        return nullptr;
-    std::unique_ptr<QLockFile> lock = lockFor(storage->Path());
-    if (!lock)
-        return nullptr;
-    return std::unique_ptr<WorkingStorage>(new WorkingStorage(std::move(storage), std::move(lock)));
+    // Locked before it is marked as a storage: the recovery scan of another
+    // run takes only marked storages whose lock it can take, so it never
+    // deletes one being made. The scan may hold the lock of a new folder
+    // for a moment: then another name is tried.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::unique_ptr<QLockFile> lock;
+        std::unique_ptr<platform::NamedStorage> storage = platform::NamedStorage::CreateTemporary(
+            kStoragePrefix, [&](const QString& path) { return (lock = lockFor(path)) != nullptr; });
+        if (storage)
+            return std::unique_ptr<WorkingStorage>(new WorkingStorage(std::move(storage), std::move(lock)));
+    }
+    return nullptr;
 }
 
 std::unique_ptr<WorkingStorage> WorkingStorage::OpenExisting(const QString& path)
@@ -49,4 +61,58 @@ std::unique_ptr<WorkingStorage> WorkingStorage::OpenExisting(const QString& path
 bool WorkingStorage::IsHeld(const QString& path)
 {
     return QFileInfo(path).isDir() && !lockFor(path);
+}
+
+bool WorkingStorage::IsStorageName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^storage-[A-Za-z0-9]{6}$"));
+    return pattern.match(name).hasMatch();
+}
+
+std::unique_ptr<WorkingStorage> WorkingStorage::TakeLeftover(const QString& path)
+{
+    if (!QFileInfo(path).isDir())
+        return nullptr;
+    std::unique_ptr<QLockFile> lock = lockFor(path);
+    if (!lock)
+        return nullptr;
+    std::unique_ptr<platform::NamedStorage> storage = platform::NamedStorage::Open(path, false);
+    if (!storage)
+        return nullptr;
+    return std::unique_ptr<WorkingStorage>(new WorkingStorage(std::move(storage), std::move(lock)));
+}
+
+bool WorkingStorage::Discard()
+{
+    // Renamed first, so that a delete cut short never looks like a storage.
+    const QString doomed = Path() + kReclaimSuffix;
+    if (!QDir().rename(Path(), doomed))
+        return false;
+    m_storage->SetDeleteOnRelease(false);
+    QDir(doomed).removeRecursively();
+    return true;
+}
+
+void WorkingStorage::FinishReclaims(const QString& folder)
+{
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("storage-*") + kReclaimSuffix}, QDir::Dirs | QDir::Hidden))
+        QDir(dir.filePath(name)).removeRecursively();
+    // Locks of storages that are gone: taking a stale one and letting it go removes it.
+    for (const QString& name : dir.entryList({QStringLiteral("storage-*.lock")}, QDir::Files | QDir::Hidden)) {
+        const QString storage = dir.filePath(name.chopped(5));
+        if (!QFileInfo::exists(storage))
+            lockFor(storage);
+    }
+}
+
+QString WorkingStorage::SetAside(const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        return {};
+    const QString target = QDir(folder).filePath(QFileInfo(Path()).fileName());
+    if (!QDir().rename(Path(), target))
+        return {};
+    m_storage->SetDeleteOnRelease(false);
+    return target;
 }

@@ -11,6 +11,7 @@ namespace platform {
 namespace {
 QMutex g_handlerMutex;
 MessageHandler g_handler;
+thread_local ScopedMessageCapture* t_capture = nullptr;
 
 MessageHandler& messageBox()
 {
@@ -56,6 +57,10 @@ int DefaultResult(unsigned type)
 
 int ShowMessage(const QString& text, unsigned type, const QString& caption)
 {
+    if (t_capture) {
+        t_capture->m_messages.append(text);
+        return DefaultResult(type);
+    }
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() == app->thread())
         return showOnThisThread(text, type, caption);
@@ -80,5 +85,9 @@ void SetMessageBox(MessageHandler box)
     QMutexLocker lock(&g_handlerMutex);
     messageBox() = std::move(box);
 }
+
+ScopedMessageCapture::ScopedMessageCapture() : m_outer(t_capture) { t_capture = this; }
+
+ScopedMessageCapture::~ScopedMessageCapture() { t_capture = m_outer; }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -39,5 +40,23 @@ void SetMessageHandler(MessageHandler handler);
 void SetMessageBox(MessageHandler box);
 // The result a box of this type gives when nobody can answer it.
 int DefaultResult(unsigned type);
+
+// While one is alive, messages raised on the thread that made it are
+// collected instead of shown (answered with the box's default), so that a
+// caller that tries inputs quietly can say once what came of them.
+class ScopedMessageCapture {
+public:
+    ScopedMessageCapture();
+    ~ScopedMessageCapture();
+    ScopedMessageCapture(const ScopedMessageCapture&) = delete;
+    ScopedMessageCapture& operator=(const ScopedMessageCapture&) = delete;
+
+    const QStringList& Messages() const { return m_messages; }
+
+private:
+    friend int ShowMessage(const QString&, unsigned, const QString&);
+    QStringList m_messages;
+    ScopedMessageCapture* m_outer;
+};
 
 } // namespace platform

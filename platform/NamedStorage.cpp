@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -28,14 +29,15 @@ NamedStorage::~NamedStorage()
         QDir(m_path).removeRecursively();
 }
 
-std::unique_ptr<NamedStorage> NamedStorage::CreateTemporary()
+std::unique_ptr<NamedStorage> NamedStorage::CreateTemporary(const QString& prefix,
+                                                           const std::function<bool(const QString&)>& beforeMarker)
 {
-    QByteArray templ = QFile::encodeName(paths::PrivateTempDir() + "/storage-XXXXXX");
+    QByteArray templ = QFile::encodeName(paths::PrivateTempDir() + '/' + prefix + "-XXXXXX");
     if (!::mkdtemp(templ.data()))
         return nullptr;
     const QString path = QFile::decodeName(templ);
     QFile marker(path + '/' + kMarker);
-    if (!marker.open(QIODevice::WriteOnly)) {
+    if ((beforeMarker && !beforeMarker(path)) || !marker.open(QIODevice::WriteOnly)) {
         QDir(path).removeRecursively();
         return nullptr;
     }
@@ -105,6 +107,21 @@ bool NamedStorage::RenameStream(std::string_view from, std::string_view to)
     if (a.isEmpty() || b.isEmpty() || !QFileInfo(a).isFile() || QFileInfo::exists(b))
         return false;
     return QFile::rename(a, b);
+}
+
+bool NamedStorage::ReplaceStream(std::string_view from, std::string_view to)
+{
+    const QString a = entryPath(kStream, from);
+    const QString b = entryPath(kStream, to);
+    if (a.isEmpty() || b.isEmpty() || !QFileInfo(a).isFile())
+        return false;
+    // rename(2) replaces the target atomically; QFile::rename refuses an existing one.
+    return ::rename(QFile::encodeName(a).constData(), QFile::encodeName(b).constData()) == 0;
+}
+
+bool NamedStorage::SyncStream(QFile& stream)
+{
+    return stream.flush() && ::fsync(stream.handle()) == 0;
 }
 
 std::vector<std::string> NamedStorage::names(char kind) const

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,8 +22,13 @@ public:
     NamedStorage(const NamedStorage&) = delete;
     NamedStorage& operator=(const NamedStorage&) = delete;
 
-    // A new, empty storage in the private temporary folder, deleted on release.
-    static std::unique_ptr<NamedStorage> CreateTemporary();
+    // A new, empty storage in the private temporary folder, deleted on
+    // release, in a folder named prefix + "-" + six random characters.
+    // beforeMarker runs once the folder exists and before it is marked as a
+    // storage (an owner takes its lock there); false gives up.
+    static std::unique_ptr<NamedStorage> CreateTemporary(
+        const QString& prefix = QStringLiteral("scratch"),
+        const std::function<bool(const QString& path)>& beforeMarker = {});
     // An existing storage folder (crash recovery); nullptr when it is not one.
     static std::unique_ptr<NamedStorage> Open(const QString& path, bool deleteOnRelease);
 
@@ -37,6 +43,11 @@ public:
     int64_t StreamSize(std::string_view name) const; // -1 when missing
     bool DeleteStream(std::string_view name);
     bool RenameStream(std::string_view from, std::string_view to);
+    // Puts the stream from in the place of to in one step: at every moment
+    // one of the two complete streams is there under the name to.
+    bool ReplaceStream(std::string_view from, std::string_view to);
+    // Flushes a stream of this storage to the disk.
+    static bool SyncStream(QFile& stream);
     std::vector<std::string> StreamNames() const;
 
     bool StorageExists(std::string_view name) const;

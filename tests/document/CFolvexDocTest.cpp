@@ -11,9 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace doctest;
 
@@ -178,72 +175,6 @@ TEST_F(Document, FindPageByResource)
     EXPECT_EQ(doc.FindPageByResource("none.jpg"), -1);
 }
 
-TEST_F(Document, RecoveryAfterTheProgramWasKilled)
-{
-    const QString albumPath = dir.filePath("unsaved.vlm");
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The program: a new album, an edit, the autosave, then it is killed.
-        ::close(fds[0]);
-        CFolvexDoc doc;
-        doc.OnNewDocument();
-        doc.GetAlbum()->m_albumName = "edited album";
-        doc.GetWorkingStorage()->CreateStream("p.jpg")->write(JpegBytes(Qt::green));
-        PutPage(*doc.GetAlbum(), 1, Photo("p.jpg", kImageFromStorage));
-        const char done = doc.WriteAutosave(albumPath) ? '1' : '0';
-        (void)!::write(fds[1], &done, 1);
-        for (;;)
-            ::pause();
-    }
-    ::close(fds[1]);
-    char done = 0;
-    ASSERT_EQ(::read(fds[0], &done, 1), 1);
-    ::close(fds[0]);
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    ASSERT_EQ(done, '1');
-
-    CFolvexDoc doc;
-    const QString ownStorage = doc.GetWorkingStoragePath();
-    ASSERT_TRUE(doc.OnNewDocument());
-    EXPECT_EQ(doc.m_state, CFolvexDoc::StateOpened);
-    EXPECT_EQ(doc.GetAlbum()->m_albumName, "edited album");
-    EXPECT_EQ(doc.GetTitle(), "edited album");
-    EXPECT_EQ(doc.GetPathName(), albumPath);
-    EXPECT_TRUE(doc.IsModified());
-    EXPECT_NE(doc.GetWorkingStoragePath(), ownStorage);
-    EXPECT_EQ(Env().m_workingStoragePath, doc.GetWorkingStoragePath());
-    EXPECT_EQ(doc.GetWorkingStorage()->OpenStream("p.jpg")->readAll(), JpegBytes(Qt::green));
-    EXPECT_EQ(doc.FindPageByResource("p.jpg"), 1);
-
-    // Offered once: the next start makes a new album.
-    CFolvexDoc next;
-    ASSERT_TRUE(next.OnNewDocument());
-    EXPECT_EQ(next.m_state, CFolvexDoc::StateNewAlbum);
-}
-
-TEST_F(Document, RecoveryWithoutAutosaveRestoresNothing)
-{
-    auto leftover = platform::NamedStorage::CreateTemporary();
-    leftover->SetDeleteOnRelease(false);
-    const QString path = leftover->Path();
-    leftover.reset();
-    RecoveryList().SetEntry(path, "/x.vlm", 1);
-    RecoveryList().SetEntry(dir.filePath("gone"), "/y.vlm", 1);
-
-    CFolvexDoc doc;
-    EXPECT_FALSE(doc.RecoverUnsavedAlbum());
-    EXPECT_FALSE(doc.RecoverUnsavedAlbum()); // the other entry no longer asks either
-    for (const std::string& e : RecoveryList().ReadEntries())
-        EXPECT_EQ(RecoveryList::ParseEntry(e).flag, 0) << e;
-    QDir(path).removeRecursively();
-}
-
 TEST_F(Document, AutosaveWaitsWhileAWorkerHoldsTheProgressFields)
 {
     // The main view's autosave timer also fires inside a progress dialog's
@@ -279,4 +210,5 @@ TEST_F(Document, NewAlbumUnmarksTheStoragesAutosave)
     EXPECT_EQ(entry.storagePath, doc.GetWorkingStoragePath());
     EXPECT_EQ(entry.documentPath, "");
     EXPECT_EQ(entry.flag, 0);
+    EXPECT_FALSE(doc.GetWorkingStorage()->StreamExists(CFolvexDoc::kAutosaveStream));
 }

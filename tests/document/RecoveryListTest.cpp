@@ -1,34 +1,89 @@
 #include "Hex.h"
+#include "KilledChild.h"
 
+#include "document/CFolvexDoc.h"
 #include "document/RecoveryList.h"
 #include "document/WorkingStorage.h"
 #include "platform/Gbk.h"
 #include "platform/NamedStorage.h"
 
+#include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 using velmora::test::FromHex;
+using velmora::test::RunInKilledChild;
+using velmora::test::SendToParent;
 
 namespace {
-// A storage left behind by a run that ended without releasing it.
-QString leftoverStorage()
-{
-    auto s = platform::NamedStorage::CreateTemporary();
-    s->SetDeleteOnRelease(false);
-    return s->Path();
-}
 
 QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// Storages of a run that was killed while holding them; fill puts streams
+// into each, by index.
+QStringList deadRunStorages(int count, const std::function<void(int, platform::NamedStorage&)>& fill = {})
+{
+    const velmora::test::ChildRun run = RunInKilledChild([&] {
+        std::vector<std::unique_ptr<WorkingStorage>> held;
+        for (int i = 0; i < count; ++i) {
+            held.push_back(WorkingStorage::Create());
+            if (fill)
+                fill(i, *held.back()->Storage());
+            SendToParent(held.back()->Path().toUtf8() + '\n');
+        }
+        velmora::test::DieNow();
+    });
+    return QString::fromUtf8(run.sent).split('\n', Qt::SkipEmptyParts);
+}
+
+void putStream(platform::NamedStorage& storage, const char* name)
+{
+    storage.CreateStream(name)->write("bytes");
+}
+
+std::map<QString, int> flagsByStorage(const RecoveryList& list)
+{
+    std::map<QString, int> out;
+    for (const std::string& e : list.ReadEntries())
+        out[RecoveryList::ParseEntry(e).storagePath] = RecoveryList::ParseEntry(e).flag;
+    return out;
+}
+
+// The storages, their locks and what reclaims left in the folder, sorted.
+std::string folderEntries(const QString& folder)
+{
+    return QDir(folder)
+        .entryList({QStringLiteral("storage-*")}, QDir::AllEntries | QDir::Hidden, QDir::Name)
+        .join(' ')
+        .toStdString();
+}
+
+std::string sorted(QStringList names)
+{
+    names.sort();
+    return names.join(' ').toStdString();
+}
+
+class RecoveryScan : public testing::Test {
+protected:
+    velmora::test::ScopedCacheHome home;
+    QString folder = home.TempFolder();
+    RecoveryList list;
+};
+
 } // namespace
 
-TEST(RecoveryList, EntriesAreAddedReplacedAndStoredAsAStringArray)
+TEST(RecoveryList, EntriesAreAddedReplacedRemovedAndStoredAsAStringArray)
 {
     QTemporaryDir dir;
     RecoveryList list(dir.filePath("~tempcompfile.~tdl"));
@@ -43,45 +98,9 @@ TEST(RecoveryList, EntriesAreAddedReplacedAndStoredAsAStringArray)
     EXPECT_EQ(e.storagePath, "/t/s1");
     EXPECT_EQ(e.documentPath, "/a,b,c.vlm");
     EXPECT_EQ(e.flag, 1);
-}
 
-TEST(RecoveryList, TheLastModifiedEntryIsTakenOnce)
-{
-    QTemporaryDir dir;
-    RecoveryList list(dir.filePath("list"));
-    const QString older = leftoverStorage();
-    const QString newer = leftoverStorage();
-    list.SetEntry(older, "/doc,1.vlm", 1);
-    list.SetEntry(newer, "", 0);
-
-    const auto taken = list.TakeRestorable();
-    ASSERT_TRUE(taken);
-    EXPECT_EQ(taken->storagePath, older);
-    EXPECT_EQ(taken->documentPath, "/doc,1.vlm");
-    for (const std::string& entry : list.ReadEntries())
-        EXPECT_EQ(RecoveryList::ParseEntry(entry).flag, 0) << entry;
-    EXPECT_EQ(list.ReadEntries().size(), 2u);
-    EXPECT_FALSE(list.TakeRestorable());
-
-    for (const QString& p : {older, newer})
-        platform::NamedStorage::Open(p, true);
-}
-
-TEST(RecoveryList, GoneStoragesAreDroppedAndHeldOnesLeftAlone)
-{
-    QTemporaryDir dir;
-    RecoveryList list(dir.filePath("list"));
-    auto living = WorkingStorage::Create();
-    ASSERT_TRUE(living);
-    list.SetEntry(living->Path(), "/x.vlm", 1);
-    list.SetEntry(dir.filePath("gone"), "/y.vlm", 1);
-
-    const auto taken = list.TakeRestorable();
-    ASSERT_TRUE(taken); // chosen, though its storage can't be opened any more
-    EXPECT_EQ(taken->storagePath, dir.filePath("gone"));
-    EXPECT_FALSE(WorkingStorage::OpenExisting(taken->storagePath));
-    EXPECT_EQ(list.ReadEntries(), std::vector<std::string>{platform::ToGbk(living->Path()) + ",/x.vlm,1"});
-    EXPECT_FALSE(list.TakeRestorable()); // the living run's autosave stays its own
+    list.RemoveEntry("/t/s1");
+    EXPECT_EQ(list.ReadEntries(), std::vector<std::string>{platform::Gbk("/t/s2,/home/u/画册.vlm,0")});
 }
 
 TEST(RecoveryList, DamagedListReadsAsEmpty)
@@ -96,4 +115,74 @@ TEST(RecoveryList, DamagedListReadsAsEmpty)
         EXPECT_TRUE(list.ReadEntries().empty());
         EXPECT_FALSE(list.TakeRestorable());
     }
+}
+
+TEST_F(RecoveryScan, DeadRunsStoragesAreDeletedUnlessTheyMayHoldAnUnsavedAlbum)
+{
+    // 0: listed, nothing to recover; 1: listed unflagged, but holds an
+    // autosave (killed between the autosave and its registration); 2: flagged
+    // with pictures only; 3: never listed, nothing to recover.
+    const QStringList dead = deadRunStorages(4, [](int i, platform::NamedStorage& s) {
+        if (i == 1)
+            putStream(s, CFolvexDoc::kAutosaveStream);
+        if (i == 2)
+            putStream(s, "p.jpg");
+    });
+    ASSERT_EQ(dead.size(), 4);
+    list.SetEntry(dead[0], "", 0);
+    list.SetEntry(dead[1], "", 0);
+    list.SetEntry(dead[2], "/doc.vlm", 1);
+    auto living = WorkingStorage::Create();
+    list.SetEntry(living->Path(), "/living.vlm", 1);
+    list.SetEntry(folder + "/storage-gone00", "", 1);
+    QDir().mkpath(folder + "/upload");
+    list.SetEntry(folder + "/upload", "", 0); // not a storage: left alone
+    // A storage being made (not marked yet), a scratch storage, and what a
+    // delete cut short leaves.
+    QDir().mkpath(folder + "/storage-making");
+    auto scratch = platform::NamedStorage::CreateTemporary();
+    QDir().mkpath(folder + "/storage-cutoff.reclaim/sab");
+
+    std::optional<RecoveryList::Restorable> taken = list.TakeRestorable();
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->entry.storagePath, dead[2]);
+    EXPECT_EQ(taken->entry.documentPath, "/doc.vlm");
+    EXPECT_TRUE(WorkingStorage::IsHeld(dead[2]));
+
+    const QString livingName = QFileInfo(living->Path()).fileName();
+    const QString kept1 = QFileInfo(dead[1]).fileName();
+    const QString kept2 = QFileInfo(dead[2]).fileName();
+    EXPECT_EQ(folderEntries(folder),
+              sorted({kept1, kept2, kept2 + ".lock", livingName, livingName + ".lock", "storage-making"}));
+    EXPECT_TRUE(QFileInfo(scratch->Path()).isDir());
+    const std::map<QString, int> flags{{dead[1], 1},           {dead[2], 1}, {living->Path(), 1},
+                                       {folder + "/upload", 0}, {folder + "/storage-making", 0}};
+    EXPECT_EQ(flagsByStorage(list), flags);
+
+    // The others stay for later starts; held ones are their holders'.
+    std::optional<RecoveryList::Restorable> next = list.TakeRestorable();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->entry.storagePath, dead[1]);
+    EXPECT_FALSE(list.TakeRestorable());
+
+    // Released by a run that ends normally: gone, and so is its entry.
+    taken.reset();
+    next.reset();
+    EXPECT_FALSE(list.TakeRestorable());
+    EXPECT_EQ(flagsByStorage(list).count(dead[1]), 0u);
+    EXPECT_EQ(folderEntries(folder), sorted({livingName, livingName + ".lock", "storage-making"}));
+}
+
+TEST_F(RecoveryScan, NothingIsDeletedWithoutTheListsLock)
+{
+    const QStringList dead = deadRunStorages(1);
+    list.SetEntry(dead[0], "", 0);
+    QLockFile other(list.Path() + ".lock");
+    ASSERT_TRUE(other.tryLock(0));
+    EXPECT_FALSE(list.TakeRestorable());
+    EXPECT_TRUE(QFileInfo(dead[0]).isDir());
+    other.unlock();
+    EXPECT_FALSE(list.TakeRestorable());
+    EXPECT_FALSE(QFileInfo::exists(dead[0]));
+    EXPECT_TRUE(list.ReadEntries().empty());
 }

@@ -22,6 +22,31 @@ TEST(Messages, RecorderTakesMessagesAndAnswers)
     EXPECT_EQ(recorder.Messages(), (QStringList{QStringLiteral("文件格式错误!"), "Save?"}));
 }
 
+TEST(Messages, ACaptureCollectsThisThreadsMessagesOnly)
+{
+    velmora::test::MessageRecorder recorder;
+    {
+        ScopedMessageCapture outer;
+        {
+            ScopedMessageCapture inner;
+            EXPECT_EQ(ShowMessage("Keep?", MB_YESNO), IDYES);
+            std::atomic<bool> done{false};
+            std::thread worker([&] {
+                ShowMessage("other thread");
+                done = true;
+            });
+            while (!done)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            worker.join();
+            EXPECT_EQ(inner.Messages(), QStringList{"Keep?"});
+        }
+        ShowMessage("outer");
+        EXPECT_EQ(outer.Messages(), QStringList{"outer"});
+    }
+    ShowMessage("shown");
+    EXPECT_EQ(recorder.Messages(), (QStringList{"other thread", "shown"}));
+}
+
 TEST(Messages, WorkerMessagesReachTheGuiThread)
 {
     velmora::test::MessageRecorder recorder;

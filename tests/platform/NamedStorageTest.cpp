@@ -53,6 +53,22 @@ TEST(NamedStorage, CreateReplacesAnExistingStream)
     EXPECT_EQ(storage->StreamSize("a"), 1);
 }
 
+TEST(NamedStorage, ReplaceSwapsAStreamInOneStep)
+{
+    auto storage = NamedStorage::CreateTemporary();
+    storage->CreateStream("new")->write("second");
+    storage->CreateStream("cur")->write("first");
+    EXPECT_FALSE(storage->RenameStream("new", "cur")); // a rename never overwrites
+    auto pending = storage->OpenStream("new", QIODevice::ReadWrite);
+    ASSERT_TRUE(pending);
+    EXPECT_TRUE(NamedStorage::SyncStream(*pending));
+    ASSERT_TRUE(storage->ReplaceStream("new", "cur"));
+    EXPECT_EQ(storage->OpenStream("cur")->readAll(), "second");
+    EXPECT_FALSE(storage->StreamExists("new"));
+    EXPECT_FALSE(storage->ReplaceStream("new", "cur")); // nothing to put in place
+    EXPECT_EQ(storage->OpenStream("cur")->readAll(), "second");
+}
+
 TEST(NamedStorage, SubStorages)
 {
     auto storage = NamedStorage::CreateTemporary();

@@ -1,0 +1,210 @@
+#include "AlbumFixtures.h"
+#include "KilledChild.h"
+#include "MessageRecorder.h"
+
+#include "document/WorkingStorage.h"
+#include "platform/AppPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace doctest;
+using velmora::test::ChildRun;
+using velmora::test::RunInKilledChild;
+
+namespace {
+
+const QStringList kAutosaveSteps{"autosave: pending created", "autosave: pending written",
+                                 "autosave: pending synced",  "autosave: swapped",
+                                 "autosave: committed",       "autosave: registered"};
+
+// Each test has a private temporary folder of its own, so that what is left
+// in it is exactly what the runs of the test left.
+class CrashRecovery : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Env().m_chooseAlbumTypeAtStart = 0;
+        Env().m_settingsRead = 0;
+    }
+    // Working storages in the (current) private temporary folder.
+    static QStringList storages()
+    {
+        return QDir(platform::paths::PrivateTempDir()).entryList({"storage-??????"}, QDir::Dirs | QDir::Hidden);
+    }
+    velmora::test::ScopedCacheHome home;
+    velmora::test::MessageRecorder messages;
+};
+
+// The program: a new album with a picture, named and autosaved as "first"
+// when asked, then renamed "second" and autosaved again, killed at a crash
+// point or once the autosave is done.
+ChildRun autosavingRun(bool firstAutosave, const QString& killAt)
+{
+    return RunInKilledChild([&] {
+        CFolvexDoc doc;
+        doc.OnNewDocument();
+        doc.GetWorkingStorage()->CreateStream("p.jpg")->write(JpegBytes(Qt::green));
+        PutPage(*doc.GetAlbum(), 1, Photo("p.jpg", kImageFromStorage));
+        doc.GetAlbum()->m_albumName = "first";
+        if (firstAutosave && !doc.WriteAutosave("/albums/a.vlm"))
+            return;
+        doc.GetAlbum()->m_albumName = "second";
+        velmora::test::KillAtCrashPoint(killAt.toStdString());
+        doc.WriteAutosave("/albums/a.vlm");
+        velmora::test::DieNow();
+    });
+}
+
+// What the next start restores: the album's name, or "" for a new album.
+std::string nextStartRecovers(CFolvexDoc& doc)
+{
+    EXPECT_TRUE(doc.OnNewDocument());
+    if (doc.m_state != CFolvexDoc::StateOpened)
+        return {};
+    EXPECT_EQ(doc.GetWorkingStorage()->OpenStream("p.jpg")->readAll(), JpegBytes(Qt::green));
+    EXPECT_EQ(doc.FindPageByResource("p.jpg"), 1);
+    EXPECT_TRUE(doc.IsModified());
+    return doc.GetAlbum()->m_albumName;
+}
+
+} // namespace
+
+TEST_F(CrashRecovery, TheAutosavePassesTheseCrashPoints)
+{
+    CFolvexDoc doc;
+    doc.GetAlbum()->ResetPages();
+    const QByteArray passed = velmora::test::CrashPointsPassed([&] { doc.WriteAutosave("/a.vlm"); });
+    EXPECT_EQ(QString::fromUtf8(passed).split('\n', Qt::SkipEmptyParts), kAutosaveSteps);
+}
+
+TEST_F(CrashRecovery, AKillAtAnyStepOfAnAutosaveLeavesTheNewOrThePreviousAlbum)
+{
+    struct Case {
+        bool earlierAutosave;
+        QString step;
+        std::string recovered;
+    };
+    std::vector<Case> cases;
+    for (const QString& step : kAutosaveSteps) {
+        const bool written = kAutosaveSteps.indexOf(step) >= kAutosaveSteps.indexOf("autosave: pending synced");
+        // Without an earlier autosave, there is nothing to recover until the
+        // first one is complete.
+        cases.push_back({false, step, written ? "second" : ""});
+        cases.push_back({true, step, written ? "second" : "first"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.step + (c.earlierAutosave ? " after an earlier autosave" : "")).toStdString());
+        velmora::test::ScopedCacheHome own;
+        const ChildRun run = autosavingRun(c.earlierAutosave, c.step);
+        ASSERT_TRUE(run.killed);
+        ASSERT_EQ(storages().size(), 1);
+
+        messages.Clear();
+        CFolvexDoc next;
+        EXPECT_EQ(nextStartRecovers(next), c.recovered);
+        if (!c.recovered.empty()) {
+            EXPECT_EQ(next.GetPathName(), c.step == "autosave: registered" || c.earlierAutosave ? "/albums/a.vlm" : "");
+        }
+        EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
+        // Nothing else is left on disk: the killed run's storage is this
+        // run's now, or it held nothing to recover and is gone.
+        EXPECT_EQ(storages(), QStringList{QFileInfo(next.GetWorkingStoragePath()).fileName()});
+    }
+}
+
+namespace {
+const QStringList kRecoverySteps{"recovery scan: storage reclaimed", "recovery scan: list written",
+                                 "recovery: storage taken", "recovery: album read", "recovery: registered"};
+
+// Two killed runs: one autosaved "second", one left a storage with nothing.
+void twoKilledRuns()
+{
+    ASSERT_TRUE(autosavingRun(true, QString()).killed);
+    ASSERT_TRUE(RunInKilledChild([] {
+                    CFolvexDoc doc;
+                    velmora::test::DieNow();
+                }).killed);
+}
+} // namespace
+
+TEST_F(CrashRecovery, TheRecoveryPassesTheseCrashPoints)
+{
+    twoKilledRuns();
+    CFolvexDoc doc;
+    const QByteArray passed = velmora::test::CrashPointsPassed([&] { doc.OnNewDocument(); });
+    EXPECT_EQ(QString::fromUtf8(passed).split('\n', Qt::SkipEmptyParts), kRecoverySteps);
+}
+
+TEST_F(CrashRecovery, AKillAtAnyStepOfTheRecoveryLeavesTheAlbumForTheNextStart)
+{
+    for (const QString& step : kRecoverySteps) {
+        SCOPED_TRACE(step.toStdString());
+        velmora::test::ScopedCacheHome own;
+        twoKilledRuns();
+        const ChildRun recovering = RunInKilledChild([&] {
+            velmora::test::KillAtCrashPoint(step.toStdString());
+            CFolvexDoc doc;
+            doc.OnNewDocument();
+            velmora::test::SendToParent("not killed");
+            velmora::test::DieNow();
+        });
+        ASSERT_TRUE(recovering.killed);
+        ASSERT_EQ(recovering.sent, "");
+
+        CFolvexDoc next;
+        EXPECT_EQ(nextStartRecovers(next), "second");
+        EXPECT_EQ(next.GetPathName(), "/albums/a.vlm");
+        EXPECT_EQ(storages(), QStringList{QFileInfo(next.GetWorkingStoragePath()).fileName()});
+    }
+}
+
+TEST_F(CrashRecovery, AnAutosaveThatReadsDamagedIsRecoveredAndTheUserTold)
+{
+    ASSERT_TRUE(RunInKilledChild([] {
+                    CFolvexDoc doc;
+                    doc.OnNewDocument();
+                    for (int slot : {1, 2, 3})
+                        PutPage(*doc.GetAlbum(), slot, Photo("p.jpg", kImageFromStorage));
+                    doc.WriteAutosave("/a.vlm");
+                    platform::NamedStorage& storage = *doc.GetWorkingStorage();
+                    storage.OpenStream(CFolvexDoc::kAutosaveStream, QIODevice::ReadWrite)
+                        ->resize(storage.StreamSize(CFolvexDoc::kAutosaveStream) - 10);
+                    velmora::test::DieNow();
+                }).killed);
+
+    CFolvexDoc next;
+    ASSERT_TRUE(next.OnNewDocument());
+    EXPECT_EQ(next.m_state, CFolvexDoc::StateOpened);
+    EXPECT_TRUE(next.GetAlbum()->GetCurrentPage(1));
+    EXPECT_TRUE(next.GetAlbum()->GetCurrentPage(2));
+    EXPECT_FALSE(next.GetAlbum()->GetCurrentPage(3));
+    EXPECT_EQ(messages.Messages(), QStringList{"自动保存的画册已损坏，只恢复了其中的 2 页。"});
+}
+
+TEST_F(CrashRecovery, AStorageWithoutAReadableAutosaveIsSetAsideNotDeleted)
+{
+    const ChildRun run = RunInKilledChild([] {
+        CFolvexDoc doc;
+        doc.OnNewDocument();
+        doc.GetWorkingStorage()->CreateStream("p.jpg")->write(JpegBytes(Qt::green));
+        doc.WriteAutosave("/a.vlm");
+        doc.GetWorkingStorage()->CreateStream(CFolvexDoc::kAutosaveStream)->write("damaged");
+        velmora::test::SendToParent(QFileInfo(doc.GetWorkingStoragePath()).fileName().toUtf8());
+        velmora::test::DieNow();
+    });
+    ASSERT_TRUE(run.killed);
+
+    CFolvexDoc next;
+    ASSERT_TRUE(next.OnNewDocument());
+    EXPECT_EQ(next.m_state, CFolvexDoc::StateNewAlbum);
+    const QString kept = platform::paths::UserDataDir() + "/recovered/" + QString::fromUtf8(run.sent);
+    EXPECT_EQ(messages.Messages(), QStringList{"上次未保存的画册无法恢复，它的图片和自动保存文件已保留在：\n" + kept});
+    const auto storage = platform::NamedStorage::Open(kept, true);
+    ASSERT_TRUE(storage);
+    EXPECT_EQ(storage->OpenStream("p.jpg")->readAll(), JpegBytes(Qt::green));
+    EXPECT_EQ(storages(), QStringList{QFileInfo(next.GetWorkingStoragePath()).fileName()});
+    EXPECT_EQ(RecoveryList().ReadEntries().size(), 1u); // the new album's storage only
+}

@@ -1,0 +1,113 @@
+#include "KilledChild.h"
+
+#include "platform/AppPaths.h"
+#include "platform/CrashPoint.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace velmora::test {
+
+namespace {
+int g_toParent = -1;
+std::string g_killAt;
+std::string* g_passed = nullptr;
+
+void killHere(std::string_view step)
+{
+    if (step == g_killAt)
+        ::raise(SIGKILL);
+}
+
+void recordStep(std::string_view step)
+{
+    g_passed->append(step);
+    g_passed->push_back('\n');
+}
+} // namespace
+
+ChildRun RunInKilledChild(const std::function<void()>& body)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        std::abort();
+    const pid_t child = ::fork();
+    if (child < 0)
+        std::abort();
+    if (child == 0) {
+        ::close(fds[0]);
+        g_toParent = fds[1];
+        body();
+        DieNow();
+    }
+    ::close(fds[1]);
+    ChildRun run;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0)
+            run.sent.append(buffer, n);
+        else if (errno != EINTR)
+            break;
+    }
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    return run;
+}
+
+void DieNow()
+{
+    ::raise(SIGKILL);
+    ::_exit(1);
+}
+
+void SendToParent(const QByteArray& bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(g_toParent, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n <= 0)
+            return;
+        done += n;
+    }
+}
+
+void KillAtCrashPoint(const std::string& step)
+{
+    g_killAt = step;
+    platform::SetCrashPointHook(killHere);
+}
+
+QByteArray CrashPointsPassed(const std::function<void()>& body)
+{
+    std::string passed;
+    g_passed = &passed;
+    platform::SetCrashPointHook(recordStep);
+    body();
+    platform::SetCrashPointHook(nullptr);
+    g_passed = nullptr;
+    return QByteArray::fromStdString(passed);
+}
+
+ScopedCacheHome::ScopedCacheHome() : m_previous(qgetenv("XDG_CACHE_HOME"))
+{
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.path()));
+}
+
+ScopedCacheHome::~ScopedCacheHome()
+{
+    qputenv("XDG_CACHE_HOME", m_previous);
+}
+
+QString ScopedCacheHome::TempFolder() const
+{
+    return platform::paths::PrivateTempDir();
+}
+
+} // namespace velmora::test
