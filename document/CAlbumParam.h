@@ -24,6 +24,7 @@ public:
     float m_spreadWidth = 0.0f; // millimetres
     float m_spreadHeight = 0.0f;
     IntRect m_spreadRect;     // pixels
+    IntRect m_windowRect;     // where the canvas window sits in the main view (whole view)
     int32_t m_allowance = 5;  // millimetres
     int32_t m_spineWidth = 0; // millimetres
     int32_t m_slotNumber = 0; // 0 the cover, 1 the first inner spread, 1000 the last spread

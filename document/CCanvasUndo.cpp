@@ -272,6 +272,8 @@ std::unique_ptr<CCanvasUndo> ClonePageRecord(const CCanvasUndo& page)
 {
     auto copy = std::make_unique<CCanvasUndo>();
     copy->m_cachedBasePicture = page.m_cachedBasePicture.copy();
+    copy->m_pageBitmap = page.m_pageBitmap; // shared until one side draws a new one
+    copy->m_pageOption = page.m_pageOption;
     CopyResImage(page.m_basePicture, copy->m_basePicture);
     copy->m_basePictureLayout = page.m_basePictureLayout;
     for (const auto& slot : page.m_templateSlots) {

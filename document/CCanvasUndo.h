@@ -39,6 +39,7 @@ public:
     void ReadRecord(platform::ArchiveReader& ar, int schema) override;
 
     QImage m_cachedBasePicture; // decoded base picture, null when none (not stored)
+    QImage m_pageBitmap;        // the canvas's composed page when the step was taken (not stored)
     CResImage m_basePicture;
     int32_t m_basePictureLayout = 3; // 1 centred, 2 stretched, 3 tiled
     std::vector<std::unique_ptr<CModelArea>> m_templateSlots;
@@ -54,11 +55,12 @@ public:
     CFontstyle m_pageStyle;
     std::vector<uint32_t> m_drawOrder; // element indexes, first drawn first
     IntRect m_pageRect;                // canvas units
-    IntRect m_pageExtent;              // not stored
+    IntRect m_pageExtent;              // the canvas window's place in the main view (not stored)
     float m_pageWidth = 0.0f;          // spread size in millimetres
     float m_pageHeight = 0.0f;
     int32_t m_slotNumber = 0;       // not stored
     int32_t m_outputResolution = 1; // 0..3: 400, 300, 200, 150 dpi
+    int32_t m_pageOption = 3;       // carried for the canvas unchanged (not stored)
     // In-place text editing state taken over from the canvas (not stored).
     int32_t m_glyphEditing = 0;
     int32_t m_textEditState = 0;

@@ -4,10 +4,10 @@
 
 OutputRenderingScope::OutputRenderingScope()
 {
-    Env().m_outputRendering = 1;
+    ++Env().m_outputRendering;
 }
 
 OutputRenderingScope::~OutputRenderingScope()
 {
-    Env().m_outputRendering = 0;
+    --Env().m_outputRendering;
 }

@@ -1,85 +1,516 @@
 #include "document/PageRenderer.h"
 
+#include "document/CAlbumData.h"
 #include "document/CCanvasUndo.h"
 #include "document/CEnvParam.h"
+#include "document/CFontstyle.h"
+#include "document/CModelArea.h"
 #include "document/CRendImage.h"
 #include "document/CResImage.h"
 #include "document/CurrentWorkingStorage.h"
+#include "document/HatchPatterns.h"
 #include "document/ImageLoader.h"
+#include "document/OutputRenderingScope.h"
 #include "document/RectFitting.h"
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
-// The page's base picture over the page: 1 centred, 2 stretched, 3 tiled.
-void drawBasePicture(const CCanvasUndo& page, QPainter& painter, const QRectF& area)
+
+constexpr QRgb kOpaqueWhite = 0xFFFFFFFF;
+constexpr QRgb kClearWhite = 0x00FFFFFF;
+constexpr double kMmPerInch = 25.4;
+
+bool isLive(const CRendImage* element)
 {
-    if (page.m_basePicture.m_name.empty())
-        return;
-    CResImage reference;
-    CopyResImage(page.m_basePicture, reference);
-    const QImage picture = LoadResImageBitmap(reference, CurrentWorkingStorage(), Env().m_programFolder);
+    return element && !element->m_disabled;
+}
+
+int elementCount(const PageContent& page)
+{
+    return page.elements ? static_cast<int>(page.elements->size()) : 0;
+}
+
+CRendImage* elementAt(const PageContent& page, int index)
+{
+    return index >= 0 && index < elementCount(page) ? (*page.elements)[index].get() : nullptr;
+}
+
+CModelArea* slotAt(const PageContent& page, int index)
+{
+    return page.templateSlots && index >= 0 && index < static_cast<int>(page.templateSlots->size()) ? (*page.templateSlots)[index].get()
+                                                                                      : nullptr;
+}
+
+// A size in pixels that a page may have; anything else (zero, not finite,
+// beyond what an element picture may be) gives no picture.
+bool usableSize(double w, double h)
+{
+    return w >= 1 && h >= 1 && w <= CRendImage::kMaxPictureSide && h <= CRendImage::kMaxPictureSide
+        && w * h <= CRendImage::kMaxPicturePixels;
+}
+
+// The edited part of the page at the zoom, each edge truncated.
+QRectF scaledPageArea(const PageContent& page, float zoom)
+{
+    const IntRect r = page.geometry.GetPageRect(page.binding);
+    const int left = static_cast<int>(r.left * zoom), top = static_cast<int>(r.top * zoom);
+    const int right = static_cast<int>(r.right * zoom), bottom = static_cast<int>(r.bottom * zoom);
+    return QRectF(left, top, right - left, bottom - top);
+}
+
+QImage basePicture(const PageContent& page)
+{
+    const CResImage* ref = page.basePicture;
+    if (!ref || ref->m_name.empty())
+        return {};
+    BasePictureCache* cache = page.baseCache;
+    if (cache && cache->name == ref->m_name && cache->sourceKind == ref->m_sourceKind && cache->number == ref->m_number)
+        return cache->picture;
+    CResImage copy;
+    CopyResImage(*ref, copy);
+    QImage picture = LoadResImageBitmap(copy, CurrentWorkingStorage(), Env().m_programFolder);
+    if (cache) {
+        cache->name = ref->m_name;
+        cache->sourceKind = ref->m_sourceKind;
+        cache->number = ref->m_number;
+        cache->picture = picture;
+    }
+    return picture;
+}
+
+// The page style's fill and the base picture over a page of w x h pixels.
+void drawPageFill(QPainter& g, const PageContent& page, float w, float h, bool transparent)
+{
+    const float s = PageRenderer::TextureScale(page, w);
+    if (const CFontstyle* style = page.pageStyle) {
+        const bool plainWhite = style->m_fillMode == CFontstyle::kNoFill
+            || (style->m_fillMode == CFontstyle::kSolidFill && (style->m_fillColor & 0xFFFFFF) == 0xFFFFFF);
+        if (!(transparent && plainWhite)) {
+            if (std::optional<QBrush> brush = style->CreateBrush(true, s, 0, 0, w, h)) {
+                g.save();
+                g.setRenderHint(QPainter::SmoothPixmapTransform);
+                g.fillRect(QRectF(0, 0, w, h), *brush);
+                g.restore();
+            }
+        }
+    }
+    const QImage picture = basePicture(page);
     if (picture.isNull())
         return;
-    const float zoom = float(area.height()) / float(page.m_pageRect.bottom - page.m_pageRect.top);
-    const QSizeF size = QSizeF(picture.size()) * zoom;
-    switch (page.m_basePictureLayout) {
+    const float sw = picture.width() * s, sh = picture.height() * s;
+    g.save();
+    g.setRenderHint(QPainter::SmoothPixmapTransform);
+    switch (page.basePictureLayout) {
     case 1:
-        painter.drawImage(QRectF(area.center() - QPointF(size.width() / 2, size.height() / 2), size), picture);
+        g.drawImage(QRectF((w - sw) * 0.5f, (h - sh) * 0.5f, sw, sh), picture);
         break;
-    case 2:
-        painter.drawImage(area, picture);
-        break;
-    default: {
-        QBrush tiles(picture);
-        tiles.setTransform(QTransform::fromScale(zoom, zoom) * QTransform::fromTranslate(area.x(), area.y()));
-        painter.fillRect(area, tiles);
+    case 2: {
+        const QRectF part = FitRectFKeepAspect(0, 0, float(picture.width()), float(picture.height()), w, h);
+        g.drawImage(QRectF(0, 0, w, h), picture, part);
         break;
     }
+    case 3: {
+        // A tile that rounds to nothing still steps one pixel at a time.
+        const int tw = std::max(1, static_cast<int>(sw)), th = std::max(1, static_cast<int>(sh));
+        if (!usableSize(tw, th))
+            break;
+        const QImage tile = picture.scaled(tw, th, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        for (int y = 0; y < h; y += th) {
+            for (int x = 0; x < w; x += tw)
+                g.drawImage(QPoint(x, y), tile);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    g.restore();
+}
+
+QRectF leftHalf(int w, int h)
+{
+    return QRectF(0, 0, w / 2, h);
+}
+
+QRectF rightHalf(int w, int h)
+{
+    return QRectF(w / 2, 0, w - w / 2, h);
+}
+
+// Where an element may draw: its own page of a spread edited a page at a
+// time, the half of the half-page slot it fills, and the area.
+QRectF elementClip(const PageContent& page, const CRendImage& element, int w, int h, const QRectF& area)
+{
+    QRectF clip = area;
+    if (page.separatePages && !page.crossPageEditing && page.geometry.m_slotNumber != 0)
+        clip &= ElementPageSide(element) == 1 ? leftHalf(w, h) : rightHalf(w, h);
+    if (!page.singlePage) {
+        const CModelArea* slot = slotAt(page, element.m_templateSlot);
+        if (slot && slot->m_layoutCode == 3) {
+            if (slot->m_side == 1)
+                clip &= leftHalf(w, h);
+            else if (slot->m_side == 2)
+                clip &= rightHalf(w, h);
+        }
+    }
+    return clip;
+}
+
+bool slotIsFilled(const PageContent& page, int slotIndex)
+{
+    for (int i = 0; i < elementCount(page); ++i) {
+        const CRendImage* e = elementAt(page, i);
+        if (isLive(e) && e->m_templateSlot == slotIndex)
+            return true;
+    }
+    return false;
+}
+
+bool drawnFlat(const CRendImage& e, int index, const ScreenRenderOptions& o)
+{
+    const bool typedKind = e.m_kind == kElementArtFont || e.m_kind == kElementBalloon || e.m_kind == kElementCalendar;
+    return (typedKind && o.editState != 0) || (o.glyphEditing && index == o.selected && e.m_kind == kElementArtFont);
+}
+
+bool leftOut(int index, const ScreenRenderOptions& o)
+{
+    if (!o.leaveOut)
+        return false;
+    return std::any_of(o.leaveOut->begin(), o.leaveOut->end(), [&](uint32_t entry) {
+        const int resolved = entry == uint32_t(-1) ? o.selected : static_cast<int>(entry);
+        return resolved == index;
+    });
+}
+
+// The backgrounds on the page, and alone on a transparent copy that the
+// elements and templateSlots get so their effects can show the page through.
+QImage drawBackgrounds(QPainter& g, const PageContent& page, int w, int h, float zoom, const QRectF& area,
+                       bool reRender)
+{
+    QImage copy(w, h, QImage::Format_ARGB32);
+    copy.fill(kClearWhite);
+    if (!page.backgrounds)
+        return copy;
+    QPainter c(&copy);
+    g.save();
+    g.setClipRect(area, Qt::IntersectClip);
+    c.setClipRect(area);
+    for (auto& background : *page.backgrounds) {
+        if (!background)
+            continue;
+        background->Draw(g, zoom, nullptr, reRender ? 1 : background->m_reRender, 0);
+        background->Draw(c, zoom, nullptr, 0, 0);
+    }
+    g.restore();
+    return copy;
+}
+
+// The page as the canvas shows it, on a painter whose origin is the page's
+// top-left corner, w x h pixels at the zoom.
+void composeScreen(QPainter& g, PageContent& page, int w, int h, const ScreenRenderOptions& o)
+{
+    const float z = o.zoom;
+    const QRectF area = scaledPageArea(page, z);
+    g.save();
+    g.setClipRect(area, Qt::IntersectClip);
+    drawPageFill(g, page, float(w), float(h), false);
+    g.restore();
+    const QImage copy = drawBackgrounds(g, page, w, h, z, area, false);
+
+    const int n = elementCount(page);
+    for (uint32_t entry : PageRenderer::BuildDrawList(page)) {
+        const int index = static_cast<int>(entry);
+        if (index < n) {
+            CRendImage* e = elementAt(page, index);
+            if (!isLive(e) || leftOut(index, o))
+                continue;
+            g.save();
+            g.setClipRect(elementClip(page, *e, w, h, area), Qt::IntersectClip);
+            e->Draw(g, z, &copy, e->m_reRender, drawnFlat(*e, index, o) ? 1 : 0);
+            g.restore();
+            continue;
+        }
+        CModelArea* slot = slotAt(page, index - n);
+        if (!slot || slot->m_disabled || slotIsFilled(page, index - n))
+            continue;
+        g.save();
+        if (!page.singlePage) {
+            QRectF clip = area;
+            if (slot->m_layoutCode == 3)
+                clip &= slot->m_side == 1 ? leftHalf(w, h) : rightHalf(w, h);
+            g.setClipRect(clip, Qt::IntersectClip);
+        }
+        DrawModelArea(*slot, g, z, &copy, 0, 0, 0, w, h, page.singlePage);
+        g.restore();
     }
 }
+
+// Copies of a page's elements and backgrounds, for drawings that must not
+// replace the holder's cached pictures.
+struct ContentCopies {
+    std::vector<std::unique_ptr<CRendImage>> elements;
+    std::vector<std::unique_ptr<CModelArea>> templateSlots;
+    std::array<std::unique_ptr<CRendImage>, 2> backgrounds;
+
+    explicit ContentCopies(const PageContent& page, bool withSlots)
+    {
+        for (int i = 0; i < elementCount(page); ++i) {
+            const CRendImage* e = elementAt(page, i);
+            elements.push_back(e ? e->Clone() : nullptr);
+        }
+        if (withSlots && page.templateSlots) {
+            for (const auto& slot : *page.templateSlots)
+                templateSlots.push_back(slot ? slot->Clone() : nullptr);
+        }
+        if (page.backgrounds) {
+            for (size_t i = 0; i < backgrounds.size(); ++i) {
+                if ((*page.backgrounds)[i])
+                    backgrounds[i] = (*page.backgrounds)[i]->Clone();
+            }
+        }
+    }
+    void Install(PageContent& page)
+    {
+        page.elements = &elements;
+        page.templateSlots = &templateSlots;
+        page.backgrounds = &backgrounds;
+    }
+};
+
+void drawOutputGuides(QPainter& g, const PageContent& page, int w, int h)
+{
+    const QPen pen(QColor::fromRgba(0xFF969696), 1);
+    const QBrush hatch = CreateHatchBrush(static_cast<int>(HatchStyle::BackwardDiagonal), QColor::fromRgba(0xFFE6E6E6),
+                                          QColor::fromRgba(kClearWhite));
+    const int m = w / 2;
+    const int slot = page.geometry.m_slotNumber;
+    const bool flyPagesLocked = page.binding != 1 && !Env().m_allowFlyPageEdit;
+    g.save();
+    g.setPen(pen);
+    if (slot == 0) {
+        const float px = page.geometry.m_spreadWidth > 0 ? w / page.geometry.m_spreadWidth : 0.0f;
+        const float spine = page.geometry.m_spineWidth * px;
+        const float left = px * page.geometry.m_reservedArea.left, top = px * page.geometry.m_reservedArea.top;
+        g.fillRect(QRectF(left, top, (w - spine) / 2 - left, h - top), hatch);
+        g.drawLine(QPointF((w - spine) / 2, 0), QPointF((w - spine) / 2, h));
+        g.drawLine(QPointF((w + spine) / 2, 0), QPointF((w + spine) / 2, h));
+    } else {
+        if (slot == 1 && flyPagesLocked)
+            g.fillRect(QRect(0, 0, m - 1, h), hatch);
+        else if (slot == CAlbumParam::kLastSpreadSlot && flyPagesLocked)
+            g.fillRect(QRect(m + 1, 0, w - m - 1, h), hatch);
+        g.drawLine(m, 0, m, h);
+    }
+    g.restore();
+}
+
 } // namespace
 
-void PageRenderer::DrawFitted(const CCanvasUndo& page, QPainter& painter, const QRectF& target)
+float PageContent::Width() const
 {
-    const IntRect& r = page.m_pageRect;
-    const float pageWidth = static_cast<float>(r.right - r.left);
-    const float pageHeight = static_cast<float>(r.bottom - r.top);
-    if (pageWidth <= 0.f || pageHeight <= 0.f)
+    return static_cast<float>(geometry.m_spreadRect.right - geometry.m_spreadRect.left);
+}
+
+float PageContent::Height() const
+{
+    return static_cast<float>(geometry.m_spreadRect.bottom - geometry.m_spreadRect.top);
+}
+
+void PageContent::SetAlbum(const CAlbumData& album)
+{
+    binding = album.m_binding;
+    singlePage = album.m_singlePage != 0;
+    separatePages = album.m_separatePages != 0;
+    dpiX = album.m_resolutionX;
+    dpiY = album.m_resolutionY;
+}
+
+PageContent PageContentOf(CCanvasUndo& page, const CAlbumData* album)
+{
+    PageContent c;
+    c.elements = &page.m_elements;
+    c.zOrder = &page.m_drawOrder;
+    c.templateSlots = &page.m_templateSlots;
+    c.backgrounds = &page.m_backgrounds;
+    c.basePicture = &page.m_basePicture;
+    c.basePictureLayout = page.m_basePictureLayout;
+    c.pageStyle = &page.m_pageStyle;
+    c.resolutionIndex = page.m_outputResolution;
+    c.crossPageEditing = page.m_crossPageEditing;
+    c.geometry.m_spreadRect = page.m_pageRect;
+    c.geometry.m_spreadWidth = page.m_pageWidth;
+    c.geometry.m_spreadHeight = page.m_pageHeight;
+    c.geometry.m_slotNumber = page.m_slotNumber;
+    if (album)
+        c.SetAlbum(*album);
+    return c;
+}
+
+int32_t ElementLayer(const CRendImage& element)
+{
+    return element.m_reserved[2];
+}
+
+int32_t ElementPageSide(const CRendImage& element)
+{
+    return element.m_reserved[1];
+}
+
+int32_t SlotLayer(const CModelArea& slot)
+{
+    return slot.m_reserved1;
+}
+
+float PageRenderer::TextureScale(const PageContent& page, float width)
+{
+    static constexpr float kResolutions[] = {400.0f, 300.0f, 200.0f, 150.0f};
+    const float r = kResolutions[std::clamp(page.resolutionIndex, 0, 3)];
+    const float mm = page.geometry.m_spreadWidth;
+    return mm > 0 ? 50.8f * width / mm / r : 1.0f;
+}
+
+std::vector<uint32_t> PageRenderer::BuildDrawList(const PageContent& page)
+{
+    std::vector<uint32_t> list = page.zOrder ? *page.zOrder : std::vector<uint32_t>{};
+    const int n = elementCount(page);
+    const int slotCount = page.templateSlots ? static_cast<int>(page.templateSlots->size()) : 0;
+    auto layerOf = [&](int index) {
+        const CRendImage* e = elementAt(page, index);
+        if (const CModelArea* slot = slotAt(page, e->m_templateSlot))
+            return SlotLayer(*slot);
+        return ElementLayer(*e);
+    };
+    for (int s = 0; s < slotCount; ++s) {
+        const CModelArea* slot = slotAt(page, s);
+        if (!slot || slotIsFilled(page, s))
+            continue;
+        const int layer = SlotLayer(*slot);
+        auto above = list.end(), unlayered = list.end();
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            const int index = static_cast<int>(*it);
+            if (index >= n || !isLive(elementAt(page, index)))
+                continue;
+            const int own = layerOf(index);
+            if (own > layer) {
+                above = it;
+                break;
+            }
+            if (own == -1 && unlayered == list.end())
+                unlayered = it;
+        }
+        const auto at = above != list.end() ? above : unlayered;
+        list.insert(at, static_cast<uint32_t>(n + s));
+    }
+    return list;
+}
+
+QImage PageRenderer::RenderPage(PageContent& page, const ScreenRenderOptions& options)
+{
+    const float z = options.zoom;
+    const int w = static_cast<int>(page.Width() * z), h = static_cast<int>(page.Height() * z);
+    if (!usableSize(w, h))
+        return {};
+    QImage bitmap(w, h, QImage::Format_ARGB32);
+    bitmap.fill(kOpaqueWhite);
+    bitmap.setDotsPerMeterX(qRound(options.dpiX / kMmPerInch * 1000));
+    bitmap.setDotsPerMeterY(qRound(options.dpiY / kMmPerInch * 1000));
+    QPainter g(&bitmap);
+    composeScreen(g, page, w, h, options);
+    return bitmap;
+}
+
+QImage PageRenderer::RenderPageBitmap(PageContent& source, const OutputRenderOptions& o)
+{
+    OutputRenderingScope outputRendering;
+    const float pw = source.Width(), ph = source.Height();
+    if (!(pw > 0 && ph > 0))
+        return {};
+    const double wd = o.albumSize ? source.geometry.m_spreadWidth * source.dpiX / kMmPerInch : o.width;
+    const double hd = o.albumSize ? source.geometry.m_spreadHeight * source.dpiY / kMmPerInch : o.height;
+    if (!usableSize(wd, hd))
+        return {};
+    const int w = static_cast<int>(wd), h = static_cast<int>(hd);
+    QImage out(w, h, QImage::Format_ARGB32);
+    out.fill(o.transparent ? kClearWhite : kOpaqueWhite);
+
+    PageContent page = source;
+    ContentCopies copies(source, false);
+    copies.Install(page);
+
+    QPainter g(&out);
+    g.setRenderHint(QPainter::SmoothPixmapTransform);
+    const int kind = page.geometry.m_pageKind;
+    const QRectF kindRect = kind == 2 ? leftHalf(w, h) : kind == 3 ? rightHalf(w, h) : QRectF(0, 0, w, h);
+    const float z = w / pw;
+    g.save();
+    g.setClipRect(kindRect);
+    drawPageFill(g, page, float(w), float(h), o.transparent);
+    g.restore();
+    const QImage copy = drawBackgrounds(g, page, w, h, z, kindRect, true);
+
+    std::vector<bool> drawn(copies.elements.size(), false);
+    for (uint32_t entry : page.zOrder ? *page.zOrder : std::vector<uint32_t>{}) {
+        CRendImage* e = elementAt(page, static_cast<int>(entry));
+        if (!e || drawn[entry] || !e->IsEditable())
+            continue;
+        drawn[entry] = true;
+        g.save();
+        g.setClipRect(elementClip(page, *e, w, h, kindRect));
+        e->Draw(g, z, &copy, 1, 0);
+        g.restore();
+    }
+    g.end();
+
+    QImage result = out;
+    if (o.width > 0 && o.height > 0 && (w > o.width || h > o.height)) {
+        const QRectF fit = FitRectFKeepAspect(0, 0, float(o.width), float(o.height), float(w), float(h));
+        const int fw = std::max(1, static_cast<int>(fit.width())), fh = std::max(1, static_cast<int>(fit.height()));
+        result = out.scaled(fw, fh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    result.setDotsPerMeterX(qRound(source.dpiX / kMmPerInch * 1000));
+    result.setDotsPerMeterY(qRound(source.dpiY / kMmPerInch * 1000));
+    if (o.drawGuides && !page.singlePage) {
+        QPainter guides(&result);
+        drawOutputGuides(guides, page, result.width(), result.height());
+    }
+    return result;
+}
+
+void PageRenderer::DrawFitted(const CCanvasUndo& record, QPainter& painter, const QRectF& target,
+                              const CAlbumData* album)
+{
+    PageContent page = PageContentOf(const_cast<CCanvasUndo&>(record), album);
+    const float pw = page.Width(), ph = page.Height();
+    if (!(pw > 0 && ph > 0))
         return;
     const QRectF fitted = FitRectFKeepAspect(float(target.x()), float(target.y()), float(target.width()),
-                                             float(target.height()), pageWidth, pageHeight);
-    const float zoom = float(fitted.width()) / pageWidth;
-
+                                             float(target.height()), pw, ph);
+    ScreenRenderOptions options;
+    options.zoom = float(fitted.width()) / pw;
+    const int w = static_cast<int>(pw * options.zoom), h = static_cast<int>(ph * options.zoom);
+    if (!usableSize(w, h))
+        return;
+    ContentCopies copies(page, true);
+    copies.Install(page);
+    // Copies render again at this zoom; a fresh copy has no picture yet.
+    for (auto& e : copies.elements) {
+        if (e)
+            e->m_reRender = 1;
+    }
+    for (auto& b : copies.backgrounds) {
+        if (b)
+            b->m_reRender = 1;
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.fillRect(fitted, Qt::white);
     painter.setClipRect(fitted);
-    drawBasePicture(page, painter, fitted);
-    painter.translate(fitted.x() - r.left * zoom, fitted.y() - r.top * zoom);
-    // Copies are drawn: a render at this zoom must not replace the cached
-    // pictures that the canvas keeps in the page's own elements.
-    auto drawCopy = [&](const CRendImage& element) {
-        if (std::unique_ptr<CRendImage> copy = element.Clone())
-            copy->Draw(painter, zoom, nullptr, 1, 0);
-    };
-    for (const auto& background : page.m_backgrounds) {
-        if (background && !background->m_disabled)
-            drawCopy(*background);
-    }
-    const size_t count = page.m_elements.size();
-    std::vector<bool> drawn(count, false);
-    auto draw = [&](size_t i) {
-        if (i < count && !drawn[i] && page.m_elements[i] && !page.m_elements[i]->m_disabled) {
-            drawn[i] = true;
-            drawCopy(*page.m_elements[i]);
-        }
-    };
-    for (uint32_t index : page.m_drawOrder)
-        draw(index);
-    // Elements the order list doesn't name are drawn after it, in page order.
-    for (size_t i = 0; i < count; ++i)
-        draw(i);
+    painter.translate(fitted.x(), fitted.y());
+    composeScreen(painter, page, w, h, options);
     painter.restore();
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -24,6 +25,19 @@ TEST(OutputRenderingScope, HoldsTheFlagOnlyWhileRendering)
         throw std::runtime_error("render failed");
     } catch (const std::runtime_error&) {
     }
+    EXPECT_EQ(Env().m_outputRendering, 0);
+}
+
+TEST(OutputRenderingScope, OverlappingRendersKeepTheFlagUntilTheLastEnds)
+{
+    Env().ResetToConstructed();
+    auto first = std::make_unique<OutputRenderingScope>();
+    {
+        OutputRenderingScope second;
+        EXPECT_NE(Env().m_outputRendering, 0);
+    }
+    EXPECT_NE(Env().m_outputRendering, 0);
+    first.reset();
     EXPECT_EQ(Env().m_outputRendering, 0);
 }
 

@@ -18,14 +18,14 @@ TEST(PageRenderer, BasePictureAndElementsFittedIntoTheTarget)
     ASSERT_TRUE(SaveBitmapToStream("bg.png", "image/png", doc.GetWorkingStorage(), green));
 
     CCanvasUndo page;
-    page.m_pageRect = IntRect{100, 100, 500, 400};
+    page.m_pageRect = IntRect{0, 0, 400, 300};
     page.m_basePicture.m_name = "bg.png";
     page.m_basePicture.m_sourceKind = kImageFromStorage;
     page.m_basePicture.m_mode = 0;
     page.m_basePictureLayout = 2;
     auto photo = Photo("p.jpg", kImageFromStorage);
-    photo->m_frameX = 120;
-    photo->m_frameY = 130;
+    photo->m_frameX = 20;
+    photo->m_frameY = 30;
     page.m_elements.push_back(std::move(photo));
     page.m_drawOrder = {0};
     const QImage before = page.m_elements[0]->CachedPicture();
@@ -36,7 +36,7 @@ TEST(PageRenderer, BasePictureAndElementsFittedIntoTheTarget)
     PageRenderer::DrawFitted(page, painter, QRectF(0, 0, 200, 200));
     painter.end();
 
-    // 400 x 300 units into 200 x 150 at y 25: the photo's frame (120, 130)
+    // 400 x 300 units into 200 x 150 at y 25: the photo's frame (20, 30)
     // 160 x 120 lands at (10, 40) 80 x 60.
     EXPECT_EQ(target.pixelColor(100, 10), QColor(Qt::black)); // outside the page
     const QColor base = target.pixelColor(150, 150);

@@ -1,0 +1,171 @@
+// CanvasController: construction, the timers, focus, the view toggles and
+// the queued messages to the main view.
+#include "canvas/CanvasController.h"
+
+#include "canvas/CanvasClock.h"
+#include "canvas/CanvasHost.h"
+#include "document/CCanvasUndo.h"
+#include "document/CEnvParam.h"
+#include "document/CFolvexDoc.h"
+#include "document/CModelArea.h"
+#include "document/CRendImage.h"
+
+#include <QMetaObject>
+
+CanvasController::CanvasController(CanvasHost* host, CanvasClock* clock) : m_host(host), m_clock(clock)
+{
+    if (!m_clock) {
+        m_ownClock = std::make_unique<QtCanvasClock>();
+        m_clock = m_ownClock.get();
+    }
+    m_clock->SetHandler([this](int id) { OnTimer(id); });
+    m_caret[kCaretMode] = 1;
+}
+
+CanvasController::~CanvasController()
+{
+    m_clock->SetHandler(nullptr);
+}
+
+CFolvexDoc* CanvasController::document() const
+{
+    return Env().m_pDocument;
+}
+
+const CAlbumData* CanvasController::album() const
+{
+    if (m_album)
+        return m_album;
+    const CFolvexDoc* doc = document();
+    return doc ? doc->GetAlbum() : nullptr;
+}
+
+void CanvasController::post(std::function<void(CanvasHost&)> call)
+{
+    if (!m_host)
+        return;
+    // Runs from the event loop of the controller's thread; dropped with the
+    // controller when it goes first.
+    QMetaObject::invokeMethod(
+        this,
+        [this, call = std::move(call)] {
+            if (m_host)
+                call(*m_host);
+        },
+        Qt::QueuedConnection);
+}
+
+void CanvasController::invalidate()
+{
+    if (m_window)
+        m_window->Invalidate();
+}
+
+void CanvasController::OnInitialUpdate()
+{
+    m_scrollPos = QPoint(0, 0);
+    m_viewCentre = QPointF(0, 0);
+    m_undoRing.clear();
+    m_undoPos = 0;
+    ensureRingSize();
+}
+
+void CanvasController::OnSetFocus()
+{
+    if (m_editState == 1) {
+        m_clock->SetTimer(kTimerCaret, 100);
+        m_caretBlink = 10;
+    }
+}
+
+void CanvasController::OnKillFocus()
+{
+    if (m_editState == 1)
+        m_clock->KillTimer(kTimerCaret);
+}
+
+void CanvasController::OnTimer(int id)
+{
+    switch (id) {
+    case kTimerPageTurn:
+        // The page-turn animation is not part of this canvas yet: nothing
+        // turns, so its timer has nothing to step.
+        m_clock->KillTimer(kTimerPageTurn);
+        m_turning = 0;
+        break;
+    case kTimerBubbleShow:
+        m_clock->KillTimer(kTimerBubbleShow);
+        if (m_prompt.m_state == CPromptMessage::Waiting) {
+            m_prompt.m_state = CPromptMessage::Shown;
+            m_clock->SetTimer(kTimerBubbleHide, 2000);
+            invalidate();
+        }
+        break;
+    case kTimerBubbleHide:
+        m_clock->KillTimer(kTimerBubbleHide);
+        m_prompt.m_state = CPromptMessage::Hidden;
+        RepaintWithSelection(0);
+        break;
+    case kTimerCaret: {
+        if (m_editState == 0) {
+            m_clock->KillTimer(kTimerCaret);
+            break;
+        }
+        const CRendImage* e = GetSelectedElement();
+        const bool typed = e
+            && (e->m_kind == kElementArtFont || e->m_kind == kElementBalloon || e->m_kind == kElementCalendar);
+        if ((m_editState != 1 && m_editState != 3) || !typed)
+            break;
+        if (m_caretBlink == 10) {
+            m_caret[kCaretMode] = 2;
+            if (m_caret[kCaretFound] && !m_turning) {
+                RepaintWithSelection(1);
+                m_caretBlink = 0;
+            }
+        } else {
+            ++m_caretBlink;
+            if (m_caretBlink == 5 && !m_turning)
+                RepaintWithSelection(0);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CanvasController::ToggleGrid()
+{
+    Env().m_useGrid = !Env().m_useGrid;
+    RenderPage(1, 1, 1, 1);
+}
+
+void CanvasController::ToggleRuler()
+{
+    Env().m_useRuler = !Env().m_useRuler;
+    const CAlbumData* a = album();
+    if (!a)
+        return;
+    AfterPlacement(PlacePage(*a, m_albumParam.m_slotNumber == CAlbumParam::kLastSpreadSlot ? a->GetLastSlot()
+                                                                                           : m_albumParam.m_slotNumber,
+                             true));
+}
+
+void CanvasController::ToggleCrossPageEditing()
+{
+    m_crossPageEditing = !m_crossPageEditing;
+    RenderPage(1, 1, 1, 1);
+}
+
+void CanvasController::OnViewCommand(int commandId)
+{
+    if (m_host)
+        m_host->OnViewCommand(commandId);
+}
+
+void CanvasController::endTextEditing()
+{
+    m_editState = 0;
+    m_editElement = -1;
+    m_clock->KillTimer(kTimerCaret);
+}

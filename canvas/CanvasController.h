@@ -1,0 +1,304 @@
+#pragma once
+
+#include "canvas/CPromptMessage.h"
+#include "document/CAlbumData.h"
+#include "document/CAlbumParam.h"
+#include "document/CFontstyle.h"
+#include "document/CResImage.h"
+#include "document/PageRenderer.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QPointF>
+#include <QRectF>
+#include <QSize>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CanvasClock;
+class CanvasHost;
+class CCanvasUndo;
+class CFolvexDoc;
+class CModelArea;
+class CRendImage;
+
+// What the canvas controller asks of the window that shows it. The canvas
+// widget implements it; a controller without a window (workers, tests)
+// simply has none.
+class CanvasWindow {
+public:
+    virtual ~CanvasWindow() = default;
+    // The window is to be painted again from the page bitmap.
+    virtual void Invalidate() = 0;
+    // Scroll sizes, ranges or positions changed (UpdateScrollSizes).
+    virtual void ScrollStateChanged() = 0;
+    // Moves the window to the rectangle of the main view's client area.
+    virtual void MoveWindow(const IntRect& rect) = 0;
+    virtual void SetWaitCursor(bool on) = 0;
+};
+
+// Hit codes of an element (what part of it lies under a page point).
+enum ElementHitCode : int {
+    HIT_NONE = -1,
+    HIT_SIDE_X0 = 1,
+    HIT_SIDE_X1 = 2,
+    HIT_SIDE_Y0 = 3,
+    HIT_SIDE_Y1 = 4,
+    HIT_BODY = 6,
+    HIT_CROP_CENTRE = 7,
+    HIT_ADJUST_HANDLE = 8,
+    HIT_ROTATE_HANDLE = 9,
+    HIT_CORNER_X0Y0 = 10,
+    HIT_CORNER_X1Y0 = 11,
+    HIT_CORNER_X0Y1 = 12,
+    HIT_CORNER_X1Y1 = 13,
+    HIT_TEXT_BORDER = 14,
+    HIT_GLYPH_NODE = 15,
+    HIT_GLYPH_BODY = 16,
+};
+
+// The cursor a point asks for.
+enum CursorKind : int {
+    CK_NONE = -1,
+    CK_SIZE_WE = 1,
+    CK_SIZE_NS = 2,
+    CK_ROTATE = 3,
+    CK_GRAB = 4,
+    CK_NODE = 5,
+    CK_SIZE_DIAGONAL = 6,
+    CK_MOVE = 7,
+    CK_TEXT = 8,
+};
+
+// The tool and drag modes the canvas's hit tests start.
+enum CanvasDragMode : int {
+    TM_SELECT = 0,
+    TM_MOVE = 1,
+    TM_SIZE_SIDE1 = 2,
+    TM_ROTATE = 6,
+    TM_MOVE_IN_CROP = 7,
+    TM_ADJUST_HANDLE = 13,
+    TM_TEXT_PATH = 14,
+    TM_SIZE_CORNER1 = 16,
+    TM_ZOOM_WINDOW = 20,
+    TM_GLYPH_NODE = 22,
+    TM_GLYPH_MOVE = 23,
+    TM_SPLINE_INPUT = 24,
+    TM_POLYLINE_INPUT = 26,
+    TM_CLIP_SHAPE1 = 27,
+    TM_CLIP_SHAPE2 = 28,
+    TM_CLIP_SHAPE3 = 29,
+    TM_CLIP_SHAPE4 = 30,
+};
+
+// The frame of a running drag, as the overlay draws it.
+struct DragFrame {
+    QRectF rect;
+    double scale = 1.0;
+    double angle = 0.0;
+    std::array<int, 4> values{}; // label x, label y, angle-label flag, drag flag
+    bool valid = false;
+};
+
+// The page canvas without its window: the current page expanded into its
+// members, its placement and zoom, the undo ring, the selection, the hit
+// tests, the page render and the overlays. The canvas widget (canvas/ui)
+// turns events into calls of this class and paints what it composes;
+// workers make a controller of their own to load, place and render pages.
+//
+// Members named in the design are public, as the main view, the main frame
+// and the format controls read and write them.
+class CanvasController : public QObject {
+public:
+    static constexpr int kTimerPageTurn = 1;
+    static constexpr int kTimerBubbleShow = 2;
+    static constexpr int kTimerBubbleHide = 3;
+    static constexpr int kTimerCaret = 4;
+    static constexpr int kRulerBand = 20;
+    // Words of the caret record.
+    static constexpr int kCaretLine = 0;
+    static constexpr int kCaretCharacter = 1;
+    static constexpr int kCaretMode = 11;
+    static constexpr int kCaretFound = 13;
+
+    // host: the main view's side of the messages (may be null); clock: the
+    // timers (null: Qt timers of the calling thread).
+    explicit CanvasController(CanvasHost* host = nullptr, CanvasClock* clock = nullptr);
+    ~CanvasController() override;
+    CanvasController(const CanvasController&) = delete;
+    CanvasController& operator=(const CanvasController&) = delete;
+
+    void SetWindow(CanvasWindow* window) { m_window = window; }
+    CanvasHost* Host() const { return m_host; }
+
+    // ---- view life (CanvasController.cpp)
+    // The undo ring sized to undo depth + 1 empty entries, scroll and view
+    // centre back to the start.
+    void OnInitialUpdate();
+    void OnSetFocus();
+    void OnKillFocus();
+    void OnTimer(int id);
+    // Commands 32831 "使用网格", 32837 "使用标尺", 32851 "允许跨页编辑".
+    void ToggleGrid();
+    void ToggleRuler();
+    void ToggleCrossPageEditing();
+    // Commands 35149 and 35150 go to the main view.
+    void OnViewCommand(int commandId);
+
+    // ---- page exchange and undo ring (CanvasUndoRing.cpp)
+    void PushUndo(bool modified);
+    void Undo();
+    void Redo();
+    std::unique_ptr<CCanvasUndo> SnapshotPage() const;
+    // Takes the record's content (null: an empty page).
+    void LoadPage(std::unique_ptr<CCanvasUndo> record);
+    std::unique_ptr<PageRing> GetUndoSet(int& position) const;
+    void SetUndoSet(const PageRing* set, int position);
+    int UndoDepth() const;
+
+    // ---- placement, zoom and scrolling (CanvasPlacement.cpp)
+    IntRect PlacePage(const CAlbumData& album, int pageIndex, bool markDirty);
+    void FitWholeView(bool markDirty);
+    void UpdateScrollSizes();
+    void SetZoom(int index);
+    // The steps after a placement on the user-interface thread: render,
+    // move the window, scroll sizes, repaint, remember the placed page.
+    void AfterPlacement(const IntRect& window);
+    void OnSize(int cx, int cy);
+    // A scroll bar moved to the position (0 horizontal, 1 vertical); the
+    // position is held inside the range.
+    void ScrollTo(int bar, int position);
+    int ScrollLineStep() const { return 10; }
+    int ScrollPageStep(int bar) const;
+    // Whether the paint may draw; posts 1131 for a document whose pages
+    // still have to be made.
+    bool BeginPaint(float dpiX, float dpiY);
+    float ZoomFactor() const;
+
+    // ---- page rendering (CanvasRender.cpp)
+    void RenderPage(int notifyPreview, int paint, int drawMultiSelection, int notifyFormat);
+    QImage RenderPageBitmap(int width, int height, int drawGuides, int albumSize, int transparent);
+    void GetTextEditState(std::array<int32_t, 14>& caret) const;
+    void RepaintWithSelection(int drawCaret);
+    // The page as the renderer sees it.
+    PageContent Content();
+
+    // ---- hit testing (CanvasHitTest.cpp)
+    QPointF ClientToPage(QPoint client) const;
+    QPoint PageToClient(QPointF page) const;
+    int HitTestElement(CRendImage& element, float f, bool selected, bool node, float cx, float cy, float x, float y,
+                       float w, float h, double angle, QPointF p);
+    // HitTestElement with the element's own frame and the current zoom.
+    int HitTestAt(int index, QPointF p, bool node);
+    int ElementAtPoint(int exclude, QPointF p);
+    int SlotAtPoint(int px, int py) const;
+    int CursorKindAt(QPointF p);
+    int DragOperationAt(QPointF p);
+
+    // ---- selection helpers (CanvasSelection.cpp)
+    int SelectElement(int index, int toggle);
+    bool IsValidElement(int index) const;
+    bool IsInMultiSelection(int index) const;
+    void SetDragFrame(float x, float y, float w, float h, double scale, double angle, int a, int b, int c);
+    void ClearSlotLinks();
+    CRendImage* GetSelectedElement() const;
+    int GetSelectedType() const;
+
+    // ---- overlays (CanvasOverlay.cpp)
+    // The canvas client area composed: page bitmap, book marks, grid and
+    // guides, selection marks, drag rectangles, rulers, caret, angle label
+    // and hint bubble. size: the client size.
+    struct PaintArgs {
+        bool angleLabel = false;
+        bool dragging = false;
+        bool drawCaret = false;
+        bool dropHighlight = false;
+        bool frameOnly = false;
+        QRectF frame;
+        double scaleX = 1.0, scaleY = 1.0, angle = 0.0;
+        QPoint point;
+    };
+    QImage PaintCanvas(QSize clientSize, const PaintArgs& args);
+    // The arguments of the ordinary paint (the selection as it stands).
+    PaintArgs SelectionPaintArgs(int drawCaret) const;
+
+    // ---- members (the design's names)
+    QImage m_pageBitmap;
+    std::array<std::unique_ptr<CRendImage>, 2> m_backgrounds;
+    QImage m_dragPicture;
+    CResImage m_basePicture;
+    int m_basePictureLayout = 3;
+    std::vector<std::unique_ptr<CModelArea>> m_slots;
+    std::vector<std::unique_ptr<CRendImage>> m_elements;
+    int m_selected = -1;
+    std::vector<uint32_t> m_multiSelection;
+    int m_dropKind = 1;
+    CAlbumParam m_albumParam;
+    std::vector<uint32_t> m_zOrder;
+    CFontstyle m_pageStyle;
+    int m_resolutionIndex = 1;
+    std::vector<std::unique_ptr<CCanvasUndo>> m_undoRing;
+    int m_undoPos = 0;
+    int m_zoomIndex = 1;
+    QPointF m_viewCentre; // millimetres
+    int m_halfBackground = 0;
+    int m_pageOption = 3;
+    QPoint m_scrollPos;
+    int m_turnDirection = 2;
+    int m_pageColourApplied = 0;
+    int m_turning = 0;
+    int m_glyphEditing = 0;
+    int m_editState = 0;
+    int m_editElement = -1;
+    std::array<int32_t, 14> m_caret{};
+    int m_toolMode = 0;
+    CPromptMessage m_prompt;
+    float m_guideV = 10.0f;
+    float m_guideH = 10.0f;
+    int m_crossPageEditing = 0;
+    int m_pressed = 0;
+    int m_dropOnElement = 0;
+    int m_pageModified = 0;
+    QPointF m_pressPoint;
+    QImage m_turnBitmap;
+    int m_turnProgress = 0, m_turnHalfWidth = 0, m_turnHeight = 0;
+    int m_lastScrollBar = 0;
+    DragFrame m_dragFrame;
+    int m_caretBlink = 0;
+
+    // Scroll state kept for the window's scroll bars.
+    QSize m_scrollTotal{100, 100};
+    QPoint m_scrollMax; // largest positions
+    // Size of the system's scroll bars (the window sets it).
+    int m_scrollBarExtent = 16;
+    // The album of the placed page (its binding, pages and resolution).
+    const CAlbumData* m_album = nullptr;
+    // Base picture decoded once per reference.
+    BasePictureCache m_baseCache;
+    // The caret argument of the last RepaintWithSelection.
+    bool m_repaintCaret = false;
+
+private:
+    CFolvexDoc* document() const;
+    const CAlbumData* album() const;
+    void post(std::function<void(CanvasHost&)> call);
+    void freePage();
+    void resetPage();
+    void ensureRingSize();
+    void endTextEditing();
+    void notifyPageRendered(int notifyPreview, int notifyFormat);
+    void invalidate();
+    void rescaleContent(float s, bool markDirty);
+    void paintOverlays(QPainter& g, const PaintArgs& a, int offX, int offY);
+
+    CanvasHost* m_host = nullptr;
+    CanvasClock* m_clock = nullptr;
+    std::unique_ptr<CanvasClock> m_ownClock;
+    CanvasWindow* m_window = nullptr;
+    bool m_initPagesPosted = false;
+};

@@ -1,0 +1,397 @@
+// CanvasController: the canvas client area composed from the page bitmap and
+// everything drawn over it that is not part of the page: book marks, grid
+// and guides, selection frames and handles, drag previews, rubber band, drop
+// highlight, rulers, caret, angle label and hint bubble.
+#include "canvas/CanvasController.h"
+
+#include "document/AlbumDrawing.h"
+#include "document/CEnvParam.h"
+#include "document/CModelArea.h"
+#include "document/CRendImage.h"
+#include "document/CurrentWorkingStorage.h"
+#include "document/GeometryHelpers.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <bit>
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.14159265359;
+constexpr QRgb kRed = 0xFFFF0000;
+constexpr QRgb kGreen = 0xFF00FF00;
+constexpr QRgb kMagenta = 0xFFFF00FF;
+constexpr int kHandleDiameter = 6;
+
+QPen pen(QRgb argb, qreal width = 1, Qt::PenStyle style = Qt::SolidLine)
+{
+    QPen p(QColor::fromRgba(argb), width, style);
+    p.setCosmetic(true);
+    return p;
+}
+
+void drawHandle(QPainter& g, QPointF at, QRgb fill, QRgb outline)
+{
+    g.setPen(pen(outline));
+    g.setBrush(QColor::fromRgba(fill));
+    g.drawEllipse(at, kHandleDiameter / 2.0, kHandleDiameter / 2.0);
+}
+
+// Four arrows in a 16 x 16 square: the photo's crop centre.
+void drawCropCentre(QPainter& g, QPointF c)
+{
+    g.save();
+    g.setPen(pen(0xFF000000));
+    const double r = 7;
+    for (int i = 0; i < 4; ++i) {
+        const double a = i * kPi / 2;
+        const QPointF tip(c.x() + r * std::cos(a), c.y() + r * std::sin(a));
+        const QPointF back(c.x() + 2 * std::cos(a), c.y() + 2 * std::sin(a));
+        g.drawLine(back, tip);
+        const QPointF side(-3 * std::sin(a), 3 * std::cos(a));
+        const QPointF base(c.x() + (r - 3) * std::cos(a), c.y() + (r - 3) * std::sin(a));
+        g.drawLine(tip, base + side);
+        g.drawLine(tip, base - side);
+    }
+    g.restore();
+}
+
+float wordAsFloat(int32_t word)
+{
+    return std::bit_cast<float>(word);
+}
+
+} // namespace
+
+CanvasController::PaintArgs CanvasController::SelectionPaintArgs(int drawCaret) const
+{
+    PaintArgs a;
+    a.drawCaret = drawCaret != 0;
+    if (const CRendImage* e = GetSelectedElement()) {
+        a.frame = QRectF(e->m_frameX, e->m_frameY, e->m_frameWidth, e->m_frameHeight);
+        a.scaleX = a.scaleY = e->m_legacyScale;
+        a.angle = e->m_rotation;
+    }
+    if (m_pressed && m_dragFrame.valid) {
+        a.frame = m_dragFrame.rect;
+        a.scaleX = a.scaleY = m_dragFrame.scale;
+        a.angle = m_dragFrame.angle;
+        a.point = QPoint(m_dragFrame.values[0], m_dragFrame.values[1]);
+        a.angleLabel = m_dragFrame.values[2] != 0;
+        a.dragging = m_dragFrame.values[3] != 0;
+    }
+    return a;
+}
+
+QImage CanvasController::PaintCanvas(QSize clientSize, const PaintArgs& args)
+{
+    CEnvParam& env = Env();
+    if (env.m_pageBackgroundChanged)
+        RenderPage(1, 1, 1, 1);
+    const IntRect& page = m_albumParam.m_spreadRect;
+    const int W = page.right - page.left, H = page.bottom - page.top;
+    if (m_pageBitmap.isNull() && W > 0 && H > 0) {
+        m_pageBitmap = QImage(W, H, QImage::Format_ARGB32);
+        m_pageBitmap.fill(0xFFFFFFFF);
+    }
+    if (clientSize.isEmpty())
+        return {};
+    QImage out(clientSize, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::white);
+    QPainter g(&out);
+    const QPoint s = m_zoomIndex > 1 ? m_scrollPos : QPoint(0, 0);
+    const int offX = page.left - s.x(), offY = page.top - s.y();
+    g.drawImage(QPointF(offX, offY), m_pageBitmap);
+    if (const CAlbumData* a = album())
+        DrawBookPreview(g, m_zoomIndex, m_albumParam, offX, offY, *a, CurrentWorkingStorage());
+    paintOverlays(g, args, offX, offY);
+    m_prompt.Draw(g);
+    return out;
+}
+
+void CanvasController::paintOverlays(QPainter& g, const PaintArgs& a, int offX, int offY)
+{
+    CEnvParam& env = Env();
+    const float z = ZoomFactor();
+    const IntRect& page = m_albumParam.m_spreadRect;
+    const int W = page.right - page.left, H = page.bottom - page.top;
+    const QRect client = g.viewport();
+    const int n = static_cast<int>(m_elements.size());
+    auto live = [&](uint32_t entry) -> CRendImage* {
+        const int i = entry == uint32_t(-1) ? m_selected : static_cast<int>(entry);
+        return i >= 0 && i < n && m_elements[i] && m_elements[i]->IsEditable() ? m_elements[i].get() : nullptr;
+    };
+    auto toWindow = [&](QRectF r) {
+        return QRectF(r.x() * z + offX, r.y() * z + offY, r.width() * z, r.height() * z);
+    };
+
+    // Grid dots on the empty page only, and the two guide lines.
+    if (env.m_useGrid) {
+        g.save();
+        QRegion free(client);
+        for (uint32_t entry : m_zOrder) {
+            CRendImage* e = live(entry);
+            if (e && !(a.dragging && IsInMultiSelection(int(entry))))
+                free -= e->CreateHitRegion(z, offX, offY);
+        }
+        g.setClipRegion(free);
+        const CAlbumData* al = album();
+        const double dpi = al ? al->m_resolutionY : 0;
+        const double mm = m_albumParam.m_spreadHeight;
+        const int step = dpi > 0 && mm > 0 ? static_cast<int>(H * env.m_gridStep * 25.4 / mm / dpi) : 0;
+        const int gx = static_cast<int>(m_guideV), gy = static_cast<int>(m_guideH);
+        if (step > 1) {
+            g.setPen(pen(0xFF000000, 1, Qt::DotLine));
+            for (int x = ((gx % step) + step) % step; x < W; x += step) {
+                for (int y = ((gy % step) + step) % step; y < H; y += step) {
+                    const int X = static_cast<int>(x * z) + offX, Y = static_cast<int>(y * z) + offY;
+                    g.drawLine(X, Y, X + 1, Y);
+                }
+            }
+        }
+        g.setClipRect(QRectF(offX, offY, int(W * z), int(H * z)));
+        g.setPen(pen(kRed));
+        g.drawLine(QPointF(offX, gy * z + offY), QPointF(offX + W * z, gy * z + offY));
+        g.drawLine(QPointF(gx * z + offX, offY), QPointF(gx * z + offX, offY + H * z));
+        g.restore();
+    }
+
+    // Selection frames and handles, or the drag previews.
+    const CRendImage* sel = GetSelectedElement();
+    double da = 0, sx = 1, sy = 1;
+    QPointF d(0, 0);
+    if (sel) {
+        da = a.angle - sel->m_rotation;
+        if (sel->m_legacyScale != 0) {
+            sx = a.scaleX / sel->m_legacyScale;
+            sy = a.scaleY / sel->m_legacyScale;
+        }
+        const QPointF o = a.frame.center() - sel->FrameCentre();
+        const double t = -sel->m_rotation * kPi / 180.0;
+        d = RotatePointAbout(0, 0, t, o) - RotatePointAbout(0, 0, t, QPointF(0, 0));
+    }
+    const QRgb inverse = 0xFF000000 | (~ColorRefToArgb(m_pageStyle.m_fillColor) & 0xFFFFFF);
+    for (uint32_t entry : m_multiSelection) {
+        CRendImage* e = live(entry);
+        if (!e)
+            continue;
+        const int index = entry == uint32_t(-1) ? m_selected : static_cast<int>(entry);
+        const bool isSelected = index == m_selected;
+        g.save();
+        QRegion clip(client);
+        bool above = false;
+        for (uint32_t z2 : m_zOrder) {
+            if (above) {
+                CRendImage* other = live(z2);
+                if (other && !(a.dragging && IsInMultiSelection(int(z2))))
+                    clip -= other->CreateHitRegion(z, offX, offY);
+            }
+            if (int(z2) == index)
+                above = true;
+        }
+        g.setClipRegion(clip);
+        const QRectF own(e->m_frameX, e->m_frameY, e->m_frameWidth, e->m_frameHeight);
+        QRectF F = own;
+        double turn = e->m_rotation + da;
+        if (isSelected && m_toolMode != TM_ZOOM_WINDOW) {
+            F = a.frame;
+        } else if (m_toolMode == TM_ZOOM_WINDOW) {
+            turn = e->m_rotation;
+        } else {
+            const QPointF c0 = own.center();
+            F = QRectF(c0.x() - own.width() * sx / 2, c0.y() - own.height() * sy / 2, own.width() * sx,
+                       own.height() * sy);
+        }
+        F = toWindow(F);
+        const QPointF c(z * own.center().x() + offX, z * own.center().y() + offY);
+        if (!a.dragging && isSelected && e->m_kind == kElementPhoto)
+            drawCropCentre(g, c);
+        g.translate(c);
+        g.rotate(turn);
+        g.translate(-c);
+        if (a.dragging) {
+            const double hw = z * sx * own.width() / 2, hh = z * sy * own.height() / 2;
+            const QPointF v = RotatePointAbout(0, 0, e->m_rotation * kPi / 180.0, d);
+            const QRectF box(c.x() - hw + z * v.x(), c.y() - hh + z * v.y(), 2 * hw, 2 * hh);
+            const bool turned3D = e->m_angleX >= 1 || e->m_angleY >= 1 || e->m_angleZ >= 1 || e->m_angle4 >= 1;
+            if (!turned3D && e->HasCachedPicture()) {
+                const double ml = a.frameOnly ? 0 : z * sx * (e->m_renderX - own.x());
+                const double mt = a.frameOnly ? 0 : z * sy * (e->m_renderY - own.y());
+                const double mw = a.frameOnly ? 0 : z * sx * (e->m_renderWidth - own.width());
+                const double mh = a.frameOnly ? 0 : z * sy * (e->m_renderHeight - own.height());
+                g.drawImage(QRectF(box.x() + ml, box.y() + mt, box.width() + mw, box.height() + mh),
+                            e->CachedPicture());
+            } else {
+                g.setPen(pen(kRed));
+                g.setBrush(Qt::NoBrush);
+                g.drawRect(box.normalized());
+            }
+            e->DrawOutline(g, float(box.x()), float(box.y()), float(box.width()), float(box.height()), 0);
+        } else {
+            QRectF N = F.normalized();
+            const bool small = e->m_kind == kElementShape && (N.width() < 12 || N.height() < 12);
+            const double x = F.x(), y = F.y(), w = F.width(), h = F.height();
+            if (!small) {
+                g.setPen(pen(kRed));
+                g.setBrush(Qt::NoBrush);
+                g.drawRect(N);
+                const double sgn = h < 0 ? -1 : 1;
+                const QPointF top(x + w / 2, y), knob(x + w / 2, y - 20 * sgn);
+                g.setPen(pen(inverse));
+                g.drawLine(top, knob);
+                drawHandle(g, knob, kGreen, inverse);
+                for (const QPointF& p : {QPointF(x + w / 2, y), QPointF(x + w / 2, y + h), QPointF(x, y + h / 2),
+                                         QPointF(x + w, y + h / 2)})
+                    drawHandle(g, p, 0xFFFFFFFF, inverse);
+            }
+            drawHandle(g, QPointF(x, y), 0xFFFFFFFF, inverse);
+            drawHandle(g, QPointF(x + w, y + h), 0xFFFFFFFF, inverse);
+            if (!small) {
+                drawHandle(g, QPointF(x + w, y), 0xFFFFFFFF, inverse);
+                drawHandle(g, QPointF(x, y + h), 0xFFFFFFFF, inverse);
+                if (isSelected)
+                    e->DrawOutline(g, float(x), float(y), float(w), float(h), 1);
+            }
+        }
+        g.restore();
+    }
+
+    // Rubber band or zoom window, and the drop highlight.
+    if (m_toolMode == TM_ZOOM_WINDOW || (!sel && !a.dragging)) {
+        if (!a.frame.isEmpty() || m_toolMode == TM_ZOOM_WINDOW) {
+            g.save();
+            g.setPen(pen(m_toolMode == TM_ZOOM_WINDOW ? 0xFF000000 : kMagenta, 1, Qt::DashDotLine));
+            g.setBrush(Qt::NoBrush);
+            g.drawRect(toWindow(a.frame));
+            g.restore();
+        }
+    }
+    if (a.dropHighlight) {
+        const QPointF p = ClientToPage(a.point);
+        QRectF r;
+        double angle = 0;
+        const int slot = SlotAtPoint(static_cast<int>(p.x()), static_cast<int>(p.y()));
+        if (slot >= 0) {
+            const float mm = m_albumParam.GetMmPerPixel();
+            const CModelArea& m = *m_slots[slot];
+            r = QRectF(m.m_x / mm, m.m_y / mm, m.m_width / mm, m.m_height / mm);
+            angle = m.m_rotation;
+        } else if (const int hit = ElementAtPoint(m_selected, p); hit >= 0) {
+            const CRendImage& e = *m_elements[hit];
+            if (e.m_kind == kElementPhoto || e.m_kind == kElementPictureGroup) {
+                r = QRectF(e.m_frameX, e.m_frameY, e.m_frameWidth, e.m_frameHeight);
+                angle = e.m_rotation;
+            }
+        }
+        if (!r.isNull()) {
+            const QRectF w = toWindow(r.normalized());
+            g.save();
+            g.translate(w.center());
+            g.rotate(angle);
+            g.translate(-w.center());
+            g.setPen(pen(kMagenta, 2, Qt::DashDotLine));
+            g.setBrush(Qt::NoBrush);
+            g.drawRect(w);
+            g.restore();
+        }
+    }
+
+    // Rulers at the window's top and left edges, the page moving along them.
+    if (env.m_useRuler && m_albumParam.m_spreadWidth > 0 && m_albumParam.m_spreadHeight > 0) {
+        g.save();
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(12);
+        g.setFont(font);
+        auto ruler = [&](bool horizontal) {
+            const double k = horizontal ? W / m_albumParam.m_spreadWidth : H / m_albumParam.m_spreadHeight;
+            double u = 1;
+            for (double step : {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000, 50000}) {
+                if (static_cast<int>(step * k * z) > 60) {
+                    u = step;
+                    break;
+                }
+            }
+            const QRectF band = horizontal ? QRectF(0, 0, client.width(), kRulerBand)
+                                           : QRectF(0, 0, kRulerBand, client.height());
+            g.setClipRect(band);
+            g.fillRect(band, QColor::fromRgba(0xFFF1F3F8));
+            g.setPen(pen(0xFF8E9CAF));
+            const double extent = horizontal ? W : H;
+            const double origin = horizontal ? offX : offY;
+            for (int i = 0; i * u * k <= extent; ++i) {
+                const double P = i * u * k;
+                const double at = origin + P * z;
+                g.setPen(pen(0xFF8E9CAF));
+                if (horizontal)
+                    g.drawLine(QPointF(at, kRulerBand), QPointF(at, 0));
+                else
+                    g.drawLine(QPointF(kRulerBand, at), QPointF(0, at));
+                for (int j = 1; j < 10; ++j) {
+                    const double Q = P + j * u * k / 10;
+                    if (Q > extent)
+                        break;
+                    const double qa = origin + Q * z;
+                    if (horizontal)
+                        g.drawLine(QPointF(qa, kRulerBand), QPointF(qa, kRulerBand - 5));
+                    else
+                        g.drawLine(QPointF(kRulerBand, qa), QPointF(kRulerBand - 5, qa));
+                }
+                g.setPen(pen(0xFF334B6A));
+                const QString label = QString::number(static_cast<int>(i * u));
+                if (horizontal) {
+                    g.drawText(QPointF(at + 2, 13), label);
+                } else {
+                    g.save();
+                    g.translate(QPointF(kRulerBand - 9, at + 2));
+                    g.rotate(-90);
+                    g.drawText(QPointF(-g.fontMetrics().horizontalAdvance(label), 4), label);
+                    g.restore();
+                }
+            }
+            g.setPen(pen(0xFF8E9CAF));
+            if (horizontal)
+                g.drawLine(QPointF(0, kRulerBand - 1), QPointF(client.width(), kRulerBand - 1));
+            else
+                g.drawLine(QPointF(kRulerBand - 1, 0), QPointF(kRulerBand - 1, client.height()));
+        };
+        ruler(true);
+        ruler(false);
+        g.setClipping(false);
+        g.setPen(pen(0xFF000000));
+        g.setBrush(env.m_useGrid ? QColor(255, 0, 0) : QColor(Qt::white));
+        g.drawRect(QRect(0, 0, page.left, page.top));
+        g.restore();
+    }
+
+    // The caret of in-place typing, turned with its element.
+    if (a.drawCaret && sel && m_caret[kCaretFound] && (m_editElement == -1 || m_editElement == m_selected)) {
+        const QPointF top(wordAsFloat(m_caret[5]), wordAsFloat(m_caret[6]));
+        const QPointF bottom(wordAsFloat(m_caret[7]), wordAsFloat(m_caret[8]));
+        const QPointF c(sel->FrameCentre().x() * z + offX, sel->FrameCentre().y() * z + offY);
+        g.save();
+        g.setRenderHint(QPainter::Antialiasing);
+        g.translate(c);
+        g.rotate(sel->m_rotation);
+        g.translate(-c);
+        g.setPen(pen(0xFF000000));
+        g.drawLine(QPointF(top.x() * z + offX, top.y() * z + offY), QPointF(bottom.x() * z + offX, bottom.y() * z + offY));
+        g.restore();
+    }
+
+    if (a.angleLabel) {
+        int degrees = 360 - static_cast<int>(a.angle);
+        if (degrees == 360)
+            degrees = 0;
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(14);
+        font.setBold(true);
+        g.save();
+        g.setFont(font);
+        g.setPen(pen(kRed));
+        g.drawText(QPointF(a.point.x() * z + page.left, a.point.y() * z + page.top),
+                   QStringLiteral("%1°").arg(degrees));
+        g.restore();
+    }
+}

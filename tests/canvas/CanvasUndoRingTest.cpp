@@ -1,0 +1,224 @@
+#include "CanvasFixtures.h"
+
+#include "document/CCanvasUndo.h"
+#include "document/CFolvexDoc.h"
+
+#include <gtest/gtest.h>
+
+using namespace canvastest;
+
+namespace {
+
+constexpr uint32_t kPushLParam = 0xFFFF0064;
+
+// The page's one element moved to x; the step taken before the move.
+void Edit(CanvasController& c, float x)
+{
+    c.PushUndo(true);
+    c.m_elements[0]->m_frameX = x;
+}
+
+float X(const CanvasController& c)
+{
+    return c.m_elements[0]->m_frameX;
+}
+
+class UndoDepth : public testing::TestWithParam<int> {};
+
+// Pushes past the ring's size, then undoes and redoes everything, checking
+// the page and the 1125 payloads the main view receives at every step.
+TEST_P(UndoDepth, RingSequenceWithPostedPayloads)
+{
+    const int d = GetParam();
+    CanvasFixture f(d);
+    CanvasController& c = *f.controller;
+    ASSERT_EQ(c.m_undoRing.size(), size_t(d + 1));
+    f.Add(Element(kElementPhoto, 0, 0, 50, 50));
+
+    const int edits = d + 2;
+    for (int i = 1; i <= edits; ++i) {
+        Edit(c, float(i));
+        EXPECT_EQ(f.host.Deliver(), (std::vector<Message>{{"1125", 1, kPushLParam}})) << "push " << i;
+        EXPECT_EQ(c.m_undoPos, std::min(i, d));
+    }
+    EXPECT_EQ(c.m_pageModified, 1);
+    EXPECT_EQ(Env().m_changedSinceAutosave, 1);
+
+    // d steps back: the oldest steps were dropped.
+    for (int i = 1; i <= d; ++i) {
+        c.Undo();
+        EXPECT_EQ(X(c), float(edits - i)) << "undo " << i;
+        const uint32_t w = 0x10000 + (i < d ? 1 : 0);
+        // The undo's state, then the render's selection report with undo
+        // and redo unchanged, both posted in that order.
+        const std::vector<Message> got = Named(f.host.Deliver(), "1125");
+        EXPECT_EQ(got, (std::vector<Message>{{"1125", w, (1u << 16) + 100}, {"1125", 0x00640064, 1u << 16}}))
+            << "undo " << i;
+    }
+    c.Undo();
+    EXPECT_EQ(X(c), float(edits - d));
+    EXPECT_TRUE(f.host.Deliver().empty()) << "an undo past the oldest step does nothing";
+
+    for (int i = 1; i <= d; ++i) {
+        c.Redo();
+        EXPECT_EQ(X(c), float(edits - d + i)) << "redo " << i;
+        const uint32_t w = 1 + (i < d ? 0x10000 : 0);
+        EXPECT_EQ(Named(f.host.Deliver(), "1125"),
+                  (std::vector<Message>{{"1125", w, (1u << 16) + 100}, {"1125", 0x00640064, 1u << 16}}))
+            << "redo " << i;
+    }
+    c.Redo();
+    EXPECT_EQ(X(c), float(edits)) << "a redo without a later step leaves the page";
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, UndoDepth, testing::Values(1, 3, 50));
+
+TEST(UndoRing, PushAfterUndoDiscardsTheRedoSteps)
+{
+    CanvasFixture f(3);
+    CanvasController& c = *f.controller;
+    f.Add(Element(kElementPhoto, 0, 0, 50, 50));
+    Edit(c, 1);
+    Edit(c, 2);
+    c.Undo();
+    c.Undo();
+    Edit(c, 9);
+    c.Redo();
+    EXPECT_EQ(X(c), 9.0f);
+    EXPECT_EQ(c.m_undoPos, 1);
+    EXPECT_FALSE(c.m_undoRing[1]);
+}
+
+TEST(UndoRing, ZoomKeepsRedoStepsAndEdits)
+{
+    CanvasFixture f(2);
+    CanvasController& c = *f.controller;
+    CFolvexDoc doc;
+    Env().m_pDocument = &doc; // SetZoom places the document's current page
+    doc.m_currentSlot = 1;
+    f.Add(Element(kElementPhoto, 0, 0, 50, 50));
+    Edit(c, 1);
+    Edit(c, 2);
+    c.Undo();
+    f.host.Deliver();
+    c.m_album = f.album.get();
+
+    c.SetZoom(3);
+    EXPECT_EQ(c.m_zoomIndex, 3);
+    EXPECT_EQ(c.m_undoPos, 1);
+    c.Undo();
+    EXPECT_EQ(X(c), 0.0f) << "the first edit is still in the ring";
+    EXPECT_EQ(c.m_zoomIndex, 3) << "undo keeps what is shown";
+    c.Redo();
+    c.Redo();
+    EXPECT_EQ(X(c), 2.0f) << "the redo step survived the zoom";
+    Env().m_pDocument = nullptr;
+}
+
+TEST(UndoRing, SelectionSurvivesZOrderChangeAndUndo)
+{
+    CanvasFixture f;
+    CanvasController& c = *f.controller;
+    for (float x : {100.0f, 200.0f, 300.0f, 400.0f})
+        f.Add(Element(kElementPhoto, x, 0, 50, 50));
+    // Drawing order no longer follows the element numbering.
+    c.m_zOrder = {2, 0, 3, 1};
+    c.m_selected = 1;
+    c.m_multiSelection = {uint32_t(-1), 3};
+    c.m_editElement = 3;
+    c.PushUndo(true);
+    c.m_elements[1]->m_frameY = 77;
+    c.m_zOrder = {0, 1, 2, 3};
+
+    c.Undo();
+    ASSERT_EQ(c.m_elements.size(), 4u);
+    EXPECT_EQ(c.m_zOrder, (std::vector<uint32_t>{0, 1, 2, 3}));
+    ASSERT_GE(c.m_selected, 0);
+    EXPECT_EQ(c.m_elements[c.m_selected]->m_frameX, 200.0f);
+    EXPECT_EQ(c.m_elements[c.m_selected]->m_frameY, 0.0f);
+    ASSERT_EQ(c.m_multiSelection.size(), 2u);
+    EXPECT_EQ(c.m_multiSelection[0], uint32_t(-1));
+    EXPECT_EQ(c.m_elements[c.m_multiSelection[1]]->m_frameX, 400.0f);
+    EXPECT_EQ(c.m_elements[c.m_editElement]->m_frameX, 400.0f);
+
+    c.Redo();
+    EXPECT_EQ(c.m_elements[c.m_selected]->m_frameY, 77.0f);
+}
+
+TEST(UndoRing, SnapshotKeepsDisabledElementsInDrawingOrder)
+{
+    CanvasFixture f;
+    CanvasController& c = *f.controller;
+    f.Add(Element(kElementPhoto, 1, 0, 50, 50));
+    f.Add(Element(kElementShape, 2, 0, 50, 50));
+    c.m_elements[0]->m_disabled = 1;
+    c.m_zOrder = {1, 0};
+    std::unique_ptr<CCanvasUndo> s = c.SnapshotPage();
+    ASSERT_EQ(s->m_elements.size(), 2u);
+    EXPECT_EQ(s->m_elements[0]->m_frameX, 2.0f);
+    EXPECT_EQ(s->m_elements[1]->m_disabled, 1);
+    EXPECT_EQ(s->m_drawOrder, (std::vector<uint32_t>{0, 1}));
+    EXPECT_NE(s->m_elements[0].get(), c.m_elements[1].get()) << "a snapshot shares nothing";
+}
+
+TEST(UndoRing, UnchangedVisitStoresNoHistory)
+{
+    CanvasFixture f(3);
+    CanvasController& c = *f.controller;
+    f.Add(Element(kElementPhoto, 5, 0, 50, 50));
+    c.PushUndo(false);
+
+    int position = -1;
+    std::unique_ptr<PageRing> set = c.GetUndoSet(position);
+    ASSERT_EQ(set->size(), 4u);
+    EXPECT_EQ(position, 0);
+    EXPECT_FALSE((*set)[0]);
+    ASSERT_TRUE((*set)[3]);
+    EXPECT_EQ((*set)[3]->m_elements[0]->m_frameX, 5.0f);
+
+    Edit(c, 6);
+    set = c.GetUndoSet(position);
+    EXPECT_EQ(position, 2);
+    EXPECT_TRUE((*set)[0] && (*set)[1]);
+
+    // Back in another canvas: the page with its history, unmodified.
+    CanvasController other(nullptr, &f.clock);
+    other.SetUndoSet(set.get(), position);
+    EXPECT_EQ(other.m_elements[0]->m_frameX, 6.0f);
+    EXPECT_EQ(other.m_pageModified, 0);
+    other.Undo();
+    EXPECT_EQ(other.m_elements[0]->m_frameX, 5.0f);
+}
+
+TEST(UndoRing, SetOfAnotherDepthKeepsItsPage)
+{
+    CanvasFixture f(3);
+    PageRing shortSet(2);
+    shortSet[1] = std::make_unique<CCanvasUndo>();
+    shortSet[1]->m_elements.push_back(Element(kElementPhoto, 8, 0, 5, 5));
+    shortSet[1]->m_drawOrder = {0};
+    f.controller->SetUndoSet(&shortSet, 1);
+    ASSERT_EQ(f.controller->m_elements.size(), 1u);
+    EXPECT_EQ(f.controller->m_undoPos, 0);
+
+    f.controller->SetUndoSet(nullptr, 0);
+    EXPECT_TRUE(f.controller->m_elements.empty());
+    EXPECT_EQ(f.controller->m_selected, -1);
+}
+
+TEST(UndoRing, NewCanvasIsAnEmptyPageWithAnEmptyRing)
+{
+    ResetEnvironment(4);
+    ManualClock clock;
+    CanvasController c(nullptr, &clock);
+    c.OnInitialUpdate();
+    EXPECT_EQ(c.m_toolMode, 0);
+    EXPECT_EQ(c.m_zoomIndex, 1);
+    EXPECT_EQ(c.m_selected, -1);
+    EXPECT_TRUE(c.m_elements.empty());
+    ASSERT_EQ(c.m_undoRing.size(), 5u);
+    for (const auto& entry : c.m_undoRing)
+        EXPECT_FALSE(entry);
+}
+
+} // namespace
