@@ -112,8 +112,8 @@ void CanvasController::OnTimer(int id)
             break;
         }
         const CRendImage* e = GetSelectedElement();
-        const bool typed = e
-            && (e->m_kind == kElementArtFont || e->m_kind == kElementBalloon || e->m_kind == kElementCalendar);
+        const bool typed =
+            e && (e->m_kind == kElementArtFont || e->m_kind == kElementBalloon || e->m_kind == kElementCalendar);
         if ((m_editState != 1 && m_editState != 3) || !typed)
             break;
         if (m_caretBlink == 10) {
@@ -146,9 +146,9 @@ void CanvasController::ToggleRuler()
     const CAlbumData* a = album();
     if (!a)
         return;
-    AfterPlacement(PlacePage(*a, m_albumParam.m_slotNumber == CAlbumParam::kLastSpreadSlot ? a->GetLastSlot()
-                                                                                           : m_albumParam.m_slotNumber,
-                             true));
+    AfterPlacement(PlacePage(
+        *a, m_albumParam.m_slotNumber == CAlbumParam::kLastSpreadSlot ? a->GetLastSlot() : m_albumParam.m_slotNumber,
+        true));
 }
 
 void CanvasController::ToggleCrossPageEditing()

@@ -122,8 +122,8 @@ int CanvasController::HitTestElement(CRendImage& e, float f, bool selected, bool
     if (e.m_kind == kElementArtFont || e.m_kind == kElementCalendar) {
         const bool acrossY = ry < q2.y() && q2.y() < ry + rh;
         const bool acrossX = rx < q2.x() && q2.x() < rx + rw;
-        if ((near(rx, q2.x(), t) && acrossY) || (near(rx + rw, q2.x(), t) && acrossY) || (near(ry, q2.y(), t) && acrossX)
-            || (near(ry + rh, q2.y(), t) && acrossX))
+        if ((near(rx, q2.x(), t) && acrossY) || (near(rx + rw, q2.x(), t) && acrossY) ||
+            (near(ry, q2.y(), t) && acrossX) || (near(ry + rh, q2.y(), t) && acrossX))
             return HIT_TEXT_BORDER;
     }
     return inBox(q2, rx + l, ry + l, rw - 2 * l, rh - 2 * l) ? HIT_BODY : HIT_NONE;
@@ -198,24 +198,44 @@ int CanvasController::CursorKindAt(QPointF p)
             continue;
         const int code = HitTestAt(index, p, false);
         switch (code) {
-        case 1: case 2: case 101: case 102:
+        case 1:
+        case 2:
+        case 101:
+        case 102:
             return CK_SIZE_WE;
-        case 3: case 4: case 103: case 104:
+        case 3:
+        case 4:
+        case 103:
+        case 104:
             return CK_SIZE_NS;
         case 9:
             return CK_ROTATE;
-        case 7: case 16: case 109:
+        case 7:
+        case 16:
+        case 109:
             return CK_GRAB;
-        case 8: case 15: case 99: case 100: case 110: case 1200:
+        case 8:
+        case 15:
+        case 99:
+        case 100:
+        case 110:
+        case 1200:
             return CK_NODE;
-        case 10: case 11: case 12: case 13: case 105: case 106: case 107: case 108:
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+        case 105:
+        case 106:
+        case 107:
+        case 108:
             return CK_SIZE_DIAGONAL;
         case 14:
             return CK_MOVE;
         case 6: {
             const int kind = m_elements[index]->m_kind;
-            const bool typing = (kind == kElementArtFont || kind == kElementBalloon || kind == kElementCalendar)
-                && index == m_editElement && m_editState == 1;
+            const bool typing = (kind == kElementArtFont || kind == kElementBalloon || kind == kElementCalendar) &&
+                                index == m_editElement && m_editState == 1;
             return typing ? CK_TEXT : CK_MOVE;
         }
         default:
@@ -233,9 +253,13 @@ int CanvasController::DragOperationAt(QPointF p)
     e->m_activeHandle = -1;
     const int code = HitTestAt(m_selected, p, true);
     switch (code) {
-    case 1: case 2: case 3: case 4:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
         return TM_SIZE_SIDE1 + (code - 1);
-    case 6: case 14:
+    case 6:
+    case 14:
         return TM_MOVE;
     case 7:
         return e->m_kind == kElementPhoto ? TM_MOVE_IN_CROP : TM_MOVE;
@@ -243,7 +267,10 @@ int CanvasController::DragOperationAt(QPointF p)
         return TM_ADJUST_HANDLE;
     case 9:
         return TM_ROTATE;
-    case 10: case 11: case 12: case 13:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
         return TM_SIZE_CORNER1 + (code - 10);
     case 15:
         return m_glyphEditing ? TM_GLYPH_NODE : -1;

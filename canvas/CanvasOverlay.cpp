@@ -123,9 +123,7 @@ void CanvasController::paintOverlays(QPainter& g, const PaintArgs& a, int offX, 
         const int i = entry == uint32_t(-1) ? m_selected : static_cast<int>(entry);
         return i >= 0 && i < n && m_elements[i] && m_elements[i]->IsEditable() ? m_elements[i].get() : nullptr;
     };
-    auto toWindow = [&](QRectF r) {
-        return QRectF(r.x() * z + offX, r.y() * z + offY, r.width() * z, r.height() * z);
-    };
+    auto toWindow = [&](QRectF r) { return QRectF(r.x() * z + offX, r.y() * z + offY, r.width() * z, r.height() * z); };
 
     // Grid dots on the empty page only, and the two guide lines.
     if (env.m_useGrid) {
@@ -313,8 +311,8 @@ void CanvasController::paintOverlays(QPainter& g, const PaintArgs& a, int offX, 
                     break;
                 }
             }
-            const QRectF band = horizontal ? QRectF(0, 0, client.width(), kRulerBand)
-                                           : QRectF(0, 0, kRulerBand, client.height());
+            const QRectF band =
+                horizontal ? QRectF(0, 0, client.width(), kRulerBand) : QRectF(0, 0, kRulerBand, client.height());
             g.setClipRect(band);
             g.fillRect(band, QColor::fromRgba(0xFFF1F3F8));
             g.setPen(pen(0xFF8E9CAF));
@@ -376,7 +374,8 @@ void CanvasController::paintOverlays(QPainter& g, const PaintArgs& a, int offX, 
         g.rotate(sel->m_rotation);
         g.translate(-c);
         g.setPen(pen(0xFF000000));
-        g.drawLine(QPointF(top.x() * z + offX, top.y() * z + offY), QPointF(bottom.x() * z + offX, bottom.y() * z + offY));
+        g.drawLine(QPointF(top.x() * z + offX, top.y() * z + offY),
+                   QPointF(bottom.x() * z + offX, bottom.y() * z + offY));
         g.restore();
     }
 

@@ -128,8 +128,8 @@ void CanvasController::FitWholeView(bool markDirty)
     const bool ruler = env.m_useRuler != 0;
     const IntRect box = ruler ? IntRect{A.left + 22, A.top + t + 20, A.right - 2, A.bottom - 2}
                               : IntRect{A.left + 2, A.top + t, A.right - 2, A.bottom - 2};
-    const IntRect fitted = FitRectKeepAspect(
-        box, IntRect{0, 0, static_cast<int>(g.m_spreadWidth), static_cast<int>(g.m_spreadHeight)});
+    const IntRect fitted =
+        FitRectKeepAspect(box, IntRect{0, 0, static_cast<int>(g.m_spreadWidth), static_cast<int>(g.m_spreadHeight)});
     g.m_windowRect = fitted;
     g.m_spreadRect = IntRect{0, 0, width(fitted), height(fitted)};
     if (ruler) {
@@ -194,8 +194,8 @@ void CanvasController::UpdateScrollSizes()
         const int sx = static_cast<int>(m_viewCentre.x() / r * f - width(A) * 0.5f);
         const int sy = static_cast<int>(m_viewCentre.y() / r * f - height(A) * 0.5f);
         m_scrollPos = QPoint(std::clamp(sx, 0, m_scrollMax.x()), std::clamp(sy, 0, m_scrollMax.y()));
-        m_viewCentre = QPointF((width(A) * 0.5f + m_scrollPos.x()) / f * r,
-                               (height(A) * 0.5f + m_scrollPos.y()) / f * r);
+        m_viewCentre =
+            QPointF((width(A) * 0.5f + m_scrollPos.x()) / f * r, (height(A) * 0.5f + m_scrollPos.y()) / f * r);
     }
     if (m_window)
         m_window->ScrollStateChanged();
@@ -274,16 +274,16 @@ bool CanvasController::BeginPaint(float dpiX, float dpiY)
         const IntRect& A = Env().m_canvasArea;
         const float r = m_albumParam.GetMmPerPixel();
         const float f = ZoomFactor();
-        m_viewCentre = QPointF((width(A) * 0.5f + m_scrollPos.x()) / f * r,
-                               (height(A) * 0.5f + m_scrollPos.y()) / f * r);
+        m_viewCentre =
+            QPointF((width(A) * 0.5f + m_scrollPos.x()) / f * r, (height(A) * 0.5f + m_scrollPos.y()) / f * r);
     }
     Env().m_screenDpiX = dpiX;
     Env().m_screenDpiY = dpiY;
     const CFolvexDoc* doc = document();
     if (!doc || doc->m_state == CFolvexDoc::StateConstructed)
         return false;
-    if (doc->m_state == CFolvexDoc::StateNewAlbum || doc->m_state == CFolvexDoc::StateOpened
-        || doc->m_state == CFolvexDoc::StatePhotoList) {
+    if (doc->m_state == CFolvexDoc::StateNewAlbum || doc->m_state == CFolvexDoc::StateOpened ||
+        doc->m_state == CFolvexDoc::StatePhotoList) {
         // One request per state: paints until the pages are made ask again
         // only after the main view has answered.
         if (!m_initPagesPosted) {

@@ -116,8 +116,8 @@ void CanvasController::GetTextEditState(std::array<int32_t, 14>& caret) const
         caret[i] = 0;
     caret[kCaretFound] = 0;
     const CRendImage* e = GetSelectedElement();
-    if ((m_editState == 1 || m_editState == 3) && e
-        && (e->m_kind == kElementArtFont || e->m_kind == kElementBalloon || e->m_kind == kElementCalendar))
+    if ((m_editState == 1 || m_editState == 3) && e &&
+        (e->m_kind == kElementArtFont || e->m_kind == kElementBalloon || e->m_kind == kElementCalendar))
         caret = m_caret;
 }
 

@@ -20,8 +20,8 @@ bool CanvasController::IsValidElement(int index) const
 {
     if (index == -1)
         index = m_selected;
-    return index >= 0 && index < static_cast<int>(m_elements.size()) && m_elements[index]
-        && m_elements[index]->IsEditable();
+    return index >= 0 && index < static_cast<int>(m_elements.size()) && m_elements[index] &&
+           m_elements[index]->IsEditable();
 }
 
 bool CanvasController::IsInMultiSelection(int index) const
@@ -93,8 +93,7 @@ int CanvasController::SelectElement(int index, int toggle)
     return 1;
 }
 
-void CanvasController::SetDragFrame(float x, float y, float w, float h, double scale, double angle, int a, int b,
-                                    int c)
+void CanvasController::SetDragFrame(float x, float y, float w, float h, double scale, double angle, int a, int b, int c)
 {
     m_dragFrame.rect = QRectF(x, y, w, h);
     m_dragFrame.scale = scale;

@@ -41,16 +41,17 @@ CRendImage* elementAt(const PageContent& page, int index)
 
 CModelArea* slotAt(const PageContent& page, int index)
 {
-    return page.templateSlots && index >= 0 && index < static_cast<int>(page.templateSlots->size()) ? (*page.templateSlots)[index].get()
-                                                                                      : nullptr;
+    return page.templateSlots && index >= 0 && index < static_cast<int>(page.templateSlots->size())
+               ? (*page.templateSlots)[index].get()
+               : nullptr;
 }
 
 // A size in pixels that a page may have; anything else (zero, not finite,
 // beyond what an element picture may be) gives no picture.
 bool usableSize(double w, double h)
 {
-    return w >= 1 && h >= 1 && w <= CRendImage::kMaxPictureSide && h <= CRendImage::kMaxPictureSide
-        && w * h <= CRendImage::kMaxPicturePixels;
+    return w >= 1 && h >= 1 && w <= CRendImage::kMaxPictureSide && h <= CRendImage::kMaxPictureSide &&
+           w * h <= CRendImage::kMaxPicturePixels;
 }
 
 // The edited part of the page at the zoom, each edge truncated.
@@ -87,8 +88,9 @@ void drawPageFill(QPainter& g, const PageContent& page, float w, float h, bool t
 {
     const float s = PageRenderer::TextureScale(page, w);
     if (const CFontstyle* style = page.pageStyle) {
-        const bool plainWhite = style->m_fillMode == CFontstyle::kNoFill
-            || (style->m_fillMode == CFontstyle::kSolidFill && (style->m_fillColor & 0xFFFFFF) == 0xFFFFFF);
+        const bool plainWhite =
+            style->m_fillMode == CFontstyle::kNoFill ||
+            (style->m_fillMode == CFontstyle::kSolidFill && (style->m_fillColor & 0xFFFFFF) == 0xFFFFFF);
         if (!(transparent && plainWhite)) {
             if (std::optional<QBrush> brush = style->CreateBrush(true, s, 0, 0, w, h)) {
                 g.save();
@@ -487,8 +489,8 @@ void PageRenderer::DrawFitted(const CCanvasUndo& record, QPainter& painter, cons
     const float pw = page.Width(), ph = page.Height();
     if (!(pw > 0 && ph > 0))
         return;
-    const QRectF fitted = FitRectFKeepAspect(float(target.x()), float(target.y()), float(target.width()),
-                                             float(target.height()), pw, ph);
+    const QRectF fitted =
+        FitRectFKeepAspect(float(target.x()), float(target.y()), float(target.width()), float(target.height()), pw, ph);
     ScreenRenderOptions options;
     options.zoom = float(fitted.width()) / pw;
     const int w = static_cast<int>(pw * options.zoom), h = static_cast<int>(ph * options.zoom);

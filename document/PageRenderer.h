@@ -77,7 +77,7 @@ struct ScreenRenderOptions {
 
 // How a page is composed for output.
 struct OutputRenderOptions {
-    int width = 0;   // result size, or with albumSize its largest size
+    int width = 0; // result size, or with albumSize its largest size
     int height = 0;
     bool drawGuides = false; // fold, spine and empty-half marks
     bool albumSize = false;  // render at the album's own resolution

@@ -111,7 +111,7 @@ inline void ResetEnvironment(int undoDepth = 5)
     CEnvParam& env = Env();
     env.ResetToConstructed();
     env.m_undoDepth = undoDepth;
-    env.m_canvasArea = IntRect{0, 0, 804, 429};
+    env.m_canvasArea = IntRect{0, 0, 804, 427};
     env.m_interfaceStyle = 1;
     env.m_showPageButtons = 1;
 }

@@ -1,0 +1,183 @@
+#include "CanvasFixtures.h"
+
+#include "document/CModelArea.h"
+#include "platform/Gbk.h"
+#include "tests/document/AlbumFixtures.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace canvastest;
+
+namespace {
+
+bool IsRed(QRgb p)
+{
+    return qAlpha(p) == 255 && qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60;
+}
+
+bool IsWhite(QRgb p)
+{
+    return qAlpha(p) == 255 && qRed(p) > 245 && qGreen(p) > 245 && qBlue(p) > 245;
+}
+
+// A red photo read from a file, framed at (x, y) w x h.
+std::unique_ptr<CRendImage> RedPhoto(const QString& folder, float x, float y, float w, float h)
+{
+    const QString path = folder + "/red.jpg";
+    doctest::WriteFile(path, doctest::JpegBytes(Qt::red, 64, 64));
+    auto e = doctest::Photo(platform::LocalPathToStored(path), kImageFromFile);
+    e->m_frameX = x;
+    e->m_frameY = y;
+    e->m_frameWidth = w;
+    e->m_frameHeight = h;
+    e->m_pixelWidth = e->m_pixelHeight = 64;
+    e->m_photoWidth = e->m_cropWidth = e->m_fitWidth = w;
+    e->m_photoHeight = e->m_cropHeight = e->m_fitHeight = h;
+    e->m_reRender = 1;
+    return e;
+}
+
+// An empty slot over a quarter of the page, drawn as a grey placeholder.
+std::unique_ptr<CModelArea> Slot()
+{
+    auto slot = std::make_unique<CModelArea>();
+    slot->m_designWidth = 400;
+    slot->m_designHeight = 200;
+    slot->m_layoutCode = 4;
+    slot->m_x = 100;
+    slot->m_y = 50;
+    slot->m_width = 100;
+    slot->m_height = 50;
+    slot->m_placeholderStyle = 1;
+    return slot;
+}
+
+TEST(PageRender, OutputAtTheAlbumResolutionWithoutEmptySlots)
+{
+    CanvasFixture f;
+    CanvasController& c = *f.controller;
+    c.m_slots.push_back(Slot());
+    c.RenderPage(0, 0, 1, 0);
+    ASSERT_EQ(c.m_pageBitmap.size(), QSize(800, 400));
+    EXPECT_FALSE(IsWhite(c.m_pageBitmap.pixel(300, 150))) << "the empty slot shows on the canvas";
+
+    // 400 x 200 mm at 100 dpi.
+    const QImage out = c.RenderPageBitmap(0, 0, 0, 1, 0);
+    ASSERT_EQ(out.size(), QSize(1574, 787));
+    EXPECT_EQ(out.dotsPerMeterX(), qRound(100 / 25.4 * 1000));
+    EXPECT_TRUE(IsWhite(out.pixel(590, 295))) << "an empty slot never reaches the output";
+    EXPECT_EQ(Env().m_outputRendering, 0);
+
+    const QImage limited = c.RenderPageBitmap(400, 400, 0, 1, 0);
+    EXPECT_EQ(limited.size(), QSize(400, 200));
+    EXPECT_EQ(c.RenderPageBitmap(300, 100, 0, 0, 0).size(), QSize(300, 100));
+}
+
+TEST(PageRender, TransparentOutputLeavesOnlyAPlainWhiteFillOut)
+{
+    CanvasFixture f;
+    CanvasController& c = *f.controller;
+    QImage out = c.RenderPageBitmap(200, 100, 0, 0, 1);
+    EXPECT_EQ(qAlpha(out.pixel(10, 10)), 0);
+    out = c.RenderPageBitmap(200, 100, 0, 0, 0);
+    EXPECT_TRUE(IsWhite(out.pixel(10, 10)));
+    c.m_pageStyle.m_fillColor = MakeColorRef(255, 0, 0);
+    out = c.RenderPageBitmap(200, 100, 0, 0, 1);
+    EXPECT_TRUE(IsRed(out.pixel(10, 10))) << "any other fill is drawn";
+}
+
+struct FoldCase {
+    int slot;
+    int crossPage;
+    bool cutAtFold;
+};
+
+class FoldClip : public testing::TestWithParam<FoldCase> {};
+
+// A left-page photo across the fold of a spread edited a page at a time.
+TEST_P(FoldClip, ElementsKeepToTheirPage)
+{
+    const FoldCase& fc = GetParam();
+    ResetEnvironment();
+    QTemporaryDir dir;
+    CAlbumData album;
+    album.m_singlePage = 0;
+    album.m_binding = 3;
+    album.m_pageWidth = 200;
+    album.m_pageHeight = 200;
+    album.m_separatePages = 1;
+    album.m_softCoverAllowance = 0;
+    album.m_hardCoverWidening = 0;
+    album.m_spineWidth = 0;
+    album.SetPageCount(20);
+    CanvasController c;
+    c.PlacePage(album, fc.slot, false);
+    ASSERT_EQ(c.m_albumParam.m_spreadRect, (IntRect{0, 0, 800, 400}));
+    c.m_crossPageEditing = fc.crossPage;
+    c.m_elements.push_back(RedPhoto(dir.path(), 350, 100, 100, 100));
+    c.m_zOrder = {0};
+    c.RenderPage(0, 0, 1, 0);
+    EXPECT_TRUE(IsRed(c.m_pageBitmap.pixel(390, 150)));
+    EXPECT_EQ(IsWhite(c.m_pageBitmap.pixel(410, 150)), fc.cutAtFold);
+    const QImage out = c.RenderPageBitmap(800, 400, 0, 0, 0);
+    EXPECT_EQ(IsWhite(out.pixel(410, 150)), fc.cutAtFold) << "the output clips as the canvas does";
+}
+
+INSTANTIATE_TEST_SUITE_P(Spreads, FoldClip,
+                         testing::Values(FoldCase{2, 0, true}, FoldCase{2, 1, false}, FoldCase{0, 0, false}));
+
+TEST(PageRender, LeftOutMultipleSelectionAndKeptCaches)
+{
+    CanvasFixture f;
+    CanvasController& c = *f.controller;
+    QTemporaryDir dir;
+    f.Add(RedPhoto(dir.path(), 100, 100, 100, 100));
+    c.m_selected = 0;
+    c.m_multiSelection = {uint32_t(-1)};
+    c.RenderPage(0, 0, 0, 0);
+    EXPECT_TRUE(IsWhite(c.m_pageBitmap.pixel(150, 150))) << "a dragged selection is left out";
+    c.RenderPage(0, 0, 1, 0);
+    EXPECT_TRUE(IsRed(c.m_pageBitmap.pixel(150, 150)));
+    const qint64 cached = c.m_elements[0]->CachedPicture().cacheKey();
+    c.RenderPageBitmap(0, 0, 0, 1, 0);
+    EXPECT_EQ(c.m_elements[0]->CachedPicture().cacheKey(), cached) << "output renders copies";
+}
+
+TEST(PageRender, TinyTilesOfTheBasePictureStillEnd)
+{
+    CanvasFixture f;
+    CanvasController& c = *f.controller;
+    QTemporaryDir dir;
+    QImage dot(1, 1, QImage::Format_RGB32);
+    dot.fill(Qt::blue);
+    const QString path = dir.path() + "/dot.png";
+    ASSERT_TRUE(dot.save(path));
+    c.m_basePicture.m_name = platform::LocalPathToStored(path);
+    c.m_basePicture.m_sourceKind = kImageFromFile;
+    c.m_basePicture.m_mode = 0;
+    c.m_basePictureLayout = 3;
+    c.m_resolutionIndex = 0; // a tile of 0.25 pixel steps one pixel
+    c.RenderPage(0, 0, 1, 0);
+    const QRgb p = c.m_pageBitmap.pixel(401, 201);
+    EXPECT_GT(qBlue(p), 200);
+    EXPECT_LT(qRed(p), 60);
+}
+
+TEST(PageRender, NotifiesPreviewAndSelectionKind)
+{
+    CanvasFixture f;
+    CanvasController& c = *f.controller;
+    f.Add(Element(kElementShape, 10, 10, 50, 50));
+    c.m_selected = 0;
+    c.m_multiSelection = {0};
+    c.RenderPage(1, 0, 1, 1);
+    EXPECT_EQ(f.host.messages, (std::vector<Message>{{"1124", 0, 1}, {"1130", 3, 0}, {"1125", 0x00640064, 0x10001}}));
+    f.host.messages.clear();
+    c.m_selected = -1;
+    c.RenderPage(0, 0, 1, 1);
+    EXPECT_EQ(f.host.Deliver(), (std::vector<Message>{{"1130", 0, 0}, {"1125", 0x00640064, 0x10000}}));
+}
+
+} // namespace
