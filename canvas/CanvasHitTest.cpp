@@ -6,7 +6,7 @@
 #include "document/CEnvParam.h"
 #include "document/CModelArea.h"
 #include "document/CRendImage.h"
-#include "document/GeometryHelpers.h"
+#include "elements/outlines/GeometryHelpers.h"
 
 #include <QPolygon>
 

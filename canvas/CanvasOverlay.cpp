@@ -9,7 +9,7 @@
 #include "document/CModelArea.h"
 #include "document/CRendImage.h"
 #include "document/CurrentWorkingStorage.h"
-#include "document/GeometryHelpers.h"
+#include "elements/outlines/GeometryHelpers.h"
 
 #include <QPainter>
 #include <QPainterPath>
