@@ -160,6 +160,12 @@ public:
     std::unique_ptr<PageRing> GetUndoSet(int& position) const;
     void SetUndoSet(const PageRing* set, int position);
     int UndoDepth() const;
+    // The page and its ring out into the album's slot (freeing the slot's
+    // old set), and another slot's page in, placed without moving a
+    // window: the page switch of the main view and the workers. Returns
+    // where the canvas window goes (AfterPlacement on the window's thread).
+    void StorePageInto(CAlbumData& album, int slot) const;
+    IntRect ShowAlbumPage(const CAlbumData& album, int slot);
 
     // ---- placement, zoom and scrolling (CanvasPlacement.cpp)
     IntRect PlacePage(const CAlbumData& album, int pageIndex, bool markDirty);
@@ -208,6 +214,12 @@ public:
     void ClearSlotLinks();
     CRendImage* GetSelectedElement() const;
     int GetSelectedType() const;
+    // A press of the left button at a client point: on the selected element
+    // it arms the drag its hit answers, elsewhere it selects the element
+    // under the point. The tool mode it leaves.
+    int SelectAt(QPoint client);
+    // The press ended: no drag runs any more.
+    void EndPress();
 
     // ---- overlays (CanvasOverlay.cpp)
     // The canvas client area composed: page bitmap, book marks, grid and

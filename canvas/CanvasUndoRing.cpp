@@ -292,3 +292,24 @@ void CanvasController::SetUndoSet(const PageRing* set, int position)
             m_undoRing[j] = ClonePageRecord(*(*set)[j]);
     }
 }
+
+void CanvasController::StorePageInto(CAlbumData& album, int slot) const
+{
+    if (slot < 0 || slot >= static_cast<int>(album.m_pageSlots.size()))
+        return;
+    int position = 0;
+    album.SetPageSlot(slot, GetUndoSet(position));
+    if (slot < static_cast<int>(album.m_ringPositions.size()))
+        album.m_ringPositions[slot] = static_cast<uint32_t>(position);
+}
+
+IntRect CanvasController::ShowAlbumPage(const CAlbumData& album, int slot)
+{
+    PlacePage(album, slot, false);
+    const bool known = slot >= 0 && slot < static_cast<int>(album.m_pageSlots.size());
+    const int position = known && slot < static_cast<int>(album.m_ringPositions.size())
+                             ? static_cast<int>(album.m_ringPositions[slot])
+                             : 0;
+    SetUndoSet(known ? album.m_pageSlots[slot].get() : nullptr, position);
+    return PlacePage(album, slot, false);
+}

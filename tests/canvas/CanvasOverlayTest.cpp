@@ -1,0 +1,75 @@
+#include "CanvasFixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace canvastest;
+
+namespace {
+
+QColor At(const QImage& image, int x, int y)
+{
+    return QColor::fromRgb(image.pixel(x, y));
+}
+
+// Handles on the composed client area of a selected 200 x 100 element at
+// (100, 100), the page at the client's origin at zoom 1.
+TEST(Overlay, HandlesOfASelectedElement)
+{
+    CanvasFixture f;
+    CanvasController& c = *f.controller;
+    f.Add(Element(kElementShape, 100, 100, 200, 100));
+    c.m_selected = 0;
+    c.m_multiSelection = {uint32_t(-1)};
+    c.m_pageStyle.m_fillColor = MakeColorRef(255, 255, 255); // handle outlines black
+    c.RenderPage(0, 0, 1, 0);
+    const QImage shot = c.PaintCanvas(QSize(810, 410), c.SelectionPaintArgs(0));
+
+    EXPECT_EQ(At(shot, 150, 100), QColor(Qt::red)) << "frame";
+    EXPECT_EQ(At(shot, 150, 200), QColor(Qt::red)) << "frame";
+    for (QPoint p : {QPoint(100, 100), QPoint(300, 100), QPoint(100, 200), QPoint(300, 200), QPoint(200, 100),
+                     QPoint(200, 200), QPoint(100, 150), QPoint(300, 150)}) {
+        EXPECT_EQ(At(shot, p.x(), p.y()), QColor(Qt::white)) << "handle fill at " << p.x() << "," << p.y();
+        EXPECT_EQ(At(shot, p.x() - 3, p.y()), QColor(Qt::black)) << "handle outline at " << p.x() << "," << p.y();
+    }
+    EXPECT_EQ(At(shot, 200, 80), QColor(Qt::green)) << "rotation handle 20 px above";
+    EXPECT_EQ(At(shot, 200, 90), QColor(Qt::black)) << "its line";
+    EXPECT_EQ(At(shot, 150, 150), QColor(Qt::white)) << "inside stays the page";
+}
+
+TEST(Overlay, NarrowShapeShowsTwoCornersOnly)
+{
+    CanvasFixture f;
+    CanvasController& c = *f.controller;
+    f.Add(Element(kElementShape, 100, 100, 10, 100));
+    c.m_selected = 0;
+    c.m_multiSelection = {uint32_t(-1)};
+    QImage shot = c.PaintCanvas(QSize(810, 410), c.SelectionPaintArgs(0));
+    EXPECT_EQ(At(shot, 100, 100), QColor(Qt::white)) << "the corner at the frame origin";
+    EXPECT_EQ(At(shot, 110, 200), QColor(Qt::white)) << "and the opposite one";
+    EXPECT_EQ(At(shot, 97, 200), QColor(Qt::white)) << "no other corner";
+    EXPECT_NE(At(shot, 105, 80), QColor(Qt::green)) << "no rotation handle";
+
+    Env().m_zoomFactors[6] = 2.0f; // 20 px wide on screen: the full set
+    c.m_zoomIndex = 6;
+    c.RenderPage(0, 0, 1, 0);
+    shot = c.PaintCanvas(QSize(810, 410), c.SelectionPaintArgs(0));
+    EXPECT_EQ(At(shot, 210, 180), QColor(Qt::green));
+}
+
+TEST(Overlay, RulersAndMirroredRotationHandle)
+{
+    CanvasFixture f;
+    CanvasController& c = *f.controller;
+    Env().m_useRuler = 1;
+    c.PlacePage(*f.album, 1, false);                    // page rectangle at (20, 20)
+    f.Add(Element(kElementPhoto, 100, 200, 200, -100)); // negative height
+    c.m_selected = 0;
+    c.m_multiSelection = {uint32_t(-1)};
+    const QImage shot = c.PaintCanvas(QSize(810, 410), c.SelectionPaintArgs(0));
+    EXPECT_EQ(At(shot, 220, 240), QColor(Qt::green)) << "below the frame";
+    EXPECT_EQ(At(shot, 300, 5), QColor(0xF1, 0xF3, 0xF8)) << "horizontal ruler band";
+    EXPECT_EQ(At(shot, 5, 300), QColor(0xF1, 0xF3, 0xF8)) << "vertical ruler band";
+    EXPECT_EQ(At(shot, 10, 10), QColor(Qt::white)) << "corner without the grid";
+}
+
+} // namespace

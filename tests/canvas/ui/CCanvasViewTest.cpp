@@ -1,0 +1,125 @@
+#include "canvas/ui/CCanvasView.h"
+#include "tests/canvas/CanvasFixtures.h"
+#include "tests/document/AlbumFixtures.h"
+
+#include "document/CCanvasUndo.h"
+#include "document/CFolvexDoc.h"
+#include "platform/Gbk.h"
+
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace canvastest;
+
+namespace {
+
+// The real canvas window showing the wide album's slot 1, which holds a red
+// photo at (100, 100) 200 x 100 on its 800 x 400 page.
+struct ViewFixture {
+    ViewFixture()
+    {
+        ResetEnvironment();
+        Env().m_pDocument = &doc;
+        doc.m_state = CFolvexDoc::StateReady;
+        album = WideAlbum();
+        const QString path = dir.path() + "/red.jpg";
+        doctest::WriteFile(path, doctest::JpegBytes(Qt::red, 64, 32));
+        auto photo = doctest::Photo(platform::LocalPathToStored(path), kImageFromFile);
+        photo->m_frameX = 100;
+        photo->m_frameY = 100;
+        photo->m_frameWidth = photo->m_photoWidth = photo->m_cropWidth = photo->m_fitWidth = 200;
+        photo->m_frameHeight = photo->m_photoHeight = photo->m_cropHeight = photo->m_fitHeight = 100;
+        photo->m_pixelWidth = 64;
+        photo->m_pixelHeight = 32;
+        auto page = std::make_unique<CCanvasUndo>();
+        page->m_pageRect = IntRect{0, 0, 800, 400};
+        page->m_pageExtent = IntRect{2, 25, 802, 425};
+        page->m_pageWidth = 400;
+        page->m_pageHeight = 200;
+        page->m_elements.push_back(std::move(photo));
+        page->m_drawOrder = {0};
+        auto ring = CAlbumData::MakeRing();
+        ring->back() = std::move(page);
+        album->SetPageSlot(1, std::move(ring));
+
+        view = std::make_unique<CCanvasView>(&host, nullptr, &clock);
+        view->resize(804, 427);
+        view->show();
+        view->ShowAlbumPage(*album, 1);
+        QCoreApplication::processEvents();
+    }
+    ~ViewFixture() { Env().m_pDocument = nullptr; }
+    QImage Shot() { return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+    QTemporaryDir dir;
+    CFolvexDoc doc;
+    std::unique_ptr<CAlbumData> album;
+    RecordingHost host;
+    ManualClock clock;
+    std::unique_ptr<CCanvasView> view;
+};
+
+TEST(CanvasView, ShowsThePageAndSelectsByClicking)
+{
+    ViewFixture f;
+    CanvasController& c = f.view->Controller();
+    EXPECT_EQ(f.view->geometry(), QRect(2, 25, 800, 400)) << "placed in the canvas area";
+    QImage shot = f.Shot();
+    EXPECT_GT(QColor(shot.pixel(150, 150)).red(), 240);
+    EXPECT_LT(QColor(shot.pixel(150, 150)).green(), 60);
+
+    QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {}, QPoint(150, 150));
+    EXPECT_EQ(c.m_selected, 0);
+    EXPECT_EQ(c.m_multiSelection, (std::vector<uint32_t>{0}));
+    EXPECT_EQ(c.m_toolMode, TM_SELECT) << "the release ends the press";
+    shot = f.Shot();
+    EXPECT_EQ(QColor(shot.pixel(200, 80)), QColor(Qt::green)) << "rotation handle";
+    EXPECT_EQ(QColor(shot.pixel(300, 150)), QColor(Qt::white)) << "right side handle";
+
+    QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {}, QPoint(600, 300));
+    EXPECT_EQ(c.m_selected, -1);
+    EXPECT_TRUE(c.m_multiSelection.empty());
+    EXPECT_NE(QColor(f.Shot().pixel(200, 80)), QColor(Qt::green));
+}
+
+TEST(CanvasView, DragArmsTheHandleUnderThePressAndShowsItsCursor)
+{
+    ViewFixture f;
+    CanvasController& c = f.view->Controller();
+    QWidget* vp = f.view->viewport();
+    QTest::mouseClick(vp, Qt::LeftButton, {}, QPoint(130, 130));
+    ASSERT_EQ(c.m_selected, 0);
+
+    QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(300, 150));
+    EXPECT_EQ(c.m_toolMode, TM_SIZE_SIDE1 + 1) << "the right side handle";
+    QTest::mouseMove(vp, QPoint(340, 160));
+    EXPECT_EQ(vp->cursor().shape(), Qt::SizeHorCursor) << "the cursor stays the handle's while dragging";
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(340, 160));
+    EXPECT_EQ(c.m_toolMode, TM_SELECT);
+    QTest::mouseMove(vp, QPoint(130, 130));
+    EXPECT_EQ(vp->cursor().shape(), Qt::SizeAllCursor);
+    QTest::mouseMove(vp, QPoint(200, 80));
+    EXPECT_EQ(vp->cursor().shape(), Qt::CrossCursor) << "rotation handle";
+}
+
+TEST(CanvasView, ZoomScrollsThePage)
+{
+    ViewFixture f;
+    CanvasController& c = f.view->Controller();
+    f.view->SetZoom(3);
+    EXPECT_EQ(c.m_pageBitmap.size(), QSize(2000, 1000));
+    EXPECT_GT(f.view->horizontalScrollBar()->maximum(), 0);
+    f.view->horizontalScrollBar()->setValue(500);
+    EXPECT_EQ(c.m_scrollPos.x(), 500);
+    EXPECT_EQ(c.m_lastScrollBar, 0);
+    // 100 page units at 2.5 lie at 250 - 500 on the window.
+    EXPECT_EQ(c.PageToClient(QPointF(300, 0)).x(), 250);
+    f.view->SetZoom(1);
+    EXPECT_EQ(c.m_scrollPos, QPoint(0, 0));
+    EXPECT_EQ(f.view->horizontalScrollBar()->maximum(), 0);
+}
+
+} // namespace
