@@ -134,6 +134,16 @@ void CanvasController::OnTimer(int id)
     }
 }
 
+int CanvasController::SetHint(QPoint anchor, int key, const QString& text)
+{
+    const int answer = m_prompt.SetPrompt(anchor, m_scrollPos, key, text);
+    if (answer == CPromptMessage::StartWaiting || answer == CPromptMessage::RestartWaiting)
+        m_clock->SetTimer(kTimerBubbleShow, 1000);
+    else if (answer == CPromptMessage::StopWaiting)
+        m_clock->KillTimer(kTimerBubbleShow);
+    return answer;
+}
+
 void CanvasController::ToggleGrid()
 {
     Env().m_useGrid = !Env().m_useGrid;

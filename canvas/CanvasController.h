@@ -143,6 +143,9 @@ public:
     void OnSetFocus();
     void OnKillFocus();
     void OnTimer(int id);
+    // A hint for the element key at a client point (-1 or no text withdraws
+    // it): the bubble shows after timer 2 and hides after timer 3.
+    int SetHint(QPoint anchor, int key, const QString& text);
     // Commands 32831 "使用网格", 32837 "使用标尺", 32851 "允许跨页编辑".
     void ToggleGrid();
     void ToggleRuler();

@@ -16,7 +16,9 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -189,14 +191,16 @@ bool leftOut(int index, const ScreenRenderOptions& o)
 }
 
 // The backgrounds on the page, and alone on a transparent copy that the
-// elements and templateSlots get so their effects can show the page through.
+// elements and slots get so their effects can show the page through. A page
+// without backgrounds gives no copy (a clear one would show nothing).
 QImage drawBackgrounds(QPainter& g, const PageContent& page, int w, int h, float zoom, const QRectF& area,
                        bool reRender)
 {
+    if (!page.backgrounds ||
+        std::none_of(page.backgrounds->begin(), page.backgrounds->end(), [](const auto& b) { return b != nullptr; }))
+        return {};
     QImage copy(w, h, QImage::Format_ARGB32);
     copy.fill(kClearWhite);
-    if (!page.backgrounds)
-        return copy;
     QPainter c(&copy);
     g.save();
     g.setClipRect(area, Qt::IntersectClip);
@@ -209,6 +213,34 @@ QImage drawBackgrounds(QPainter& g, const PageContent& page, int w, int h, float
     }
     g.restore();
     return copy;
+}
+
+const QImage* orNull(const QImage& image)
+{
+    return image.isNull() ? nullptr : &image;
+}
+
+// Renders the elements' pictures at once on several threads (each element
+// is a copy of its own); drawing them afterwards only places the pictures.
+void renderInParallel(const std::vector<CRendImage*>& elements, float zoom, const QImage* background)
+{
+    for (CRendImage* e : elements)
+        e->m_reRender = 1;
+    const size_t threads = std::min<size_t>(elements.size(), std::max(1u, std::thread::hardware_concurrency()));
+    if (threads < 2)
+        return;
+    platform::NamedStorage* storage = CurrentWorkingStorage();
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> workers;
+    for (size_t t = 0; t < threads; ++t) {
+        workers.emplace_back([&] {
+            ScopedWorkingStorage scope(storage);
+            for (size_t i = next++; i < elements.size(); i = next++)
+                elements[i]->Render(0, 0, 0, 0, zoom, background, 0);
+        });
+    }
+    for (std::thread& w : workers)
+        w.join();
 }
 
 // The page as the canvas shows it, on a painter whose origin is the page's
@@ -232,7 +264,7 @@ void composeScreen(QPainter& g, PageContent& page, int w, int h, const ScreenRen
                 continue;
             g.save();
             g.setClipRect(elementClip(page, *e, w, h, area), Qt::IntersectClip);
-            e->Draw(g, z, &copy, e->m_reRender, drawnFlat(*e, index, o) ? 1 : 0);
+            e->Draw(g, z, orNull(copy), e->m_reRender, drawnFlat(*e, index, o) ? 1 : 0);
             g.restore();
             continue;
         }
@@ -246,7 +278,7 @@ void composeScreen(QPainter& g, PageContent& page, int w, int h, const ScreenRen
                 clip &= slot->m_side == 1 ? leftHalf(w, h) : rightHalf(w, h);
             g.setClipRect(clip, Qt::IntersectClip);
         }
-        DrawModelArea(*slot, g, z, &copy, 0, 0, 0, w, h, page.singlePage);
+        DrawModelArea(*slot, g, z, orNull(copy), 0, 0, 0, w, h, page.singlePage);
         g.restore();
     }
 }
@@ -455,14 +487,19 @@ QImage PageRenderer::RenderPageBitmap(PageContent& source, const OutputRenderOpt
     const QImage copy = drawBackgrounds(g, page, w, h, z, kindRect, true);
 
     std::vector<bool> drawn(copies.elements.size(), false);
+    std::vector<CRendImage*> order;
     for (uint32_t entry : page.zOrder ? *page.zOrder : std::vector<uint32_t>{}) {
         CRendImage* e = elementAt(page, static_cast<int>(entry));
         if (!e || drawn[entry] || !e->IsEditable())
             continue;
         drawn[entry] = true;
+        order.push_back(e);
+    }
+    renderInParallel(order, z, orNull(copy));
+    for (CRendImage* e : order) {
         g.save();
         g.setClipRect(elementClip(page, *e, w, h, kindRect));
-        e->Draw(g, z, &copy, 1, 0);
+        e->Draw(g, z, orNull(copy), e->m_reRender, 0);
         g.restore();
     }
     g.end();

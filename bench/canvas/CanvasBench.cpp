@@ -1,0 +1,254 @@
+// The page renderer as the canvas and the output workers use it:
+// - a canvas page of ten elements composed again after one element changed
+//   (the frame budget of a drag is 16 ms);
+// - one 30.48 cm square page at 300 dpi holding four 4000 x 3000 JPEG photos
+//   rendered for output and encoded as JPEG q90, beside the floor of decoding
+//   the four photos in full and encoding the page on one thread;
+// - forty such pages rendered on all cores, each worker with a canvas
+//   controller of its own, beside one page on one thread.
+#include "canvas/CanvasController.h"
+#include "document/CCanvasUndo.h"
+#include "document/CEnvParam.h"
+#include "document/CFontstyle.h"
+#include "document/CRendImage.h"
+#include "platform/Gbk.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+QByteArray Jpeg(int w, int h, int seed)
+{
+    QImage photo(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int detail = ((x * 7 + y * 13 + seed) ^ (x * y)) & 31;
+            line[x] = qRgb((x * 255 / w + detail) & 255, (y * 255 / h + detail + seed * 40) & 255,
+                           (128 + int(60 * std::sin(x * 0.01) * std::cos(y * 0.013))) & 255);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "JPG", 90);
+    return bytes;
+}
+
+std::unique_ptr<CRendImage> Photo(const QString& path, int pw, int ph, float x, float y, float w, float h, bool shadow)
+{
+    auto e = std::make_unique<CRendImage>();
+    e->m_kind = kElementPhoto;
+    e->m_name = platform::LocalPathToStored(path);
+    e->m_storageKind = kImageFromFile;
+    e->m_frameX = x;
+    e->m_frameY = y;
+    e->m_frameWidth = e->m_photoWidth = e->m_cropWidth = e->m_fitWidth = w;
+    e->m_frameHeight = e->m_photoHeight = e->m_cropHeight = e->m_fitHeight = h;
+    e->m_pixelWidth = float(pw);
+    e->m_pixelHeight = float(ph);
+    e->m_reRender = 1;
+    if (shadow) {
+        auto style = std::make_unique<CFontstyle>();
+        style->m_shadowOn = 1;
+        style->m_lineWidth = 3;
+        e->m_styles.push_back(std::move(style));
+    }
+    return e;
+}
+
+struct Photos {
+    QTemporaryDir dir;
+    std::vector<QString> paths;
+    std::vector<QByteArray> bytes;
+    Photos(int count, int w, int h, const char* name)
+    {
+        for (int i = 0; i < count; ++i) {
+            bytes.push_back(Jpeg(w, h, i));
+            paths.push_back(dir.path() + QStringLiteral("/%1%2.jpg").arg(name).arg(i));
+            std::ofstream(paths.back().toStdString(), std::ios::binary)
+                .write(bytes.back().constData(), bytes.back().size());
+        }
+    }
+};
+
+// ---- canvas: ten elements, one of them changes
+
+void BM_CanvasRerenderAfterOneChange(benchmark::State& state)
+{
+    static Photos photos(10, 1600, 1200, "canvas");
+    CanvasController c;
+    c.m_albumParam.m_spreadRect = IntRect{0, 0, 800, 600};
+    c.m_albumParam.m_spreadWidth = 400;
+    c.m_albumParam.m_spreadHeight = 300;
+    for (int i = 0; i < 10; ++i) {
+        auto e = Photo(photos.paths[i], 1600, 1200, 20.0f + 75 * i, 40.0f + 40 * (i % 3), 240, 180, true);
+        if (i >= 7)
+            e->SetArtShape(700 + i); // shaped photos: an outline clips them
+        c.m_elements.push_back(std::move(e));
+        c.m_zOrder.push_back(uint32_t(i));
+    }
+    c.RenderPage(0, 0, 1, 0);
+    int step = 0;
+    for (auto _ : state) {
+        CRendImage& moved = *c.m_elements[step % 10];
+        moved.m_frameX += (step & 1) ? -1 : 1;
+        moved.m_reRender = 1;
+        c.RenderPage(0, 0, 1, 0);
+        benchmark::DoNotOptimize(c.m_pageBitmap.bits());
+        ++step;
+    }
+}
+BENCHMARK(BM_CanvasRerenderAfterOneChange)->Unit(benchmark::kMillisecond);
+
+void BM_CanvasRecomposeNothingChanged(benchmark::State& state)
+{
+    static Photos photos(10, 1600, 1200, "still");
+    CanvasController c;
+    c.m_albumParam.m_spreadRect = IntRect{0, 0, 800, 600};
+    c.m_albumParam.m_spreadWidth = 400;
+    c.m_albumParam.m_spreadHeight = 300;
+    for (int i = 0; i < 10; ++i) {
+        c.m_elements.push_back(Photo(photos.paths[i], 1600, 1200, 20.0f + 75 * i, 40, 240, 180, true));
+        c.m_zOrder.push_back(uint32_t(i));
+    }
+    c.RenderPage(0, 0, 1, 0);
+    for (auto _ : state) {
+        c.RenderPage(0, 0, 1, 0);
+        benchmark::DoNotOptimize(c.m_pageBitmap.bits());
+    }
+}
+BENCHMARK(BM_CanvasRecomposeNothingChanged)->Unit(benchmark::kMillisecond);
+
+// ---- output: a 3600 x 3600 page of four 4000 x 3000 photos
+
+Photos& OutputPhotos()
+{
+    static Photos photos(4, 4000, 3000, "print");
+    return photos;
+}
+
+struct OutputPage {
+    CAlbumData album;
+    CCanvasUndo record;
+    OutputPage()
+    {
+        album.m_singlePage = 1;
+        album.m_binding = 6;
+        album.m_pageWidth = album.m_pageHeight = 304.8f;
+        album.m_resolutionX = album.m_resolutionY = 300;
+        record.m_pageRect = IntRect{0, 0, 600, 600};
+        record.m_pageWidth = record.m_pageHeight = 304.8f;
+        record.m_slotNumber = 1;
+        const Photos& p = OutputPhotos();
+        for (int i = 0; i < 4; ++i) {
+            record.m_elements.push_back(
+                Photo(p.paths[i], 4000, 3000, 10.0f + 300 * (i % 2), 40.0f + 300 * (i / 2), 280, 210, false));
+            record.m_drawOrder.push_back(uint32_t(i));
+        }
+    }
+};
+
+QByteArray RenderAndEncode(const OutputPage& page)
+{
+    CanvasController c;
+    c.m_album = &page.album;
+    c.LoadPage(ClonePageRecord(page.record));
+    const QImage out = c.RenderPageBitmap(0, 0, 0, 1, 0);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    out.save(&buffer, "JPG", 90);
+    return jpeg;
+}
+
+long PeakKib()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
+void BM_OutputPageFloor(benchmark::State& state)
+{
+    const Photos& p = OutputPhotos();
+    QImage page(3600, 3600, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    for (auto _ : state) {
+        for (const QByteArray& bytes : p.bytes) {
+            QImage decoded;
+            decoded.loadFromData(bytes, "JPG");
+            benchmark::DoNotOptimize(decoded.bits());
+        }
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        page.save(&buffer, "JPG", 90);
+        benchmark::DoNotOptimize(jpeg.data());
+    }
+}
+BENCHMARK(BM_OutputPageFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OutputPage(benchmark::State& state)
+{
+    OutputPage page;
+    // The peak counts from here: making the test photos is not the render's.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = PeakKib();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RenderAndEncode(page).data());
+    state.counters["peak_MiB"] = PeakKib() / 1024.0;
+    state.counters["peak_rise_MiB"] = (PeakKib() - before) / 1024.0;
+}
+BENCHMARK(BM_OutputPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FortyPagesOnAllCores(benchmark::State& state)
+{
+    OutputPage page;
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    for (auto _ : state) {
+        std::atomic<int> next{0};
+        std::vector<std::thread> workers;
+        for (unsigned t = 0; t < threads; ++t) {
+            workers.emplace_back([&] {
+                while (next.fetch_add(1) < 40)
+                    benchmark::DoNotOptimize(RenderAndEncode(page).data());
+            });
+        }
+        for (std::thread& w : workers)
+            w.join();
+    }
+    state.counters["threads"] = threads;
+    state.counters["pages_per_s"] = benchmark::Counter(40.0 * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FortyPagesOnAllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    Env();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
