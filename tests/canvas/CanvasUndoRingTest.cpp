@@ -222,3 +222,29 @@ TEST(UndoRing, NewCanvasIsAnEmptyPageWithAnEmptyRing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PageExchange, StoreAndShowAlbumPages)
+{
+    CanvasFixture f(2);
+    CanvasController& c = *f.controller;
+    f.Add(Element(kElementPhoto, 7, 0, 50, 50));
+    Edit(c, 8);
+    c.StorePageInto(*f.album, 1);
+    ASSERT_TRUE(f.album->GetCurrentPage(1));
+    EXPECT_EQ(f.album->GetCurrentPage(1)->m_elements[0]->m_frameX, 8.0f);
+    EXPECT_EQ(f.album->m_ringPositions[1], 1u);
+
+    // Another slot (empty) in, then the stored one back with its history.
+    c.ShowAlbumPage(*f.album, 2);
+    EXPECT_TRUE(c.m_elements.empty());
+    EXPECT_EQ(c.m_albumParam.m_slotNumber, 2);
+    const IntRect window = c.ShowAlbumPage(*f.album, 1);
+    EXPECT_EQ(window, (IntRect{2, 25, 802, 425}));
+    ASSERT_EQ(c.m_elements.size(), 1u);
+    c.Undo();
+    EXPECT_EQ(X(c), 7.0f);
+}
+
+} // namespace
