@@ -76,9 +76,7 @@ std::pair<std::string, std::string> splitPair(const std::string& line)
 
 bool usesName(const CRendImage* element, const std::string& name)
 {
-    if (!element || element->m_disabled)
-        return false;
-    return element->m_name == name;
+    return element && element->UsesPictureName(name);
 }
 
 // One autosave stream read into a fresh album.

@@ -381,7 +381,7 @@ void CRendImage::CopyStyleToCurrent()
     env.m_styleMemo = m_styleMemo;
 }
 
-void CRendImage::ApplyCurrentStyle(int reshape)
+void CRendImage::applyCurrentStyleAttributes(bool all)
 {
     CEnvParam& env = Env();
     // Made as style copy makes it, without overwriting the current style
@@ -389,7 +389,7 @@ void CRendImage::ApplyCurrentStyle(int reshape)
     EnsureStyleRun();
     CFontstyle& s = *m_styles[0];
     const CFontstyle& c = *env.m_pCurrentStyle;
-    auto& flags = env.m_changeFlags;
+    const auto& flags = env.m_changeFlags;
     if (flags[2])
         s.m_charSpacing = c.m_charSpacing;
     if (flags[3])
@@ -425,16 +425,24 @@ void CRendImage::ApplyCurrentStyle(int reshape)
         s.m_shadowOffsetY = c.m_shadowOffsetY;
     if (flags[16])
         s.m_shadowTransparency = c.m_shadowTransparency;
+    if (!all)
+        return;
     if (flags[17])
         s.m_shadowSoftness = c.m_shadowSoftness;
-    if (flags[18]) {
+    if (flags[19])
+        s.m_sameHeight = c.m_sameHeight;
+}
+
+void CRendImage::ApplyCurrentStyle(int reshape)
+{
+    CEnvParam& env = Env();
+    applyCurrentStyleAttributes(true);
+    if (env.m_changeFlags[18]) {
         m_styleMemo = env.m_styleMemo;
         m_name = m_previousName;
         m_transparency = 0;
     }
-    if (flags[19])
-        s.m_sameHeight = c.m_sameHeight;
-    flags.fill(0);
+    env.m_changeFlags.fill(0);
     m_shapeId = env.m_artShapeId;
     if (reshape)
         SetArtShape(m_shapeId);
@@ -501,6 +509,11 @@ ElementMargins CRendImage::GetBounds(ElementMargins in) const
 }
 
 // ------------------------------------------------------------------ pictures
+
+bool CRendImage::UsesPictureName(const std::string& name) const
+{
+    return !m_disabled && m_name == name;
+}
 
 void CRendImage::CollectImageFiles(std::vector<std::string>& names, std::vector<uint32_t>& kinds) const
 {
@@ -589,36 +602,4 @@ void CRendImage::FitImageRect(int reset, float x, float y, float width, float he
     m_cropWidth = m_fitWidth = float(fitted.width());
     m_cropHeight = m_fitHeight = float(fitted.height());
     m_reRender = 1;
-}
-
-// Outline editing: the element outline editing code gives these their
-// behaviour; the plain element has no handles and no entered path.
-
-int CRendImage::SetArtShape(int shapeId)
-{
-    m_outline.clear();
-    m_shapeId = shapeId;
-    return 1;
-}
-
-int CRendImage::HitTestHandle(float, float)
-{
-    return 0;
-}
-
-void CRendImage::UpdateHandle() {}
-
-void CRendImage::DrawOutline(QPainter&, float, float, float, float, int) {}
-
-void CRendImage::DrawNewPath(QPainter&, float, float, float, float, float, float, float, int, int) {}
-
-void CRendImage::DrawAdjustPreview(QPainter&, float, float, float, float) {}
-
-void CRendImage::ApplyHandleDrag() {}
-
-void CRendImage::FinishNewPath(int, int, int, int, float, int) {}
-
-void CRendImage::ClearNewPath()
-{
-    m_enteredPoints.clear();
 }

@@ -69,7 +69,7 @@ public:
     virtual void ApplyCurrentStyle(int reshape);
     virtual ElementMargins GetBounds(ElementMargins margins) const;
 
-    // Outline editing; the element outline editing code fills these in.
+    // Outline editing (CRendImageOutline.cpp).
     virtual int SetArtShape(int shapeId);
     virtual int HitTestHandle(float x, float y);
     virtual void UpdateHandle();
@@ -80,6 +80,10 @@ public:
     virtual void ApplyHandleDrag();
     virtual void FinishNewPath(int left, int top, int right, int bottom, float unused, int closedFlag);
     virtual void ClearNewPath();
+
+    // Whether the element, enabled, shows the picture or library resource of
+    // that name (a group also looks at its members).
+    virtual bool UsesPictureName(const std::string& name) const;
 
     virtual void CollectImageFiles(std::vector<std::string>& names, std::vector<uint32_t>& kinds) const;
     virtual void RenameImageFiles(const std::vector<std::string>& oldNames, const std::vector<std::string>& newNames);
@@ -123,6 +127,10 @@ public:
     // Clips to the path as the stored combine mode says (0 keep the inside,
     // 4 the outside); area covers what may be drawn.
     static void ClipWithCombineMode(QPainter& painter, const QPainterPath& path, int combineMode, const QRectF& area);
+
+    // Draws the picture so that its rectangle lands on the parallelogram of
+    // upper-left p0, upper-right p1 and lower-left p2 (mirrored when they say so).
+    static void DrawPictureOnto(QPainter& painter, const QImage& picture, QPointF p0, QPointF p1, QPointF p2);
 
     bool HasCachedPicture() const { return !m_cachedPicture.isNull(); }
     const QImage& CachedPicture() const { return m_cachedPicture; }
@@ -176,6 +184,15 @@ public:
     int32_t m_busy = 0;
 
 protected:
+    // The handle that DrawOutline highlights (a shape's selected node), -1 none.
+    virtual int HighlightedHandle() const { return -1; }
+    // Whether outline editing works in the turned frame (the transform
+    // matrix); an art font without a fixed design size works unturned.
+    virtual bool OutlineFollowsMatrix() const { return true; }
+    // Applies the flagged attributes of the current style to style run 0
+    // (flags 2 to 16, and with all set also 17 and 19).
+    void applyCurrentStyleAttributes(bool all);
+
     // Copies every attribute into target; the matrix only when asked.
     void copyBaseTo(CRendImage& target, bool withMatrix) const;
 public:
@@ -186,6 +203,13 @@ public:
 protected:
 
 private:
+    // Outline editing: the matrix it works under (none for an unturned art
+    // font), the frame as a rectangle, and frame units to the view rectangle
+    // (valid false when the frame has no size).
+    const QTransform* outlineMatrix() const;
+    QRectF frameRect() const;
+    QTransform outlineViewMatrix(float x, float y, float w, float h, bool* valid) const;
+
     void readRecord(platform::ArchiveReader& ar, int schema);
     void readEmbeddedPhoto(platform::ArchiveReader& ar, bool embedded);
     // The source photo with the orientation code applied, decoded reduced

@@ -27,27 +27,18 @@ double normalisedDegrees(double a)
     return a;
 }
 
-// A page coordinate as a whole device coordinate; damaged geometry (not
-// finite, or beyond the device's range) is held at the range's ends.
-int deviceCoordinate(double v)
-{
-    if (!(v > -1e9))
-        return v != v ? 0 : -1000000000;
-    return v < 1e9 ? int(v) : 1000000000;
-}
+} // namespace
 
-// Draws the picture so that its rectangle lands on the parallelogram of
-// upper-left p0, upper-right p1 and lower-left p2 (mirrored when they say so).
-void drawOnto(QPainter& painter, const QImage& picture, QPointF p0, QPointF p1, QPointF p2)
+void CRendImage::DrawPictureOnto(QPainter& painter, const QImage& picture, QPointF p0, QPointF p1, QPointF p2)
 {
     const double w = picture.width(), h = picture.height();
     const QTransform onto((p1.x() - p0.x()) / w, (p1.y() - p0.y()) / w, (p2.x() - p0.x()) / h, (p2.y() - p0.y()) / h,
                           p0.x(), p0.y());
+    painter.save();
     painter.setTransform(onto, true);
     painter.drawImage(QPointF(0, 0), picture);
+    painter.restore();
 }
-
-} // namespace
 
 QPointF CRendImage::FrameCentre() const
 {
@@ -68,10 +59,10 @@ void CRendImage::Draw(QPainter& painter, float zoom, const QImage* background, i
         painter.rotate(flat ? m_rotation : m_rotation - m_angleZ);
         painter.translate(-c);
         const QPointF p0(zoom * m_renderX, zoom * m_renderY);
-        drawOnto(painter, *picture, p0, p0 + QPointF(zoom * m_renderWidth, 0), p0 + QPointF(0, zoom * m_renderHeight));
+        DrawPictureOnto(painter, *picture, p0, p0 + QPointF(zoom * m_renderWidth, 0), p0 + QPointF(0, zoom * m_renderHeight));
     } else {
         const std::array<QPointF, 3> p = Project3D(zoom);
-        drawOnto(painter, *picture, p[0], p[1], p[2]);
+        DrawPictureOnto(painter, *picture, p[0], p[1], p[2]);
     }
     painter.restore();
 }
@@ -106,7 +97,7 @@ QRegion CRendImage::CreateHitRegion(float zoom, int originX, int originY) const
     QPolygon polygon;
     for (const QPointF& corner : {QPointF(l, t), QPointF(l, b), QPointF(r, b), QPointF(r, t)}) {
         const QPointF turned = RotatePointAbout(float(c.x()), float(c.y()), angle, corner);
-        polygon << QPoint(deviceCoordinate(turned.x()), deviceCoordinate(turned.y()));
+        polygon << QPoint(TruncateToDevice(turned.x()), TruncateToDevice(turned.y()));
     }
     return QRegion(polygon, Qt::OddEvenFill);
 }

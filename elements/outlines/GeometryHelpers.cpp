@@ -154,3 +154,10 @@ QPointF PickResizeAnchor(float insetX, float insetY, const IntRect& visible, flo
         return QPointF(x + width - insetX, y + height - insetY);
     return centre;
 }
+
+int TruncateToDevice(double v)
+{
+    if (!(v > -1e9))
+        return v != v ? 0 : -1000000000;
+    return v < 1e9 ? int(v) : 1000000000;
+}

@@ -22,6 +22,10 @@ struct IntRect {
 // Qt types carry them); angles are radians unless a name says otherwise.
 // Results are computed in single precision where stored geometry is float.
 
+// A coordinate truncated toward zero to a whole device unit; damaged
+// geometry (not finite, or beyond the device's range) is held at the ends.
+int TruncateToDevice(double v);
+
 // Width and height made positive; a negative size moves the origin first.
 void NormalizeRectF(QRectF& rect);
 
