@@ -83,6 +83,7 @@ macro(velmora_build_layers)
   # Every layer, for programs outside the layers (tests, benchmarks, fuzzers).
   add_library(velmora_all_layers INTERFACE)
   target_link_libraries(velmora_all_layers INTERFACE ${VELMORA_LAYER_TARGETS})
+  target_link_options(velmora_all_layers INTERFACE "LINKER:--no-as-needed")
 endmacro()
 
 function(_velmora_build_layers)
@@ -107,6 +108,9 @@ function(_velmora_build_layers)
         # Each library names every library it uses.
         target_link_options(${name} PRIVATE "LINKER:--no-undefined")
       endif()
+      # Every layer below is loaded, also one whose classes only register
+      # themselves (no code calls them yet), so that they can be read.
+      target_link_options(${name} PRIVATE "LINKER:--no-as-needed")
     else()
       add_library(${name} INTERFACE)
       set(scope INTERFACE)
