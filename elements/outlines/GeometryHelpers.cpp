@@ -91,7 +91,14 @@ QPointF RotatePointAboutTruncated(float cx, float cy, float px, float py, double
     if (r < 0.00001f)
         return QPointF(px, py);
     const double a = GetVectorAngle(cx, cy, px, py) + angle;
-    return QPointF(float(cx + std::trunc(r * std::cos(a))), float(cy + std::trunc(r * std::sin(a))));
+    // Rounding noise of the float radius must not cost a whole unit: an
+    // offset that is a whole number but for the noise stays that number.
+    const double noise = 1e-5 * std::max(1.0, double(r));
+    const auto whole = [noise](double v) {
+        const double nearest = std::round(v);
+        return std::fabs(v - nearest) < noise ? nearest : std::trunc(v);
+    };
+    return QPointF(float(cx + whole(r * std::cos(a))), float(cy + whole(r * std::sin(a))));
 }
 
 QPointF GetRectCenter(float x, float y, float width, float height)

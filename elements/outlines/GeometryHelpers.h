@@ -37,7 +37,8 @@ double GetVectorAngleF(float x1, float y1, float x2, float y2);
 
 // The point rotated by angle about the centre.
 QPointF RotatePointAbout(float cx, float cy, double angle, QPointF point);
-// The same with the offsets from the centre truncated to whole units.
+// The same with the offsets from the centre truncated to whole units (an
+// offset within float noise of a whole number is that number).
 QPointF RotatePointAboutTruncated(float cx, float cy, float px, float py, double angle);
 
 QPointF GetRectCenter(float x, float y, float width, float height);

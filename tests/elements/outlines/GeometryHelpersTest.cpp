@@ -60,6 +60,11 @@ TEST(GeometryHelpers, RotatePointAboutTruncatedDropsFractions)
     const QPointF n = RotatePointAboutTruncated(0, 0, 10, 0, kPi + kPi / 6);
     EXPECT_EQ(n.x(), -8.0);
     EXPECT_EQ(RotatePointAboutTruncated(2, 3, 2, 3, 1.0), QPointF(2, 3));
+    // Corners of an unturned square stay where they are despite the noise of
+    // the float radius and the angle.
+    for (const QPointF& corner : {QPointF(10, 10), QPointF(50, 10), QPointF(10, 50), QPointF(50, 50)})
+        EXPECT_EQ(RotatePointAboutTruncated(30, 30, float(corner.x()), float(corner.y()), 0), corner);
+    EXPECT_EQ(RotatePointAboutTruncated(0, 0, 3000, 4000, 0), QPointF(3000, 4000));
 
     // Offsets of 7.07 in each quadrant: whole units toward zero, added to the centre.
     struct Case {

@@ -1,0 +1,319 @@
+#include "Hex.h"
+#include "MessageRecorder.h"
+#include "ShapeTestUtil.h"
+
+#include "document/CFontstyle.h"
+#include "elements/shapes/CBlockImage.h"
+#include "elements/shapes/CShapeBlock.h"
+#include "elements/shapes/ElementKindFactory.h"
+
+#include <gtest/gtest.h>
+
+using namespace shape_test;
+using velmora::test::FromHex;
+using velmora::test::ToHex;
+
+namespace {
+
+class PictureGroup : public testing::Test {
+protected:
+    void SetUp() override { Env().ResetToConstructed(); }
+    void TearDown() override { Env().ResetToConstructed(); }
+    velmora::test::MessageRecorder messages;
+};
+
+std::unique_ptr<CShapeImage> renderedSquare(float x, float y)
+{
+    auto s = std::make_unique<CShapeImage>(700);
+    SetFrame(*s, x, y, 40, 40);
+    s->Render(0, 0, 0, 0, 1.0f, nullptr, 0);
+    return s;
+}
+
+// Two squares of 40 with the default line (pictures 3 wider a side), grouped
+// as the canvas groups them.
+std::unique_ptr<CBlockImage> groupOfTwo()
+{
+    auto group = std::make_unique<CBlockImage>();
+    group->m_members.push_back(std::make_unique<CBlockRImage>(*renderedSquare(10, 10)));
+    group->m_members.push_back(std::make_unique<CBlockRImage>(*renderedSquare(60, 30)));
+    group->RecalcBounds();
+    group->m_cropX = group->m_frameX;
+    group->m_cropY = group->m_frameY;
+    group->m_cropWidth = group->m_frameWidth;
+    group->m_cropHeight = group->m_frameHeight;
+    group->m_reRender = 1;
+    return group;
+}
+
+QRectF frameOf(const CRendImage& e)
+{
+    return QRectF(e.m_frameX, e.m_frameY, e.m_frameWidth, e.m_frameHeight);
+}
+
+} // namespace
+
+TEST_F(PictureGroup, MemberRecordCarriesCornersKindAndElement)
+{
+    CShapeImage shape(717);
+    CBlockRImage m(shape);
+    for (int i = 0; i < 4; ++i) {
+        m.m_elementCorners[i] = QPointF(4 * i + 1, 4 * i + 2);
+        m.m_renderCorners[i] = QPointF(4 * i + 3, 4 * i + 4);
+    }
+    QByteArray expected;
+    for (int v = 1; v <= 16; ++v)
+        expected += F32(float(v));
+    expected += I32(11) + Record(*m.m_element);
+    EXPECT_EQ(ToHex(Record(m)), ToHex(expected));
+    EXPECT_EQ(ToHex(Stored(&m).left(18)), ToHex(FromHex("ffff 0600 0c00") + QByteArray("CBlockRImage")));
+
+    CBlockRImage back;
+    velmora::test::ReadBytes(Record(m), [&](platform::ArchiveReader& ar) { back.ReadRecord(ar, 6); });
+    ASSERT_TRUE(dynamic_cast<CShapeImage*>(back.m_element.get()));
+    EXPECT_EQ(back.m_elementCorners, m.m_elementCorners);
+    EXPECT_EQ(back.m_renderCorners, m.m_renderCorners);
+    EXPECT_EQ(back.m_dirty, 0);
+}
+
+TEST_F(PictureGroup, KindFactoryMakesTheKindsItKnows)
+{
+    struct Case {
+        int kind;
+        const char* className;
+    };
+    for (const Case& c : std::vector<Case>{{1, "CRendImage"},
+                                           {2, "CRendImage"},
+                                           {7, "CTextImage"},
+                                           {10, "CArtfont"},
+                                           {11, "CShapeImage"},
+                                           {12, "CBlockImage"},
+                                           {15, "CCartoonImage"},
+                                           {16, "CShapeBlock"},
+                                           {17, "CCalendarImage"},
+                                           {3, nullptr},
+                                           {0, nullptr},
+                                           {-1, nullptr}}) {
+        std::unique_ptr<CRendImage> made = CreateElementOfKind(c.kind);
+        // Kinds whose class another library adds appear once it registers.
+        const bool known = c.className && platform::ClassRegistry::Find(c.className);
+        ASSERT_EQ(made != nullptr, known) << c.kind;
+        if (made) {
+            EXPECT_EQ(std::string(made->GetClassInfo().name), c.className);
+            EXPECT_EQ(made->m_kind, c.kind);
+        }
+    }
+}
+
+TEST_F(PictureGroup, UnknownMemberKindsLeaveTheMemberEmpty)
+{
+    for (int kind : {3, 17, 99}) {
+        if (CreateElementOfKind(kind))
+            continue;
+        Env().m_loadFailed = false;
+        QByteArray bytes(64, '\0');
+        bytes += I32(kind) + QByteArray(20, '\x07');
+        CBlockRImage m(CRendImage{});
+        const qint64 left = velmora::test::ReadBytes(bytes, [&](platform::ArchiveReader& ar) { m.ReadRecord(ar, 6); });
+        EXPECT_EQ(m.m_element, nullptr) << kind;
+        EXPECT_EQ(left, 20); // nothing more is read
+        EXPECT_TRUE(Env().m_loadFailed);
+    }
+    // A member stored without element reads back as a photo; kind 2 stays 2.
+    CBlockRImage empty;
+    CBlockRImage back;
+    velmora::test::ReadBytes(Record(empty), [&](platform::ArchiveReader& ar) { back.ReadRecord(ar, 6); });
+    ASSERT_TRUE(back.m_element);
+    EXPECT_EQ(back.m_element->m_kind, kElementPhoto);
+    CRendImage second;
+    second.m_kind = kElementPhoto2;
+    CBlockRImage two(second);
+    velmora::test::ReadBytes(Record(two), [&](platform::ArchiveReader& ar) { back.ReadRecord(ar, 6); });
+    EXPECT_EQ(back.m_element->m_kind, kElementPhoto2);
+}
+
+TEST_F(PictureGroup, GroupRecordAndOverlay)
+{
+    CBlockImage group;
+    group.m_renderOffsetX = -0.25f;
+    group.m_renderOffsetY = -0.5f;
+    group.m_renderWidth = 10;
+    group.m_renderHeight = 20;
+    const QByteArray base =
+        velmora::test::WrittenBytes([&](platform::ArchiveWriter& ar) { group.CRendImage::WriteRecord(ar); });
+    EXPECT_EQ(ToHex(Record(group)), ToHex(base + FromHex("0000") + F32(-0.25f) + F32(-0.5f) + F32(10) + F32(20) + I32(0)));
+
+    group.m_overlay = std::make_unique<CRendImage>();
+    group.m_overlay->m_name = "over.png";
+    group.m_members.push_back(std::make_unique<CBlockRImage>(CShapeImage(701)));
+    const QByteArray stored = Stored(&group);
+    auto back = ReadStored(stored);
+    auto* read = dynamic_cast<CBlockImage*>(back.get());
+    ASSERT_TRUE(read);
+    ASSERT_TRUE(read->m_overlay);
+    EXPECT_EQ(read->m_overlay->m_name, "over.png");
+    EXPECT_EQ(read->m_renderOffsetY, -0.5f);
+    EXPECT_EQ(read->m_renderHeight, 20);
+    EXPECT_EQ(read->m_reRender, 1);
+    ASSERT_EQ(read->m_members.size(), 1u);
+    EXPECT_EQ(Stored(read), stored);
+}
+
+TEST_F(PictureGroup, RecalcBoundsSpansTheMembers)
+{
+    auto group = groupOfTwo();
+    EXPECT_EQ(frameOf(*group), QRectF(10, 10, 90, 60));
+    // Render rectangles: (7, 7, 46, 46) and (57, 27, 46, 46).
+    EXPECT_EQ(QRectF(group->m_renderX, group->m_renderY, group->m_renderWidth, group->m_renderHeight),
+              QRectF(7, 7, 96, 66));
+    EXPECT_FLOAT_EQ(group->m_renderOffsetX, -3.0f / 90);
+    EXPECT_FLOAT_EQ(group->m_renderOffsetY, -3.0f / 60);
+    const CBlockRImage& second = *group->m_members[1];
+    EXPECT_EQ(second.m_elementCorners[0], QPointF(50, 20));
+    EXPECT_EQ(second.m_elementCorners[3], QPointF(90, 60));
+    EXPECT_EQ(second.m_renderCorners[0], QPointF(50, 20));
+
+    // One member: nothing changes; offsets stay 0 when the render rectangle
+    // starts right of the frame.
+    CBlockImage single;
+    single.m_members.push_back(std::make_unique<CBlockRImage>(*renderedSquare(10, 10)));
+    single.RecalcBounds();
+    EXPECT_EQ(single.m_frameWidth, 0);
+    EXPECT_EQ(single.m_members[0]->m_elementCorners[3], QPointF(0, 0));
+}
+
+TEST_F(PictureGroup, MemberCornersFollowTurnedElements)
+{
+    auto square = renderedSquare(0, 0);
+    square->m_rotation = 90;
+    CBlockRImage m(*square);
+    m.UpdateCorners();
+    // Turned a quarter about (20, 20): the top-left corner goes to the top right.
+    EXPECT_EQ(m.m_elementCorners[0], QPointF(40, 0));
+    EXPECT_EQ(m.m_elementCorners[2], QPointF(0, 0));
+    m.m_elementCorners = {QPointF(80, 0), QPointF(80, 80), QPointF(0, 0), QPointF(0, 80)};
+    m.ApplyCornersToElement();
+    EXPECT_EQ(frameOf(*m.m_element), QRectF(0, 0, 80, 80));
+}
+
+TEST_F(PictureGroup, ResizingScalesMembersAtTheNextRender)
+{
+    auto group = groupOfTwo();
+    group->m_frameWidth = 180;
+    group->m_frameHeight = 120;
+    const QImage* picture = group->Render(0, 0, 0, 0, 1.0f, nullptr, 0);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(frameOf(*group->m_members[0]->m_element), QRectF(0, 0, 80, 80));
+    EXPECT_EQ(frameOf(*group->m_members[1]->m_element), QRectF(100, 40, 80, 80));
+    EXPECT_EQ(group->m_members[1]->m_dirty, 0);
+    EXPECT_EQ(group->m_cropWidth, 180);
+    EXPECT_FLOAT_EQ(group->m_renderWidth, 192);
+    EXPECT_EQ(picture->width(), 193);
+    // The members' pictures lie on their render corners.
+    EXPECT_EQ(picture->pixel(43, 43), FillColour());
+    EXPECT_EQ(picture->pixel(143, 83), FillColour());
+    EXPECT_EQ(qAlpha(picture->pixel(93, 43)), 0);
+    // A second render without changes gives the cached picture.
+    EXPECT_EQ(group->Render(0, 0, 0, 0, 1.0f, nullptr, 0)->cacheKey(), picture->cacheKey());
+}
+
+TEST_F(PictureGroup, MirroredGroupKeepsMirroredMembers)
+{
+    auto group = groupOfTwo();
+    group->m_frameX = 100;
+    group->m_frameWidth = -90;
+    group->ScaleMembers();
+    EXPECT_EQ(group->m_cropX, 10);
+    EXPECT_EQ(group->m_cropWidth, 90);
+    EXPECT_LT(group->m_renderWidth, 0);
+    EXPECT_EQ(frameOf(*group->m_members[1]->m_element), QRectF(50, 20, 40, 40));
+}
+
+TEST_F(PictureGroup, ZeroReferenceSizeIsNoDivision)
+{
+    auto group = groupOfTwo();
+    group->m_cropWidth = 0;
+    group->m_cropHeight = 0;
+    group->ScaleMembers();
+    EXPECT_EQ(frameOf(*group->m_members[1]->m_element), QRectF(50, 20, 40, 40));
+    EXPECT_EQ(group->m_cropWidth, 90);
+}
+
+TEST_F(PictureGroup, NamesAreFoundTwoGroupsDeep)
+{
+    CRendImage named;
+    named.m_auxText = "star.png";
+    named.m_name = "photo.jpg";
+    CBlockImage inner;
+    inner.m_members.push_back(std::make_unique<CBlockRImage>(named));
+    CBlockImage outer;
+    outer.m_members.push_back(std::make_unique<CBlockRImage>(CShapeImage(700)));
+    outer.m_members.push_back(std::make_unique<CBlockRImage>(inner));
+    EXPECT_TRUE(outer.ContainsName("star.png"));
+    EXPECT_FALSE(outer.ContainsName("Star.png"));
+    EXPECT_FALSE(outer.ContainsName("photo.jpg")); // a picture name, not a resource name
+    EXPECT_TRUE(outer.UsesPictureName("photo.jpg"));
+    EXPECT_TRUE(outer.UsesPictureName("star.png"));
+
+    auto& nested = dynamic_cast<CBlockImage&>(*outer.m_members[1]->m_element);
+    nested.m_members[0]->m_element->m_disabled = 1;
+    EXPECT_FALSE(outer.ContainsName("star.png"));
+    EXPECT_FALSE(outer.UsesPictureName("photo.jpg"));
+    nested.m_members[0]->m_element->m_disabled = 0;
+    outer.m_disabled = 1;
+    EXPECT_FALSE(outer.UsesPictureName("photo.jpg"));
+}
+
+TEST_F(PictureGroup, PictureNamesAreCollectedAndRenamedInMembers)
+{
+    CRendImage photo;
+    photo.m_name = "a.jpg";
+    photo.m_storageKind = kImageFromStorage;
+    CBlockImage inner;
+    inner.m_members.push_back(std::make_unique<CBlockRImage>(photo));
+    CBlockImage outer;
+    outer.m_name = "own.jpg"; // the group's own references take no part
+    outer.m_members.push_back(std::make_unique<CBlockRImage>(inner));
+    std::vector<std::string> names;
+    std::vector<uint32_t> kinds;
+    outer.CollectImageFiles(names, kinds);
+    EXPECT_EQ(names, std::vector<std::string>{"a.jpg"});
+    outer.RenameImageFiles({"a.jpg"}, {"b.jpg"});
+    names.clear();
+    outer.CollectImageFiles(names, kinds);
+    EXPECT_EQ(names, std::vector<std::string>{"b.jpg"});
+}
+
+TEST_F(PictureGroup, CloneCopiesMembersOverlayAndOffsets)
+{
+    auto group = groupOfTwo();
+    group->m_overlay = std::make_unique<CRendImage>();
+    group->m_overlay->m_name = "o.png";
+    auto copy = group->Clone();
+    auto* c = dynamic_cast<CBlockImage*>(copy.get());
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->m_kind, kElementPictureGroup);
+    EXPECT_EQ(c->m_renderOffsetX, group->m_renderOffsetX);
+    ASSERT_TRUE(c->m_overlay);
+    EXPECT_NE(c->m_overlay.get(), group->m_overlay.get());
+    ASSERT_EQ(c->m_members.size(), 2u);
+    EXPECT_EQ(c->m_members[1]->m_renderCorners, group->m_members[1]->m_renderCorners);
+    EXPECT_EQ(Record(*c), Record(*group));
+}
+
+TEST_F(PictureGroup, DamagedGroupRecordsNeverReadPastTheirEnd)
+{
+    auto group = groupOfTwo();
+    auto block = std::make_unique<CShapeBlock>();
+    block->m_members.push_back(std::make_unique<CShapeElement>());
+    group->m_members.push_back(std::make_unique<CBlockRImage>(*block));
+    const QByteArray stored = Stored(group.get());
+    for (qsizetype n = 0; n < stored.size(); n += 7) {
+        Env().m_loadFailed = false;
+        auto back = ReadStored(stored.left(n)); // throws or marks the load; never reads beyond
+        EXPECT_TRUE(!back || Env().m_loadFailed) << n;
+    }
+    auto whole = ReadStored(stored);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(Stored(whole.get()), stored);
+}
