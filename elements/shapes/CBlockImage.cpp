@@ -1,6 +1,7 @@
 #include "elements/shapes/CBlockImage.h"
 
 #include "document/BitmapEffects.h"
+#include "elements/shapes/ReferenceSize.h"
 #include "platform/Archive.h"
 
 #include <QPainter>
@@ -169,15 +170,8 @@ void CBlockImage::RecalcBounds()
 
 void CBlockImage::ScaleMembers()
 {
-    const float w = std::fabs(m_frameWidth), h = std::fabs(m_frameHeight);
-    // A group whose reference size was never set keeps its members' size.
-    const float rx = m_cropWidth > kMinSize ? w / m_cropWidth : 1.0f;
-    const float ry = m_cropHeight > kMinSize ? h / m_cropHeight : 1.0f;
-    m_cropX = m_frameWidth < 0 ? m_frameX + m_frameWidth : m_frameX;
-    m_cropY = m_frameHeight < 0 ? m_frameY + m_frameHeight : m_frameY;
-    m_cropWidth = w;
-    m_cropHeight = h;
-    m_legacyScale = 1.0f;
+    const QPointF scale = TakeFrameAsReferenceSize(*this);
+    const float rx = float(scale.x()), ry = float(scale.y());
     for (auto& member : m_members) {
         for (auto* corners : {&member->m_elementCorners, &member->m_renderCorners})
             for (QPointF& p : *corners)

@@ -4,6 +4,7 @@
 #include "document/CFontstyle.h"
 #include "elements/outlines/GeometryHelpers.h"
 #include "elements/outlines/CFontElement.h"
+#include "elements/shapes/ReferenceSize.h"
 #include "platform/Archive.h"
 
 #include <cmath>
@@ -132,15 +133,8 @@ void CShapeBlock::BuildPath(QPainterPath& path, float x, float y, float width, f
 
 void CShapeBlock::ScaleMembers()
 {
-    const float w = std::fabs(m_frameWidth), h = std::fabs(m_frameHeight);
-    // A block that never had a reference size keeps its slots as they are.
-    const float rx = m_cropWidth > kMinSize ? w / m_cropWidth : 1.0f;
-    const float ry = m_cropHeight > kMinSize ? h / m_cropHeight : 1.0f;
-    m_cropX = m_frameWidth < 0 ? m_frameX + m_frameWidth : m_frameX;
-    m_cropY = m_frameHeight < 0 ? m_frameY + m_frameHeight : m_frameY;
-    m_cropWidth = w;
-    m_cropHeight = h;
-    m_legacyScale = 1.0f;
+    const QPointF scale = TakeFrameAsReferenceSize(*this);
+    const float rx = float(scale.x()), ry = float(scale.y());
     for (auto& member : m_members) {
         member->m_x *= rx;
         member->m_width *= rx;
