@@ -94,6 +94,9 @@ void BuildShapeElementPath(const CShapeElement& member, QPainterPath& path, floa
         own = builder.Path();
     } else if (e.m_kind == kElementCombinedShape) {
         static_cast<const CShapeBlock&>(e).BuildPath(own, e.m_frameX, e.m_frameY, e.m_frameWidth, e.m_frameHeight);
+        // The nested block's area under its own fill mode, as contours that
+        // keep their holes whatever rule the outer block fills with.
+        own = own.simplified();
     }
     const QPointF c = e.FrameCentre();
     QTransform turn;

@@ -317,3 +317,27 @@ TEST_F(PictureGroup, DamagedGroupRecordsNeverReadPastTheirEnd)
     ASSERT_TRUE(whole);
     EXPECT_EQ(Stored(whole.get()), stored);
 }
+
+TEST_F(PictureGroup, TurnedMembersAreDrawnTurned)
+{
+    auto turned = renderedSquare(0, 0);
+    turned->m_rotation = 45;
+    CBlockImage group;
+    group.m_members.push_back(std::make_unique<CBlockRImage>(*turned));
+    group.m_members.push_back(std::make_unique<CBlockRImage>(*renderedSquare(100, 0)));
+    group.RecalcBounds();
+    group.m_cropWidth = group.m_frameWidth;
+    group.m_cropHeight = group.m_frameHeight;
+    // The turned square's bounds: about 28 units out from its centre (20, 20).
+    EXPECT_NEAR(group.m_frameX, 20 - 28, 1);
+    EXPECT_NEAR(group.m_frameY, 20 - 28, 1);
+    const QImage* picture = group.Render(0, 0, 0, 0, 1.0f, nullptr, 0);
+    ASSERT_TRUE(picture);
+    const QPointF centre = QPointF(20, 20) - QPointF(group.m_renderX, group.m_renderY);
+    EXPECT_EQ(picture->pixel(centre.toPoint()), FillColour());
+    // A corner of the turned square's bounds lies outside the diamond.
+    const QPointF corner = QPointF(group.m_frameX, group.m_frameY) - QPointF(group.m_renderX, group.m_renderY);
+    EXPECT_EQ(qAlpha(picture->pixel((corner + QPointF(4, 4)).toPoint())), 0);
+    // Its tip points up: a line pixel right above the centre near the top.
+    EXPECT_NE(qAlpha(picture->pixel((centre - QPointF(0, 26)).toPoint())), 0);
+}

@@ -150,20 +150,27 @@ TEST_F(ShapeBlock, OverlapsByFillMode)
     }
 }
 
-TEST_F(ShapeBlock, NestedBlockKeepsItsMergedOutline)
+TEST_F(ShapeBlock, NestedBlockKeepsItsOwnFillMode)
 {
-    auto inner = twoRectangles(2);
-    auto outer = std::make_unique<CShapeBlock>();
-    CShapeImage c(700);
-    SetFrame(c, 200, 0, 50, 50);
-    outer->m_members.push_back(member(*inner));
-    outer->m_members.push_back(member(c));
-    outer->RecalcBounds();
-    outer->m_fillMode = 0;
-    const QImage* picture = outer->Render(0, 0, 0, 0, 1.0f, nullptr, 0);
-    ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->pixel(1 + 75, 1 + 75), FillColour());
-    EXPECT_EQ(picture->pixel(1 + 225, 1 + 25), FillColour());
+    struct Case {
+        int inner, outer;
+        bool overlapFilled;
+    };
+    for (const Case& c : std::vector<Case>{{2, 0, true}, {0, 1, false}, {1, 0, true}}) {
+        auto inner = twoRectangles(c.inner);
+        auto outer = std::make_unique<CShapeBlock>();
+        CShapeImage other(700);
+        SetFrame(other, 200, 0, 50, 50);
+        outer->m_members.push_back(member(*inner));
+        outer->m_members.push_back(member(other));
+        outer->RecalcBounds();
+        outer->m_fillMode = c.outer;
+        const QImage* picture = outer->Render(0, 0, 0, 0, 1.0f, nullptr, 0);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(qAlpha(picture->pixel(1 + 75, 1 + 75)) != 0, c.overlapFilled) << c.inner << " in " << c.outer;
+        EXPECT_EQ(picture->pixel(1 + 25, 1 + 25), FillColour());
+        EXPECT_EQ(picture->pixel(1 + 225, 1 + 25), FillColour());
+    }
 }
 
 TEST_F(ShapeBlock, ResizingScalesTheSlots)
