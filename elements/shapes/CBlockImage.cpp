@@ -197,6 +197,8 @@ const QImage* CBlockImage::Render(int left, int top, int right, int bottom, floa
     m_cachedPicture = QImage();
     QImage picture = NewElementPicture(std::fabs(double(m_renderWidth) * zoom) + 1,
                                        std::fabs(double(m_renderHeight) * zoom) + 1);
+    // Every member renders first; the group's picture is then painted once.
+    std::vector<std::pair<const QImage*, const CBlockRImage*>> drawn;
     for (auto& member : m_members) {
         if (!member->m_element)
             continue;
@@ -204,12 +206,16 @@ const QImage* CBlockImage::Render(int left, int top, int right, int bottom, floa
         e.m_reRender = member->m_dirty;
         const QImage* memberPicture = e.Render(left, top, right, bottom, zoom, background, flat);
         member->m_dirty = 0;
-        if (!memberPicture || picture.isNull())
-            continue;
-        const auto& c = member->m_renderCorners;
+        if (memberPicture)
+            drawn.emplace_back(memberPicture, member.get());
+    }
+    if (!picture.isNull() && !drawn.empty()) {
         effects::PaintOnArgb(&picture, [&](QPainter& p) {
             p.setRenderHint(QPainter::SmoothPixmapTransform);
-            DrawPictureOnto(p, *memberPicture, c[0] * zoom, c[1] * zoom, c[2] * zoom);
+            for (const auto& [memberPicture, member] : drawn) {
+                const auto& c = member->m_renderCorners;
+                DrawPictureOnto(p, *memberPicture, c[0] * zoom, c[1] * zoom, c[2] * zoom);
+            }
         });
     }
     m_reRender = 0;

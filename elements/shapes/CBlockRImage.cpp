@@ -52,10 +52,11 @@ void CBlockRImage::WriteRecord(platform::ArchiveWriter& ar) const
         ar.WriteFloat(float(m_renderCorners[i].x()));
         ar.WriteFloat(float(m_renderCorners[i].y()));
     }
-    if (!m_element)
-        const_cast<CBlockRImage*>(this)->m_element = std::make_unique<CRendImage>();
-    ar.WriteI32(m_element->m_kind);
-    m_element->WriteRecord(ar);
+    // A member without element is stored as a new photo element.
+    const CRendImage fallback;
+    const CRendImage& element = m_element ? *m_element : fallback;
+    ar.WriteI32(element.m_kind);
+    element.WriteRecord(ar);
 }
 
 void CBlockRImage::ReadRecord(platform::ArchiveReader& ar, int)

@@ -21,10 +21,11 @@ void CShapeElement::WriteRecord(platform::ArchiveWriter& ar) const
 {
     for (float v : {m_x, m_y, m_width, m_height})
         ar.WriteFloat(v);
-    if (!m_element)
-        const_cast<CShapeElement*>(this)->m_element = std::make_unique<CShapeImage>();
-    ar.WriteI32(m_element->m_kind);
-    m_element->WriteRecord(ar);
+    // A member without element is stored as a new default shape.
+    const CShapeImage fallback;
+    const CRendImage& element = m_element ? *m_element : static_cast<const CRendImage&>(fallback);
+    ar.WriteI32(element.m_kind);
+    element.WriteRecord(ar);
 }
 
 void CShapeElement::ReadRecord(platform::ArchiveReader& ar, int)
