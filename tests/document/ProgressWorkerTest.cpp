@@ -4,6 +4,7 @@
 #include "document/ui/AlbumProgressDialog.h"
 #include "platform/Messages.h"
 
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -85,11 +86,20 @@ TEST(AlbumProgressDialog, ShowsThePositionAndCancelEndsIt)
         sawCancel = true;
         return platform::IDCANCEL;
     });
+    // Cancel once the dialog's timer has shown the worker's position (or after
+    // a generous limit, so a loaded machine cannot make the check flaky).
     int shownPosition = -1;
-    QTimer::singleShot(100, &dialog, [&] {
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
         shownPosition = dialog.ProgressBar()->value();
-        QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton);
+        if (shownPosition == 77 || waited.elapsed() > 10000) {
+            poll.stop();
+            QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton);
+        }
     });
+    poll.start(10);
     EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
     EXPECT_TRUE(sawCancel);
     EXPECT_EQ(shownPosition, 77);
