@@ -43,7 +43,7 @@ void AlbumFileWriter::writeThumbnail(platform::ArchiveWriter& ar)
     WriteBitmapBlob(thumbnail, "image/jpeg", ar);
 }
 
-int AlbumFileWriter::WriteAlbumFile(platform::ArchiveWriter& ar, bool keepGoing)
+int AlbumFileWriter::WriteAlbumFile(platform::ArchiveWriter& ar, const std::atomic<bool>& keepGoing)
 {
     CEnvParam& env = Env();
     platform::ProgressState& progress = env.m_progress;
@@ -62,7 +62,8 @@ int AlbumFileWriter::WriteAlbumFile(platform::ArchiveWriter& ar, bool keepGoing)
         progress.SetPosition(200 / (n + 3));
 
         writeThumbnail(ar);
-        progress.keepGoing = keepGoing;
+        // Read now, not when the write began: a Cancel during the thumbnail holds.
+        progress.keepGoing = keepGoing.load();
         progress.SetPosition(400 / (n + 3));
 
         env.m_loadFailed = false;

@@ -25,8 +25,10 @@ public:
 
     // 1 when the file was written to its end, 0 when a file or archive error
     // stopped it. The load-failed flag is set when a picture could not be
-    // embedded or the whole write failed.
-    int WriteAlbumFile(platform::ArchiveWriter& ar, bool keepGoing);
+    // embedded or the whole write failed. keepGoing (the worker's Cancel)
+    // becomes the progress fields' keep-going once the thumbnail is written,
+    // and ends the page and picture loops.
+    int WriteAlbumFile(platform::ArchiveWriter& ar, const std::atomic<bool>& keepGoing);
 
     // The save worker's job: the album is written beside path and renamed
     // over it only when complete, so a cancelled or failed save leaves the

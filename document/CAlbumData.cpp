@@ -277,10 +277,8 @@ void CAlbumData::readRecord(platform::ArchiveReader& ar)
     CEnvParam& env = Env();
     const int32_t marker = ar.ReadI32();
     const std::string header = ar.ReadString();
-    if (marker != 1 && marker != 10) {
-        env.m_loadFailed = true;
-        return;
-    }
+    if (marker != 1 && marker != 10)
+        throw platform::ArchiveError(platform::ArchiveCause::BadFormat, "unknown album data marker");
     if (VersionAfterComma(header) > env.m_albumDataVersion) {
         platform::ShowMessage(QStringLiteral("你的软件版本过低，无法打开该文件，请下载最新版本\r\n"
                                              "或联网在线更新，再尝试打开该文件。"));

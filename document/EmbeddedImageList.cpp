@@ -4,6 +4,7 @@
 #include "platform/Archive.h"
 #include "platform/Gbk.h"
 #include "platform/NamedStorage.h"
+#include "platform/RegularFile.h"
 #include "document/StorageNameHelpers.h"
 #include "document/TimeStampedName.h"
 
@@ -15,7 +16,10 @@ constexpr int kMinEntrySize = 9;
 
 bool isPictureFile(const QString& path)
 {
-    QImageReader reader(path);
+    QFile file;
+    if (!platform::OpenRegularFile(file, path))
+        return false;
+    QImageReader reader(&file);
     return reader.canRead() && reader.size().isValid();
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include "document/StorageNameHelpers.h"
 #include "platform/Gbk.h"
 #include "platform/NamedStorage.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -41,8 +42,8 @@ QImage DecodePicture(QIODevice& device, const DecodeOptions& options)
 
 QImage DecodePictureFile(const QString& path, QByteArray* format)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!platform::OpenRegularFile(file, path))
         return {};
     return DecodePicture(file, format);
 }
@@ -62,8 +63,8 @@ QImage LoadStoredPicture(const std::string& name, int storageKind, const platfor
 {
     std::unique_ptr<QFile> file;
     if (storageKind == kImageFromFile) {
-        file = std::make_unique<QFile>(platform::StoredPathToLocal(name));
-        if (!file->open(QIODevice::ReadOnly))
+        file = std::make_unique<QFile>();
+        if (!platform::OpenRegularFile(*file, platform::StoredPathToLocal(name)))
             return {};
     } else if (storageKind == kImageFromStorage && storage) {
         file = storage->OpenStream(name);
@@ -75,8 +76,9 @@ QImage LoadBitmapResource(int id)
 {
     for (const char* suffix : {".png", ".bmp"}) {
         const QString path = QStringLiteral(":/bitmaps/%1%2").arg(id).arg(QLatin1String(suffix));
-        if (QFile::exists(path))
-            return DecodePictureFile(path);
+        // The program's own resources, not files outside input names.
+        if (QFile file(path); file.open(QIODevice::ReadOnly))
+            return DecodePicture(file);
     }
     return {};
 }

@@ -3,6 +3,7 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/NamedStorage.h"
+#include "platform/RegularFile.h"
 #include "document/FileKindHelpers.h"
 #include "document/TimeStampedName.h"
 
@@ -117,8 +118,8 @@ void CopyArchiveBytes(platform::ArchiveReader& ar, int64_t length, QIODevice* ta
 
 bool WriteFileBlob(platform::ArchiveWriter& ar, const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!platform::OpenRegularFile(file, path)) {
         ar.WriteI32(0);
         return false;
     }
@@ -173,8 +174,8 @@ std::string ImportFileToStorage(platform::NamedStorage* storage, const QString& 
 {
     if (!storage)
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!platform::OpenRegularFile(file, path))
         return {};
     const std::string name = MakeTimeStampedStreamName(*storage);
     std::unique_ptr<QFile> stream = storage->CreateStream(name);

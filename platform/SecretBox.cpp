@@ -1,9 +1,14 @@
 #include "platform/SecretBox.h"
 
 #include "platform/AppPaths.h"
+#include "platform/CrashPoint.h"
+#include "platform/Messages.h"
 
 #include <QFile>
+#include <QMutex>
+#include <QSet>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
@@ -14,27 +19,62 @@ namespace platform {
 namespace {
 static_assert(crypto_secretbox_KEYBYTES == 32);
 
-bool readKey(const QByteArray& path, unsigned char* key)
+enum class KeyFile {
+    Usable,
+    Missing,
+    Short,    // ours and private, but cut short: nothing was ever sealed with it
+    Unusable, // not ours, readable by others, not a file, or unreadable
+};
+
+KeyFile readKey(const QByteArray& path, unsigned char* key)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? KeyFile::Missing : KeyFile::Unusable;
+    struct stat st{};
+    KeyFile state = KeyFile::Unusable;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0) {
+        const ssize_t got = ::read(fd, key, crypto_secretbox_KEYBYTES);
+        state = got == crypto_secretbox_KEYBYTES ? KeyFile::Usable : got >= 0 ? KeyFile::Short : KeyFile::Unusable;
+    }
+    ::close(fd);
+    return state;
+}
+
+// Written whole to a temporary sibling and only then given the key's name,
+// so that no crash leaves a partial key. A new key is linked (a key another
+// run made meanwhile wins); a short one is replaced.
+bool createKey(const QByteArray& path, unsigned char* key, bool replace)
+{
+    randombytes_buf(key, crypto_secretbox_KEYBYTES);
+    QByteArray temp = path + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC); // mode 0600
     if (fd < 0)
         return false;
-    struct stat st{};
-    bool ok = ::fstat(fd, &st) == 0 && st.st_uid == ::getuid() && (st.st_mode & 077) == 0 &&
-              ::read(fd, key, crypto_secretbox_KEYBYTES) == crypto_secretbox_KEYBYTES;
+    bool ok = ::write(fd, key, crypto_secretbox_KEYBYTES) == crypto_secretbox_KEYBYTES && ::fsync(fd) == 0;
     ::close(fd);
+    CrashPoint("secret key: written beside");
+    if (ok)
+        ok = replace ? ::rename(temp.constData(), path.constData()) == 0
+                     : ::link(temp.constData(), path.constData()) == 0;
+    ::unlink(temp.constData());
     return ok;
 }
 
-bool createKey(const QByteArray& path, unsigned char* key)
+// A key that can't be used disables password storage: said once per key
+// file and run, not at every save.
+void reportUnusable(const QString& keyFile)
 {
-    randombytes_buf(key, crypto_secretbox_KEYBYTES);
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const bool ok = ::write(fd, key, crypto_secretbox_KEYBYTES) == crypto_secretbox_KEYBYTES && ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+    static QMutex mutex;
+    static QSet<QString> reported;
+    {
+        QMutexLocker lock(&mutex);
+        if (reported.contains(keyFile))
+            return;
+        reported.insert(keyFile);
+    }
+    ShowMessage(QStringLiteral("密钥文件 %1 无法使用（它须是只有你能读写的文件），账户密码将不会被保存。").arg(keyFile),
+                MB_ICONWARNING);
 }
 } // namespace
 
@@ -42,9 +82,20 @@ SecretBox::SecretBox(const QString& keyFile)
 {
     if (sodium_init() < 0)
         return;
-    const QByteArray path = QFile::encodeName(keyFile.isEmpty() ? paths::ConfigDir() + "/secret.key" : keyFile);
-    // Two processes may race to create the key: the loser reads the winner's.
-    m_ready = readKey(path, m_key) || createKey(path, m_key) || readKey(path, m_key);
+    const QString file = keyFile.isEmpty() ? paths::ConfigDir() + "/secret.key" : keyFile;
+    const QByteArray path = QFile::encodeName(file);
+    const KeyFile found = readKey(path, m_key);
+    m_ready = found == KeyFile::Usable;
+    if (found == KeyFile::Missing || found == KeyFile::Short) {
+        // Read back rather than trusted: when two runs make the key at once,
+        // both go on with the one that is on the disk.
+        createKey(path, m_key, found == KeyFile::Short);
+        m_ready = readKey(path, m_key) == KeyFile::Usable;
+    }
+    if (!m_ready) {
+        sodium_memzero(m_key, sizeof m_key);
+        reportUnusable(file);
+    }
 }
 
 SecretBox::~SecretBox()

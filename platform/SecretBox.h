@@ -13,6 +13,8 @@ namespace platform {
 class SecretBox {
 public:
     // Uses (and creates on first use) keyFile; empty = <config>/secret.key.
+    // A key file that can't be used (readable by others, not the user's) is
+    // reported once per run; one cut short by a crash is made anew.
     explicit SecretBox(const QString& keyFile = {});
     ~SecretBox();
     SecretBox(const SecretBox&) = delete;

@@ -1,4 +1,5 @@
 #include "AlbumFixtures.h"
+#include "Fifo.h"
 #include "Hex.h"
 #include "MessageRecorder.h"
 
@@ -153,7 +154,8 @@ TEST_F(AlbumFile, ProgressPositionsOfAnAlbumWithoutPictures)
     device.open(QIODevice::WriteOnly);
     platform::ArchiveWriter ar(device);
     AlbumFileWriter writer(doc);
-    EXPECT_EQ(writer.WriteAlbumFile(ar, true), 1);
+    const std::atomic<bool> keepGoing{true};
+    EXPECT_EQ(writer.WriteAlbumFile(ar, keepGoing), 1);
     Env().m_progress.running = false;
     EXPECT_EQ(device.positions, (std::vector<int>{5, 66, 133, 200}));
     EXPECT_EQ(device.data.right(4), FromHex("00000000")); // picture count 0
@@ -178,6 +180,53 @@ TEST_F(AlbumFile, MissingPictureIsWrittenEmptyAndReported)
     ASSERT_TRUE(reopened.OnOpenDocument(path)); // the file itself is complete
     const std::vector<std::string> names = usedNames(*reopened.GetAlbum());
     EXPECT_EQ(reopened.GetWorkingStorage()->StreamSize(names[0]), 0);
+}
+
+TEST_F(AlbumFile, APictureNamingAFifoIsReportedNotWaitedOn)
+{
+    // On the cover, so the thumbnail meets it as well as the embedding.
+    velmora::test::Fifo fifo(dir.filePath("photo.jpg"));
+    CFolvexDoc doc;
+    doc.GetAlbum()->ResetPages();
+    PutPage(*doc.GetAlbum(), 0, Photo(platform::LocalPathToStored(fifo.Path()), kImageFromFile));
+    const QString path = dir.filePath("a.vlm");
+    bool saved = false;
+    EXPECT_TRUE(fifo.ReturnsWithoutWaiting([&] { saved = doc.OnSaveDocument(path); }));
+    EXPECT_TRUE(saved);
+    ASSERT_FALSE(messages.Messages().isEmpty());
+    EXPECT_TRUE(messages.Messages().back().contains(fifo.Path())) << messages.Messages().join("|").toStdString();
+}
+
+TEST_F(AlbumFile, ACancelDuringTheThumbnailEndsThePageAndPictureLoops)
+{
+    CFolvexDoc doc;
+    MakeTwoPageAlbum(doc, dir.filePath("photo.jpg"));
+    std::atomic<bool> keepGoing{true};
+    // Cancel comes while the thumbnail is written (the first bytes after
+    // the head, at the head's progress position).
+    class CancellingDevice : public PositionRecorder {
+    public:
+        std::atomic<bool>* cancel = nullptr;
+
+    protected:
+        qint64 writeData(const char* bytes, qint64 size) override
+        {
+            if (Env().m_progress.position == 200 / 5)
+                *cancel = false;
+            return PositionRecorder::writeData(bytes, size);
+        }
+    } device;
+    device.cancel = &keepGoing;
+    device.open(QIODevice::WriteOnly);
+    CEnvParam& env = Env();
+    env.m_progress.running = true;
+    env.m_progress.keepGoing = true;
+    platform::ArchiveWriter ar(device);
+    AlbumFileWriter(doc).WriteAlbumFile(ar, keepGoing);
+    env.m_progress.running = false;
+    EXPECT_FALSE(keepGoing);
+    EXPECT_FALSE(device.data.contains(JpegBytes(Qt::blue))); // no picture was copied
+    EXPECT_FALSE(device.data.contains("two pages") && device.data.contains("s1.jpg"));
 }
 
 TEST_F(AlbumFile, DamagedFilesAreReportedAndChangeNothing)
@@ -213,6 +262,31 @@ TEST_F(AlbumFile, DamagedFilesAreReportedAndChangeNothing)
     EXPECT_FALSE(doc.OpenAlbumFile(dir.filePath("none.vlm"), false));
     EXPECT_EQ(messages.Messages(), QStringList{QString::fromUtf8("文件并不存在!")});
     EXPECT_EQ(doc.GetAlbum(), album);
+}
+
+TEST_F(AlbumFile, AnUnknownAlbumMarkerIsReportedAsAFormatError)
+{
+    CFolvexDoc source;
+    MakeTwoPageAlbum(source, dir.filePath("photo.jpg"));
+    const QString path = dir.filePath("a.vlm");
+    ASSERT_TRUE(source.OnSaveDocument(path));
+    const QByteArray whole = ReadFile(path);
+    const QByteArray record = RecordBytes(*source.GetAlbum());
+    const qsizetype at = whole.indexOf(record.left(64));
+    ASSERT_GT(at, 0);
+
+    for (const char* marker : {"00000000", "02000000", "0b000000", "ffffffff"}) {
+        SCOPED_TRACE(marker);
+        // In an album file and in a bare album record (the oldest files).
+        for (QByteArray bytes : {whole, record}) {
+            bytes.replace(bytes.size() == whole.size() ? at : 0, 4, FromHex(marker));
+            WriteFile(dir.filePath("marker.vlm"), bytes);
+            messages.Clear();
+            CFolvexDoc doc;
+            EXPECT_FALSE(doc.OpenAlbumFile(dir.filePath("marker.vlm"), false));
+            EXPECT_EQ(messages.Messages(), QStringList{QString::fromUtf8("文件格式错误!")});
+        }
+    }
 }
 
 TEST_F(AlbumFile, CancelDuringOpenKeepsThePreviousAlbum)

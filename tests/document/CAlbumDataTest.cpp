@@ -210,10 +210,12 @@ TEST_F(AlbumDataTest, VersionsAreComparedAsByteStrings)
             EXPECT_NE(album.GetCurrentPage(0), nullptr);
         }
         const bool tooNew = c.marker != 2 && !c.accepted;
+        const bool badMarker = c.marker == 2;
         EXPECT_EQ(m_messages.Messages(),
-                  tooNew ? QStringList{QStringLiteral("你的软件版本过低，无法打开该文件，请下载最新版本\r\n"
-                                                      "或联网在线更新，再尝试打开该文件。")}
-                         : QStringList{});
+                  tooNew      ? QStringList{QStringLiteral("你的软件版本过低，无法打开该文件，请下载最新版本\r\n"
+                                                           "或联网在线更新，再尝试打开该文件。")}
+                  : badMarker ? QStringList{QStringLiteral("文件格式错误!")}
+                              : QStringList{});
     }
 }
 

@@ -1,3 +1,4 @@
+#include "Fifo.h"
 #include "MessageRecorder.h"
 
 #include "document/CEnvParam.h"
@@ -120,6 +121,28 @@ TEST_F(LoaderTest, MissingOrUndecodablePicturesLoadAsNothingWithoutMessages)
         EXPECT_TRUE(LoadResImageBitmap(*r, storage.get(), programFolder).isNull());
     EXPECT_TRUE(LoadResImageBitmap(badStream, nullptr, programFolder).isNull());
     EXPECT_TRUE(messages.Messages().isEmpty());
+}
+
+TEST_F(LoaderTest, OnlyRegularFilesAreOpenedAsPictures)
+{
+    velmora::test::Fifo fifo(folder.path() + "/fifo.jpg");
+    QDir(folder.path()).mkdir("folder.jpg");
+    writeFile("real.png", pngOf(qRgb(1, 2, 3)));
+    ASSERT_TRUE(QFile::link(fifo.Path(), folder.path() + "/link-to-fifo.jpg"));
+    for (const QString& path : {fifo.Path(), folder.path() + "/link-to-fifo.jpg", QStringLiteral("/dev/zero"),
+                                QStringLiteral("/proc/self/fd/0"), folder.path() + "/folder.jpg"}) {
+        SCOPED_TRACE(path.toStdString());
+        const std::string stored = platform::LocalPathToStored(path);
+        bool nothing = false;
+        EXPECT_TRUE(fifo.ReturnsWithoutWaiting([&] {
+            nothing = LoadStoredPicture(stored, kImageFromFile, storage.get()).isNull() &&
+                      DecodePictureFile(path).isNull();
+        }));
+        EXPECT_TRUE(nothing);
+    }
+    EXPECT_EQ(LoadStoredPicture(platform::LocalPathToStored(folder.path() + "/real.png"), kImageFromFile, nullptr)
+                  .pixel(0, 0),
+              qRgb(1, 2, 3));
 }
 
 TEST_F(LoaderTest, TextureImportsTheWholePackOnFirstUse)

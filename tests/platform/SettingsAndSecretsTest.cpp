@@ -1,3 +1,6 @@
+#include "KilledChild.h"
+#include "MessageRecorder.h"
+
 #include "platform/AppPaths.h"
 #include "platform/SecretBox.h"
 #include "platform/SettingsStore.h"
@@ -73,6 +76,43 @@ TEST(SecretBox, RefusesAKeyFileOthersCanRead)
     QFile::setPermissions(keyFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
     SecretBox second(keyFile);
     EXPECT_FALSE(second.IsReady());
+}
+
+TEST(SecretBox, AKeyThatCantBeUsedIsReportedOnce)
+{
+    velmora::test::MessageRecorder messages;
+    const QString keyFile = paths::ConfigDir() + "/shared.key";
+    { SecretBox(keyFile).IsReady(); }
+    QFile::setPermissions(keyFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(SecretBox(keyFile).IsReady());
+    ASSERT_EQ(messages.Messages().size(), 1);
+    EXPECT_TRUE(messages.Messages()[0].contains(keyFile));
+}
+
+TEST(SecretBox, AKeyCutShortIsMadeAnewAndAKilledCreationLeavesNoPartKey)
+{
+    velmora::test::MessageRecorder messages;
+    const QString keyFile = paths::ConfigDir() + "/short.key";
+    QFile file(keyFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("0123456789"); // what an interrupted first write of an earlier version left
+    file.close();
+    QFile::setPermissions(keyFile, QFile::ReadOwner | QFile::WriteOwner);
+    SecretBox repaired(keyFile);
+    EXPECT_TRUE(repaired.IsReady());
+    EXPECT_EQ(QFileInfo(keyFile).size(), 32);
+
+    const QString fresh = paths::ConfigDir() + "/fresh.key";
+    ASSERT_TRUE(velmora::test::RunInKilledChild([&] {
+                    velmora::test::KillAtCrashPoint("secret key: written beside");
+                    SecretBox box(fresh);
+                }).killed);
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+    SecretBox made(fresh);
+    EXPECT_TRUE(made.IsReady());
+    EXPECT_EQ(made.Unprotect(SecretBox(fresh).Protect("x")), "x");
+    EXPECT_TRUE(messages.Messages().isEmpty());
 }
 
 TEST(AppPaths, PrivateTempDirIsOwnerOnly)
