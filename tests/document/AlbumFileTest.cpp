@@ -51,15 +51,6 @@ protected:
     }
 };
 
-std::vector<std::string> usedNames(const CAlbumData& album, std::vector<uint32_t>* kinds = nullptr)
-{
-    std::vector<std::string> names;
-    std::vector<uint32_t> k;
-    album.ListAllUsedFiles(names, k);
-    if (kinds)
-        *kinds = k;
-    return names;
-}
 
 } // namespace
 
@@ -79,7 +70,7 @@ TEST_F(AlbumFile, RoundTripTurnsFileReferencesIntoStreams)
     EXPECT_EQ(reopened.GetTitle(), QString::fromUtf8("画册.vlm"));
 
     std::vector<uint32_t> kinds;
-    const std::vector<std::string> newNames = usedNames(*reopened.GetAlbum(), &kinds);
+    const std::vector<std::string> newNames = UsedNames(*reopened.GetAlbum(), &kinds);
     ASSERT_EQ(newNames.size(), 2u);
     EXPECT_EQ(kinds, (std::vector<uint32_t>{kImageFromStorage, kImageFromStorage}));
     EXPECT_EQ(newNames[1], "s1.jpg"); // a stream name that is free stays
@@ -97,7 +88,7 @@ TEST_F(AlbumFile, RoundTripTurnsFileReferencesIntoStreams)
     EXPECT_EQ(thumbnail.pixelColor(5, 5), QColor(Qt::white));
 
     // The same album, with the pages naming the streams.
-    original.GetAlbum()->RenameAllUsedFiles(usedNames(*original.GetAlbum()), newNames);
+    original.GetAlbum()->RenameAllUsedFiles(UsedNames(*original.GetAlbum()), newNames);
     EXPECT_EQ(RecordBytes(*reopened.GetAlbum()), RecordBytes(*original.GetAlbum()));
     EXPECT_TRUE(messages.Messages().isEmpty());
 }
@@ -123,7 +114,7 @@ TEST_F(AlbumFile, HeadBytesAndTheSecondFormatId)
     ASSERT_TRUE(reopened.OnOpenDocument(other));
     EXPECT_EQ(reopened.m_fileVersion, 3);
     EXPECT_EQ(reopened.m_properties[6], "comments");
-    EXPECT_EQ(usedNames(*reopened.GetAlbum()).size(), 2u);
+    EXPECT_EQ(UsedNames(*reopened.GetAlbum()).size(), 2u);
 }
 
 TEST_F(AlbumFile, BareAlbumRecordIsReadAsAnOlderFile)
@@ -141,7 +132,7 @@ TEST_F(AlbumFile, BareAlbumRecordIsReadAsAnOlderFile)
     EXPECT_EQ(reopened.GetAlbum()->m_albumName, "old album");
     EXPECT_EQ(reopened.m_fileVersion, 0);
     EXPECT_EQ(reopened.m_properties[0], "");
-    EXPECT_EQ(usedNames(*reopened.GetAlbum()), std::vector<std::string>{"x.jpg"});
+    EXPECT_EQ(UsedNames(*reopened.GetAlbum()), std::vector<std::string>{"x.jpg"});
 }
 
 TEST_F(AlbumFile, ProgressPositionsOfAnAlbumWithoutPictures)
@@ -178,7 +169,7 @@ TEST_F(AlbumFile, MissingPictureIsWrittenEmptyAndReported)
     messages.Clear();
     CFolvexDoc reopened;
     ASSERT_TRUE(reopened.OnOpenDocument(path)); // the file itself is complete
-    const std::vector<std::string> names = usedNames(*reopened.GetAlbum());
+    const std::vector<std::string> names = UsedNames(*reopened.GetAlbum());
     EXPECT_EQ(reopened.GetWorkingStorage()->StreamSize(names[0]), 0);
 }
 
@@ -253,7 +244,7 @@ TEST_F(AlbumFile, DamagedFilesAreReportedAndChangeNothing)
         EXPECT_EQ(doc.GetAlbum(), album);
         EXPECT_EQ(doc.GetWorkingStoragePath(), storagePath);
         EXPECT_EQ(Env().m_workingStoragePath, storagePath);
-        EXPECT_EQ(usedNames(*album), std::vector<std::string>{"mine.jpg"});
+        EXPECT_EQ(UsedNames(*album), std::vector<std::string>{"mine.jpg"});
         EXPECT_EQ(doc.GetWorkingStorage()->OpenStream("mine.jpg")->readAll(), "mine");
         EXPECT_EQ(doc.m_properties[0], "my title");
         EXPECT_EQ(doc.m_fileVersion, 0);

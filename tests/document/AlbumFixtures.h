@@ -130,6 +130,17 @@ inline void CancelProgressDialogSoon()
     });
 }
 
+// The names of the pictures the album's pages use, in order.
+inline std::vector<std::string> UsedNames(const CAlbumData& album, std::vector<uint32_t>* kinds = nullptr)
+{
+    std::vector<std::string> names;
+    std::vector<uint32_t> k;
+    album.ListAllUsedFiles(names, k);
+    if (kinds)
+        *kinds = k;
+    return names;
+}
+
 // Each test starts without recovery entries of earlier tests.
 inline void ForgetRecoveryList()
 {

@@ -15,12 +15,7 @@ using velmora::test::ToHex;
 
 namespace {
 
-class PictureGroup : public testing::Test {
-protected:
-    void SetUp() override { Env().ResetToConstructed(); }
-    void TearDown() override { Env().ResetToConstructed(); }
-    velmora::test::MessageRecorder messages;
-};
+class PictureGroup : public EnvTest {};
 
 std::unique_ptr<CShapeImage> renderedSquare(float x, float y)
 {

@@ -13,12 +13,7 @@ using velmora::test::ToHex;
 
 namespace {
 
-class ShapeBlock : public testing::Test {
-protected:
-    void SetUp() override { Env().ResetToConstructed(); }
-    void TearDown() override { Env().ResetToConstructed(); }
-    velmora::test::MessageRecorder messages;
-};
+class ShapeBlock : public EnvTest {};
 
 std::unique_ptr<CShapeElement> member(const CRendImage& shape)
 {

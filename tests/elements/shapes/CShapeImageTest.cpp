@@ -20,12 +20,7 @@ using velmora::test::ToHex;
 
 namespace {
 
-class ShapeImage : public testing::Test {
-protected:
-    void SetUp() override { Env().ResetToConstructed(); }
-    void TearDown() override { Env().ResetToConstructed(); }
-    velmora::test::MessageRecorder messages;
-};
+class ShapeImage : public EnvTest {};
 
 // A rectangle of 100 x 80 at (10, 10) with the default style (line 5).
 std::unique_ptr<CShapeImage> rectangle()

@@ -26,14 +26,6 @@ protected:
     velmora::test::MessageRecorder messages;
 };
 
-std::vector<std::string> usedNames(const CAlbumData& album)
-{
-    std::vector<std::string> names;
-    std::vector<uint32_t> kinds;
-    album.ListAllUsedFiles(names, kinds);
-    return names;
-}
-
 // Every basic shape, a preset, a combined shape and a picture group holding
 // a photo, a shape and a nested group.
 std::vector<std::unique_ptr<CRendImage>> everyShapeKind()
@@ -111,11 +103,11 @@ TEST_F(ShapeAlbum, EveryShapeKindSavesAndOpensAgainUnchanged)
     ASSERT_TRUE(group);
     EXPECT_TRUE(group->ContainsName("frame.png"));
     // The grouped photo travelled with the album.
-    const std::vector<std::string> names = usedNames(*reopened.GetAlbum());
+    const std::vector<std::string> names = UsedNames(*reopened.GetAlbum());
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(reopened.GetWorkingStorage()->OpenStream(names[0])->readAll(), JpegBytes(Qt::blue));
 
-    original.GetAlbum()->RenameAllUsedFiles(usedNames(*original.GetAlbum()), names);
+    original.GetAlbum()->RenameAllUsedFiles(UsedNames(*original.GetAlbum()), names);
     EXPECT_EQ(RecordBytes(*reopened.GetAlbum()), RecordBytes(*original.GetAlbum()));
     EXPECT_TRUE(messages.Messages().isEmpty());
 }

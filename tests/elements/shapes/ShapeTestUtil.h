@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ArchiveBytes.h"
+#include "MessageRecorder.h"
 
 #include "document/CEnvParam.h"
 #include "document/CRendImage.h"
@@ -11,7 +12,18 @@
 
 #include <memory>
 
+#include <gtest/gtest.h>
+
 namespace shape_test {
+
+// Each test starts and ends with the environment as constructed and records
+// the messages it shows.
+class EnvTest : public testing::Test {
+protected:
+    void SetUp() override { Env().ResetToConstructed(); }
+    void TearDown() override { Env().ResetToConstructed(); }
+    velmora::test::MessageRecorder messages;
+};
 
 // The element's own record (no class tag).
 inline QByteArray Record(const platform::Serializable& object)
