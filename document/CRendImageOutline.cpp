@@ -2,12 +2,12 @@
 // node moves and paths entered point by point.
 #include "document/CRendImage.h"
 
-#include "elements/outlines/GeometryHelpers.h"
 #include "elements/outlines/ArtShapePreset.h"
 #include "elements/outlines/CBSpline.h"
 #include "elements/outlines/CFontPolyline.h"
 #include "elements/outlines/CPolyShape.h"
 #include "elements/outlines/CreateShapeElement.h"
+#include "elements/outlines/GeometryHelpers.h"
 #include "platform/Messages.h"
 
 #include <QPainter>
@@ -161,8 +161,8 @@ void CRendImage::DrawOutline(QPainter& painter, float x, float y, float w, float
     painter.restore();
 }
 
-void CRendImage::DrawNewPath(QPainter& painter, float mx, float my, float bx, float by, float bw, float bh,
-                             float zoom, int originX, int originY)
+void CRendImage::DrawNewPath(QPainter& painter, float mx, float my, float bx, float by, float bw, float bh, float zoom,
+                             int originX, int originY)
 {
     std::vector<QPointF> points;
     for (const QPointF& p : m_enteredPoints)
@@ -197,8 +197,8 @@ void CRendImage::DrawAdjustPreview(QPainter& painter, float x, float y, float w,
     if (m_enteredPoints.empty() || m_activeOutline < 0 || size_t(m_activeOutline) >= m_outline.size())
         return;
     const QPointF pointer = matrix ? matrix->inverted().map(m_enteredPoints.front()) : m_enteredPoints.front();
-    const QPointF clamped = clampToDragRange(pointer, m_handleStart, m_dragFrom, m_dragTo, signOf(m_frameWidth),
-                                             signOf(m_frameHeight));
+    const QPointF clamped =
+        clampToDragRange(pointer, m_handleStart, m_dragFrom, m_dragTo, signOf(m_frameWidth), signOf(m_frameHeight));
     PathBuilder path;
     CFontElement& active = *m_outline[m_activeOutline];
     if (active.m_jointAdjust == 0) {
@@ -226,8 +226,8 @@ void CRendImage::ApplyHandleDrag()
     if (m_activeOutline < 0 || size_t(m_activeOutline) >= m_outline.size() || m_enteredPoints.empty())
         return;
     const QPointF pointer = m_enteredPoints.front();
-    const QPointF clamped = clampToDragRange(pointer, m_handleStart, m_dragFrom, m_dragTo, signOf(m_frameWidth),
-                                             signOf(m_frameHeight));
+    const QPointF clamped =
+        clampToDragRange(pointer, m_handleStart, m_dragFrom, m_dragTo, signOf(m_frameWidth), signOf(m_frameHeight));
     const QRectF frame = frameRect();
     CFontElement& active = *m_outline[m_activeOutline];
     m_reRender = 1;
@@ -269,8 +269,8 @@ void CRendImage::ApplyHandleDrag()
     if (auto* spline = dynamic_cast<CBSpline*>(&active))
         moved = spline->MoveNode(m_activeHandle, matrix, frame, pointer, others);
     else
-        moved = static_cast<CPolyShape&>(active).MoveNode(m_activeHandle, matrix, frame, pointer, m_handleStart,
-                                                         others);
+        moved =
+            static_cast<CPolyShape&>(active).MoveNode(m_activeHandle, matrix, frame, pointer, m_handleStart, others);
     if ((m_frameWidth < 0) != (m_frameHeight < 0) && m_outlineMode != 2)
         m_flipState ^= 1;
     for (size_t i = 0; i < m_outline.size(); ++i) {

@@ -30,8 +30,10 @@ enum StoredType { kPolyline = 1, kArc = 2, kCurve = 3, k3pCircle = 5, kEllipse =
 
 class BlobReader {
 public:
-    explicit BlobReader(const QByteArray& blob) : m_data(reinterpret_cast<const uint8_t*>(blob.constData())),
-                                                  m_size(blob.size()) {}
+    explicit BlobReader(const QByteArray& blob)
+        : m_data(reinterpret_cast<const uint8_t*>(blob.constData())), m_size(blob.size())
+    {
+    }
     bool has(qsizetype n) const { return n >= 0 && m_pos + n <= m_size; }
     uint8_t u8(qsizetype at) const { return m_data[m_pos + at]; }
     uint16_t u16(qsizetype at) const { return uint16_t(m_data[m_pos + at] | (m_data[m_pos + at + 1] << 8)); }
@@ -121,11 +123,16 @@ QPointF WeightOfCode(int code, double m, bool* jointOff)
     if (jointOff)
         *jointOff = code == 5;
     switch (code) {
-    case 1: return {m, 0};
-    case 2: return {0, m};
-    case 3: return {-m, 0};
-    case 4: return {0, -m};
-    default: break;
+    case 1:
+        return {m, 0};
+    case 2:
+        return {0, m};
+    case 3:
+        return {-m, 0};
+    case 4:
+        return {0, -m};
+    default:
+        break;
     }
     if (code < 101 || code > 255)
         return {0, 0};
@@ -171,8 +178,8 @@ bool Parse(const QByteArray& blob, int ownerKind, int& outlineMode, OutlineArray
             outline->m_dragFrom = from;
             outline->m_dragTo = to;
             outline->m_side = side;
-            outline->m_designBox = QRectF(corner1.x(), corner1.y(), corner2.x() - corner1.x(),
-                                          corner2.y() - corner1.y());
+            outline->m_designBox =
+                QRectF(corner1.x(), corner1.y(), corner2.x() - corner1.x(), corner2.y() - corner1.y());
             outline->m_jointAdjust = joint;
             outline->m_ownerKind = ownerKind;
             parsed.push_back(std::move(outline));

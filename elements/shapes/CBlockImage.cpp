@@ -195,8 +195,8 @@ const QImage* CBlockImage::Render(int left, int top, int right, int bottom, floa
         return &m_cachedPicture;
     ScaleMembers();
     m_cachedPicture = QImage();
-    QImage picture = NewElementPicture(std::fabs(double(m_renderWidth) * zoom) + 1,
-                                       std::fabs(double(m_renderHeight) * zoom) + 1);
+    QImage picture =
+        NewElementPicture(std::fabs(double(m_renderWidth) * zoom) + 1, std::fabs(double(m_renderHeight) * zoom) + 1);
     // Every member renders first; the group's picture is then painted once.
     std::vector<std::pair<const QImage*, const CBlockRImage*>> drawn;
     for (auto& member : m_members) {

@@ -18,8 +18,8 @@ std::array<QPointF, 4> turnedCorners(float x, float y, float w, float h, QPointF
     std::array<QPointF, 4> out;
     const QPointF corners[4] = {{x, y}, {x + w, y}, {x, y + h}, {x + w, y + h}};
     for (int i = 0; i < 4; ++i)
-        out[i] = RotatePointAboutTruncated(float(c.x()), float(c.y()), float(corners[i].x()), float(corners[i].y()),
-                                           angle);
+        out[i] =
+            RotatePointAboutTruncated(float(c.x()), float(c.y()), float(corners[i].x()), float(corners[i].y()), angle);
     return out;
 }
 

@@ -2,8 +2,8 @@
 
 #include "document/CEnvParam.h"
 #include "document/CFontstyle.h"
-#include "elements/outlines/GeometryHelpers.h"
 #include "elements/outlines/CFontElement.h"
+#include "elements/outlines/GeometryHelpers.h"
 #include "elements/shapes/ReferenceSize.h"
 #include "platform/Archive.h"
 
@@ -126,8 +126,7 @@ void CShapeBlock::BuildPath(QPainterPath& path, float x, float y, float width, f
         combined = combined.simplified();
         combined.setFillRule(Qt::WindingFill);
     }
-    const QPainterPath fitted =
-        QTransform(width / m_cropWidth, 0, 0, height / m_cropHeight, x, y).map(combined);
+    const QPainterPath fitted = QTransform(width / m_cropWidth, 0, 0, height / m_cropHeight, x, y).map(combined);
     // The block's own fill rule decides how its members' overlaps combine.
     if (path.isEmpty())
         path.setFillRule(fitted.fillRule());
@@ -189,13 +188,14 @@ const QImage* CShapeBlock::Render(int, int, int, int, float zoom, const QImage*,
     placeRenderRect(sx, sy, ox, oy);
     QPainterPath p;
     BuildPath(p, ox * zoom, oy * zoom, m_cropWidth * zoom, m_cropHeight * zoom);
-    paintShape(zoom, p, true, true,
-               [&](const QRectF& r) {
-                   QPainterPath s;
-                   BuildPath(s, float(r.x()), float(r.y()), float(r.width()), float(r.height()));
-                   return s;
-               },
-               ox, oy);
+    paintShape(
+        zoom, p, true, true,
+        [&](const QRectF& r) {
+            QPainterPath s;
+            BuildPath(s, float(r.x()), float(r.y()), float(r.width()), float(r.height()));
+            return s;
+        },
+        ox, oy);
     m_reRender = 0;
     return m_cachedPicture.isNull() ? nullptr : &m_cachedPicture;
 }

@@ -6,11 +6,11 @@
 #include "document/ColorHelpers.h"
 #include "document/CurrentWorkingStorage.h"
 #include "document/ImageLoader.h"
-#include "platform/RecordErrors.h"
 #include "document/ShadowUnit.h"
 #include "elements/outlines/CFontElement.h"
 #include "elements/outlines/CreateShapeElement.h"
 #include "platform/Archive.h"
+#include "platform/RecordErrors.h"
 
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -187,7 +187,8 @@ const QImage* CShapeImage::Render(int, int, int, int, float zoom, const QImage*,
     const QRectF target(ox * zoom, oy * zoom, w * zoom, h * zoom);
     QPainterPath p = ShapePath(target, m_filled == 1);
     p.setFillRule(Qt::OddEvenFill);
-    paintShape(zoom, p, m_filled == 1, m_filled == 1, [&](const QRectF& r) { return ShapePath(r, true); }, ox, oy);
+    paintShape(
+        zoom, p, m_filled == 1, m_filled == 1, [&](const QRectF& r) { return ShapePath(r, true); }, ox, oy);
 
     if (!m_cachedPicture.isNull()) {
         CEnvParam& env = Env();
@@ -210,8 +211,8 @@ void CShapeImage::paintShape(float zoom, const QPainterPath& p, bool filled, boo
 {
     m_cachedPicture = QImage();
     // Mirrored and unmirrored shapes get pictures of the same size.
-    QImage picture = NewElementPicture(std::fabs(double(m_renderWidth) * zoom) + 1,
-                                       std::fabs(double(m_renderHeight) * zoom) + 1);
+    QImage picture =
+        NewElementPicture(std::fabs(double(m_renderWidth) * zoom) + 1, std::fabs(double(m_renderHeight) * zoom) + 1);
     if (picture.isNull())
         return;
     const CFontstyle* style = m_styles.empty() ? nullptr : m_styles[0].get();

@@ -8,16 +8,25 @@ const char* classNameOfKind(int kind)
 {
     switch (kind) {
     case kElementPhoto:
-    case kElementPhoto2: return "CRendImage";
-    case kElementSimpleText: return "CTextImage";
-    case kElementArtFont: return "CArtfont";
-    case kElementShape: return "CShapeImage";
-    case kElementPictureGroup: return "CBlockImage";
-    case kElementBalloon: return "CCartoonImage";
-    case kElementCombinedShape: return "CShapeBlock";
+    case kElementPhoto2:
+        return "CRendImage";
+    case kElementSimpleText:
+        return "CTextImage";
+    case kElementArtFont:
+        return "CArtfont";
+    case kElementShape:
+        return "CShapeImage";
+    case kElementPictureGroup:
+        return "CBlockImage";
+    case kElementBalloon:
+        return "CCartoonImage";
+    case kElementCombinedShape:
+        return "CShapeBlock";
     // Any element can be grouped on the canvas, the calendar too.
-    case kElementCalendar: return "CCalendarImage";
-    default: return nullptr;
+    case kElementCalendar:
+        return "CCalendarImage";
+    default:
+        return nullptr;
     }
 }
 

@@ -8,8 +8,8 @@
 #include "document/EmbeddedImageList.h"
 #include "document/LibraryServices.h"
 #include "document/OnlineServices.h"
-#include "platform/Messages.h"
 #include "document/StorageBlobs.h"
+#include "platform/Messages.h"
 
 #include <QTemporaryDir>
 
@@ -50,7 +50,6 @@ protected:
         return size;
     }
 };
-
 
 } // namespace
 

@@ -42,8 +42,8 @@ struct Preset {
 
 int typeCode(const std::string& word, int line)
 {
-    static const std::map<std::string, int> codes{
-        {"polyline", 1}, {"arc", 2}, {"curve", 3}, {"circle3p", 5}, {"ellipse", 6}, {"bspline", 7}};
+    static const std::map<std::string, int> codes{{"polyline", 1}, {"arc", 2},     {"curve", 3},
+                                                  {"circle3p", 5}, {"ellipse", 6}, {"bspline", 7}};
     const auto it = codes.find(word);
     if (it == codes.end())
         fail(line, "unknown outline type " + word);

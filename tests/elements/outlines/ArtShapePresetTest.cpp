@@ -52,8 +52,8 @@ constexpr double kRadToDeg = 180.0 / CFontElement::kPi;
 // One outline object in the preset table's terms.
 std::string describe(const CFontElement& o)
 {
-    std::string head = " a" + std::to_string(o.m_anchor) + " s" + std::to_string(o.m_side) + " (" + pt(o.m_dragFrom)
-                       + ")-(" + pt(o.m_dragTo) + ")";
+    std::string head = " a" + std::to_string(o.m_anchor) + " s" + std::to_string(o.m_side) + " (" + pt(o.m_dragFrom) +
+                       ")-(" + pt(o.m_dragTo) + ")";
     std::string body;
     if (auto* p = dynamic_cast<const CFontPolyline*>(&o)) {
         head = "P" + head;
@@ -66,13 +66,13 @@ std::string describe(const CFontElement& o)
         body = pointsWithWeights(b->m_nodes, {});
     } else if (auto* a = dynamic_cast<const CFontArc*>(&o)) {
         head = "A" + head;
-        body = " c" + pt(QPointF(a->m_cx, a->m_cy)) + " r" + num(a->m_radius) + " "
-               + num(std::round(a->m_startAngle * kRadToDeg)) + ".." + num(std::round(a->m_endAngle * kRadToDeg))
-               + sixWeights(a->m_weights);
+        body = " c" + pt(QPointF(a->m_cx, a->m_cy)) + " r" + num(a->m_radius) + " " +
+               num(std::round(a->m_startAngle * kRadToDeg)) + ".." + num(std::round(a->m_endAngle * kRadToDeg)) +
+               sixWeights(a->m_weights);
     } else if (auto* e = dynamic_cast<const CFontEllipse*>(&o)) {
         head = "E" + head;
-        body = " c" + pt(QPointF(e->m_cx, e->m_cy)) + " r" + num(e->m_rx) + "," + num(e->m_ry)
-               + sixWeights(e->m_weights);
+        body =
+            " c" + pt(QPointF(e->m_cx, e->m_cy)) + " r" + num(e->m_rx) + "," + num(e->m_ry) + sixWeights(e->m_weights);
     }
     return head + body + " j" + std::to_string(o.m_jointAdjust);
 }
@@ -185,11 +185,20 @@ TEST(ArtShapePreset, WeightCodes)
         bool jointOff;
     };
     const double m = 2;
-    for (const Case& c : std::vector<Case>{{0, {0, 0}, false},     {1, {m, 0}, false},       {2, {0, m}, false},
-                                           {3, {-m, 0}, false},    {4, {0, -m}, false},      {5, {0, 0}, true},
-                                           {6, {0, 0}, false},     {100, {0, 0}, false},     {101, {m, 0}, false},
-                                           {121, {m, -m}, false},  {122, {m, -2 * m}, false}, {211, {-m, m}, false},
-                                           {212, {-m, 2 * m}, false}, {255, {-m, -5 * m}, false}}) {
+    for (const Case& c : std::vector<Case>{{0, {0, 0}, false},
+                                           {1, {m, 0}, false},
+                                           {2, {0, m}, false},
+                                           {3, {-m, 0}, false},
+                                           {4, {0, -m}, false},
+                                           {5, {0, 0}, true},
+                                           {6, {0, 0}, false},
+                                           {100, {0, 0}, false},
+                                           {101, {m, 0}, false},
+                                           {121, {m, -m}, false},
+                                           {122, {m, -2 * m}, false},
+                                           {211, {-m, m}, false},
+                                           {212, {-m, 2 * m}, false},
+                                           {255, {-m, -5 * m}, false}}) {
         bool jointOff = !c.jointOff;
         EXPECT_EQ(art_shape::WeightOfCode(c.code, m, &jointOff), c.weight) << c.code;
         EXPECT_EQ(jointOff, c.jointOff) << c.code;

@@ -136,7 +136,8 @@ TEST_F(PictureGroup, GroupRecordAndOverlay)
     group.m_renderHeight = 20;
     const QByteArray base =
         velmora::test::WrittenBytes([&](platform::ArchiveWriter& ar) { group.CRendImage::WriteRecord(ar); });
-    EXPECT_EQ(ToHex(Record(group)), ToHex(base + FromHex("0000") + F32(-0.25f) + F32(-0.5f) + F32(10) + F32(20) + I32(0)));
+    EXPECT_EQ(ToHex(Record(group)),
+              ToHex(base + FromHex("0000") + F32(-0.25f) + F32(-0.5f) + F32(10) + F32(20) + I32(0)));
 
     group.m_overlay = std::make_unique<CRendImage>();
     group.m_overlay->m_name = "over.png";

@@ -109,8 +109,7 @@ TEST_F(ShapeBlock, RecalcBoundsTakesTheTurnedFrames)
     EXPECT_EQ(block.m_frameWidth, 0); // one member: nothing done
     block.m_members.push_back(member(b));
     block.RecalcBounds();
-    EXPECT_EQ(QRectF(block.m_frameX, block.m_frameY, block.m_frameWidth, block.m_frameHeight),
-              QRectF(20, 0, 70, 80));
+    EXPECT_EQ(QRectF(block.m_frameX, block.m_frameY, block.m_frameWidth, block.m_frameHeight), QRectF(20, 0, 70, 80));
     EXPECT_EQ(block.m_cropWidth, 70);
     EXPECT_EQ(block.m_photoHeight, 80);
     const CShapeElement& first = *block.m_members[0];
@@ -126,9 +125,8 @@ TEST_F(ShapeBlock, OverlapsByFillMode)
         QRgb overlap;   // inside both rectangles
         QRgb innerEdge; // on the second rectangle's left edge inside the first
     };
-    for (const Case& c : std::vector<Case>{{0, 0, LineColour()},
-                                           {1, FillColour(), LineColour()},
-                                           {2, FillColour(), FillColour()}}) {
+    for (const Case& c :
+         std::vector<Case>{{0, 0, LineColour()}, {1, FillColour(), LineColour()}, {2, FillColour(), FillColour()}}) {
         auto block = twoRectangles(c.mode);
         const QImage* picture = block->Render(0, 0, 0, 0, 1.0f, nullptr, 0);
         ASSERT_TRUE(picture);

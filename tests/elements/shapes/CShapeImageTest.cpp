@@ -3,12 +3,15 @@
 #include "ShapeTestUtil.h"
 
 #include "document/CFontstyle.h"
+#include "document/CurrentWorkingStorage.h"
 #include "document/ShadowUnit.h"
 #include "elements/outlines/CFontBezier.h"
 #include "elements/outlines/CFontEllipse.h"
 #include "elements/outlines/CRoundRectangle.h"
 #include "elements/shapes/CShapeImage.h"
+#include "platform/NamedStorage.h"
 
+#include <QBuffer>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -52,8 +55,8 @@ TEST_F(ShapeImage, ConstructionByShapeId)
         int id, filled;
         size_t outlines;
     };
-    for (const Case& c : std::vector<Case>{{-1, 1, 0}, {698, 0, 0}, {699, 0, 0}, {700, 1, 1}, {717, 1, 1},
-                                           {504, 1, 0}}) {
+    for (const Case& c :
+         std::vector<Case>{{-1, 1, 0}, {698, 0, 0}, {699, 0, 0}, {700, 1, 1}, {717, 1, 1}, {504, 1, 0}}) {
         CShapeImage shape(c.id);
         EXPECT_EQ(shape.m_kind, kElementShape);
         EXPECT_EQ(shape.m_shapeId, c.id);
@@ -76,8 +79,8 @@ TEST_F(ShapeImage, RecordIsTheElementRecordAndFilled)
 {
     auto shape = rectangle();
     shape->m_filled = 0;
-    QByteArray expected = velmora::test::WrittenBytes(
-        [&](platform::ArchiveWriter& ar) { shape->CRendImage::WriteRecord(ar); });
+    QByteArray expected =
+        velmora::test::WrittenBytes([&](platform::ArchiveWriter& ar) { shape->CRendImage::WriteRecord(ar); });
     expected += I32(0);
     EXPECT_EQ(ToHex(Record(*shape)), ToHex(expected));
     // Stored under its own name, schema 8.
@@ -116,7 +119,8 @@ TEST_F(ShapeImage, CutFilledMemberIsReported)
 {
     const QByteArray bytes = Record(*rectangle());
     CShapeImage read;
-    velmora::test::ReadBytes(bytes.left(bytes.size() - 2), [&](platform::ArchiveReader& ar) { read.ReadRecord(ar, 8); });
+    velmora::test::ReadBytes(bytes.left(bytes.size() - 2),
+                             [&](platform::ArchiveReader& ar) { read.ReadRecord(ar, 8); });
     EXPECT_TRUE(Env().m_loadFailed);
     EXPECT_EQ(messages.Messages(), QStringList{QString::fromUtf8("图形格式错误!")});
 }
@@ -156,8 +160,8 @@ TEST_F(ShapeImage, OpenLinesCastNoShadowAndArePaintedWithTheFill)
 {
     CShapeImage line(698);
     SetFrame(line, 0, 0, 100, 100);
-    line.m_outline.push_back(std::make_unique<CFontBezier>(std::vector<QPointF>{{0, 300}, {150, 0}, {300, 300}},
-                                                           std::vector<QPointF>(3)));
+    line.m_outline.push_back(
+        std::make_unique<CFontBezier>(std::vector<QPointF>{{0, 300}, {150, 0}, {300, 300}}, std::vector<QPointF>(3)));
     line.m_outline.back()->m_designBox = QRectF(0, 0, 300, 300);
     line.m_styles[0]->m_shadowOn = 1;
     const QImage* picture = line.Render(0, 0, 0, 0, 1.0f, nullptr, 0);
@@ -272,8 +276,8 @@ TEST_F(ShapeImage, ReshapeRebuildsPresetsAndKeepsDrawnOutlines)
 
     for (int id : {698, 699, -1}) {
         CShapeImage drawn(id);
-        drawn.m_outline.push_back(std::make_unique<CFontBezier>(std::vector<QPointF>{{0, 0}, {5, 9}, {9, 0}},
-                                                                std::vector<QPointF>(3)));
+        drawn.m_outline.push_back(
+            std::make_unique<CFontBezier>(std::vector<QPointF>{{0, 0}, {5, 9}, {9, 0}}, std::vector<QPointF>(3)));
         drawn.ApplyCurrentStyle(1);
         EXPECT_EQ(drawn.m_outline.size(), 1u) << id;
         EXPECT_EQ(drawn.m_shapeId, id);
@@ -330,4 +334,32 @@ TEST_F(ShapeImage, SelectedNodeOfAnArchCurveIsHighlighted)
     // Defining point 1 (150, 0) is selected, point 0 (0, 300) is not.
     EXPECT_EQ(view.pixel(150, 4), qRgb(0, 255, 0));
     EXPECT_EQ(view.pixel(0, 304), qRgb(255, 255, 0));
+}
+
+TEST_F(ShapeImage, FrameMaskAndTransparencyFollowTheFill)
+{
+    auto storage = platform::NamedStorage::CreateTemporary();
+    SetDocumentWorkingStorage(storage.get());
+    // A mask black on its left half hides the shape's left half.
+    QImage mask(20, 20, QImage::Format_RGB32);
+    mask.fill(Qt::white);
+    QPainter(&mask).fillRect(0, 0, 10, 20, Qt::black);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    mask.save(&buffer, "PNG");
+    storage->CreateStream("mask.png")->write(png);
+
+    auto shape = rectangle();
+    shape->m_mask.m_name = "mask.png";
+    shape->m_mask.m_sourceKind = kImageFromStorage;
+    shape->m_mask.m_mode = 2;
+    shape->m_transparency = 50;
+    const QImage* picture = shape->Render(0, 0, 0, 0, 1.0f, nullptr, 0);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(qAlpha(picture->pixel(20, 43)), 0);
+    const QRgb right = picture->pixel(80, 43);
+    EXPECT_NEAR(qAlpha(right), 127, 2);
+    EXPECT_EQ(right & 0xFFFFFF, FillColour() & 0xFFFFFF);
+    SetDocumentWorkingStorage(nullptr);
 }
