@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/tagRESPARAM.h"
+#include "document/tagSYSTEMINFO.h"
 
 // What the document model uses of the online service. The online subsystem
 // implements it and sets CEnvParam::m_pOnlineServices at start-up.
@@ -12,4 +13,9 @@ public:
     // category (string 0) and local folder (string 3); unchanged when the
     // service cannot be asked.
     virtual tagRESPARAM ReadResourceInfo(const tagRESPARAM& record) = 0;
+    // The service's system information row for the product; its found flag
+    // stays 0, without a message, when the database does not answer.
+    virtual tagSYSTEMINFO ReadSystemInfo(int productId) = 0;
+    // Adds one to the day's login count of the running edition.
+    virtual void CountDailyLogin() = 0;
 };

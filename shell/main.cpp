@@ -2,15 +2,20 @@
 #include "platform/AppPaths.h"
 #include "platform/Serializable.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/CFolvexApp.h"
 #include "shell/CMainFrame.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
 
 int main(int argc, char* argv[])
 {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     // Lists the stored classes the loaded libraries registered (a build test).
     if (argc == 2 && std::strcmp(argv[1], "--stored-classes") == 0) {
         for (const std::string& name : platform::ClassRegistry::Names())
@@ -18,12 +23,35 @@ int main(int argc, char* argv[])
         return 0;
     }
     platform::paths::InstallFontConfiguration();
+    // Qt scales by the screen's device pixel ratio; fractional factors are kept.
+    QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setApplicationVersion(QStringLiteral("1.6.0"));
+    QApplication::setDesktopFileName(QStringLiteral("velmora"));
     platform::ui::InstallMessageBox();
     AlbumFileProgressDialogs::Install();
-    CMainFrame frame;
-    frame.show();
-    return QApplication::exec();
+
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    // VELMORA_STARTUP_TIME=1 prints the time from start to the main window's
+    // first paint; VELMORA_QUIT_AFTER_START=1 ends the program right after it.
+    const bool timing = qEnvironmentVariableIntValue("VELMORA_STARTUP_TIME") == 1;
+    const bool quitAfterStart = qEnvironmentVariableIntValue("VELMORA_QUIT_AFTER_START") == 1;
+
+    CFolvexApp velmora;
+    if (!velmora.InitInstance(arguments))
+        return 1;
+    if (timing || quitAfterStart) {
+        QObject::connect(velmora.MainFrame(), &CMainFrame::firstPainted, &app, [&] {
+            if (timing)
+                std::fprintf(stderr, "velmora: main window painted %lld ms after start\n",
+                             static_cast<long long>(sinceStart.elapsed()));
+            if (quitAfterStart)
+                QTimer::singleShot(0, &app, &QApplication::quit);
+        });
+    }
+    const int code = QApplication::exec();
+    velmora.ExitInstance();
+    return code;
 }

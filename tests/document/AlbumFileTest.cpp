@@ -351,6 +351,8 @@ public:
         completed.strings[1] = "from the service";
         return completed;
     }
+    tagSYSTEMINFO ReadSystemInfo(int) override { return {}; }
+    void CountDailyLogin() override {}
 };
 
 class FakeDownloads : public LibraryServices {

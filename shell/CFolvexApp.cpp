@@ -1,0 +1,205 @@
+#include "shell/CFolvexApp.h"
+
+#include "document/CEnvParam.h"
+#include "document/CFolvexDoc.h"
+#include "document/OnlineServices.h"
+#include "platform/Gbk.h"
+#include "platform/SettingsStore.h"
+#include "shell/CFolvexView.h"
+#include "shell/CMainFrame.h"
+#include "shell/CommandIds.h"
+#include "shell/RibbonBar.h"
+#include "shell/SignedProgram.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kRecentKey = QStringLiteral("Ornavel应用程序\\Velmora\\Recent File List");
+
+// The start-up splash: no caption, one line of text.
+std::unique_ptr<QWidget> makeSplash()
+{
+    auto splash = std::make_unique<QWidget>(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
+    auto* layout = new QVBoxLayout(splash.get());
+    auto* text = new QLabel(QString::fromUtf8(CFolvexApp::kSplashText), splash.get());
+    text->setObjectName(QStringLiteral("1136"));
+    layout->addWidget(text);
+    splash->setStyleSheet(QStringLiteral("background: rgb(223, 234, 245);"));
+    splash->resize(360, 80);
+    return splash;
+}
+
+} // namespace
+
+CFolvexApp::CFolvexApp() = default;
+
+CFolvexApp::~CFolvexApp()
+{
+    // The view is a child of the frame; the environment must not keep it.
+    Env().m_pMainView = nullptr;
+    if (Env().m_pDocument == m_document.get())
+        Env().m_pDocument = nullptr;
+}
+
+QString CFolvexApp::ApplicationId()
+{
+    return QStringLiteral("Ornavel.Dravenk") + platform::FromGbk(Env().m_programVersion);
+}
+
+bool CFolvexApp::InitInstance(const QStringList& arguments, bool showSplash)
+{
+    std::unique_ptr<QWidget> splash;
+    if (showSplash) {
+        splash = makeSplash();
+        splash->show();
+        QApplication::processEvents();
+    }
+    step("splash");
+    readSystemInfo();
+    Env().LoadAtStartup();
+    step("settings");
+    splash.reset();
+
+    loadRecentFiles();
+    step("profile");
+
+    m_document = std::make_unique<CFolvexDoc>();
+    m_frame = std::make_unique<CMainFrame>(Env().m_interfaceStyle);
+    m_view = new CFolvexView(m_document.get(), Env().m_interfaceStyle, m_frame.get());
+    m_frame->SetView(m_view);
+    m_frame->SetApplicationCommandHandler([this](int id) { OnApplicationCommand(id); });
+    step("template");
+
+    // A file argument opens that album; without one (or when it cannot be
+    // opened, after the reader's own message) the first new document starts.
+    const QString file = arguments.isEmpty() ? QString() : arguments.first();
+    bool opened = false;
+    if (!file.isEmpty()) {
+        opened = OpenDocumentFile(file);
+        step(opened ? "open" : "open-failed");
+    }
+    if (!opened) {
+        if (!m_document->OnNewDocument())
+            return false;
+        step("new");
+    }
+    fillRecentMenu();
+
+    m_frame->show();
+    m_frame->setAcceptDrops(true);
+    step("show");
+    // The clipboard formats need no registration with Qt: their names are
+    // the mime types of the clipboard's data.
+    step("clipboard");
+    return true;
+}
+
+void CFolvexApp::readSystemInfo()
+{
+    CEnvParam& env = Env();
+    env.m_systemInfo = tagSYSTEMINFO{};
+    if (OnlineServices* online = env.m_pOnlineServices) {
+        env.m_systemInfo = online->ReadSystemInfo(kProductId);
+        step("systeminfo");
+        if (env.m_systemInfo.found) {
+            online->CountDailyLogin();
+            step("login");
+        }
+    }
+}
+
+bool CFolvexApp::OpenDocumentFile(const QString& path)
+{
+    if (!m_document->OnOpenDocument(path))
+        return false;
+    addRecentFile(QFileInfo(path).absoluteFilePath());
+    return true;
+}
+
+void CFolvexApp::OnApplicationCommand(int id)
+{
+    switch (id) {
+    case ID_FILE_NEW:
+        if (m_view && m_view->CanClose())
+            m_document->OnNewDocument();
+        break;
+    case ID_FILE_OPEN: {
+        if (!m_view || !m_view->CanClose())
+            break;
+        const QString path = QFileDialog::getOpenFileName(m_frame.get(), QStringLiteral("打开"), QString(),
+                                                          QStringLiteral("画册文件 (*.vlm)"));
+        if (!path.isEmpty())
+            OpenDocumentFile(path);
+        break;
+    }
+    case ID_FILE_SAVE:
+        if (m_view && !m_document->GetPathName().isEmpty())
+            m_document->OnSaveDocument(m_document->GetPathName());
+        break;
+    default:
+        break;
+    }
+    fillRecentMenu();
+    if (m_view)
+        m_view->Relayout();
+}
+
+void CFolvexApp::loadRecentFiles()
+{
+    m_recentFiles.clear();
+    for (int i = 1; i <= kRecentFileCount; ++i) {
+        const QString path = platform::SettingsStore::GetString(kRecentKey, QStringLiteral("File%1").arg(i));
+        if (!path.isEmpty())
+            m_recentFiles << path;
+    }
+}
+
+void CFolvexApp::addRecentFile(const QString& path)
+{
+    m_recentFiles.removeAll(path);
+    m_recentFiles.prepend(path);
+    while (m_recentFiles.size() > kRecentFileCount)
+        m_recentFiles.removeLast();
+    for (int i = 0; i < kRecentFileCount; ++i)
+        platform::SettingsStore::SetString(kRecentKey, QStringLiteral("File%1").arg(i + 1), m_recentFiles.value(i));
+}
+
+void CFolvexApp::fillRecentMenu()
+{
+    RibbonBar* ribbon = m_frame ? m_frame->Ribbon() : nullptr;
+    if (!ribbon)
+        return;
+    QMenu* menu = ribbon->RecentMenu();
+    menu->clear();
+    for (int i = 0; i < m_recentFiles.size(); ++i) {
+        const QString path = m_recentFiles[i];
+        QAction* action = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()));
+        action->setToolTip(path);
+        QObject::connect(action, &QAction::triggered, m_frame.get(), [this, path] {
+            if (m_view && m_view->CanClose())
+                OpenDocumentFile(path);
+            fillRecentMenu();
+        });
+    }
+    menu->setEnabled(!m_recentFiles.isEmpty());
+}
+
+int CFolvexApp::ExitInstance()
+{
+    if (m_view)
+        m_view->Shutdown();
+    step("settings-saved");
+    const CEnvParam& env = Env();
+    const QString program = env.m_programFolder + QString::fromLatin1(kPostRunProgram);
+    const QStringList parameters{QStringLiteral("%1,%2").arg(kProductId).arg(platform::FromGbk(env.m_systemInfo.releaseDate))};
+    if (SignedProgram::StartIfSigned(program, parameters, SignedProgram::InstalledPublicKey()))
+        step("post-run");
+    return 0;
+}

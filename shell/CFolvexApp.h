@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QStringList>
+
+#include <memory>
+
+class CFolvexDoc;
+class CFolvexView;
+class CMainFrame;
+class QWidget;
+
+// The application: what happens between process start and the message
+// loop (splash, the service's system information, settings, the document,
+// frame and view, the command line, the clipboard formats) and after the
+// main window closed (settings, recovery entry, the post-run program).
+class CFolvexApp {
+public:
+    static constexpr int kProductId = 3;
+    static constexpr const char* kSplashText = "正在初始化Lirvane专业版系统......";
+    static constexpr const char* kElementFormat = "AlbumImage";
+    static constexpr const char* kPageFormat = "AlbumPage";
+    static constexpr const char* kPostRunProgram = "Kelvro.exe";
+    static constexpr int kRecentFileCount = 10;
+
+    CFolvexApp();
+    ~CFolvexApp();
+
+    // "Ornavel.Dravenk" and the program version.
+    static QString ApplicationId();
+
+    // The start-up sequence; false ends the process before the message loop.
+    // arguments are the command line without the program name.
+    bool InitInstance(const QStringList& arguments, bool showSplash = true);
+    // The shut-down sequence after the last window closed.
+    int ExitInstance();
+
+    CMainFrame* MainFrame() const { return m_frame.get(); }
+    CFolvexView* View() const { return m_view; }
+    CFolvexDoc* Document() const { return m_document.get(); }
+    // The steps taken, in order (start-up timing and tests).
+    QStringList Steps() const { return m_steps; }
+    QStringList RecentFiles() const { return m_recentFiles; }
+
+    // Opens an album through the document and lists it as recent.
+    bool OpenDocumentFile(const QString& path);
+    // The framework's new, open and save commands (57600, 57601, 57603).
+    void OnApplicationCommand(int id);
+
+private:
+    void readSystemInfo();
+    void loadRecentFiles();
+    void addRecentFile(const QString& path);
+    void fillRecentMenu();
+    void step(const char* name) { m_steps << QString::fromLatin1(name); }
+
+    std::unique_ptr<CFolvexDoc> m_document;
+    std::unique_ptr<CMainFrame> m_frame;
+    CFolvexView* m_view = nullptr;
+    QStringList m_steps;
+    QStringList m_recentFiles;
+    bool m_cleanClose = false;
+};

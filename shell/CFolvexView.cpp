@@ -1,0 +1,640 @@
+#include "shell/CFolvexView.h"
+
+#include "document/AlbumTypeNames.h"
+#include "document/CAlbumData.h"
+#include "document/CEnvParam.h"
+#include "document/CFolvexDoc.h"
+#include "document/CanvasServices.h"
+#include "document/RecoveryList.h"
+#include "platform/Gbk.h"
+#include "platform/Messages.h"
+#include "shell/CBmpButtonST.h"
+#include "shell/CMyToolTipCtrl.h"
+#include "shell/CPageInfo.h"
+#include "shell/CTitleStatic.h"
+#include "shell/CWinXPButtonST.h"
+#include "shell/CXPButton.h"
+#include "shell/ShellPictures.h"
+#include "shell/ViewLayout.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+#include <QWindow>
+
+namespace {
+
+struct Tab {
+    int kind;
+    int command;
+    const char* horizontal;
+    const char* vertical;
+};
+
+constexpr Tab kTabs[8] = {
+    {1, 102, "图片列表", "图片"}, {5, 114, "画册内容", "画册"}, {6, 115, "页面模板", "样板"},
+    {3, 106, "图片蒙板", "蒙板"}, {2, 107, "页面插图", "插图"}, {8, 137, "图片镶边", "镶边"},
+    {9, 158, "图片模板", "模板"}, {4, 109, "页面背景", "背景"},
+};
+
+struct ToolButton {
+    int id;
+    const char* caption;
+    int picture;
+    const char* tooltip;
+    int split;
+    int band;
+};
+
+// The bottom and top tool buttons of the skinned style, in creation order.
+constexpr ToolButton kBottomButtons[] = {
+    {136, "删除", 204, "删除选中的图片、照片蒙板、照片镶边\r\n布置模板、模板背景、背景图", 16, 20},
+    {110, "撤消", 203, "撤消最近的操作", 0, 18},
+    {111, "重做", 202, "恢复最近的操作", 0, 18},
+    {174, "艺术字", 371, "在画册上插入用户自定义文字", 0, 17},
+    {179, "漫画", 385, "在画册上插入系统定义的漫画图形", 0, 19},
+    {119, "编辑", 205, "定义照片显示区域，修改亮度、对比度，\r\n复制、剪切、黏贴、导出照片及修改透明度", 12, 18},
+    {35043, "旋转", 211, "90度旋转照片、左右翻转及给定角度旋转，\r\n任意旋转可在屏幕上选中照片尖角处拖动", 14, 20},
+    {121, "视图", 208, "放大显示屏幕，可以观察版面细节", 14, 20},
+    {122, "预览", 207, "预览画册的实际效果", 0, 20},
+    {123, "页面", 383, "插入、删除、黏贴等页面编辑，保存页面模板，定义页面布局，\r\n编辑背景图片，设置页面背景颜色或填色", 13, 19},
+    {128, "全屏", 210, "用整屏显示版面照片,并可按ESC键退出全屏模式", 0, 21},
+    {311, "排列", 377, "调整图片的显示顺序，点击图标缺省为图片显示为最前", 14, 19},
+    {289, "组合", 290, "把多个图形组合成一个图块，并可当做一个图像操作", 0, 20},
+    {395, "分解", 394, "把图块中的图像、文字、插图及图形分解开来", 0, 20},
+    {399, "立体", 398, "在空间中旋转选中图片、文字、图形及组合图，并以立体方式显示", 13, 19},
+};
+
+constexpr ToolButton kTopButtons[] = {
+    {142, "", 219, "访问公司的首页、给软件提建议，\r\n获得当前设计的画册的单价。", 12, 0},
+    {141, "", 215, "创建新画册、保存及另存画册以及打开画册。", 12, 0},
+    {133, "", 159, "设置编辑属性，包括翻页速度、编辑的画质高低,\r\n是否保存照片数据，系统可以恢复的步数及帐号设置。", 0, 0},
+    {134, "", 165, "访问公司WEB服务器，可以获得软件\r\n使用方法的演示及说明", 12, 0},
+};
+
+constexpr int kCaptionButtons[] = {101, 130, 131, 132};
+constexpr int kCaptionPictures[] = {152, 154, 162, 163};
+constexpr int kNavigationIds[] = {145, 112, 113, 146};
+constexpr int kNavigationPictures[] = {291, 292, 293, 294};
+constexpr const char* kNavigationTips[] = {"至封面", "上一页", "下一页", "至封底"};
+
+const QColor kBandTop(156, 170, 193);
+const QColor kBandBottom(208, 212, 221);
+
+QString tr8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+CFolvexView::CFolvexView(CFolvexDoc* document, int interfaceStyle, QWidget* parent)
+    : QWidget(parent), m_document(document), m_interfaceStyle(interfaceStyle == 0 ? 0 : 1)
+{
+    setObjectName(QStringLiteral("CFolvexView"));
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    CEnvParam& env = Env();
+    env.m_pDocument = document;
+    env.m_pMainView = this;
+    m_albumPath = env.m_startFolder + QStringLiteral("无标题.vlm");
+    m_listKind = 1;
+    createButtons();
+}
+
+CFolvexView::~CFolvexView()
+{
+    if (Env().m_pMainView == this)
+        Env().m_pMainView = nullptr;
+}
+
+QColor CFolvexView::interfaceColour() const
+{
+    const COLORREF c = Env().m_lookBackground;
+    return QColor(RedOf(c), GreenOf(c), BlueOf(c));
+}
+
+CBmpButtonST* CFolvexView::bmpButton(int id, const QString& caption, int picture, const QString& tooltip)
+{
+    auto* button = new CBmpButtonST(this);
+    button->setText(caption);
+    button->SetBitmaps(ShellPictures::Bitmap(picture), ShellPictures::TransparentColour(picture));
+    button->SetTooltipText(tooltip);
+    const QColor grey(208, 212, 221);
+    button->m_bgIn = button->m_bgOut = button->m_bgFocus = grey;
+    button->m_font = QFont(QStringLiteral("宋体"));
+    button->m_font.setPixelSize(12);
+    button->setFocusPolicy(Qt::NoFocus);
+    connect(button, &QAbstractButton::clicked, this, [this, id] { onButton(id); });
+    m_buttons.insert(id, button);
+    return button;
+}
+
+CWinXPButtonST* CFolvexView::xpButton(int id, const QString& caption, const QString& tooltip)
+{
+    auto* button = new CWinXPButtonST(this);
+    button->setText(caption);
+    button->SetTooltipText(tooltip);
+    button->m_roundedBack = 1;
+    button->m_bgOut = QColor(208, 212, 221);
+    button->m_font = QFont(QStringLiteral("宋体"));
+    button->m_font.setPixelSize(12);
+    button->setFocusPolicy(Qt::NoFocus);
+    connect(button, &QAbstractButton::clicked, this, [this, id] { onButton(id); });
+    m_buttons.insert(id, button);
+    return button;
+}
+
+void CFolvexView::createButtons()
+{
+    const QColor colour = interfaceColour();
+    const struct {
+        int id, picture;
+        const char* tooltip;
+    } listTools[] = {{33931, 33927, "改变列表框中的图标大小"},
+                     {33930, 33926, "获取照片目录或蒙板等类型，改变列表内容"},
+                     {33932, 33928, "关闭列表窗口，可在视图菜单中打开列表窗口"}};
+    for (const auto& t : listTools) {
+        CBmpButtonST* b = bmpButton(t.id, QString(), t.picture, tr8(t.tooltip));
+        b->m_bgIn = b->m_bgOut = b->m_bgFocus = colour;
+    }
+    for (int i = 0; i < 8; ++i) {
+        for (int vertical = 1; vertical >= 0; --vertical) {
+            auto* tab = new CXPButton(this);
+            tab->setText(tr8(vertical ? kTabs[i].vertical : kTabs[i].horizontal));
+            tab->m_style = vertical ? 2 : 1;
+            tab->m_variant = i == 0 ? 2 : 1;
+            tab->m_faceColour = colour;
+            tab->setFocusPolicy(Qt::NoFocus);
+            const int command = kTabs[i].command;
+            connect(tab, &QAbstractButton::clicked, this, [this, command] { OnCommand(command); });
+            (vertical ? m_verticalTabs : m_horizontalTabs)[std::size_t(i)] = tab;
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        CBmpButtonST* b = bmpButton(kNavigationIds[i], QString(), kNavigationPictures[i], tr8(kNavigationTips[i]));
+        b->m_bgOut = b->m_bgFocus = Qt::white;
+        b->m_bgIn = QColor(255, 237, 178);
+    }
+    for (int i = 0; i < 4; ++i) {
+        auto* b = new CButtonST(this);
+        b->SetBitmaps(ShellPictures::Bitmap(kCaptionPictures[i]), ShellPictures::TransparentColour(kCaptionPictures[i]));
+        b->m_bgIn = b->m_bgOut = b->m_bgFocus = kBandTop;
+        b->setFocusPolicy(Qt::NoFocus);
+        const int id = kCaptionButtons[i];
+        connect(b, &QAbstractButton::clicked, this, [this, id] { onButton(id); });
+        m_buttons.insert(id, b);
+    }
+    xpButton(129, QStringLiteral("20页"), QStringLiteral("设置画册的页数"));
+    for (const ToolButton& t : kBottomButtons) {
+        CBmpButtonST* b = bmpButton(t.id, tr8(t.caption), t.picture, tr8(t.tooltip));
+        b->m_align = 1;
+        b->m_splitWidth = t.split;
+        b->m_bottomInset = t.band;
+        if (t.id == 174)
+            b->m_font.setPixelSize(11);
+    }
+    m_buttons.value(110)->setEnabled(false);
+    m_buttons.value(111)->setEnabled(false);
+    m_buttons.value(395)->hide();
+    auto* make = xpButton(138, QStringLiteral("<< 制作画册"), QStringLiteral("把画册按页生成图片，方便用户印刷及制作画册"));
+    make->m_font.setPixelSize(14);
+    xpButton(178, QStringLiteral("返  回"), QString());
+    CBmpButtonST* back = bmpButton(147, QString(), 223, QStringLiteral("撤销全屏状态并返回正常界面"));
+    back->m_bgOut = back->m_bgFocus = Qt::white;
+    back->m_bgIn = QColor(255, 237, 178);
+    m_pageInfo = new CPageInfo(this);
+    for (const ToolButton& t : kTopButtons) {
+        CBmpButtonST* b = bmpButton(t.id, QString(), t.picture, tr8(t.tooltip));
+        b->m_bgIn = b->m_bgOut = b->m_bgFocus = kBandTop;
+        b->m_splitWidth = t.split;
+    }
+    m_titleLabel = new CTitleStatic(this);
+    CMyToolTipCtrl::AddControlToolTip(m_titleLabel,
+                                      QStringLiteral("点击标题显示画册的基本信息，并允许用户改变画册装订方式。"));
+}
+
+void CFolvexView::onButton(int id)
+{
+    QWidget* frame = window();
+    switch (id) {
+    case 101:
+        frame->close();
+        return;
+    case 130:
+        frame->showMinimized();
+        return;
+    case 131:
+        frame->showNormal();
+        return;
+    case 132:
+        frame->showMaximized();
+        return;
+    default:
+        OnCommand(id);
+        return;
+    }
+}
+
+void CFolvexView::InstallCanvas(QWidget* canvas, CanvasServices* services, CommandReceiver* receiver)
+{
+    m_canvas = canvas;
+    m_canvasServices = services;
+    m_canvasReceiver = receiver;
+    if (canvas) {
+        canvas->setParent(this);
+        canvas->lower();
+    }
+    Relayout();
+}
+
+void CFolvexView::InstallThumbnailPane(QWidget* pane, CommandReceiver* receiver)
+{
+    m_thumbnailPane = pane;
+    m_paneReceiver = receiver;
+    if (pane)
+        pane->setParent(this);
+    Relayout();
+}
+
+void CFolvexView::InstallHtmlPane(QWidget* pane)
+{
+    m_htmlPane = pane;
+    if (pane) {
+        pane->setParent(this);
+        pane->hide();
+    }
+    Relayout();
+}
+
+void CFolvexView::InstallFormatToolbar(QWidget* toolbar, CommandReceiver* receiver)
+{
+    m_formatBar = toolbar;
+    m_toolbarReceiver = receiver;
+    if (toolbar) {
+        toolbar->setParent(this);
+        toolbar->hide();
+    }
+    Relayout();
+}
+
+void CFolvexView::SetCanvasZoom(int zoomIndex)
+{
+    if (zoomIndex < 1 || zoomIndex > 6)
+        return;
+    m_zoomIndex = zoomIndex;
+    static constexpr int kZoomCommands[] = {0, 0, 35145, 35146, 35147, 35148, 0};
+    if (m_canvasReceiver && kZoomCommands[zoomIndex])
+        m_canvasReceiver->OnCommand(kZoomCommands[zoomIndex]);
+}
+
+bool CFolvexView::OnCommand(int id)
+{
+    const auto it = m_handlers.constFind(id);
+    if (it == m_handlers.constEnd())
+        return false;
+    (*it)();
+    return true;
+}
+
+void CFolvexView::SetCommandHandler(int id, std::function<void()> handler)
+{
+    m_handlers.insert(id, std::move(handler));
+}
+
+void CFolvexView::SetHtmlShown(bool shown)
+{
+    m_htmlShown = shown;
+    Relayout();
+}
+
+void CFolvexView::Relayout()
+{
+    layoutChildren();
+    update();
+}
+
+void CFolvexView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutChildren();
+}
+
+void CFolvexView::layoutChildren()
+{
+    CEnvParam& env = Env();
+    ViewLayout::Input in;
+    in.width = width();
+    in.height = height();
+    in.fullScreen = env.m_fullScreenPreview != 0;
+    in.ribbonStyle = RibbonStyle();
+    in.listShown = env.m_thumbPaneShown != 0;
+    in.layoutMode = env.m_thumbListAtTop;
+    in.listRate = env.m_thumbSizeRate;
+    in.verticalScrollWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    in.horizontalArrowWidth = in.verticalScrollWidth;
+    const ViewLayout::Areas areas = ViewLayout::CalcViewLayout(in, {env.m_canvasArea, env.m_thumbPaneArea});
+    env.m_canvasArea = areas.canvas;
+    env.m_thumbPaneArea = areas.list;
+    const IntRect& c = areas.canvas;
+    const IntRect& l = areas.list;
+    const bool list = in.listShown, full = in.fullScreen, html = m_htmlShown;
+    const bool listVisible = list && !full && !html;
+    const int layoutMode = in.layoutMode;
+
+    for (int id : {33931, 33930, 33932})
+        m_buttons.value(id)->setVisible(listVisible);
+    if (m_thumbnailPane)
+        m_thumbnailPane->setVisible(listVisible);
+    for (int i = 0; i < 8; ++i) {
+        m_verticalTabs[std::size_t(i)]->setVisible(listVisible && layoutMode != 1);
+        m_horizontalTabs[std::size_t(i)]->setVisible(listVisible && layoutMode != 0);
+    }
+    const bool navigation = (!RibbonStyle() || env.m_showPageButtons) && !html;
+    for (int i = 0; i < 4; ++i) {
+        m_buttons.value(kNavigationIds[i])->setVisible(navigation);
+        m_buttons.value(kNavigationIds[i])->setGeometry(ViewLayout::NavigationButton(c, i));
+    }
+    if (m_canvas) {
+        m_canvas->setVisible(!html);
+        const int top = navigation ? c.top + 26 : c.top + 2;
+        m_canvas->setGeometry(QRect(c.left + 2, top, c.right - c.left - 4, c.bottom - top - 2));
+    }
+
+    ViewLayout::ListChildren children;
+    if (ViewLayout::PlaceListChildren(layoutMode, l, children)) {
+        m_buttons.value(33931)->setGeometry(children.sizeButton);
+        m_buttons.value(33930)->setGeometry(children.contentButton);
+        m_buttons.value(33932)->setGeometry(children.closeButton);
+        if (m_thumbnailPane)
+            m_thumbnailPane->setGeometry(children.pane);
+    }
+    for (int i = 0; i < 8; ++i) {
+        m_verticalTabs[std::size_t(i)]->setGeometry(ViewLayout::VerticalTab(l, i));
+        m_horizontalTabs[std::size_t(i)]->setGeometry(ViewLayout::HorizontalTab(l, i));
+    }
+    if (m_htmlPane) {
+        m_htmlPane->setVisible(html);
+        if (html)
+            m_htmlPane->setGeometry(ViewLayout::HtmlPane(RibbonStyle(), width(), height()));
+    }
+    if (m_formatBar)
+        m_formatBar->setGeometry(ViewLayout::FormatToolbar(c));
+
+    QList<int> chrome = {101, 130, 131, 132, 142, 141, 133, 134, 129, 138, 178, 147};
+    for (const ToolButton& t : kBottomButtons)
+        chrome << t.id;
+    if (RibbonStyle()) {
+        for (int id : chrome)
+            m_buttons.value(id)->hide();
+        m_titleLabel->hide();
+        m_pageInfo->hide();
+        if (m_formatBar)
+            m_formatBar->hide();
+        return;
+    }
+
+    m_pageInfo->setGeometry(ViewLayout::PageLabel(c, m_formatBarVisible));
+    m_buttons.value(147)->setGeometry(ViewLayout::FullScreenReturnButton(c));
+    if (full) {
+        for (int id : {101, 130, 131, 132})
+            m_buttons.value(id)->hide();
+        m_titleLabel->hide();
+    } else {
+        for (int id : {101, 130, 131, 132})
+            m_buttons.value(id)->setGeometry(ViewLayout::SkinnedButton(id, width(), height()));
+        m_buttons.value(101)->show();
+        m_buttons.value(130)->show();
+        const bool maximised = window()->isMaximized();
+        m_buttons.value(131)->setVisible(maximised);
+        m_buttons.value(132)->setVisible(!maximised);
+        if (const CAlbumData* album = m_document ? m_document->GetAlbum() : nullptr)
+            m_titleLabel->m_text = platform::FromGbk(GetAlbumTypeTitle(*album));
+        m_titleLabel->setGeometry(ViewLayout::TitleLabel(width()));
+        m_titleLabel->show();
+    }
+    QList<int> tools = {142, 141, 133, 134, 129};
+    for (const ToolButton& t : kBottomButtons)
+        tools << t.id;
+    for (int id : tools) {
+        m_buttons.value(id)->setGeometry(ViewLayout::SkinnedButton(id, width(), height()));
+        m_buttons.value(id)->setVisible(!full && !html);
+    }
+    m_buttons.value(138)->setGeometry(ViewLayout::SkinnedButton(138, width(), height()));
+    m_buttons.value(138)->setVisible(!full && !html);
+    if (!full && !html)
+        showCombineOrBreak();
+    m_buttons.value(178)->setGeometry(ViewLayout::SkinnedButton(178, width(), height()));
+    m_buttons.value(178)->setVisible(html);
+    m_pageInfo->setVisible(!html);
+    if (html && m_formatBar)
+        m_formatBar->hide();
+    m_buttons.value(147)->setVisible(full && !html);
+}
+
+void CFolvexView::showCombineOrBreak()
+{
+    CanvasServices* canvas = m_canvasServices;
+    const int kind = canvas && canvas->GetSelectedElement() ? canvas->GetSelectedType() : -1;
+    const bool breakUp = kind == 12 || kind == 16;
+    m_buttons.value(395)->setVisible(breakUp);
+    m_buttons.value(289)->setVisible(!breakUp);
+}
+
+void CFolvexView::paintEvent(QPaintEvent*)
+{
+    if (!m_document)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const CEnvParam& env = Env();
+    const IntRect& c = env.m_canvasArea;
+    const IntRect& l = env.m_thumbPaneArea;
+    const QPen grey(QColor(200, 200, 200), 2);
+    const auto rectOf = [](const IntRect& r) { return QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top); };
+
+    p.setPen(grey);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(rectOf(c).adjusted(1, 1, -1, -1), 5, 5);
+    if (!RibbonStyle() || env.m_showPageButtons)
+        p.drawLine(QPointF(c.left + 1, c.top + 24), QPointF(c.right - 3, c.top + 24));
+    if (!env.m_fullScreenPreview) {
+        if (env.m_thumbPaneShown) {
+            p.setBrush(interfaceColour());
+            p.drawRoundedRect(rectOf(l).adjusted(1, 1, -1, -1), 5, 5);
+            if (env.m_thumbListAtTop != 1)
+                drawCategoryTabs(p);
+        }
+        if (!RibbonStyle()) {
+            const int w = width(), h = height();
+            QPainterPath top, bottom;
+            top.addRoundedRect(QRectF(0, 0, w, 52), 5, 5);
+            bottom.addRoundedRect(QRectF(0, h - 52, w, 52), 5, 5);
+            p.fillPath(top, kBandTop);
+            p.fillPath(bottom, kBandBottom);
+            p.setPen(grey);
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(top);
+            p.drawPath(bottom);
+        }
+    }
+    const int pages = m_document->GetAlbum() ? m_document->GetAlbum()->m_pageCount : 0;
+    if (RibbonStyle())
+        emit pageCountShown(QString::number(pages));
+    else
+        m_buttons.value(129)->setText(QStringLiteral("︽ %1页").arg(pages));
+    refreshInterfaceColour();
+}
+
+void CFolvexView::drawCategoryTabs(QPainter& p)
+{
+    const IntRect& l = Env().m_thumbPaneArea;
+    const QColor colour = interfaceColour();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(86, 133, 186), 2.0));
+    for (int i = 0; i < 8; ++i) {
+        const int dy = 50 * i;
+        QPolygonF tab({QPointF(l.left + 25, l.top + 28 + dy), QPointF(l.left + 6, l.top + 28 + dy),
+                       QPointF(l.left + 4, l.top + 30 + dy), QPointF(l.left + 3, l.top + 33 + dy),
+                       QPointF(l.left + 3, l.top + 70 + dy), QPointF(l.left + 25, l.top + 83 + dy)});
+        if (kTabs[i].kind != m_listKind) {
+            p.setBrush(colour);
+            p.drawPolygon(tab);
+            continue;
+        }
+        QPolygonF covered = tab;
+        covered[0].setX(l.left + 27);
+        covered[5].setX(l.left + 27);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawPolygon(covered);
+        p.setPen(QPen(QColor(86, 133, 186), 2.0));
+        p.drawPolyline(tab);
+    }
+    p.restore();
+}
+
+void CFolvexView::refreshInterfaceColour()
+{
+    const QColor colour = interfaceColour();
+    for (int id : {33931, 33930, 33932}) {
+        auto* b = static_cast<CButtonST*>(m_buttons.value(id));
+        if (b->m_bgOut != colour) {
+            b->m_bgIn = b->m_bgOut = b->m_bgFocus = colour;
+            b->update();
+        }
+    }
+    for (auto* tab : m_verticalTabs) {
+        tab->m_faceColour = colour;
+        tab->update();
+    }
+    for (auto* tab : m_horizontalTabs) {
+        tab->m_faceColour = colour;
+        tab->update();
+    }
+}
+
+void CFolvexView::mousePressEvent(QMouseEvent* event)
+{
+    QWidget::mousePressEvent(event);
+    if (m_canvas)
+        m_canvas->setFocus(Qt::MouseFocusReason);
+    // The borderless skinned frame is dragged by its top band.
+    if (!RibbonStyle() && !window()->isMaximized() && event->position().y() < 52 && window()->windowHandle())
+        window()->windowHandle()->startSystemMove();
+}
+
+void CFolvexView::OnUndoState(unsigned wParam, unsigned lParam)
+{
+    CEnvParam& env = Env();
+    const unsigned undo = wParam & 0xFFFF, redo = wParam >> 16;
+    if (undo <= 1)
+        env.m_undoAvailable = int(undo);
+    if (redo <= 1)
+        env.m_redoAvailable = int(redo);
+    if (RibbonStyle())
+        return;
+    const int selected = m_canvasServices && m_canvasServices->GetSelectedElement() ? 1 : 0;
+    if (!env.m_fullScreenPreview) {
+        showCombineOrBreak();
+        m_buttons.value(289)->setEnabled(selected > 1);
+    }
+    const unsigned s = lParam & 0xFFFF;
+    if (s == 0 || selected > 1) {
+        m_buttons.value(35043)->setEnabled(false);
+        m_buttons.value(399)->setEnabled(false);
+    } else if (s == 1 && selected == 1) {
+        m_buttons.value(35043)->setEnabled(true);
+        m_buttons.value(399)->setEnabled(true);
+    }
+    m_buttons.value(110)->setEnabled(env.m_undoAvailable != 0);
+    m_buttons.value(111)->setEnabled(env.m_redoAvailable != 0);
+}
+
+void CFolvexView::OnSelectionKind(int kind)
+{
+    const IntRect& c = Env().m_canvasArea;
+    if (kind != 0) {
+        const int previous = m_toolbarMode;
+        const int selected = m_canvasServices && m_canvasServices->GetSelectedElement() ? 1 : 0;
+        if (selected > 1)
+            m_toolbarMode = 13;
+        else if (kind >= 1 && kind <= 3)
+            m_toolbarMode = kind == 1 ? 1 : kind == 2 ? 10 : 11;
+        if (!RibbonStyle()) {
+            m_formatBarVisible = true;
+            if (m_formatBar) {
+                m_formatBar->show();
+                if (previous != m_toolbarMode)
+                    m_formatBar->update();
+            }
+            m_pageInfo->setGeometry(ViewLayout::PageLabelForSelection(c, true));
+        }
+    } else if (!RibbonStyle()) {
+        m_formatBarVisible = false;
+        if (m_formatBar)
+            m_formatBar->hide();
+        m_pageInfo->setGeometry(ViewLayout::PageLabelForSelection(c, false));
+    }
+    emit selectionKindChanged(kind);
+}
+
+void CFolvexView::OnPopupClosed(int wParam, int lParam)
+{
+    emit popupClosed(wParam, lParam);
+}
+
+bool CFolvexView::CanClose()
+{
+    if (!m_document || !m_document->IsModified())
+        return true;
+    const QString name = m_document->GetTitle().isEmpty() ? QStringLiteral("无标题") : m_document->GetTitle();
+    const int answer = platform::ShowMessage(QStringLiteral("是否保存对画册“%1”的修改？").arg(name),
+                                             platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
+    if (answer == platform::IDNO)
+        return true;
+    if (answer != platform::IDYES)
+        return false;
+    QString path = m_document->GetPathName();
+    if (path.isEmpty()) {
+        path = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"), m_albumPath,
+                                            QStringLiteral("画册文件 (*.vlm)"));
+        if (path.isEmpty())
+            return false;
+        if (QFileInfo(path).suffix().isEmpty())
+            path += QStringLiteral(".vlm");
+    }
+    // A failed save keeps the window open: the user's work is not dropped.
+    return m_document->OnSaveDocument(path);
+}
+
+void CFolvexView::Shutdown()
+{
+    if (m_document)
+        SetRecoveryListEntry(m_document->GetWorkingStoragePath(), QString(), 0);
+    Env().SaveSettings();
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "elements/outlines/GeometryHelpers.h"
+#include "shell/CommandReceiver.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+class CanvasServices;
+class CBmpButtonST;
+class CButtonST;
+class CFolvexDoc;
+class CPageInfo;
+class CTitleStatic;
+class CWinXPButtonST;
+class CXPButton;
+class QAbstractButton;
+
+// The one view of the frame: it hosts the four panes (thumbnail pane,
+// canvas, HTML resource pane, format toolbar) and lays them out; in the
+// skinned style it also draws the window chrome (title band with caption
+// buttons, tool band, rounded frames, vertical category tabs, page label and
+// page buttons). Layout arithmetic is ViewLayout's; this class turns it into
+// widget placements and paints.
+class CFolvexView : public QWidget, public CommandReceiver {
+    Q_OBJECT
+public:
+    CFolvexView(CFolvexDoc* document, int interfaceStyle, QWidget* parent = nullptr);
+    ~CFolvexView() override;
+
+    CFolvexDoc* Document() const { return m_document; }
+    bool RibbonStyle() const { return m_interfaceStyle == 1; }
+
+    // The panes, installed by their subsystems.
+    void InstallCanvas(QWidget* canvas, CanvasServices* services, CommandReceiver* receiver);
+    void InstallThumbnailPane(QWidget* pane, CommandReceiver* receiver);
+    void InstallHtmlPane(QWidget* pane);
+    void InstallFormatToolbar(QWidget* toolbar, CommandReceiver* receiver);
+    CanvasServices* Canvas() const { return m_canvasServices; }
+    CommandReceiver* CanvasReceiver() const { return m_canvasReceiver; }
+    CommandReceiver* PaneReceiver() const { return m_paneReceiver; }
+    CommandReceiver* ToolbarReceiver() const { return m_toolbarReceiver; }
+    int CanvasZoomIndex() const { return m_zoomIndex; }
+    void SetCanvasZoom(int zoomIndex);
+
+    // Commands sent to the view; handlers are registered by the Parts that
+    // own them.
+    bool OnCommand(int id) override;
+    void SetCommandHandler(int id, std::function<void()> handler);
+    void SetPaneCurrentPage(int slot) { m_paneCurrentPage = slot; }
+    int PaneCurrentPage() const { return m_paneCurrentPage; }
+    void SetToolbarMode(int mode) { m_toolbarMode = mode; }
+    int ToolbarMode() const { return m_toolbarMode; }
+    // Allowed page counts of the album's type (filled by the library).
+    std::vector<int> LoadPageCountOptions() const { return m_pageCounts; }
+    void SetPageCountOptions(std::vector<int> counts) { m_pageCounts = std::move(counts); }
+
+    bool HtmlShown() const { return m_htmlShown; }
+    void SetHtmlShown(bool shown);
+    int ListKind() const { return m_listKind; }
+    QString AlbumPath() const { return m_albumPath; }
+
+    // Messages: 1125 undo state, 1130 selection kind, 1265 popup closed.
+    void OnUndoState(unsigned wParam, unsigned lParam);
+    void OnSelectionKind(int kind);
+    void OnPopupClosed(int wParam, int lParam);
+
+    // Re-runs the layout after a change of a layout setting.
+    void Relayout();
+    // Closing: a modified album asks to be saved (Yes/No/Cancel); false
+    // keeps the window open.
+    bool CanClose();
+    // After a clean close: the recovery entry says so and the settings are saved.
+    void Shutdown();
+
+    QAbstractButton* Button(int id) const { return m_buttons.value(id); }
+    CXPButton* VerticalTab(int i) const { return m_verticalTabs[std::size_t(i)]; }
+    CXPButton* HorizontalTab(int i) const { return m_horizontalTabs[std::size_t(i)]; }
+    CPageInfo* PageLabel() const { return m_pageInfo; }
+    CTitleStatic* TitleLabel() const { return m_titleLabel; }
+
+signals:
+    // Message 1130 reached the view (the frame switches its tab, syncs combos).
+    void selectionKindChanged(int kind);
+    // Message 1265: the popups of the format controls drop their pointers.
+    void popupClosed(int wParam, int lParam);
+    // The page count as the view paints it (the frame's page-count combo).
+    void pageCountShown(const QString& count);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void createButtons();
+    CBmpButtonST* bmpButton(int id, const QString& caption, int picture, const QString& tooltip);
+    CWinXPButtonST* xpButton(int id, const QString& caption, const QString& tooltip);
+    void onButton(int id);
+    void layoutChildren();
+    void drawCategoryTabs(QPainter& p);
+    void refreshInterfaceColour();
+    void showCombineOrBreak();
+    QColor interfaceColour() const;
+
+    CFolvexDoc* m_document = nullptr;
+    int m_interfaceStyle = 1;
+    QPointer<QWidget> m_canvas;
+    QPointer<QWidget> m_thumbnailPane;
+    QPointer<QWidget> m_htmlPane;
+    QPointer<QWidget> m_formatBar;
+    CanvasServices* m_canvasServices = nullptr;
+    CommandReceiver* m_canvasReceiver = nullptr;
+    CommandReceiver* m_paneReceiver = nullptr;
+    CommandReceiver* m_toolbarReceiver = nullptr;
+
+    QHash<int, QAbstractButton*> m_buttons;
+    std::array<CXPButton*, 8> m_verticalTabs{};
+    std::array<CXPButton*, 8> m_horizontalTabs{};
+    CPageInfo* m_pageInfo = nullptr;
+    CTitleStatic* m_titleLabel = nullptr;
+    QHash<int, std::function<void()>> m_handlers;
+
+    std::vector<int> m_pageCounts;
+    std::array<int, 5> m_categorySel{0, 10, 0, 0, 0};
+    int m_listKind = 1;
+    QString m_albumPath;
+    bool m_htmlShown = false;
+    bool m_formatBarVisible = false;
+    int m_toolbarMode = 0;
+    int m_paneCurrentPage = -1;
+    int m_zoomIndex = 1;
+};

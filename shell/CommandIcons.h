@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QImage>
+
+// The ribbon's pictures, drawn by the program: a rounded tile in the colour
+// of the command's area with the first character of its label.
+class CommandIcons {
+public:
+    static QIcon Icon(int id);
+    // One tile of the given edge length (16 small, 32 large).
+    static QImage Tile(const QString& text, QColor colour, int size);
+    // The colour of a command's area: file, edit, page, view, photo, text,
+    // calendar, shape.
+    static QColor AreaColour(int id);
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QStringList>
+#include <QToolButton>
+
+class QAction;
+class QListWidget;
+class QMenu;
+class QVBoxLayout;
+
+// A gallery button of the ribbon: its main part runs the command, its arrow
+// opens a grid of pictures in named groups, followed by sub-item buttons.
+// Item indexes count across the groups in order.
+class RibbonGallery : public QToolButton {
+    Q_OBJECT
+public:
+    RibbonGallery(QAction* action, bool large, QWidget* parent = nullptr);
+
+    void RemoveAll();
+    void SetIconsPerRow(int count) { m_iconsPerRow = count; }
+    void AddGroup(const QString& name, const QList<QImage>& images);
+    void AddSubItem(QAction* action);
+    // -1 selects no item.
+    void SelectItem(int index);
+    int SelectedItem() const { return m_selected; }
+    int ItemCount() const;
+    int GroupCount() const { return m_groupNames.size(); }
+    QStringList GroupNames() const { return m_groupNames; }
+
+    // As a click on item index (tests and keyboard use).
+    void ActivateItem(int index);
+
+signals:
+    void ItemActivated(int index);
+
+private:
+    void rebuildMenu();
+
+    QMenu* m_menu = nullptr;
+    int m_iconsPerRow = 4;
+    int m_selected = -1;
+    QStringList m_groupNames;
+    QList<QList<QImage>> m_groups;
+    QList<QAction*> m_subItems;
+};

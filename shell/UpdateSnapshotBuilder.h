@@ -1,0 +1,22 @@
+#pragma once
+
+#include "shell/CommandUpdateRules.h"
+
+class CanvasServices;
+class CFolvexDoc;
+
+// Reads the update rules' snapshot from the environment, the document, the
+// canvas and the main view on each update; nothing is cached.
+class UpdateSnapshotBuilder {
+public:
+    struct Sources {
+        const CFolvexDoc* document = nullptr;
+        CanvasServices* canvas = nullptr;
+        bool webMode = false;
+        int look = 219;
+        bool printPreview = false;
+        bool clipboardHasElements = false;
+        bool clipboardHasPage = false;
+    };
+    static UpdateSnapshot Take(const Sources& sources);
+};

@@ -1,0 +1,343 @@
+#include "MessageRecorder.h"
+
+#include "document/CAlbumData.h"
+#include "document/CEnvParam.h"
+#include "document/CFolvexDoc.h"
+#include "document/CRendImage.h"
+#include "document/CanvasServices.h"
+#include "document/OnlineServices.h"
+#include "platform/Messages.h"
+#include "shell/CAboutDlg.h"
+#include "shell/CFolvexApp.h"
+#include "shell/CFolvexView.h"
+#include "shell/CMainFrame.h"
+#include "shell/CommandActions.h"
+#include "shell/CommandIds.h"
+#include "shell/RibbonBar.h"
+#include "shell/RibbonGallery.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using velmora::test::MessageRecorder;
+
+namespace {
+
+class FakeOnline : public OnlineServices {
+public:
+    bool up = false;
+    int systemInfoReads = 0;
+    int loginsCounted = 0;
+    tagRESPARAM ReadResourceInfo(const tagRESPARAM& record) override { return record; }
+    tagSYSTEMINFO ReadSystemInfo(int productId) override
+    {
+        ++systemInfoReads;
+        EXPECT_EQ(productId, 3);
+        tagSYSTEMINFO info;
+        info.found = up ? 1 : 0;
+        info.releaseDate = up ? "2026-12-01" : "";
+        return info;
+    }
+    void CountDailyLogin() override { ++loginsCounted; }
+};
+
+// A canvas stand-in: a selection of one element of a chosen kind, and a
+// record of the commands it was sent.
+class FakeCanvas : public CanvasServices, public CommandReceiver {
+public:
+    CRendImage element;
+    int kind = -1;
+    int toolMode = 0;
+    std::vector<int> commands;
+
+    CRendImage* GetSelectedElement() override { return kind >= 0 ? &element : nullptr; }
+    int GetSelectedType() override { return kind; }
+    int SelectedIndex() const override { return kind >= 0 ? 0 : -1; }
+    int ElementCount() const override { return 1; }
+    void GetTextEditState(tagCARETINFO&) override {}
+    void RenderPage() override {}
+    QImage RenderPageBitmap(int) override { return {}; }
+    int ToolMode() const override { return toolMode; }
+    void SetToolMode(int mode) override { toolMode = mode; }
+    bool GlyphEditing() const override { return false; }
+    void SetGlyphEditing(bool) override {}
+    void OnInvertClip() override {}
+    void FlipHorizontal() override { commands.push_back(-1); }
+    void FlipVertical() override { commands.push_back(-2); }
+    void Rotate90() override { commands.push_back(-3); }
+    void OnFontMorph() override {}
+    void ExecuteCommand(int id) override { commands.push_back(id); }
+    bool UsesResource(const std::string&) const override { return false; }
+    bool SavePageAsTemplate(const QString&) override { return false; }
+    bool OnCommand(int id) override
+    {
+        commands.push_back(id);
+        return true;
+    }
+};
+
+class Application : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Env().ResetToConstructed();
+        Env().m_pOnlineServices = &online;
+    }
+    void TearDown() override { Env().m_pOnlineServices = nullptr; }
+
+    FakeOnline online;
+    MessageRecorder messages;
+};
+
+} // namespace
+
+TEST_F(Application, StartsWithTheServiceDownWithoutMessageOrLoginCount)
+{
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, true));
+    EXPECT_EQ(online.systemInfoReads, 1);
+    EXPECT_EQ(online.loginsCounted, 0);
+    EXPECT_EQ(Env().m_systemInfo.found, 0);
+    EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
+    EXPECT_EQ(app.Steps(), (QStringList{"splash", "systeminfo", "settings", "profile", "template", "new", "show",
+                                        "clipboard"}));
+    ASSERT_NE(app.MainFrame(), nullptr);
+    EXPECT_TRUE(app.MainFrame()->isVisible());
+    EXPECT_NE(app.Document()->GetAlbum(), nullptr);
+}
+
+TEST_F(Application, CountsOneLoginWhenTheServiceAnswers)
+{
+    online.up = true;
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    EXPECT_EQ(online.loginsCounted, 1);
+    EXPECT_EQ(Env().m_systemInfo.found, 1);
+    EXPECT_TRUE(app.Steps().contains("login"));
+    EXPECT_LT(app.Steps().indexOf("login"), app.Steps().indexOf("settings"));
+}
+
+TEST_F(Application, AFileArgumentOpensThatAlbum)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("画册.vlm"));
+    {
+        CFolvexDoc original;
+        ASSERT_TRUE(original.OnNewDocument());
+        original.GetAlbum()->m_albumName = "from-the-file";
+        ASSERT_TRUE(original.OnSaveDocument(path));
+    }
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({path}, false));
+    EXPECT_TRUE(app.Steps().contains("open"));
+    EXPECT_FALSE(app.Steps().contains("new"));
+    EXPECT_EQ(app.Document()->GetPathName(), path);
+    EXPECT_EQ(app.Document()->GetAlbum()->m_albumName, "from-the-file");
+    EXPECT_EQ(app.RecentFiles().value(0), QFileInfo(path).absoluteFilePath());
+}
+
+TEST_F(Application, AnUnreadableFileArgumentFallsBackToANewAlbum)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("broken.vlm"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not an album");
+    file.close();
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({path}, false));
+    EXPECT_TRUE(app.Steps().contains("open-failed"));
+    EXPECT_TRUE(app.Steps().contains("new"));
+    EXPECT_FALSE(messages.Messages().isEmpty()); // the reader said why
+}
+
+TEST_F(Application, StartsOffscreenWithItsCategoriesAndPanels)
+{
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    RibbonBar* ribbon = app.MainFrame()->Ribbon();
+    ASSERT_NE(ribbon, nullptr);
+    EXPECT_EQ(ribbon->CategoryNames(), (QStringList{"主页", "视图", "格式"}));
+    EXPECT_EQ(ribbon->ActiveCategory(), 1);
+    EXPECT_EQ(ribbon->PanelNames(1),
+              (QStringList{"剪贴板", "编辑", "插入", "页面编辑", "页面设置", "背景", "位置", "服务"}));
+    EXPECT_EQ(ribbon->PanelNames(3).size(), 10);
+    ASSERT_NE(ribbon->Combo(IDC_FONTSIZECOMBO), nullptr);
+    EXPECT_EQ(ribbon->Combo(IDC_FONTSIZECOMBO)->count(), 17);
+    EXPECT_EQ(ribbon->Combo(IDC_FONTSIZECOMBO)->currentText(), QStringLiteral("20"));
+    EXPECT_EQ(ribbon->Combo(IDC_CALENDARYEAR)->count(), 201);
+    EXPECT_EQ(ribbon->Gallery(IDC_PHOTOCLIP)->ItemCount(), 28);
+    EXPECT_EQ(ribbon->Gallery(IDC_FONTSHAPE)->ItemCount(), 39);
+
+    // The update rules drive the actions: nothing is selected.
+    app.MainFrame()->UpdateCommandStates();
+    CommandActions& actions = app.MainFrame()->Actions();
+    EXPECT_FALSE(actions.Action(IDC_FONTBOLD)->isEnabled());
+    EXPECT_FALSE(actions.Action(ID_EDIT_COPY)->isEnabled());
+    EXPECT_TRUE(actions.Action(IDD_GETPRICE)->isEnabled());
+    EXPECT_TRUE(actions.Action(ID_VIEW_APPLOOK_WINDOWS_7)->isChecked());
+}
+
+TEST_F(Application, ColourGalleriesHoldTheRecentColoursOnlyWhenThereAreAny)
+{
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    CMainFrame* frame = app.MainFrame();
+    RibbonGallery* gallery = frame->Ribbon()->Gallery(IDC_BKCOLORGALLERY);
+    EXPECT_EQ(gallery->GroupCount(), 2);
+    EXPECT_EQ(gallery->ItemCount(), 70);
+    Env().m_recentColorCount = 10;
+    frame->BuildColorGallery(ID_BKCOLOR_MORE, ID_BKCOLOR_FILL, IDC_BKCOLORGALLERY);
+    EXPECT_EQ(gallery->GroupNames(), (QStringList{"主题颜色", "标准色", "最近使用的颜色"}));
+    EXPECT_EQ(gallery->ItemCount(), 80);
+}
+
+TEST_F(Application, ZoomSliderAndLabelFollowTheZoom)
+{
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    CMainFrame* frame = app.MainFrame();
+    frame->ShowZoomLevel(3);
+    EXPECT_EQ(frame->ZoomSliderPosition(), 20);
+    EXPECT_EQ(frame->StatusPaneText(ID_STATUS_ZOOM), QStringLiteral("250%"));
+    frame->ShowZoomLevel(7); // above 6: nothing
+    EXPECT_EQ(frame->ZoomSliderPosition(), 20);
+
+    Env().m_zoomFactors[6] = 2.0f;
+    QSlider* slider = frame->findChild<QSlider*>();
+    ASSERT_NE(slider, nullptr);
+    slider->setValue(50);
+    EXPECT_FLOAT_EQ(Env().m_zoomFactors[6], 5.0f);
+    EXPECT_EQ(frame->StatusPaneText(ID_STATUS_ZOOM), QStringLiteral("500%"));
+    EXPECT_EQ(app.View()->CanvasZoomIndex(), 6);
+    slider->setValue(7);
+    EXPECT_EQ(app.View()->CanvasZoomIndex(), 1);
+    EXPECT_EQ(frame->StatusPaneText(ID_STATUS_ZOOM), QStringLiteral("100%"));
+}
+
+TEST_F(Application, AcceleratorsAndRibbonButtonsReachTheCanvas)
+{
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    FakeCanvas canvas;
+    canvas.kind = 1;
+    app.View()->InstallCanvas(nullptr, &canvas, &canvas);
+    CMainFrame* frame = app.MainFrame();
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QTest::keyClick(frame, Qt::Key_F6);
+    QTest::keyClick(frame, Qt::Key_Delete);
+    ASSERT_EQ(canvas.commands.size(), 2u);
+    EXPECT_EQ(canvas.commands[0], 35147);
+    EXPECT_EQ(canvas.commands[1], 135);
+    frame->Actions().Action(IDC_HORZFLIP)->trigger();
+    EXPECT_EQ(canvas.commands.back(), -1);
+    frame->Actions().Action(IDC_SHAPEINSERT)->trigger();
+    EXPECT_EQ(canvas.toolMode, 21);
+    EXPECT_EQ(Env().m_artShapeId, 700);
+    frame->Ribbon()->Gallery(IDC_SHAPEINSERT)->ActivateItem(0);
+    EXPECT_EQ(Env().m_artShapeId, 698);
+}
+
+TEST_F(Application, SelectingOneElementBringsUpTheFormatTabOnce)
+{
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    FakeCanvas canvas;
+    app.View()->InstallCanvas(nullptr, &canvas, &canvas);
+    RibbonBar* ribbon = app.MainFrame()->Ribbon();
+    canvas.kind = 10;
+    app.View()->OnSelectionKind(2);
+    EXPECT_EQ(ribbon->ActiveCategory(), 3);
+    canvas.kind = -1;
+    app.View()->OnSelectionKind(0);
+    EXPECT_EQ(ribbon->ActiveCategory(), 1);
+    canvas.kind = 12; // a picture group does not switch
+    app.View()->OnSelectionKind(4);
+    EXPECT_EQ(ribbon->ActiveCategory(), 1);
+}
+
+TEST_F(Application, ClosingAModifiedAlbumAsksToSaveIt)
+{
+    QTemporaryDir dir;
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    CFolvexDoc* doc = app.Document();
+    doc->SetModifiedFlag(true);
+
+    messages.QueueReply(platform::IDCANCEL);
+    EXPECT_FALSE(app.MainFrame()->close());
+    EXPECT_TRUE(app.MainFrame()->isVisible());
+    ASSERT_EQ(messages.Messages().size(), 1);
+
+    const QString path = dir.filePath(QStringLiteral("saved.vlm"));
+    doc->SetPathName(path);
+    messages.QueueReply(platform::IDYES);
+    EXPECT_TRUE(app.MainFrame()->close());
+    EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+TEST_F(Application, ClosingIsRefusedSilentlyWhileTheAlbumIsWritten)
+{
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    app.Document()->m_saving = 1;
+    EXPECT_FALSE(app.MainFrame()->close());
+    EXPECT_TRUE(messages.Messages().isEmpty());
+    app.Document()->m_saving = 0;
+}
+
+TEST_F(Application, SkinnedStyleHasNoRibbonAndDrawsItsOwnBands)
+{
+    Env().m_interfaceStyle = 0;
+    CMainFrame frame(0);
+    EXPECT_EQ(frame.Ribbon(), nullptr);
+    EXPECT_TRUE(frame.windowFlags() & Qt::FramelessWindowHint);
+    CFolvexDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    auto* view = new CFolvexView(&doc, 0, &frame);
+    frame.SetView(view);
+    frame.resize(1000, 760);
+    frame.show();
+    EXPECT_TRUE(view->Button(136)->isVisible());
+    EXPECT_TRUE(view->Button(101)->isVisible());
+    EXPECT_FALSE(view->Button(395)->isVisible());
+    EXPECT_EQ(view->Button(136)->geometry(), QRect(95, view->height() - 50, 43, 50));
+    // Made smaller, the frame snaps back to 900 x 700.
+    frame.resize(600, 400);
+    EXPECT_EQ(frame.size(), QSize(900, 700));
+    view->SetHtmlShown(true);
+    EXPECT_FALSE(view->Button(136)->isVisible());
+    EXPECT_TRUE(view->Button(178)->isVisible());
+    EXPECT_TRUE(view->Button(101)->isVisible());
+    Env().m_pMainView = nullptr;
+    Env().m_pDocument = nullptr;
+}
+
+TEST_F(Application, ContactDialogShowsTitleAndVersion)
+{
+    Env().m_programVersion = "1.6.0";
+    CAboutDlg dialog;
+    EXPECT_EQ(dialog.ShownTitle(), QStringLiteral("Velmora 1.6.0"));
+    EXPECT_EQ(CFolvexApp::ApplicationId(), QStringLiteral("Ornavel.Dravenk1.6.0"));
+}
+
+TEST_F(Application, LooksSetTheInterfaceColourAndPersist)
+{
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    app.MainFrame()->OnCommand(216);
+    EXPECT_EQ(Env().m_lookBackground, MakeColorRef(170, 173, 173));
+    EXPECT_EQ(app.MainFrame()->Look(), 216);
+    const COLORREF before = Env().m_lookBackground;
+    app.MainFrame()->OnCommand(210); // leaves the colour
+    EXPECT_EQ(Env().m_lookBackground, before);
+    CMainFrame again(1);
+    EXPECT_EQ(again.Look(), 210);
+}
