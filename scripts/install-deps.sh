@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-liberation2 fontconfig
   postgresql python3-pyftpdlib python3-aiosmtpd nginx-light tdsodbc
-  xvfb xauth
+  xvfb xauth imagemagick
 )
 
 missing=()

@@ -17,8 +17,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     font.setBold(true);
     m_title->setFont(font);
     layout->addWidget(m_title);
-    const QString contact = platform::SettingsStore::GetString(QString::fromLatin1(CEnvParam::kSettingsKey),
-                                                               QStringLiteral("CONTACT"));
+    const QString contact =
+        platform::SettingsStore::GetString(QString::fromLatin1(CEnvParam::kSettingsKey), QStringLiteral("CONTACT"));
     if (!contact.isEmpty()) {
         auto* details = new QLabel(contact, this);
         details->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -240,13 +240,18 @@ void CButtonST::enterEvent(QEnterEvent* event)
     }
 }
 
-void CButtonST::leaveEvent(QEvent* event)
+void CButtonST::clearHover()
 {
-    QAbstractButton::leaveEvent(event);
     if (m_flat && m_hover) {
         m_hover = 0;
         update();
     }
+}
+
+void CButtonST::leaveEvent(QEvent* event)
+{
+    QAbstractButton::leaveEvent(event);
+    clearHover();
 }
 
 void CButtonST::mouseMoveEvent(QMouseEvent* event)
@@ -258,17 +263,12 @@ void CButtonST::mouseMoveEvent(QMouseEvent* event)
 void CButtonST::changeEvent(QEvent* event)
 {
     QAbstractButton::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange && !isEnabled() && m_hover) {
-        m_hover = 0;
-        update();
-    }
+    if (event->type() == QEvent::EnabledChange && !isEnabled())
+        clearHover();
 }
 
 void CButtonST::focusOutEvent(QFocusEvent* event)
 {
     QAbstractButton::focusOutEvent(event);
-    if (m_flat && m_hover) {
-        m_hover = 0;
-        update();
-    }
+    clearHover();
 }

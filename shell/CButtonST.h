@@ -21,7 +21,11 @@ public:
     // Icons: with greyResting the resting picture is a grey copy of the first.
     int SetIcon(const QImage& hoverIcon, const QImage& restingIcon = {}, bool greyResting = false);
     void SetTooltipText(const QString& text);
-    void SetCheckBox(bool on) { m_isCheckBox = on ? 1 : 0; setCheckable(on); }
+    void SetCheckBox(bool on)
+    {
+        m_isCheckBox = on ? 1 : 0;
+        setCheckable(on);
+    }
 
     // Which picture a state shows: 1 (resting) when a resting picture exists
     // and the button is not pressed and (is a check box or is not hovered).
@@ -57,6 +61,7 @@ protected:
     virtual void DrawBorder(QPainter& p, const QRect& r);
     void DrawItem(QPainter& p);
     bool Pressed() const;
+    void clearHover();
 
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;

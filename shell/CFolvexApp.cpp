@@ -198,7 +198,8 @@ int CFolvexApp::ExitInstance()
     step("settings-saved");
     const CEnvParam& env = Env();
     const QString program = env.m_programFolder + QString::fromLatin1(kPostRunProgram);
-    const QStringList parameters{QStringLiteral("%1,%2").arg(kProductId).arg(platform::FromGbk(env.m_systemInfo.releaseDate))};
+    const QStringList parameters{
+        QStringLiteral("%1,%2").arg(kProductId).arg(platform::FromGbk(env.m_systemInfo.releaseDate))};
     if (SignedProgram::StartIfSigned(program, parameters, SignedProgram::InstalledPublicKey()))
         step("post-run");
     return 0;

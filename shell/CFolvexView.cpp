@@ -60,7 +60,8 @@ constexpr ToolButton kBottomButtons[] = {
     {35043, "旋转", 211, "90度旋转照片、左右翻转及给定角度旋转，\r\n任意旋转可在屏幕上选中照片尖角处拖动", 14, 20},
     {121, "视图", 208, "放大显示屏幕，可以观察版面细节", 14, 20},
     {122, "预览", 207, "预览画册的实际效果", 0, 20},
-    {123, "页面", 383, "插入、删除、黏贴等页面编辑，保存页面模板，定义页面布局，\r\n编辑背景图片，设置页面背景颜色或填色", 13, 19},
+    {123, "页面", 383,
+     "插入、删除、黏贴等页面编辑，保存页面模板，定义页面布局，\r\n编辑背景图片，设置页面背景颜色或填色", 13, 19},
     {128, "全屏", 210, "用整屏显示版面照片,并可按ESC键退出全屏模式", 0, 21},
     {311, "排列", 377, "调整图片的显示顺序，点击图标缺省为图片显示为最前", 14, 19},
     {289, "组合", 290, "把多个图形组合成一个图块，并可当做一个图像操作", 0, 20},
@@ -71,7 +72,8 @@ constexpr ToolButton kBottomButtons[] = {
 constexpr ToolButton kTopButtons[] = {
     {142, "", 219, "访问公司的首页、给软件提建议，\r\n获得当前设计的画册的单价。", 12, 0},
     {141, "", 215, "创建新画册、保存及另存画册以及打开画册。", 12, 0},
-    {133, "", 159, "设置编辑属性，包括翻页速度、编辑的画质高低,\r\n是否保存照片数据，系统可以恢复的步数及帐号设置。", 0, 0},
+    {133, "", 159, "设置编辑属性，包括翻页速度、编辑的画质高低,\r\n是否保存照片数据，系统可以恢复的步数及帐号设置。", 0,
+     0},
     {134, "", 165, "访问公司WEB服务器，可以获得软件\r\n使用方法的演示及说明", 12, 0},
 };
 
@@ -181,7 +183,8 @@ void CFolvexView::createButtons()
     }
     for (int i = 0; i < 4; ++i) {
         auto* b = new CButtonST(this);
-        b->SetBitmaps(ShellPictures::Bitmap(kCaptionPictures[i]), ShellPictures::TransparentColour(kCaptionPictures[i]));
+        b->SetBitmaps(ShellPictures::Bitmap(kCaptionPictures[i]),
+                      ShellPictures::TransparentColour(kCaptionPictures[i]));
         b->m_bgIn = b->m_bgOut = b->m_bgFocus = kBandTop;
         b->setFocusPolicy(Qt::NoFocus);
         const int id = kCaptionButtons[i];
@@ -200,7 +203,8 @@ void CFolvexView::createButtons()
     m_buttons.value(110)->setEnabled(false);
     m_buttons.value(111)->setEnabled(false);
     m_buttons.value(395)->hide();
-    auto* make = xpButton(138, QStringLiteral("<< 制作画册"), QStringLiteral("把画册按页生成图片，方便用户印刷及制作画册"));
+    auto* make =
+        xpButton(138, QStringLiteral("<< 制作画册"), QStringLiteral("把画册按页生成图片，方便用户印刷及制作画册"));
     make->m_font.setPixelSize(14);
     xpButton(178, QStringLiteral("返  回"), QString());
     CBmpButtonST* back = bmpButton(147, QString(), 223, QStringLiteral("撤销全屏状态并返回正常界面"));
@@ -239,46 +243,43 @@ void CFolvexView::onButton(int id)
     }
 }
 
+// A pane becomes the view's child; panes shown on demand start hidden.
+void CFolvexView::adoptPane(QWidget* pane, bool hidden)
+{
+    if (pane) {
+        pane->setParent(this);
+        pane->setVisible(!hidden);
+        pane->lower();
+    }
+    Relayout();
+}
+
 void CFolvexView::InstallCanvas(QWidget* canvas, CanvasServices* services, CommandReceiver* receiver)
 {
     m_canvas = canvas;
     m_canvasServices = services;
     m_canvasReceiver = receiver;
-    if (canvas) {
-        canvas->setParent(this);
-        canvas->lower();
-    }
-    Relayout();
+    adoptPane(canvas, false);
 }
 
 void CFolvexView::InstallThumbnailPane(QWidget* pane, CommandReceiver* receiver)
 {
     m_thumbnailPane = pane;
     m_paneReceiver = receiver;
-    if (pane)
-        pane->setParent(this);
-    Relayout();
+    adoptPane(pane, false);
 }
 
 void CFolvexView::InstallHtmlPane(QWidget* pane)
 {
     m_htmlPane = pane;
-    if (pane) {
-        pane->setParent(this);
-        pane->hide();
-    }
-    Relayout();
+    adoptPane(pane, true);
 }
 
 void CFolvexView::InstallFormatToolbar(QWidget* toolbar, CommandReceiver* receiver)
 {
     m_formatBar = toolbar;
     m_toolbarReceiver = receiver;
-    if (toolbar) {
-        toolbar->setParent(this);
-        toolbar->hide();
-    }
-    Relayout();
+    adoptPane(toolbar, true);
 }
 
 void CFolvexView::SetCanvasZoom(int zoomIndex)

@@ -98,6 +98,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void adoptPane(QWidget* pane, bool hidden);
     void createButtons();
     CBmpButtonST* bmpButton(int id, const QString& caption, int picture, const QString& tooltip);
     CWinXPButtonST* xpButton(int id, const QString& caption, const QString& tooltip);

@@ -44,12 +44,11 @@ struct Accelerator {
 
 // The frame's accelerator table; the commands take the ribbon's road.
 constexpr Accelerator kAccelerators[] = {
-    {"Ctrl+C", ID_EDIT_COPY},     {"Ctrl+Ins", ID_EDIT_COPY},  {"Ctrl+X", ID_EDIT_CUT},
-    {"Shift+Del", ID_EDIT_CUT},   {"Ctrl+V", ID_EDIT_PASTE},   {"Shift+Ins", ID_EDIT_PASTE},
-    {"Ctrl+Z", ID_EDIT_UNDO},     {"Alt+Backspace", ID_EDIT_UNDO}, {"Ctrl+R", ID_EDIT_REDO},
-    {"Ctrl+N", ID_FILE_NEW},      {"Ctrl+O", ID_FILE_OPEN},    {"Ctrl+S", ID_FILE_SAVE},
-    {"F1", ID_HELP},              {"Shift+F1", ID_CONTEXT_HELP}, {"Del", IDC_DELETEIMAGE},
-    {"Shift+F6", ID_PREVIOUS_PAGE}, {"F6", IDC_VIEW35},
+    {"Ctrl+C", ID_EDIT_COPY},  {"Ctrl+Ins", ID_EDIT_COPY},    {"Ctrl+X", ID_EDIT_CUT},  {"Shift+Del", ID_EDIT_CUT},
+    {"Ctrl+V", ID_EDIT_PASTE}, {"Shift+Ins", ID_EDIT_PASTE},  {"Ctrl+Z", ID_EDIT_UNDO}, {"Alt+Backspace", ID_EDIT_UNDO},
+    {"Ctrl+R", ID_EDIT_REDO},  {"Ctrl+N", ID_FILE_NEW},       {"Ctrl+O", ID_FILE_OPEN}, {"Ctrl+S", ID_FILE_SAVE},
+    {"F1", ID_HELP},           {"Shift+F1", ID_CONTEXT_HELP}, {"Del", IDC_DELETEIMAGE}, {"Shift+F6", ID_PREVIOUS_PAGE},
+    {"F6", IDC_VIEW35},
 };
 
 struct Pane {
@@ -79,7 +78,6 @@ CMainFrame::CMainFrame(int interfaceStyle, QWidget* parent)
     m_actions = new CommandActions(this);
     connect(m_actions, &CommandActions::CommandTriggered, this, [this](int id, int index) { OnCommand(id, index); });
     setWindowTitle(QStringLiteral("Velmora"));
-    setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora.png")));
     if (!RibbonStyle()) {
         // The skinned frame: no caption, menu, ribbon or status bar.
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -125,7 +123,8 @@ void CMainFrame::createStatusBar()
         row->setSpacing(3);
         if (p.icon) {
             auto* icon = new QLabel(box);
-            icon->setPixmap(QPixmap::fromImage(CommandIcons::Tile(QString::fromUtf8(p.icon), QColor(52, 101, 164), 16)));
+            icon->setPixmap(
+                QPixmap::fromImage(CommandIcons::Tile(QString::fromUtf8(p.icon), QColor(52, 101, 164), 16)));
             row->addWidget(icon);
         }
         pane->setParent(box);

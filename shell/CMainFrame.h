@@ -43,11 +43,11 @@ public:
 
     // Operations other windows call; each does nothing in the skinned style,
     // and the ones marked album also nothing while no album is open.
-    void SetStatusPaneText(int paneId, const QString& text);              // album
-    void ShowSizeInStatusBar(float width, float height, bool show);       // album
-    void ShowHintInStatusBar(const QString& text);                        // album
-    void ShowZoomLevel(int zoomIndex) override;                           // album
-    void FillPageCountCombo(const QString& currentCount);                 // album
+    void SetStatusPaneText(int paneId, const QString& text);        // album
+    void ShowSizeInStatusBar(float width, float height, bool show); // album
+    void ShowHintInStatusBar(const QString& text);                  // album
+    void ShowZoomLevel(int zoomIndex) override;                     // album
+    void FillPageCountCombo(const QString& currentCount);           // album
     void SyncFontCombos();
     void BuildColorGallery(int moreColoursId, int fillEffectsId, int galleryId);
     void AutoSwitchRibbonTab() override;

@@ -57,8 +57,8 @@ void CXPButton::paintEvent(QPaintEvent*)
     if (m_style == 1) {
         p.fillRect(r, m_faceColour);
         const int l = r.left(), t = r.top(), rr = r.right(), b = r.bottom();
-        const QPolygon tab({QPoint(l, t + 4), QPoint(l + 4, t), QPoint(rr - 4, t), QPoint(rr, t + 4), QPoint(rr, b),
-                            QPoint(l, b)});
+        const QPolygon tab(
+            {QPoint(l, t + 4), QPoint(l + 4, t), QPoint(rr - 4, t), QPoint(rr, t + 4), QPoint(rr, b), QPoint(l, b)});
         if (m_variant == 2) {
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(59, 114, 148));

@@ -203,19 +203,20 @@ constexpr Forward kForwards[] = {
 
 // Commands with handling of their own (below, in Route).
 constexpr int kSpecialIds[] = {
-    IDD_FILE_NEW, ID_CONTACTUS, IDC_TOGGLEPANE, ID_AUTO_SWITCH_TAB, ID_ZOOM_SLIDER, ID_SAVE_BITMAP_AS,
-    ID_ROTATE_MENU, ID_ARRANGE_MENU, IDC_SELECTITEM, IDC_SELECTALL, IDC_SELECTONE, IDC_SELECTANOTHER,
-    IDC_SELECTWINDOW, IDC_CALENDARINSERT, IDC_SHAPEINSERT, IDC_CARTOON, IDC_EXTCARTOON, IDR_INSERTNEW,
-    IDR_PAGEDELETE, IDR_PAGECUT, IDR_PAGECOPY, IDR_PAGEPASTE, IDR_ALIGNSINGLE, IDC_BACKGROUNDSETUP,
-    IDR_EDITLEFTBACK, IDR_EDITRIGHTBACK, IDC_PAILIE, IDC_SETALIGN, IDC_ROTATE, IDR_ROTATE90, IDC_REVROTATE90,
-    IDC_ROTATE180, IDC_HORZFLIP, IDC_VERTFLIP, IDC_VIEWDT, IDC_VIEWALL, IDC_EXPORTPHOTO, IDC_PHOTOZOOMOUT,
-    IDC_PHOTOZOOMIN, IDC_PHOTOSTYLE, IDC_RESETPHOTOCOLOR, IDC_FONTSTYLE, IDC_FONTMORPH, IDC_FONTBACKGRD,
-    IDC_SHAPESTYLE, IDR_CLOSEBSPLINE,
+    IDD_FILE_NEW,     ID_CONTACTUS,       IDC_TOGGLEPANE,  ID_AUTO_SWITCH_TAB, ID_ZOOM_SLIDER,      ID_SAVE_BITMAP_AS,
+    ID_ROTATE_MENU,   ID_ARRANGE_MENU,    IDC_SELECTITEM,  IDC_SELECTALL,      IDC_SELECTONE,       IDC_SELECTANOTHER,
+    IDC_SELECTWINDOW, IDC_CALENDARINSERT, IDC_SHAPEINSERT, IDC_CARTOON,        IDC_EXTCARTOON,      IDR_INSERTNEW,
+    IDR_PAGEDELETE,   IDR_PAGECUT,        IDR_PAGECOPY,    IDR_PAGEPASTE,      IDR_ALIGNSINGLE,     IDC_BACKGROUNDSETUP,
+    IDR_EDITLEFTBACK, IDR_EDITRIGHTBACK,  IDC_PAILIE,      IDC_SETALIGN,       IDC_ROTATE,          IDR_ROTATE90,
+    IDC_REVROTATE90,  IDC_ROTATE180,      IDC_HORZFLIP,    IDC_VERTFLIP,       IDC_VIEWDT,          IDC_VIEWALL,
+    IDC_EXPORTPHOTO,  IDC_PHOTOZOOMOUT,   IDC_PHOTOZOOMIN, IDC_PHOTOSTYLE,     IDC_RESETPHOTOCOLOR, IDC_FONTSTYLE,
+    IDC_FONTMORPH,    IDC_FONTBACKGRD,    IDC_SHAPESTYLE,  IDR_CLOSEBSPLINE,
 };
 
 const Forward* findForward(int id)
 {
-    const auto it = std::find_if(std::begin(kForwards), std::end(kForwards), [id](const Forward& f) { return f.id == id; });
+    const auto it =
+        std::find_if(std::begin(kForwards), std::end(kForwards), [id](const Forward& f) { return f.id == id; });
     return it == std::end(kForwards) ? nullptr : it;
 }
 
@@ -235,7 +236,8 @@ int galleryShape(int paletteIndex, int base, int fallback)
 
 bool CommandRouter::Handles(int id)
 {
-    return isLook(id) || findForward(id) || std::find(std::begin(kSpecialIds), std::end(kSpecialIds), id) != std::end(kSpecialIds);
+    return isLook(id) || findForward(id) ||
+           std::find(std::begin(kSpecialIds), std::end(kSpecialIds), id) != std::end(kSpecialIds);
 }
 
 const std::vector<int>& CommandRouter::RoutedIds()
@@ -470,8 +472,8 @@ bool CommandRouter::Route(int id, int paletteIndex)
         return true;
     case IDR_CLOSEBSPLINE: {
         const int mode = m_targets.CanvasToolMode();
-        const bool inputRuns = mode == TM_TEXT_PATH || mode == TM_SPLINE_INPUT ||
-                               (mode >= TM_POLYLINE_INPUT && mode <= TM_CLIP_SHAPE4);
+        const bool inputRuns =
+            mode == TM_TEXT_PATH || mode == TM_SPLINE_INPUT || (mode >= TM_POLYLINE_INPUT && mode <= TM_CLIP_SHAPE4);
         toCanvas(inputRuns ? CANVAS_CLOSE_INPUT_CURVE : CANVAS_CLOSE_BSPLINE);
         return true;
     }

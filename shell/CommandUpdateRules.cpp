@@ -265,8 +265,7 @@ CommandState Evaluate(int id, const UpdateSnapshot& s)
     case IDC_STEPDOWN:
         return enabled(s.liveSelection && N == 1 && !s.elementAtBottom);
     case IDM_UNDERBACKGROUND:
-        return enabled(s.hasElement && !s.elementBehindBackground && N == 1 &&
-                       (s.leftBackground || s.rightBackground));
+        return enabled(s.hasElement && !s.elementBehindBackground && N == 1 && (s.leftBackground || s.rightBackground));
     case IDD_ALIGNLEFT:
     case IDD_ALIGNMID:
     case IDD_ALIGNRIGHT:
@@ -329,7 +328,8 @@ CommandState Evaluate(int id, const UpdateSnapshot& s)
     case IDD_SHOWASBACKGRD:
         return enabled(N == 1 && K == 1);
     case IDC_PHOTOCLIP:
-        return enabled(N == 1 && (K == 1 || (K == 10 && !s.fitToOutline) || (K == 17 && s.calendarCell && !s.fitToOutline)) &&
+        return enabled(N == 1 &&
+                       (K == 1 || (K == 10 && !s.fitToOutline) || (K == 17 && s.calendarCell && !s.fitToOutline)) &&
                        !web);
     case IDC_PHOTOCLIPSWITCH: {
         const bool on = ((N == 1 && K == 1 && s.elementHasOutline) || (K == 10 && !s.fitToOutline) ||
@@ -385,7 +385,8 @@ CommandState Evaluate(int id, const UpdateSnapshot& s)
                        s.firstOutlineNodeCount > 4 && !web);
     case IDR_CLOSEBSPLINE: {
         const bool closesShape = s.hasElement && K == 11 && (s.shapeId == 698 || s.shapeId == 699) && N == 1;
-        const bool closesInput = inputHasEnoughPoints(s) && !(s.toolMode >= TM_CLIP_SHAPE1 && s.toolMode <= TM_CLIP_SHAPE4);
+        const bool closesInput =
+            inputHasEnoughPoints(s) && !(s.toolMode >= TM_CLIP_SHAPE1 && s.toolMode <= TM_CLIP_SHAPE4);
         return enabled((closesShape || closesInput) && !web);
     }
     case IDC_LASTPOINT:

@@ -9,13 +9,13 @@
 // album, the main view, the canvas and the environment. The defaults are
 // "no canvas, no selection": commands that need one stay disabled.
 struct UpdateSnapshot {
-    bool webMode = false;        // the main view's HTML pane covers the editing area
+    bool webMode = false; // the main view's HTML pane covers the editing area
 
     // Selection
-    int selectionCount = 0;      // N: elements in the multiple selection
-    int selectedKind = -1;       // K
-    bool hasElement = false;     // E present (not deleted)
-    bool liveSelection = false;  // selected index valid, element present and editable
+    int selectionCount = 0;     // N: elements in the multiple selection
+    int selectedKind = -1;      // K
+    bool hasElement = false;    // E present (not deleted)
+    bool liveSelection = false; // selected index valid, element present and editable
     bool elementHasMask = false;
     bool elementHasFrame = false;
     bool photoHasOutlineOrFill = false;
@@ -32,7 +32,7 @@ struct UpdateSnapshot {
     bool balloonTextEditing = false; // K = 15 with a balloon text under in-place editing
     bool fitToOutline = false;
     bool glyphEditing = false;
-    int textDirection = 0;           // 2 vertical
+    int textDirection = 0; // 2 vertical
     int uprightLetters = 0;
     int wrap = 0;
 
@@ -49,15 +49,15 @@ struct UpdateSnapshot {
     int toolMode = 0;
     int curvePoints = 0;
     int pathPoints = 0;
-    int balloonIndex = -1;               // selected balloon
+    int balloonIndex = -1; // selected balloon
     int balloonEditingState = 0;
-    std::vector<int> balloonLeadTips;    // lead-line tips per balloon
+    std::vector<int> balloonLeadTips; // lead-line tips per balloon
     bool balloonHasAdjustHandles = false;
     bool balloonAdjustSwitch = false;
 
     // Album and pages
-    int pageCount = 0;           // P
-    int currentSlot = -1;        // S
+    int pageCount = 0;    // P
+    int currentSlot = -1; // S
     int slotCount = 0;
     bool singlePage = false;
     int basePageCount = 0;

@@ -146,7 +146,8 @@ QWidget* RibbonBar::buildElement(const RibbonElement& e, bool large)
         combo->setMinimumContentsLength(std::max(2, e.width / 6));
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         const int id = e.id;
-        connect(combo, qOverload<int>(&QComboBox::activated), this, [this, id](int index) { m_actions.Trigger(id, index); });
+        connect(combo, qOverload<int>(&QComboBox::activated), this,
+                [this, id](int index) { m_actions.Trigger(id, index); });
         connect(combo->lineEdit(), &QLineEdit::returnPressed, this, [this, id] { m_actions.Trigger(id, -1); });
         if (!label->text().isEmpty())
             row->addWidget(label);

@@ -259,29 +259,36 @@ RibbonDefinition build()
 {
     RibbonDefinition d;
     d.applicationMenuName = QStringLiteral("文件");
-    d.applicationMenu = {E(IDD_FILE_NEW),       E(IDD_FILE_OPEN),         E(IDD_FILE_SAVE),
-                         E(IDD_FILE_SAVE_AS),   E(IDC_INPUTTEMPLATE),     E(IDR_TOVIEWERFILE),
-                         E(IDR_IMPORTVIEWERFILE), E(IDM_BINDING, K::LargeButton), E(IDM_SETALBUMTYPE, K::LargeButton),
-                         E(IDC_ALBUMATTRIBUTE), E(ID_CONTACTUS, K::LargeButton), E(IDC_LOCALHELP)};
+    d.applicationMenu = {E(IDD_FILE_NEW),
+                         E(IDD_FILE_OPEN),
+                         E(IDD_FILE_SAVE),
+                         E(IDD_FILE_SAVE_AS),
+                         E(IDC_INPUTTEMPLATE),
+                         E(IDR_TOVIEWERFILE),
+                         E(IDR_IMPORTVIEWERFILE),
+                         E(IDM_BINDING, K::LargeButton),
+                         E(IDM_SETALBUMTYPE, K::LargeButton),
+                         E(IDC_ALBUMATTRIBUTE),
+                         E(ID_CONTACTUS, K::LargeButton),
+                         E(IDC_LOCALHELP)};
     d.exitButton = ID_APP_EXIT;
     d.recentListLabel = QStringLiteral("最近使用的文档");
     d.quickAccess = {IDD_FILE_NEW, IDD_FILE_OPEN, IDD_FILE_SAVE, ID_EDIT_UNDO, ID_EDIT_REDO};
-    d.tabButtons = {E(IDC_TOGGLEPANE),
-                    Menu(0,
-                         {E(ID_VIEW_APPLOOK_OFF_2007_BLUE), E(ID_VIEW_APPLOOK_OFF_2007_BLACK),
-                          E(ID_VIEW_APPLOOK_OFF_2007_SILVER), E(ID_VIEW_APPLOOK_OFF_2007_AQUA),
-                          E(ID_VIEW_APPLOOK_WINDOWS_7)},
-                         K::MenuOnly, "样式"),
-                    E(ID_HELP_FINDER)};
+    d.tabButtons = {
+        E(IDC_TOGGLEPANE),
+        Menu(0,
+             {E(ID_VIEW_APPLOOK_OFF_2007_BLUE), E(ID_VIEW_APPLOOK_OFF_2007_BLACK), E(ID_VIEW_APPLOOK_OFF_2007_SILVER),
+              E(ID_VIEW_APPLOOK_OFF_2007_AQUA), E(ID_VIEW_APPLOOK_WINDOWS_7)},
+             K::MenuOnly, "样式"),
+        E(ID_HELP_FINDER)};
 
     RibbonCategory home{QStringLiteral("主页"), QStringLiteral("H"), {}};
     home.panels = {
         {QStringLiteral("剪贴板"),
          {E(ID_EDIT_PASTE, K::LargeButton), E(ID_EDIT_CUT), E(ID_EDIT_COPY),
-          Menu(IDC_IMAGEDELETE,
-               {E(IDC_DELETEIMAGE), E(IDR_MASKCANCEL), E(IDR_DELETEBOUNDARY), E(ID_DELIMAGEBOUNDARY), E(ID_DELSHADOW),
-                E(IDR_DELMODELBACK), E(IDR_DELRIGHTMODELBACK), E(IDR_BKGROUNDCANCEL), E(IDR_TEMPLATECANCEL),
-                E(IDC_DELETELEADLINE), E(IDM_DELCARTNODE)})}},
+          Menu(IDC_IMAGEDELETE, {E(IDC_DELETEIMAGE), E(IDR_MASKCANCEL), E(IDR_DELETEBOUNDARY), E(ID_DELIMAGEBOUNDARY),
+                                 E(ID_DELSHADOW), E(IDR_DELMODELBACK), E(IDR_DELRIGHTMODELBACK), E(IDR_BKGROUNDCANCEL),
+                                 E(IDR_TEMPLATECANCEL), E(IDC_DELETELEADLINE), E(IDM_DELCARTNODE)})}},
         {QStringLiteral("编辑"),
          {E(ID_EDIT_UNDO), E(ID_EDIT_REDO),
           Menu(IDC_EDIT_ZUHE,
@@ -292,16 +299,16 @@ RibbonDefinition build()
           E(IDC_CARTOON, K::LargeGallery), E(IDC_EXTCARTOON, K::LargeGallery)}},
         {QStringLiteral("页面编辑"),
          {E(IDR_INSERTNEW), E(IDR_PAGEDELETE), E(IDR_PAGECUT), E(IDR_PAGECOPY), E(IDR_PAGEPASTE), E(IDR_PAGELAYOUT)}},
-        {QStringLiteral("页面设置"), {E(IDD_FIXALLOW, K::Check), E(IDR_ALIGNSINGLE, K::Check), Combo(IDC_SETPAGENUM, 20)}},
+        {QStringLiteral("页面设置"),
+         {E(IDD_FIXALLOW, K::Check), E(IDR_ALIGNSINGLE, K::Check), Combo(IDC_SETPAGENUM, 20)}},
         {QStringLiteral("背景"),
          {Menu(IDC_BACKGROUNDSETUP, {E(IDR_EDITLEFTBACK), E(IDR_EDITRIGHTBACK), E(IDR_TOPHOTO), E(IDR_BACKCOLORALL)}),
           E(IDC_BKCOLORGALLERY, K::Gallery)}},
         {QStringLiteral("位置"),
          {Menu(IDC_PAILIE, {E(IDC_TOP), E(IDC_STEPUP), E(IDC_BOTTOM), E(IDC_STEPDOWN), E(IDM_UNDERBACKGROUND)}),
-          Menu(IDC_SETALIGN,
-               {E(IDD_ALIGNLEFT), E(IDD_ALIGNMID), E(IDD_ALIGNRIGHT), E(IDD_ALIGNTOP), E(IDD_ALIGNCENTER),
-                E(IDD_ALIGNBOTTOM), E(0, K::Separator), E(IDD_ALIGNCROSS), E(IDD_ALIGNDOWN), E(IDD_SAMEWIDTH),
-                E(IDD_SAMEHEIGHT), E(IDD_SAMESIZE)}),
+          Menu(IDC_SETALIGN, {E(IDD_ALIGNLEFT), E(IDD_ALIGNMID), E(IDD_ALIGNRIGHT), E(IDD_ALIGNTOP), E(IDD_ALIGNCENTER),
+                              E(IDD_ALIGNBOTTOM), E(0, K::Separator), E(IDD_ALIGNCROSS), E(IDD_ALIGNDOWN),
+                              E(IDD_SAMEWIDTH), E(IDD_SAMEHEIGHT), E(IDD_SAMESIZE)}),
           Menu(IDC_ROTATE, {E(IDR_ROTATE90), E(IDC_REVROTATE90), E(IDC_ROTATE180), E(IDC_HORZFLIP), E(IDC_VERTFLIP)}),
           E(IDC_SET3DIMENSION, K::Gallery)}},
         {QStringLiteral("服务"),
@@ -320,7 +327,8 @@ RibbonDefinition build()
          {E(IDC_ZOOMOUT, K::LargeButton), E(IDC_ZOOMIN, K::LargeButton), E(IDC_VIEWDT, K::LargeButton),
           Menu(IDC_VIEWALL, {E(IDC_VIEW15), E(IDC_VIEW25), E(IDC_VIEW35), E(IDC_VIEW40)}, K::Menu),
           E(IDC_FULLSCREEN, K::LargeButton)}},
-        {QStringLiteral("显示/隐藏"), {E(IDC_RULLER, K::Check), E(IDC_GRID, K::Check), E(ID_VIEW_STATUS_BAR, K::Check)}},
+        {QStringLiteral("显示/隐藏"),
+         {E(IDC_RULLER, K::Check), E(IDC_GRID, K::Check), E(ID_VIEW_STATUS_BAR, K::Check)}},
         {QStringLiteral("布置"),
          {E(IDC_SHOWTOPIMAGELIST, K::Check), E(IDC_CLOSEIMAGELIST, K::Check), E(IDC_SHOWPAGEBUTTON, K::Check)}},
     };
@@ -331,9 +339,9 @@ RibbonDefinition build()
         {QStringLiteral("照片"),
          {Group({E(IDC_PHOTOZOOMOUT), E(IDC_PHOTOZOOMIN), E(IDC_PHOTOSTYLE), E(IDC_PHOTOEDIT)}),
           Group({E(IDC_PHOTOSETTRANSPARENT), E(IDC_RESETPHOTOCOLOR),
-                 Menu(IDD_PHOTOSIZE, {E(ID_RAWSIZE), E(ID_1INCH), E(ID_2INCH), E(ID_5INCH), E(ID_6INCH), E(ID_7INCH),
-                                      E(IDD_SHOWASBACKGRD), E(IDD_ASHALFBACKGRD), E(IDD_MODELBACKGRD),
-                                      E(IDD_MODELHALFBACKGRD)})})}},
+                 Menu(IDD_PHOTOSIZE,
+                      {E(ID_RAWSIZE), E(ID_1INCH), E(ID_2INCH), E(ID_5INCH), E(ID_6INCH), E(ID_7INCH),
+                       E(IDD_SHOWASBACKGRD), E(IDD_ASHALFBACKGRD), E(IDD_MODELBACKGRD), E(IDD_MODELHALFBACKGRD)})})}},
         {QStringLiteral("裁剪"), {E(IDC_PHOTOCLIP, K::Gallery), E(IDC_PHOTOCLIPSWITCH, K::Check)}},
         {QStringLiteral("字体"), {Combo(IDC_FONTNAMECOMBO, 88, K::FontCombo), Combo(IDC_FONTSIZECOMBO, 40)}},
         {QStringLiteral("字型"),

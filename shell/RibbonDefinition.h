@@ -9,16 +9,16 @@
 // widget and the command actions are built from it, and the labels of every
 // command come from its label table.
 enum class RibbonKind {
-    Button,       // small button
+    Button, // small button
     LargeButton,
     Check,
-    Gallery,      // drop-down gallery of pictures
+    Gallery, // drop-down gallery of pictures
     LargeGallery,
-    Combo,        // combo box with an edit field
+    Combo, // combo box with an edit field
     FontCombo,
-    Menu,         // drop-down button: its items are the children
-    MenuOnly,     // a menu without a command of its own
-    Group,        // a row of small buttons kept together
+    Menu,     // drop-down button: its items are the children
+    MenuOnly, // a menu without a command of its own
+    Group,    // a row of small buttons kept together
     Separator,
 };
 

@@ -16,8 +16,8 @@ public:
         bool fullScreen = false;
         bool ribbonStyle = true;
         bool listShown = true;
-        int layoutMode = 0;          // 1 the list at the top, otherwise at the side
-        float listRate = 2.0f;       // IMAGELISTRATE
+        int layoutMode = 0;    // 1 the list at the top, otherwise at the side
+        float listRate = 2.0f; // IMAGELISTRATE
         int verticalScrollWidth = 16;
         int horizontalArrowWidth = 16;
     };

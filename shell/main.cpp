@@ -6,6 +6,7 @@
 #include "shell/CMainFrame.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -29,6 +30,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setApplicationVersion(QStringLiteral("1.6.0"));
     QApplication::setDesktopFileName(QStringLiteral("velmora"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora.png")));
     platform::ui::InstallMessageBox();
     AlbumFileProgressDialogs::Install();
 

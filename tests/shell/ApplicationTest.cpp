@@ -105,8 +105,8 @@ TEST_F(Application, StartsWithTheServiceDownWithoutMessageOrLoginCount)
     EXPECT_EQ(online.loginsCounted, 0);
     EXPECT_EQ(Env().m_systemInfo.found, 0);
     EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
-    EXPECT_EQ(app.Steps(), (QStringList{"splash", "systeminfo", "settings", "profile", "template", "new", "show",
-                                        "clipboard"}));
+    EXPECT_EQ(app.Steps(),
+              (QStringList{"splash", "systeminfo", "settings", "profile", "template", "new", "show", "clipboard"}));
     ASSERT_NE(app.MainFrame(), nullptr);
     EXPECT_TRUE(app.MainFrame()->isVisible());
     EXPECT_NE(app.Document()->GetAlbum(), nullptr);

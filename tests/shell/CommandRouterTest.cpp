@@ -1,5 +1,5 @@
-#include "shell/CommandIds.h"
 #include "shell/CommandRouter.h"
+#include "shell/CommandIds.h"
 
 #include <QString>
 #include <QStringList>
@@ -360,9 +360,14 @@ TEST(CommandRouterTest, SelectionCountGuardsTheMainPartsOfArrangeAlignAndRotate)
         const char* expected;
     };
     const Case cases[] = {
-        {IDC_PAILIE, 0, ""},         {IDC_PAILIE, 2, ""},          {IDC_PAILIE, 1, "canvas 35012"},
-        {IDC_SETALIGN, 0, ""},       {IDC_SETALIGN, 3, "canvas 35020"}, {IDC_ROTATE, 2, ""},
-        {IDC_ROTATE, 1, "Rotate90"}, {IDR_ROTATE90, 0, "Rotate90"},
+        {IDC_PAILIE, 0, ""},
+        {IDC_PAILIE, 2, ""},
+        {IDC_PAILIE, 1, "canvas 35012"},
+        {IDC_SETALIGN, 0, ""},
+        {IDC_SETALIGN, 3, "canvas 35020"},
+        {IDC_ROTATE, 2, ""},
+        {IDC_ROTATE, 1, "Rotate90"},
+        {IDR_ROTATE90, 0, "Rotate90"},
     };
     SpyTargets spy;
     for (const Case& c : cases) {

@@ -1,5 +1,5 @@
-#include "shell/CommandIds.h"
 #include "shell/CommandUpdateRules.h"
+#include "shell/CommandIds.h"
 
 #include <functional>
 
@@ -45,12 +45,10 @@ TEST(CommandUpdateRulesTest, PageNavigationFollowsPageCountAndSlot)
         bool next, previous;
     };
     const Case cases[] = {
-        {1, 0, true, false, false},   // a one-page album: all four disabled
-        {20, 0, false, true, false},  // cover
-        {20, 5, false, true, true},
-        {20, 11, false, false, true}, // last slot of a double-page album: 20 / 2 + 1
-        {20, 10, false, true, true},
-        {6, 5, true, false, true},    // last slot of a single-page album: P - 1
+        {1, 0, true, false, false},                                // a one-page album: all four disabled
+        {20, 0, false, true, false},                               // cover
+        {20, 5, false, true, true},  {20, 11, false, false, true}, // last slot of a double-page album: 20 / 2 + 1
+        {20, 10, false, true, true}, {6, 5, true, false, true},    // last slot of a single-page album: P - 1
         {98, 3, false, true, true},
     };
     for (const Case& c : cases) {
@@ -69,9 +67,9 @@ TEST(CommandUpdateRulesTest, PageEditingLimits)
     EXPECT_FALSE(on(IDR_INSERTNEW, album(20, -1)));
     EXPECT_FALSE(on(IDR_PAGEDELETE, album(20, 3))); // not above the base page count
     EXPECT_TRUE(on(IDR_PAGEDELETE, album(22, 3)));
-    EXPECT_FALSE(on(IDR_PAGECUT, album(22, 0)));    // never the cover
+    EXPECT_FALSE(on(IDR_PAGECUT, album(22, 0))); // never the cover
     EXPECT_TRUE(on(IDR_PAGECOPY, album(20, 11)));
-    EXPECT_FALSE(on(IDR_PAGECOPY, album(20, 12)));  // past the slots
+    EXPECT_FALSE(on(IDR_PAGECOPY, album(20, 12))); // past the slots
     UpdateSnapshot s = album(20, 1);
     EXPECT_FALSE(on(IDR_PAGEPASTE, s));
     s.clipboardHasPage = true;
@@ -104,10 +102,10 @@ TEST(CommandUpdateRulesTest, SelectionCountRules)
         bool expected;
     };
     const Case cases[] = {
-        {IDD_ALIGNLEFT, 0, false},  {IDD_ALIGNLEFT, 1, true},   {IDD_ALIGNCROSS, 2, false}, {IDD_ALIGNCROSS, 3, true},
-        {IDD_SAMESIZE, 1, false},   {IDD_SAMESIZE, 2, true},    {IDR_ROTATE90, 2, false},   {IDR_ROTATE90, 1, true},
-        {IDC_SET3DIMENSION, 1, true}, {IDD_FILLMODEBREAK, 1, false}, {IDD_FILLMODECOMBINE, 2, true},
-        {IDD_FILLMODECOMBINE, 1, false},
+        {IDD_ALIGNLEFT, 0, false},     {IDD_ALIGNLEFT, 1, true},       {IDD_ALIGNCROSS, 2, false},
+        {IDD_ALIGNCROSS, 3, true},     {IDD_SAMESIZE, 1, false},       {IDD_SAMESIZE, 2, true},
+        {IDR_ROTATE90, 2, false},      {IDR_ROTATE90, 1, true},        {IDC_SET3DIMENSION, 1, true},
+        {IDD_FILLMODEBREAK, 1, false}, {IDD_FILLMODECOMBINE, 2, true}, {IDD_FILLMODECOMBINE, 1, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(on(c.id, selected(11, c.count)), c.expected) << c.id << " with " << c.count;
@@ -206,13 +204,13 @@ TEST(CommandUpdateRulesTest, CurveCommandsByToolModeAndPoints)
         bool lastPoint, cancel, ok, close;
     };
     const Case cases[] = {
-        {0, 5, 5, false, false, false, false},   {14, 0, 1, false, true, false, false},
-        {14, 0, 2, true, true, false, false},    {14, 0, 4, true, true, true, true},
-        {24, 3, 0, true, true, false, false},    {24, 4, 0, true, true, true, true},
-        {26, 2, 0, true, true, true, true},      {26, 1, 0, false, true, false, false},
-        {27, 2, 0, true, true, true, false},     {28, 3, 0, true, true, false, false},
-        {28, 4, 0, true, true, true, false},     {29, 2, 0, true, true, true, false},
-        {30, 9, 0, true, true, true, false},     {25, 9, 0, false, false, false, false},
+        {0, 5, 5, false, false, false, false}, {14, 0, 1, false, true, false, false},
+        {14, 0, 2, true, true, false, false},  {14, 0, 4, true, true, true, true},
+        {24, 3, 0, true, true, false, false},  {24, 4, 0, true, true, true, true},
+        {26, 2, 0, true, true, true, true},    {26, 1, 0, false, true, false, false},
+        {27, 2, 0, true, true, true, false},   {28, 3, 0, true, true, false, false},
+        {28, 4, 0, true, true, true, false},   {29, 2, 0, true, true, true, false},
+        {30, 9, 0, true, true, true, false},   {25, 9, 0, false, false, false, false},
     };
     for (const Case& c : cases) {
         UpdateSnapshot s = album(20, 1);

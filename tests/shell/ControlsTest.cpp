@@ -158,8 +158,8 @@ TEST(BitmapButtons, IconMenuButtonChoosesByState)
 
 TEST(BitmapButtons, OwnPicturesExistForTheViewsButtons)
 {
-    for (int id : {152, 154, 162, 163, 219, 215, 159, 165, 204, 203, 202, 371, 385, 211, 205, 208, 207, 383, 210, 377,
-                   290, 394, 398, 33927, 33926, 33928, 291, 292, 293, 294, 223}) {
+    for (int id : {152, 154, 162, 163, 219, 215, 159, 165,   204,   203,   202, 371, 385, 211, 205, 208,
+                   207, 383, 210, 377, 290, 394, 398, 33927, 33926, 33928, 291, 292, 293, 294, 223}) {
         const QImage picture = ShellPictures::Bitmap(id);
         ASSERT_FALSE(picture.isNull()) << id;
         int drawn = 0;
@@ -195,7 +195,7 @@ TEST(SignedProgramTest, StartsOnlyWhatItsSignatureVerifies)
     sigFile.close();
     EXPECT_TRUE(SignedProgram::Verify(program, key));
     EXPECT_FALSE(SignedProgram::Verify(program, QByteArray(32, '\1'))); // another key
-    EXPECT_FALSE(SignedProgram::Verify(program, QByteArray()));        // no key configured
+    EXPECT_FALSE(SignedProgram::Verify(program, QByteArray()));         // no key configured
 
     ASSERT_TRUE(file.open(QIODevice::Append));
     file.write("rm -rf ~\n"); // changed after signing
