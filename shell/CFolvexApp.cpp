@@ -38,7 +38,10 @@ std::unique_ptr<QWidget> makeSplash()
 
 } // namespace
 
-CFolvexApp::CFolvexApp() = default;
+CFolvexApp::CFolvexApp()
+{
+    m_clock.start();
+}
 
 CFolvexApp::~CFolvexApp()
 {

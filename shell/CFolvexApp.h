@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include <memory>
@@ -39,6 +40,8 @@ public:
     CFolvexDoc* Document() const { return m_document.get(); }
     // The steps taken, in order (start-up timing and tests).
     QStringList Steps() const { return m_steps; }
+    // Milliseconds from the application object's construction to each step.
+    QList<qint64> StepTimes() const { return m_stepTimes; }
     QStringList RecentFiles() const { return m_recentFiles; }
 
     // Opens an album through the document and lists it as recent.
@@ -51,12 +54,18 @@ private:
     void loadRecentFiles();
     void addRecentFile(const QString& path);
     void fillRecentMenu();
-    void step(const char* name) { m_steps << QString::fromLatin1(name); }
+    void step(const char* name)
+    {
+        m_steps << QString::fromLatin1(name);
+        m_stepTimes << m_clock.elapsed();
+    }
 
     std::unique_ptr<CFolvexDoc> m_document;
     std::unique_ptr<CMainFrame> m_frame;
     CFolvexView* m_view = nullptr;
+    QElapsedTimer m_clock;
     QStringList m_steps;
+    QList<qint64> m_stepTimes;
     QStringList m_recentFiles;
     bool m_cleanClose = false;
 };

@@ -178,23 +178,22 @@ void CMainFrame::createAccelerators()
 
 void CMainFrame::setupGalleries()
 {
-    const auto tiles = [](const char* glyph, QColor colour, int count, int size) {
-        QList<QImage> images;
-        for (int i = 0; i < count; ++i)
-            images << CommandIcons::Tile(QString::fromUtf8(glyph) + (count > 1 ? QString::number(i + 1) : QString()),
-                                         colour, size);
-        return images;
+    // Numbered tiles, drawn when the gallery first opens.
+    const auto tiles = [](RibbonGallery* gallery, const QString& name, QColor colour, int count, int size) {
+        gallery->AddGroup(name, count, [colour, count, size](int i) {
+            return CommandIcons::Tile(count > 1 ? QString::number(i + 1) : QStringLiteral("·"), colour, size);
+        });
     };
     if (RibbonGallery* g = m_ribbon->Gallery(IDC_SHAPEINSERT)) {
         g->SetIconsPerRow(4);
-        g->AddGroup(QStringLiteral("图形"), tiles("", QColor(85, 87, 83), 26, 20));
+        tiles(g, QStringLiteral("图形"), QColor(85, 87, 83), 26, 20);
         g->SelectItem(-1);
     }
     if (RibbonGallery* g = m_ribbon->Gallery(IDC_PHOTOCLIP)) {
         g->SetIconsPerRow(6);
-        g->AddGroup(QStringLiteral("自定义裁剪"), tiles("", QColor(193, 125, 17), 2, 20));
-        g->AddGroup(QStringLiteral("增加裁剪区域"), tiles("", QColor(193, 125, 17), 2, 20));
-        g->AddGroup(QStringLiteral("基本裁剪外形"), tiles("", QColor(193, 125, 17), 24, 20));
+        tiles(g, QStringLiteral("自定义裁剪"), QColor(193, 125, 17), 2, 20);
+        tiles(g, QStringLiteral("增加裁剪区域"), QColor(193, 125, 17), 2, 20);
+        tiles(g, QStringLiteral("基本裁剪外形"), QColor(193, 125, 17), 24, 20);
         g->SelectItem(-1);
     }
     if (QComboBox* c = m_ribbon->Combo(IDC_FONTNAMECOMBO))
@@ -205,15 +204,15 @@ void CMainFrame::setupGalleries()
         c->setCurrentText(QStringLiteral("20"));
     }
     if (RibbonGallery* g = m_ribbon->Gallery(IDC_FONTSHAPE)) {
-        g->AddGroup(QStringLiteral("无转换"), tiles("", QColor(32, 74, 135), 1, 48));
-        g->AddGroup(QStringLiteral("自由转换"), tiles("", QColor(32, 74, 135), 2, 48));
-        g->AddGroup(QStringLiteral("跟随转换"), tiles("", QColor(32, 74, 135), 3, 48));
-        g->AddGroup(QStringLiteral("弯曲转换"), tiles("", QColor(32, 74, 135), 33, 48));
+        tiles(g, QStringLiteral("无转换"), QColor(32, 74, 135), 1, 48);
+        tiles(g, QStringLiteral("自由转换"), QColor(32, 74, 135), 2, 48);
+        tiles(g, QStringLiteral("跟随转换"), QColor(32, 74, 135), 3, 48);
+        tiles(g, QStringLiteral("弯曲转换"), QColor(32, 74, 135), 33, 48);
     }
     if (RibbonGallery* g = m_ribbon->Gallery(IDC_SET3DIMENSION)) {
         g->SetIconsPerRow(3);
-        g->AddGroup(QStringLiteral("无立体效果"), tiles("", QColor(117, 80, 123), 1, 56));
-        g->AddGroup(QStringLiteral("平行旋转"), tiles("", QColor(117, 80, 123), 10, 56));
+        tiles(g, QStringLiteral("无立体效果"), QColor(117, 80, 123), 1, 56);
+        tiles(g, QStringLiteral("平行旋转"), QColor(117, 80, 123), 10, 56);
         g->AddSubItem(m_actions->Action(ID_3D_CUSTOM));
         g->SelectItem(-1);
     }
@@ -224,7 +223,7 @@ void CMainFrame::setupGalleries()
     for (int id : {IDC_CARTOON, IDC_EXTCARTOON}) {
         if (RibbonGallery* g = m_ribbon->Gallery(id)) {
             g->SetIconsPerRow(2);
-            g->AddGroup(RibbonCommands::Label(id), tiles("", QColor(78, 154, 6), 7, 32));
+            tiles(g, RibbonCommands::Label(id), QColor(78, 154, 6), 7, 32);
             g->SelectItem(-1);
         }
     }

@@ -5,10 +5,33 @@
 
 #include <QFont>
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
+
+// Draws a tile when a button first shows it, so that building the ribbon
+// does not render hundreds of pictures nobody has seen yet.
+class TileIconEngine : public QIconEngine {
+public:
+    TileIconEngine(QString text, QColor colour) : m_text(std::move(text)), m_colour(colour) {}
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
+    {
+        const int edge = std::max(1, std::min(size.width(), size.height()));
+        const QColor colour = mode == QIcon::Disabled ? QColor(170, 170, 170) : m_colour;
+        return QPixmap::fromImage(CommandIcons::Tile(m_text, colour, edge));
+    }
+    QIconEngine* clone() const override { return new TileIconEngine(m_text, m_colour); }
+
+private:
+    QString m_text;
+    QColor m_colour;
+};
 
 QString glyph(const QString& label)
 {
@@ -84,11 +107,7 @@ QIcon CommandIcons::Icon(int id)
     static QHash<int, QIcon> cache;
     if (const auto it = cache.constFind(id); it != cache.constEnd())
         return *it;
-    const QString text = glyph(RibbonCommands::Label(id));
-    const QColor colour = AreaColour(id);
-    QIcon icon;
-    for (int size : {16, 32})
-        icon.addPixmap(QPixmap::fromImage(Tile(text, colour, size)));
+    const QIcon icon(new TileIconEngine(glyph(RibbonCommands::Label(id)), AreaColour(id)));
     cache.insert(id, icon);
     return icon;
 }

@@ -30,7 +30,13 @@ void RibbonGallery::RemoveAll()
 void RibbonGallery::AddGroup(const QString& name, const QList<QImage>& images)
 {
     m_groupNames << name;
-    m_groups << images;
+    m_groups << Group{int(images.size()), images, {}};
+}
+
+void RibbonGallery::AddGroup(const QString& name, int count, std::function<QImage(int)> picture)
+{
+    m_groupNames << name;
+    m_groups << Group{count, {}, std::move(picture)};
 }
 
 void RibbonGallery::AddSubItem(QAction* action)
@@ -46,8 +52,8 @@ void RibbonGallery::SelectItem(int index)
 int RibbonGallery::ItemCount() const
 {
     int count = 0;
-    for (const auto& group : m_groups)
-        count += int(group.size());
+    for (const Group& group : m_groups)
+        count += group.count;
     return count;
 }
 
@@ -64,7 +70,12 @@ void RibbonGallery::rebuildMenu()
     m_menu->clear();
     int first = 0;
     for (qsizetype g = 0; g < m_groups.size(); ++g) {
-        const QList<QImage>& images = m_groups[g];
+        Group& group = m_groups[g];
+        if (group.images.isEmpty() && group.picture) {
+            for (int i = 0; i < group.count; ++i)
+                group.images << group.picture(i);
+        }
+        const QList<QImage>& images = group.images;
         auto* box = new QWidget;
         auto* layout = new QVBoxLayout(box);
         layout->setContentsMargins(4, 2, 4, 2);

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QToolButton>
 
+#include <functional>
+
 class QAction;
 class QListWidget;
 class QMenu;
@@ -21,6 +23,8 @@ public:
     void RemoveAll();
     void SetIconsPerRow(int count) { m_iconsPerRow = count; }
     void AddGroup(const QString& name, const QList<QImage>& images);
+    // A group whose pictures are drawn when the gallery first opens.
+    void AddGroup(const QString& name, int count, std::function<QImage(int)> picture);
     void AddSubItem(QAction* action);
     // -1 selects no item.
     void SelectItem(int index);
@@ -42,6 +46,11 @@ private:
     int m_iconsPerRow = 4;
     int m_selected = -1;
     QStringList m_groupNames;
-    QList<QList<QImage>> m_groups;
+    struct Group {
+        int count = 0;
+        QList<QImage> images; // drawn on first use
+        std::function<QImage(int)> picture;
+    };
+    QList<Group> m_groups;
     QList<QAction*> m_subItems;
 };

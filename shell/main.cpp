@@ -6,8 +6,8 @@
 #include "shell/CMainFrame.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QTimer>
 
 #include <cstdio>
@@ -46,9 +46,14 @@ int main(int argc, char* argv[])
         return 1;
     if (timing || quitAfterStart) {
         QObject::connect(velmora.MainFrame(), &CMainFrame::firstPainted, &app, [&] {
-            if (timing)
+            if (timing) {
                 std::fprintf(stderr, "velmora: main window painted %lld ms after start\n",
                              static_cast<long long>(sinceStart.elapsed()));
+                const QStringList steps = velmora.Steps();
+                for (qsizetype i = 0; i < steps.size(); ++i)
+                    std::fprintf(stderr, "  %-14s %lld ms\n", qPrintable(steps[i]),
+                                 static_cast<long long>(velmora.StepTimes().value(i)));
+            }
             if (quitAfterStart)
                 QTimer::singleShot(0, &app, &QApplication::quit);
         });
