@@ -177,6 +177,14 @@ void CFolvexDoc::freeAlbum(std::unique_ptr<CAlbumData>& album)
     album.reset();
 }
 
+void CFolvexDoc::SetAlbum(std::unique_ptr<CAlbumData> album)
+{
+    if (!album)
+        return;
+    freeAlbum(m_pAlbum);
+    m_pAlbum = std::move(album);
+}
+
 void CFolvexDoc::installStorage(std::unique_ptr<WorkingStorage> storage)
 {
     m_storage = std::move(storage);

@@ -74,6 +74,9 @@ public:
     int FindPageByResource(const std::string& name) const;
 
     CAlbumData* GetAlbum() const { return m_pAlbum.get(); }
+    // Replaces the album (a new blank album of a chosen type); the previous
+    // one is freed with its pages.
+    void SetAlbum(std::unique_ptr<CAlbumData> album);
     platform::NamedStorage* GetWorkingStorage() const;
     QString GetWorkingStoragePath() const;
 
