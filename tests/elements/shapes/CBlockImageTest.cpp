@@ -7,6 +7,8 @@
 #include "elements/shapes/CShapeBlock.h"
 #include "elements/shapes/ElementKindFactory.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using namespace shape_test;
@@ -336,4 +338,28 @@ TEST_F(PictureGroup, TurnedMembersAreDrawnTurned)
     EXPECT_EQ(qAlpha(picture->pixel((corner + QPointF(4, 4)).toPoint())), 0);
     // Its tip points up: a line pixel right above the centre near the top.
     EXPECT_NE(qAlpha(picture->pixel((centre - QPointF(0, 26)).toPoint())), 0);
+}
+
+// A stored group (a nested group holding a combined shape of a star and
+// preset 504, a photo, a star, and an overlay), also a seed of the archive
+// fuzzer: it reads and writes back byte for byte.
+TEST_F(PictureGroup, StoredNestedGroupFixtureReadsAndWritesBackUnchanged)
+{
+    QFile file(QStringLiteral(VELMORA_FIXTURES_DIR "/elements/shapes/nested-group.bin"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray stored = file.readAll();
+    auto back = ReadStored(stored);
+    auto* group = dynamic_cast<CBlockImage*>(back.get());
+    ASSERT_TRUE(group);
+    EXPECT_FALSE(Env().m_loadFailed);
+    ASSERT_EQ(group->m_members.size(), 2u);
+    const auto* inner = dynamic_cast<const CBlockImage*>(group->m_members[0]->m_element.get());
+    ASSERT_TRUE(inner);
+    ASSERT_EQ(inner->m_members.size(), 2u);
+    const auto* block = dynamic_cast<const CShapeBlock*>(inner->m_members[0]->m_element.get());
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->m_members.size(), 2u);
+    EXPECT_EQ(block->m_members[1]->m_element->m_shapeId, 504);
+    EXPECT_TRUE(group->m_overlay);
+    EXPECT_EQ(Stored(group), stored);
 }
