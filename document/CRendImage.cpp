@@ -217,7 +217,11 @@ void CRendImage::readRecord(ArchiveReader& ar, int schema)
                 readReserved(3);
                 m_storageKind = ar.ReadI32();
                 break;
-            default: Env().m_loadFailed = true; break;
+            default:
+                // Reading goes on, but the refusal says why.
+                platform::ShowMessage(QStringLiteral("图片格式错误!"));
+                Env().m_loadFailed = true;
+                break;
             }
             break;
         }

@@ -5,6 +5,7 @@
 #include "elements/outlines/GeometryHelpers.h"
 #include "elements/shapes/ElementKindFactory.h"
 #include "platform/Archive.h"
+#include "platform/Messages.h"
 
 #include <cmath>
 
@@ -71,6 +72,8 @@ void CBlockRImage::ReadRecord(platform::ArchiveReader& ar, int)
     const int32_t kind = ar.ReadI32();
     m_element = CreateElementOfKind(kind);
     if (!m_element) {
+        // An element kind this program doesn't know: the album is refused, and says why.
+        platform::ShowMessage(QStringLiteral("图片格式错误!"));
         Env().m_loadFailed = true;
         return;
     }

@@ -4,6 +4,7 @@
 #include "elements/shapes/CShapeBlock.h"
 #include "elements/shapes/CShapeImage.h"
 #include "platform/Archive.h"
+#include "platform/Messages.h"
 
 VELMORA_IMPLEMENT_SERIAL(CShapeElement, CShapeElement::kSchema, true)
 
@@ -41,6 +42,8 @@ void CShapeElement::ReadRecord(platform::ArchiveReader& ar, int)
     else if (kind == kElementCombinedShape)
         m_element = std::make_unique<CShapeBlock>();
     if (!m_element) {
+        // An element kind this program doesn't know: the album is refused, and says why.
+        platform::ShowMessage(QStringLiteral("图形格式错误!"));
         Env().m_loadFailed = true;
         return;
     }

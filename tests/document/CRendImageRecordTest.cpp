@@ -285,9 +285,10 @@ TEST_F(RecordTest, UntaggedRecordsByStoredSchema)
     }
     EXPECT_FALSE(Env().m_loadFailed);
 
-    // An unknown schema marks the load as failed and reading goes on.
+    // An unknown schema marks the load as failed, says so, and reading goes on.
     auto e = read(oldestForm("a.jpg", kElementArtFont, 0).b, 9);
     EXPECT_TRUE(Env().m_loadFailed);
+    EXPECT_EQ(messages.Messages(), QStringList{QStringLiteral("图片格式错误!")});
     EXPECT_EQ(e->m_name, "a.jpg");
 }
 

@@ -115,6 +115,8 @@ TEST_F(PictureGroup, UnknownMemberKindsLeaveTheMemberEmpty)
         EXPECT_EQ(m.m_element, nullptr) << kind;
         EXPECT_EQ(left, 20); // nothing more is read
         EXPECT_TRUE(Env().m_loadFailed);
+        EXPECT_EQ(messages.Messages().value(0), QStringLiteral("图片格式错误!")) << kind; // said, not silent
+        messages.Clear();
     }
     // A member stored without element reads back as a photo; kind 2 stays 2.
     CBlockRImage empty;

@@ -88,6 +88,8 @@ TEST_F(ShapeBlock, MembersOfOtherKindsAreRefused)
         EXPECT_EQ(m.m_element, nullptr) << kind;
         EXPECT_EQ(left, 40);
         EXPECT_TRUE(Env().m_loadFailed);
+        EXPECT_EQ(messages.Messages(), QStringList{QStringLiteral("图形格式错误!")}) << kind; // said, not silent
+        messages.Clear();
     }
     // A member without element is stored as a default shape.
     CShapeElement empty;
