@@ -96,6 +96,7 @@ bool CFolvexApp::InitInstance(const QStringList& arguments, bool showSplash)
     fillRecentMenu();
 
     m_frame->show();
+    m_view->ShowCurrentPage();
     m_frame->setAcceptDrops(true);
     step("show");
     // The clipboard formats need no registration with Qt: their names are
@@ -150,8 +151,10 @@ void CFolvexApp::OnApplicationCommand(int id)
         break;
     }
     fillRecentMenu();
-    if (m_view)
+    if (m_view) {
+        m_view->ShowCurrentPage();
         m_view->Relayout();
+    }
 }
 
 void CFolvexApp::loadRecentFiles()

@@ -1,5 +1,7 @@
 #include "shell/CFolvexView.h"
 
+#include "canvas/CanvasController.h"
+#include "canvas/ui/CCanvasView.h"
 #include "document/AlbumTypeNames.h"
 #include "document/CAlbumData.h"
 #include "document/CEnvParam.h"
@@ -14,6 +16,7 @@
 #include "shell/CTitleStatic.h"
 #include "shell/CWinXPButtonST.h"
 #include "shell/CXPButton.h"
+#include "shell/CanvasCommands.h"
 #include "shell/ShellPictures.h"
 #include "shell/ViewLayout.h"
 
@@ -105,6 +108,21 @@ CFolvexView::CFolvexView(CFolvexDoc* document, int interfaceStyle, QWidget* pare
     m_albumPath = env.m_startFolder + QStringLiteral("无标题.vlm");
     m_listKind = 1;
     createButtons();
+    m_canvasView = new CCanvasView(this, this);
+    m_canvasCommands = std::make_unique<CanvasCommands>(m_canvasView->Controller());
+    InstallCanvas(m_canvasView, nullptr, m_canvasCommands.get());
+}
+
+void CFolvexView::ShowCurrentPage()
+{
+    const CAlbumData* album = m_document ? m_document->GetAlbum() : nullptr;
+    if (album && m_canvasView)
+        m_canvasView->ShowAlbumPage(*album, std::max(0, m_document->m_currentSlot));
+}
+
+int CFolvexView::CanvasZoomIndex() const
+{
+    return m_canvas && m_canvas == m_canvasView ? m_canvasView->Controller().m_zoomIndex : m_zoomIndex;
 }
 
 CFolvexView::~CFolvexView()
@@ -287,9 +305,8 @@ void CFolvexView::SetCanvasZoom(int zoomIndex)
     if (zoomIndex < 1 || zoomIndex > 6)
         return;
     m_zoomIndex = zoomIndex;
-    static constexpr int kZoomCommands[] = {0, 0, 35145, 35146, 35147, 35148, 0};
-    if (m_canvasReceiver && kZoomCommands[zoomIndex])
-        m_canvasReceiver->OnCommand(kZoomCommands[zoomIndex]);
+    if (m_canvas && m_canvas == m_canvasView)
+        m_canvasView->Controller().SetZoom(zoomIndex);
 }
 
 bool CFolvexView::OnCommand(int id)
@@ -361,8 +378,12 @@ void CFolvexView::layoutChildren()
     }
     if (m_canvas) {
         m_canvas->setVisible(!html);
-        const int top = navigation ? c.top + 26 : c.top + 2;
-        m_canvas->setGeometry(QRect(c.left + 2, top, c.right - c.left - 4, c.bottom - top - 2));
+        // The canvas places its own window inside the canvas area.
+        const CAlbumData* album = m_document ? m_document->GetAlbum() : nullptr;
+        if (m_canvas == m_canvasView && album && !html) {
+            CanvasController& canvas = m_canvasView->Controller();
+            canvas.AfterPlacement(canvas.PlacePage(*album, std::max(0, m_document->m_currentSlot), false));
+        }
     }
 
     ViewLayout::ListChildren children;
@@ -549,7 +570,7 @@ void CFolvexView::mousePressEvent(QMouseEvent* event)
         window()->windowHandle()->startSystemMove();
 }
 
-void CFolvexView::OnUndoState(unsigned wParam, unsigned lParam)
+void CFolvexView::OnUndoState(uint32_t wParam, uint32_t lParam)
 {
     CEnvParam& env = Env();
     const unsigned undo = wParam & 0xFFFF, redo = wParam >> 16;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/CanvasHost.h"
 #include "elements/outlines/GeometryHelpers.h"
 #include "shell/CommandReceiver.h"
 
@@ -9,9 +10,12 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
+class CanvasCommands;
 class CanvasServices;
+class CCanvasView;
 class CBmpButtonST;
 class CButtonST;
 class CFolvexDoc;
@@ -27,7 +31,7 @@ class QAbstractButton;
 // buttons, tool band, rounded frames, vertical category tabs, page label and
 // page buttons). Layout arithmetic is ViewLayout's; this class turns it into
 // widget placements and paints.
-class CFolvexView : public QWidget, public CommandReceiver {
+class CFolvexView : public QWidget, public CommandReceiver, public CanvasHost {
     Q_OBJECT
 public:
     CFolvexView(CFolvexDoc* document, int interfaceStyle, QWidget* parent = nullptr);
@@ -42,10 +46,13 @@ public:
     void InstallHtmlPane(QWidget* pane);
     void InstallFormatToolbar(QWidget* toolbar, CommandReceiver* receiver);
     CanvasServices* Canvas() const { return m_canvasServices; }
+    // The page canvas the view made; it shows the document's current page.
+    CCanvasView* CanvasView() const { return m_canvasView; }
+    void ShowCurrentPage();
     CommandReceiver* CanvasReceiver() const { return m_canvasReceiver; }
     CommandReceiver* PaneReceiver() const { return m_paneReceiver; }
     CommandReceiver* ToolbarReceiver() const { return m_toolbarReceiver; }
-    int CanvasZoomIndex() const { return m_zoomIndex; }
+    int CanvasZoomIndex() const;
     void SetCanvasZoom(int zoomIndex);
 
     // Commands sent to the view; handlers are registered by the Parts that
@@ -65,9 +72,14 @@ public:
     int ListKind() const { return m_listKind; }
     QString AlbumPath() const { return m_albumPath; }
 
-    // Messages: 1125 undo state, 1130 selection kind, 1265 popup closed.
-    void OnUndoState(unsigned wParam, unsigned lParam);
-    void OnSelectionKind(int kind);
+    // Messages: 1125 undo state, 1130 selection kind, 1265 popup closed;
+    // the canvas's messages (CanvasHost).
+    void OnUndoState(uint32_t wParam, uint32_t lParam) override;
+    void OnSelectionKind(int kind) override;
+    void OnPagePreview(int pageIndex) override { emit pagePreview(pageIndex); }
+    void OnInitPages() override { emit initPages(); }
+    void OnPageContentChanged(int what) override { emit pageContentChanged(what); }
+    void OnViewCommand(int commandId) override { OnCommand(commandId); }
     void OnPopupClosed(int wParam, int lParam);
 
     // Re-runs the layout after a change of a layout setting.
@@ -91,6 +103,10 @@ signals:
     void popupClosed(int wParam, int lParam);
     // The page count as the view paints it (the frame's page-count combo).
     void pageCountShown(const QString& count);
+    // The canvas's messages 1124, 1131 and 1235, for the page switching.
+    void pagePreview(int pageIndex);
+    void initPages();
+    void pageContentChanged(int what);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -112,6 +128,8 @@ private:
     CFolvexDoc* m_document = nullptr;
     int m_interfaceStyle = 1;
     QPointer<QWidget> m_canvas;
+    CCanvasView* m_canvasView = nullptr;
+    std::unique_ptr<CanvasCommands> m_canvasCommands;
     QPointer<QWidget> m_thumbnailPane;
     QPointer<QWidget> m_htmlPane;
     QPointer<QWidget> m_formatBar;

@@ -469,7 +469,7 @@ bool CMainFrame::HasMainView() const
 
 bool CMainFrame::HasCanvas() const
 {
-    return m_view && m_view->Canvas();
+    return m_view && (m_view->Canvas() || m_view->CanvasReceiver());
 }
 
 int CMainFrame::SelectionCount() const

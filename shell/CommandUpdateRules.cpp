@@ -2,6 +2,8 @@
 
 #include "shell/CommandIds.h"
 
+using namespace toolmode;
+
 #include <algorithm>
 #include <initializer_list>
 #include <optional>

@@ -2,6 +2,8 @@
 
 #include "shell/CommandIds.h"
 
+using namespace toolmode;
+
 int RibbonTabSwitcher::Switch(const Input& in)
 {
     if (in.minimised) {

@@ -1,5 +1,6 @@
 #include "MessageRecorder.h"
 
+#include "canvas/ui/CCanvasView.h"
 #include "document/CAlbumData.h"
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
@@ -340,4 +341,25 @@ TEST_F(Application, LooksSetTheInterfaceColourAndPersist)
     EXPECT_EQ(Env().m_lookBackground, before);
     CMainFrame again(1);
     EXPECT_EQ(again.Look(), 210);
+}
+
+TEST_F(Application, TheCanvasIsPlacedInsideTheCanvasAreaAndTakesItsCommands)
+{
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    CFolvexView* view = app.View();
+    ASSERT_NE(view->CanvasView(), nullptr);
+    const IntRect& area = Env().m_canvasArea;
+    const QRect placed = view->CanvasView()->geometry();
+    EXPECT_FALSE(placed.isEmpty());
+    EXPECT_GE(placed.left(), area.left);
+    EXPECT_GE(placed.top(), area.top);
+    EXPECT_LE(placed.right(), area.right);
+    EXPECT_LE(placed.bottom(), area.bottom);
+    app.MainFrame()->OnCommand(IDC_VIEW25);
+    EXPECT_EQ(view->CanvasZoomIndex(), 3);
+    EXPECT_EQ(app.MainFrame()->StatusPaneText(ID_STATUS_ZOOM), QStringLiteral("250%"));
+    const int grid = Env().m_useGrid;
+    app.MainFrame()->OnCommand(IDC_GRID);
+    EXPECT_NE(Env().m_useGrid, grid);
 }

@@ -1,0 +1,27 @@
+#include "shell/CanvasCommands.h"
+
+#include "canvas/CanvasController.h"
+#include "shell/CommandIds.h"
+
+bool CanvasCommands::OnCommand(int id)
+{
+    switch (id) {
+    case CANVAS_GRID:
+        m_canvas.ToggleGrid();
+        return true;
+    case CANVAS_RULER:
+        m_canvas.ToggleRuler();
+        return true;
+    case IDD_FIXALLOW:
+        m_canvas.ToggleCrossPageEditing();
+        return true;
+    case CANVAS_ZOOM_150:
+    case CANVAS_ZOOM_250:
+    case CANVAS_ZOOM_350:
+    case CANVAS_ZOOM_450:
+        m_canvas.SetZoom(id - CANVAS_ZOOM_150 + 2);
+        return true;
+    default:
+        return false;
+    }
+}
