@@ -1,4 +1,5 @@
 #include "document/ui/AlbumFileProgressDialogs.h"
+#include "library/ui/LibraryDialogs.h"
 #include "platform/AppPaths.h"
 #include "platform/Serializable.h"
 #include "platform/ui/MessageBox.h"
@@ -33,6 +34,7 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora.png")));
     platform::ui::InstallMessageBox();
     AlbumFileProgressDialogs::Install();
+    LibraryDialogs::Install();
 
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
