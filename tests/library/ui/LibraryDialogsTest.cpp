@@ -141,7 +141,9 @@ TEST_F(LibraryDialogsTest, CustomSizeInPixelsAt300Dpi)
     EXPECT_EQ(child<QLineEdit>(dialog, "edit991")->text(), "3507");
     click(dialog, "radio1145");
     EXPECT_EQ(child<QLineEdit>(dialog, "edit995")->text(), "2") << "double pages come in pairs";
+    click(dialog, "check1060");
     click(dialog, "button32883");
+    EXPECT_EQ(Env().m_chooseAlbumTypeAtStart, 0) << "no chooser at the next start";
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_NEAR(document.GetAlbum()->m_pageWidth, 209.97, 0.005);
     EXPECT_NEAR(document.GetAlbum()->m_pageHeight, 296.93, 0.005);
@@ -225,6 +227,26 @@ TEST_F(LibraryDialogsTest, ManagerAddsANamedTypeAndOffersItLast)
     ASSERT_EQ(offered.size(), 9u);
     EXPECT_EQ(offered.back().name, "ab");
     EXPECT_EQ(offered.back().displayOrder, 8);
+}
+
+TEST_F(LibraryDialogsTest, ChooserReloadsItsTypesAfterTheManagersOk)
+{
+    CFolvexDoc document;
+    CAlbumtypeDlg dialog(document);
+    whenModal([](QWidget& manager) {
+        auto* chosen = manager.findChild<QListWidget*>("list1028");
+        chosen->setCurrentRow(1);
+        click(manager, "button105");
+        click(manager, "button1");
+    });
+    click(dialog, "button1020");
+    QStringList expected = kBuiltInNames;
+    expected.removeAt(1);
+    EXPECT_EQ(items(child<QComboBox>(dialog, "combo1099")), expected + QStringList{QString::fromUtf8("自定义画册")});
+
+    whenModal([](QWidget& manager) { click(manager, "button2"); });
+    click(dialog, "button1020");
+    EXPECT_EQ(child<QComboBox>(dialog, "combo1099")->count(), 8) << "Cancel wrote nothing";
 }
 
 TEST_F(LibraryDialogsTest, ManagerStaysOpenWhenTheSaveFails)
