@@ -120,6 +120,11 @@ void CFolvexView::ShowCurrentPage()
         m_canvasView->ShowAlbumPage(*album, std::max(0, m_document->m_currentSlot));
 }
 
+CanvasController* CFolvexView::Controller() const
+{
+    return m_canvas && m_canvas == m_canvasView ? &m_canvasView->Controller() : nullptr;
+}
+
 int CFolvexView::CanvasZoomIndex() const
 {
     return m_canvas && m_canvas == m_canvasView ? m_canvasView->Controller().m_zoomIndex : m_zoomIndex;

@@ -14,6 +14,7 @@
 #include <vector>
 
 class CanvasCommands;
+class CanvasController;
 class CanvasServices;
 class CCanvasView;
 class CBmpButtonST;
@@ -48,6 +49,8 @@ public:
     CanvasServices* Canvas() const { return m_canvasServices; }
     // The page canvas the view made; it shows the document's current page.
     CCanvasView* CanvasView() const { return m_canvasView; }
+    // Its controller while it is the installed canvas, else null.
+    CanvasController* Controller() const;
     void ShowCurrentPage();
     CommandReceiver* CanvasReceiver() const { return m_canvasReceiver; }
     CommandReceiver* PaneReceiver() const { return m_paneReceiver; }

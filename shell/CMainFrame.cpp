@@ -1,5 +1,6 @@
 #include "shell/CMainFrame.h"
 
+#include "canvas/CanvasController.h"
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
 #include "document/CanvasServices.h"
@@ -273,6 +274,7 @@ void CMainFrame::UpdateCommandStates()
     UpdateSnapshotBuilder::Sources sources;
     sources.document = Env().m_pDocument;
     sources.canvas = m_view ? m_view->Canvas() : nullptr;
+    sources.controller = m_view ? m_view->Controller() : nullptr;
     sources.webMode = m_view && m_view->HtmlShown();
     sources.look = m_look;
     if (const QMimeData* data = QApplication::clipboard()->mimeData()) {
@@ -280,7 +282,8 @@ void CMainFrame::UpdateCommandStates()
         sources.clipboardHasPage = data->hasFormat(QStringLiteral("AlbumPage"));
     }
     UpdateSnapshot snapshot = UpdateSnapshotBuilder::Take(sources);
-    snapshot.zoomIndex = CanvasZoomIndex();
+    if (!sources.controller)
+        snapshot.zoomIndex = CanvasZoomIndex();
     m_actions->ApplyAll(snapshot);
     // The framework's own switch shows whether the status bar is visible.
     if (RibbonStyle())
@@ -474,12 +477,16 @@ bool CMainFrame::HasCanvas() const
 
 int CMainFrame::SelectionCount() const
 {
+    if (const CanvasController* controller = m_view ? m_view->Controller() : nullptr)
+        return std::max(int(controller->m_multiSelection.size()), controller->GetSelectedElement() ? 1 : 0);
     CanvasServices* canvas = m_view ? m_view->Canvas() : nullptr;
     return canvas && canvas->GetSelectedElement() ? 1 : 0;
 }
 
 int CMainFrame::CanvasToolMode() const
 {
+    if (const CanvasController* controller = m_view ? m_view->Controller() : nullptr)
+        return controller->m_toolMode;
     CanvasServices* canvas = m_view ? m_view->Canvas() : nullptr;
     return canvas ? canvas->ToolMode() : 0;
 }
@@ -539,6 +546,10 @@ void CMainFrame::SetToolbarMode(int mode)
 
 void CMainFrame::SetToolMode(int mode)
 {
+    if (CanvasController* controller = m_view ? m_view->Controller() : nullptr) {
+        controller->m_toolMode = mode;
+        return;
+    }
     if (CanvasServices* canvas = m_view ? m_view->Canvas() : nullptr)
         canvas->SetToolMode(mode);
 }

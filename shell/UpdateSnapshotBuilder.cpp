@@ -1,5 +1,6 @@
 #include "shell/UpdateSnapshotBuilder.h"
 
+#include "canvas/CanvasController.h"
 #include "document/AlbumTypeNames.h"
 #include "document/CAlbumData.h"
 #include "document/CEnvParam.h"
@@ -68,7 +69,33 @@ UpdateSnapshot UpdateSnapshotBuilder::Take(const Sources& src)
         }
     }
 
-    if (CanvasServices* canvas = src.canvas) {
+    if (const CanvasController* c = src.controller) {
+        s.toolMode = c->m_toolMode;
+        s.glyphEditing = c->m_glyphEditing != 0;
+        s.zoomIndex = c->m_zoomIndex;
+        s.selectedKind = c->GetSelectedType();
+        s.selectionCount = int(c->m_multiSelection.size());
+        s.selectionAllShapes = std::all_of(c->m_multiSelection.begin(), c->m_multiSelection.end(), [c](uint32_t i) {
+            return i < c->m_elements.size() && c->m_elements[i] &&
+                   (c->m_elements[i]->m_kind == 11 || c->m_elements[i]->m_kind == 16);
+        });
+        if (const CRendImage* element = c->GetSelectedElement()) {
+            readElement(*element, s);
+            s.liveSelection = c->IsValidElement(c->m_selected);
+            // A single selection is the selected element itself.
+            s.selectionCount = std::max(s.selectionCount, 1);
+            if (!c->m_zOrder.empty()) {
+                s.elementOnTop = int(c->m_zOrder.back()) == c->m_selected;
+                s.elementAtBottom = int(c->m_zOrder.front()) == c->m_selected;
+            }
+        }
+        s.leftBackground = c->m_backgrounds[0] != nullptr;
+        s.rightBackground = c->m_backgrounds[1] != nullptr;
+        s.basePictureNamed = !c->m_basePicture.m_name.empty();
+        s.templateSlotCount = int(c->m_slots.size());
+        s.pageColourApplied = c->m_pageColourApplied != 0;
+        s.crossPageEditing = c->m_crossPageEditing != 0;
+    } else if (CanvasServices* canvas = src.canvas) {
         s.toolMode = canvas->ToolMode();
         s.glyphEditing = canvas->GlyphEditing();
         s.selectedKind = canvas->GetSelectedType();

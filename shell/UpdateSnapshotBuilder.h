@@ -2,6 +2,7 @@
 
 #include "shell/CommandUpdateRules.h"
 
+class CanvasController;
 class CanvasServices;
 class CFolvexDoc;
 
@@ -12,6 +13,8 @@ public:
     struct Sources {
         const CFolvexDoc* document = nullptr;
         CanvasServices* canvas = nullptr;
+        // The page canvas of the main view (read in place of canvas).
+        const CanvasController* controller = nullptr;
         bool webMode = false;
         int look = 219;
         bool printPreview = false;

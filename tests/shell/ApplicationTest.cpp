@@ -1,5 +1,6 @@
 #include "MessageRecorder.h"
 
+#include "canvas/CanvasController.h"
 #include "canvas/ui/CCanvasView.h"
 #include "document/CAlbumData.h"
 #include "document/CEnvParam.h"
@@ -362,4 +363,28 @@ TEST_F(Application, TheCanvasIsPlacedInsideTheCanvasAreaAndTakesItsCommands)
     const int grid = Env().m_useGrid;
     app.MainFrame()->OnCommand(IDC_GRID);
     EXPECT_NE(Env().m_useGrid, grid);
+}
+
+TEST_F(Application, UpdateRulesAndToolModesFollowTheRealCanvas)
+{
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    CanvasController& canvas = app.View()->CanvasView()->Controller();
+    CMainFrame* frame = app.MainFrame();
+    frame->UpdateCommandStates();
+    EXPECT_FALSE(frame->Actions().Action(IDC_PHOTOSTYLE)->isEnabled());
+
+    canvas.m_elements.push_back(std::make_unique<CRendImage>()); // a photo
+    canvas.m_zOrder = {0};
+    canvas.m_selected = 0;
+    canvas.m_multiSelection = {0};
+    frame->UpdateCommandStates();
+    EXPECT_TRUE(frame->Actions().Action(IDC_PHOTOSTYLE)->isEnabled());
+    EXPECT_TRUE(frame->Actions().Action(ID_EDIT_COPY)->isEnabled());
+    EXPECT_FALSE(frame->Actions().Action(IDD_ALIGNCROSS)->isEnabled()); // needs three
+
+    frame->OnCommand(IDC_SELECTWINDOW);
+    EXPECT_EQ(canvas.m_toolMode, 12);
+    canvas.m_selected = -1;
+    canvas.m_multiSelection.clear();
 }
