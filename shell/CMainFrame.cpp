@@ -3,7 +3,9 @@
 #include "canvas/CanvasController.h"
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
+#include "document/CFontstyle.h"
 #include "document/CanvasServices.h"
+#include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "shell/CAboutDlg.h"
 #include "shell/CFolvexView.h"
@@ -378,16 +380,34 @@ void CMainFrame::FillPageCountCombo(const QString& currentCount)
 
 void CMainFrame::SyncFontCombos()
 {
-    if (!RibbonStyle() || !m_view)
+    if (!RibbonStyle() || !m_view || !m_ribbon)
         return;
+    const CanvasController* controller = m_view->Controller();
     CanvasServices* canvas = m_view->Canvas();
-    if (!canvas)
-        return;
-    // Only the face and size of the current style are shown here; the text
-    // target itself is the canvas's.
-    const int kind = canvas->GetSelectedType();
+    const int kind = controller ? controller->GetSelectedType() : canvas ? canvas->GetSelectedType() : -1;
+    const bool element =
+        controller ? controller->GetSelectedElement() != nullptr : canvas && canvas->GetSelectedElement() != nullptr;
+    const CEnvParam& env = Env();
+    // The face and size of the current style, for a selected art font.
+    if (kind == 10 && element && env.m_pCurrentStyle) {
+        const CFontstyle& style = *env.m_pCurrentStyle;
+        const QString face = platform::FromGbk(style.FaceName());
+        if (QComboBox* c = m_ribbon->Combo(IDC_FONTNAMECOMBO)) {
+            const QSignalBlocker block(c);
+            c->setCurrentIndex(env.m_sameFace ? c->findText(face) : -1);
+            c->setEditText(face);
+        }
+        if (QComboBox* c = m_ribbon->Combo(IDC_FONTSIZECOMBO)) {
+            const QSignalBlocker block(c);
+            const QString size = QString::number(style.m_font.lfHeight);
+            const int index = env.m_sameSize ? c->findText(size) : -1;
+            c->setCurrentIndex(index);
+            if (index < 0)
+                c->setEditText(size);
+        }
+    }
     if (kind == 17) {
-        const tagCALENDARPARAM& calendar = Env().m_calendarParam;
+        const tagCALENDARPARAM& calendar = env.m_calendarParam;
         if (QComboBox* c = m_ribbon->Combo(IDC_CALENDARYEAR))
             c->setCurrentText(QStringLiteral("%1年").arg(calendar.year));
         if (QComboBox* c = m_ribbon->Combo(IDC_CALENDARMONTH))

@@ -5,9 +5,11 @@
 #include "document/CAlbumData.h"
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
+#include "document/CFontstyle.h"
 #include "document/CRendImage.h"
 #include "document/CanvasServices.h"
 #include "document/OnlineServices.h"
+#include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "shell/CAboutDlg.h"
 #include "shell/CFolvexApp.h"
@@ -387,4 +389,26 @@ TEST_F(Application, UpdateRulesAndToolModesFollowTheRealCanvas)
     EXPECT_EQ(canvas.m_toolMode, 12);
     canvas.m_selected = -1;
     canvas.m_multiSelection.clear();
+}
+
+TEST_F(Application, SelectingAnArtFontShowsTheCurrentFaceAndSize)
+{
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    CanvasController& canvas = app.View()->CanvasView()->Controller();
+    canvas.m_elements.push_back(std::make_unique<CRendImage>());
+    canvas.m_elements.back()->m_kind = 10;
+    canvas.m_selected = 0;
+    Env().m_pCurrentStyle->SetFaceName(platform::ToGbk(QStringLiteral("黑体")));
+    Env().m_pCurrentStyle->m_font.lfHeight = 36;
+    Env().m_sameSize = 1;
+    app.MainFrame()->SyncFontCombos();
+    RibbonBar* ribbon = app.MainFrame()->Ribbon();
+    EXPECT_EQ(ribbon->Combo(IDC_FONTNAMECOMBO)->currentText(), QStringLiteral("黑体"));
+    EXPECT_EQ(ribbon->Combo(IDC_FONTSIZECOMBO)->currentIndex(), 13); // "36"
+    Env().m_pCurrentStyle->m_font.lfHeight = 37;                     // not in the list
+    app.MainFrame()->SyncFontCombos();
+    EXPECT_EQ(ribbon->Combo(IDC_FONTSIZECOMBO)->currentIndex(), -1);
+    EXPECT_EQ(ribbon->Combo(IDC_FONTSIZECOMBO)->currentText(), QStringLiteral("37"));
+    canvas.m_selected = -1;
 }
