@@ -4,6 +4,7 @@
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
 #include "document/EmbeddedImageList.h"
+#include "document/PhotoFailureNotice.h"
 #include "document/StorageBlobs.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -47,13 +48,19 @@ int AlbumFileReader::ReadAlbumFile(const QString& path, const std::atomic<bool>&
                 const int32_t n = EmbeddedImageList::ReadCount(ar);
                 std::vector<std::string> oldNames;
                 std::vector<std::string> newNames;
+                bool lostPictures = false;
                 for (int32_t i = 0; i < n && progress.keepGoing && !env.m_loadFailed; ++i) {
                     EmbeddedImageList::Entry entry = EmbeddedImageList::ReadEntry(ar, storage);
+                    // The page keeps the picture's reference and shows it
+                    // as missing.
+                    lostPictures = lostPictures || !entry.copied;
                     newNames.push_back(entry.newName == entry.oldName ? std::string() : entry.newName);
                     oldNames.push_back(std::move(entry.oldName));
                     progress.SetPosition((i + 2) * 200 / (n + 1));
                 }
                 album.RenameAllUsedFiles(oldNames, newNames);
+                if (lostPictures)
+                    NotifyPhotoLoadFailure();
             }
         }
     } catch (const platform::ArchiveError& e) {

@@ -4,13 +4,14 @@
 
 #include "document/CEnvParam.h"
 #include "document/CFontstyle.h"
+#include "document/CurrentWorkingStorage.h"
 #include "document/ImageLoader.h"
+#include "document/PhotoFailureNotice.h"
 #include "document/RectFitting.h"
 #include "document/ShadowUnit.h"
-#include "document/CurrentWorkingStorage.h"
 #include "document/StorageBlobs.h"
-#include "document/TimeStampedName.h"
 #include "document/StorageNameHelpers.h"
+#include "document/TimeStampedName.h"
 #include "elements/outlines/CFontElement.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -251,13 +252,20 @@ void CRendImage::readEmbeddedPhoto(ArchiveReader& ar, bool embedded)
     }
     platform::NamedStorage* storage = CurrentWorkingStorage();
     const std::string oldName = m_name;
+    const int32_t oldKind = m_storageKind;
     if (storage && StorageElementExists(*storage, m_name)) {
         m_name = MakeUniqueStorageName(*storage, "overlapfile");
     } else if (m_storageKind == kImageFromFile && storage) {
         m_name = MakeTimeStampedStreamName(*storage);
         m_storageKind = kImageFromStorage;
     }
-    CopyArchiveBlobToStream(m_name, storage, ar);
+    if (!CopyArchiveBlobToStream(m_name, storage, ar)) {
+        // The element keeps its old reference and shows as missing.
+        m_name = oldName;
+        m_storageKind = oldKind;
+        NotifyPhotoLoadFailure();
+        return;
+    }
     env.AddImageRename(m_name, oldName);
 }
 

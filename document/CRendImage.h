@@ -65,6 +65,9 @@ public:
     virtual void CopyTo(CRendImage& target) const;
     virtual std::unique_ptr<CRendImage> Clone() const;
     virtual void Draw(QPainter& painter, float zoom, const QImage* background, int reRender, int flat);
+    // The photo's file could not be read at the last render: the element is
+    // kept (and saved) as it is and drawn as a grey stand-in until it loads.
+    bool IsPhotoMissing() const { return !m_failedSource.empty() && m_failedSource == m_name; }
     virtual void CopyStyleToCurrent();
     virtual void ApplyCurrentStyle(int reshape);
     virtual ElementMargins GetBounds(ElementMargins margins) const;
@@ -124,6 +127,10 @@ public:
     static QImage NewElementPicture(double width, double height);
     static constexpr double kMaxPictureSide = 32767;
     static constexpr double kMaxPicturePixels = 120.0 * 1000 * 1000;
+    // The stand-in of a photo whose file can't be read: the grey of the
+    // slot placeholder crossed by a darker line.
+    static constexpr QRgb kMissingPhotoGrey = 0xFFC0C0C0;
+    static constexpr QRgb kMissingPhotoMark = 0xFF808080;
     // Clips to the path as the stored combine mode says (0 keep the inside,
     // 4 the outside); area covers what may be drawn.
     static void ClipWithCombineMode(QPainter& painter, const QPainterPath& path, int combineMode, const QRectF& area);
@@ -221,6 +228,7 @@ private:
     QImage makeShadow(const QImage& photo, const QPainterPath& clip, const QRectF& photoRect, const CFontstyle& style,
                       bool hasLine, float zoom, QRectF& where) const;
     void storeAnchor();
+    void drawMissingPhoto(QPainter& painter, float zoom, int flat) const;
     // How far the decoder may reduce the photo for a render at this zoom.
     int sourceReduction(float zoom) const;
 

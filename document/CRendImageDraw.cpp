@@ -49,8 +49,11 @@ void CRendImage::Draw(QPainter& painter, float zoom, const QImage* background, i
 {
     m_reRender = reRender;
     const QImage* picture = Render(0, 0, 0, 0, zoom, background, flat);
-    if (!picture)
+    if (!picture) {
+        if (IsPhotoMissing())
+            drawMissingPhoto(painter, zoom, flat);
         return;
+    }
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (flat || (m_angleX < 1 && m_angleY < 1 && m_angle4 < 1)) {
@@ -64,6 +67,22 @@ void CRendImage::Draw(QPainter& painter, float zoom, const QImage* background, i
         const std::array<QPointF, 3> p = Project3D(zoom);
         DrawPictureOnto(painter, *picture, p[0], p[1], p[2]);
     }
+    painter.restore();
+}
+
+void CRendImage::drawMissingPhoto(QPainter& painter, float zoom, int flat) const
+{
+    painter.save();
+    const QPointF c = FrameCentre() * zoom;
+    painter.translate(c);
+    painter.rotate(flat ? m_rotation : m_rotation - m_angleZ);
+    painter.translate(-c);
+    const QRectF frame =
+        QRectF(zoom * m_frameX, zoom * m_frameY, zoom * m_frameWidth, zoom * m_frameHeight).normalized();
+    painter.fillRect(frame, QColor::fromRgba(kMissingPhotoGrey));
+    painter.setPen(QPen(QColor::fromRgba(kMissingPhotoMark), 0));
+    painter.drawLine(frame.topLeft(), frame.bottomRight());
+    painter.drawLine(frame.topRight(), frame.bottomLeft());
     painter.restore();
 }
 

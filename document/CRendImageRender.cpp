@@ -214,7 +214,9 @@ void CRendImage::renderPicture(float zoom, const QImage* background, float sx, f
     QImage source;
     QSize full;
     if (!loadSource(source, nullptr, sourceReduction(zoom), &full)) {
-        m_disabled = 1;
+        // The element and its picture reference stay as they are, so the
+        // next save keeps the photo; it is shown as missing until it loads.
+        m_cachedPicture = QImage();
         m_failedSource = m_name;
         NotifyPhotoLoadFailure();
         return;

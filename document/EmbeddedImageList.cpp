@@ -54,7 +54,10 @@ EmbeddedImageList::Entry EmbeddedImageList::ReadEntry(platform::ArchiveReader& a
         e.newName = MakeTimeStampedStreamName(*storage);
     else
         e.newName = MakeUniqueStorageName(*storage, e.oldName);
-    CopyArchiveBlobToStream(e.newName, storage, ar);
+    if (!CopyArchiveBlobToStream(e.newName, storage, ar)) {
+        e.copied = false;
+        e.newName = e.oldName;
+    }
     return e;
 }
 

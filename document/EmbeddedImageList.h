@@ -24,6 +24,9 @@ public:
         std::string oldName;
         int32_t kind = 0;
         std::string newName; // the stream that now holds the picture
+        // False when the picture's stream could not be made: newName is then
+        // the old name, so the page keeps its reference.
+        bool copied = true;
     };
 
     // One entry; true when its payload holds the picture. A disk file is

@@ -1,10 +1,15 @@
 #include "document/ProgressWorker.h"
 
+#include "platform/ArchiveError.h"
 #include "platform/Messages.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
+
+namespace {
+constexpr char kFailureMessage[] = "出现错误，无法完成操作!";
+}
 
 ProgressWorker::ProgressWorker(platform::ProgressState& state) : m_state(state) {}
 
@@ -36,8 +41,12 @@ void ProgressWorker::Start(Job job, Finished finished)
         int command = platform::IDCANCEL;
         try {
             command = job(*this);
+        } catch (const platform::ArchiveError& e) {
+            fail(QString::fromUtf8(e.userMessage()));
+        } catch (const std::exception& e) {
+            fail(QString::fromUtf8(kFailureMessage) + QLatin1Char('\n') + QString::fromLocal8Bit(e.what()));
         } catch (...) {
-            m_state.failed = true;
+            fail(QString::fromUtf8(kFailureMessage));
         }
         m_command = command;
         m_running = false;
@@ -46,6 +55,13 @@ void ProgressWorker::Start(Job job, Finished finished)
         if (finished)
             QMetaObject::invokeMethod(relay, [finished, command] { finished(command); }, Qt::QueuedConnection);
     });
+}
+
+void ProgressWorker::fail(const QString& cause)
+{
+    // A job that throws has failed, which is no cancel: the user learns why.
+    m_state.failed = true;
+    platform::ShowMessage(cause);
 }
 
 void ProgressWorker::Cancel()

@@ -17,7 +17,9 @@ class ProgressWorker {
 public:
     static constexpr int kStartPosition = 5;
 
-    // A job returns the command that ends its dialog: IDOK or IDCANCEL.
+    // A job returns the command that ends its dialog: IDOK or IDCANCEL. A job
+    // that throws ends with IDCANCEL and the failed flag, and its cause is
+    // shown.
     using Job = std::function<int(ProgressWorker&)>;
     using Finished = std::function<void(int command)>;
 
@@ -50,6 +52,7 @@ public:
 
 private:
     void join();
+    void fail(const QString& cause);
 
     platform::ProgressState& m_state;
     std::atomic<bool> m_running{false};

@@ -11,6 +11,7 @@
 #include "document/StorageBlobs.h"
 #include "platform/Messages.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <set>
@@ -217,6 +218,29 @@ TEST_F(AlbumFile, ACancelDuringTheThumbnailEndsThePageAndPictureLoops)
     EXPECT_FALSE(keepGoing);
     EXPECT_FALSE(device.data.contains(JpegBytes(Qt::blue))); // no picture was copied
     EXPECT_FALSE(device.data.contains("two pages") && device.data.contains("s1.jpg"));
+}
+
+TEST_F(AlbumFile, PicturesThatCannotBeStoredAtOpenAreReportedAndThePagesKeepThem)
+{
+    CFolvexDoc original;
+    MakeTwoPageAlbum(original, dir.filePath("photo.jpg"));
+    const QString path = dir.filePath("a.vlm");
+    ASSERT_TRUE(original.OnSaveDocument(path));
+    messages.Clear();
+
+    // The new storage's folder is gone: no picture stream can be made.
+    CFolvexDoc doc;
+    ASSERT_TRUE(QDir(doc.GetWorkingStorage()->Path()).removeRecursively());
+    std::atomic<bool> keepGoing{true};
+    Env().m_progress.keepGoing = true; // as the open worker has them
+    Env().m_progress.running = true;
+    EXPECT_EQ(AlbumFileReader(doc).ReadAlbumFile(path, keepGoing), platform::IDOK);
+    Env().m_progress.running = false;
+    EXPECT_FALSE(Env().m_loadFailed);
+    EXPECT_EQ(messages.Messages(), QStringList{QStringLiteral("照片文件出现异常，本画册将有部分照片未载入")});
+    // Both photos stay on their pages under the names they were saved with.
+    EXPECT_EQ(usedNames(*doc.GetAlbum()),
+              (std::vector<std::string>{platform::LocalPathToStored(dir.filePath("photo.jpg")), "s1.jpg"}));
 }
 
 TEST_F(AlbumFile, DamagedFilesAreReportedAndChangeNothing)

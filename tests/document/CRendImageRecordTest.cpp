@@ -11,6 +11,7 @@
 #include "platform/NamedStorage.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QPainterPath>
 
 #include <gtest/gtest.h>
@@ -372,6 +373,20 @@ TEST_F(RecordTest, EmbeddedPhotosBecomeStreamsAndLaterReferencesFindThem)
     EXPECT_EQ(c->m_storageKind, kImageFromStorage);
     EXPECT_EQ(storage->OpenStream("overlapfile")->readAll(), QByteArray("xy"));
     EXPECT_EQ(Env().FindImageRename(a->m_name), "overlapfile");
+}
+
+TEST_F(RecordTest, EmbeddedPhotoWhoseStreamCannotBeMadeKeepsItsReferenceAndIsReported)
+{
+    // The storage's folder is gone (an unplugged drive): no stream can be made.
+    ASSERT_TRUE(QDir(storage->Path()).removeRecursively());
+    const QByteArray bytes = oldestForm("C:\\p\\a.jpg", kElementPhoto, 1).i(0).i(5).i(6).b + Bytes().i(3).b + "abc";
+    int64_t left = -1;
+    auto e = read(bytes, 5, &left);
+    EXPECT_EQ(left, 0); // the archive stays in step
+    EXPECT_EQ(e->m_name, "C:\\p\\a.jpg");
+    EXPECT_EQ(e->m_storageKind, kImageFromFile);
+    EXPECT_EQ(Env().FindImageRename("C:\\p\\a.jpg"), "");
+    EXPECT_EQ(messages.Messages(), QStringList{QStringLiteral("照片文件出现异常，本画册将有部分照片未载入")});
 }
 
 TEST_F(RecordTest, OldPhotoOfTheSecondKindTakesItsNameFromTheMask)

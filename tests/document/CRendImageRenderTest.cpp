@@ -1,14 +1,17 @@
 #include "MessageRecorder.h"
 
+#include "document/CCanvasUndo.h"
 #include "document/CEnvParam.h"
 #include "document/CFontstyle.h"
 #include "document/CRendImage.h"
 #include "document/CurrentWorkingStorage.h"
 #include "document/ShadowUnit.h"
 #include "elements/outlines/CFontEllipse.h"
+#include "platform/Archive.h"
 #include "platform/Gbk.h"
 #include "platform/NamedStorage.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -232,11 +235,11 @@ TEST_F(RenderTest, ShadowAndMaskShapeThePicture)
     EXPECT_EQ(picture->pixel(int(e->m_renderWidth) - 2, 100), 0xFF000080u); // the shadow beyond it
 }
 
-TEST_F(RenderTest, MissingPhotoDisablesTheElementAndIsReportedOnce)
+TEST_F(RenderTest, MissingPhotoIsReportedOnce)
 {
     auto e = photo("/nonexistent/photo.jpg", QSize(8, 4), 10);
     EXPECT_EQ(e->Render(0, 0, 0, 0, 1.0f, nullptr, 0), nullptr);
-    EXPECT_EQ(e->m_disabled, 1);
+    EXPECT_TRUE(e->IsPhotoMissing());
     EXPECT_EQ(e->m_reRender, 0);
     EXPECT_EQ(messages.Messages(), QStringList{QStringLiteral("照片文件出现异常，本画册将有部分照片未载入")});
 
@@ -258,6 +261,49 @@ TEST_F(RenderTest, MissingPhotoDisablesTheElementAndIsReportedOnce)
     EXPECT_TRUE(messages.Messages().isEmpty());
     QCoreApplication::processEvents();
     EXPECT_EQ(messages.Messages().size(), 1);
+}
+
+TEST_F(RenderTest, PhotoThatCannotBeReadForAMomentStaysInThePageAndIsShownMissing)
+{
+    const QString path = folder.path() + "/later.png";
+    const std::string name = platform::LocalPathToStored(path);
+    auto e = photo(name, QSize(8, 4), 10, 60, 80);
+    QImage canvas(200, 200, QImage::Format_ARGB32);
+    canvas.fill(0);
+    {
+        QPainter painter(&canvas);
+        e->Draw(painter, 1.0f, nullptr, 1, 0);
+    }
+    EXPECT_EQ(e->m_disabled, 0);
+    EXPECT_EQ(e->IsEditable(), 1);
+    EXPECT_EQ(canvas.pixel(70, 100), CRendImage::kMissingPhotoGrey); // the stand-in fills the frame
+    EXPECT_EQ(canvas.pixel(40, 100), 0u);
+
+    // The next save keeps the photo and its reference.
+    CCanvasUndo page;
+    page.m_elements.push_back(std::move(e));
+    page.m_drawOrder = {0};
+    QBuffer bytes;
+    bytes.open(QIODevice::ReadWrite);
+    {
+        platform::ArchiveWriter ar(bytes);
+        page.WriteRecord(ar);
+    }
+    bytes.seek(0);
+    CCanvasUndo read;
+    platform::ArchiveReader ar(bytes);
+    read.ReadRecord(ar, 1);
+    ASSERT_EQ(read.m_elements.size(), 1u);
+    EXPECT_EQ(read.m_elements[0]->m_name, name);
+
+    // Once the file is back, a re-render draws the photo.
+    ASSERT_TRUE(quadrants().save(path, "PNG"));
+    CRendImage& back = *page.m_elements[0];
+    canvas.fill(0);
+    QPainter painter(&canvas);
+    back.Draw(painter, 1.0f, nullptr, 1, 0);
+    EXPECT_FALSE(back.IsPhotoMissing());
+    EXPECT_EQ(canvas.pixel(70, 90), kRed);
 }
 
 TEST_F(RenderTest, NothingToRenderGivesNoPictureWithoutAMessage)

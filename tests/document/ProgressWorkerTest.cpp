@@ -2,6 +2,7 @@
 
 #include "document/ProgressWorker.h"
 #include "document/ui/AlbumProgressDialog.h"
+#include "platform/ArchiveError.h"
 #include "platform/Messages.h"
 
 #include <QElapsedTimer>
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <stdexcept>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -73,6 +76,40 @@ TEST(ProgressWorker, CancelStopsTheJobAndItsMessagesStillArrive)
     EXPECT_EQ(messages.Messages(), QStringList{"stopped"});
     QCoreApplication::processEvents();
     EXPECT_EQ(ended, platform::IDCANCEL);
+}
+
+TEST(ProgressWorker, AJobThatThrowsFailsWithItsCause)
+{
+    struct Case {
+        std::function<void()> raise;
+        QString message;
+    };
+    const Case cases[] = {
+        {[] { throw std::runtime_error("no space left"); }, QStringLiteral("出现错误，无法完成操作!\nno space left")},
+        {[] { throw platform::ArchiveError(platform::ArchiveCause::BadFormat, "cut"); },
+         QString::fromUtf8(platform::UserMessageFor(platform::ArchiveCause::BadFormat))},
+        {[] { throw 7; }, QStringLiteral("出现错误，无法完成操作!")},
+    };
+    for (const Case& c : cases) {
+        velmora::test::MessageRecorder messages;
+        platform::ProgressState state;
+        int ended = 0;
+        {
+            ProgressWorker worker(state);
+            worker.Start(
+                [&](ProgressWorker&) {
+                    c.raise();
+                    return platform::IDOK;
+                },
+                [&](int command) { ended = command; });
+            worker.WaitForProgressThread();
+            EXPECT_EQ(worker.Command(), platform::IDCANCEL);
+            while (!ended)
+                QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(state.failed);
+        EXPECT_EQ(messages.Messages(), QStringList{c.message});
+    }
 }
 
 TEST(AlbumProgressDialog, ShowsThePositionAndCancelEndsIt)
