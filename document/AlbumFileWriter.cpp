@@ -70,7 +70,9 @@ int AlbumFileWriter::WriteAlbumFile(platform::ArchiveWriter& ar, const std::atom
         m_doc.GetAlbum()->WriteRecord(ar);
         // The record shows its own message and reports through the flag.
         if (env.m_loadFailed)
-            return 0;
+            return kWriteFailed;
+        if (!progress.keepGoing)
+            return kWriteCancelled;
         progress.SetPosition(600 / (n + 3));
 
         ar.WriteI32(n);
@@ -79,7 +81,7 @@ int AlbumFileWriter::WriteAlbumFile(platform::ArchiveWriter& ar, const std::atom
             // Every announced entry is written, or the write is given up as a
             // whole: a cancelled save is thrown away by its caller.
             if (!progress.keepGoing)
-                return 1;
+                return kWriteCancelled;
             const auto kind = static_cast<int32_t>(kinds[i]);
             // Only files and streams have bytes to embed; the program's own
             // pictures travel as their names.
@@ -90,10 +92,10 @@ int AlbumFileWriter::WriteAlbumFile(platform::ArchiveWriter& ar, const std::atom
             progress.SetPosition((i + 4) * 200 / (n + 3));
         }
         env.m_loadFailed = !m_failedPictures.empty();
-        return 1;
+        return progress.keepGoing ? kWritten : kWriteCancelled;
     } catch (const platform::ArchiveError&) {
         env.m_loadFailed = true;
-        return 0;
+        return kWriteFailed;
     }
 }
 
@@ -107,12 +109,12 @@ int AlbumFileWriter::SaveAlbumFile(const QString& path, const std::atomic<bool>&
     }
     platform::ArchiveWriter ar(file);
     const int written = WriteAlbumFile(ar, keepGoing);
-    if (!keepGoing || !env.m_progress.keepGoing) {
+    if (written == kWriteCancelled) {
         file.cancelWriting();
         return platform::IDCANCEL;
     }
     // The album reaches the disk before it replaces the previous one.
-    const bool flushed = written && file.flush() && ::fsync(file.handle()) == 0;
+    const bool flushed = written == kWritten && file.flush() && ::fsync(file.handle()) == 0;
     if (!flushed || !file.commit()) {
         file.cancelWriting();
         env.m_loadFailed = true;

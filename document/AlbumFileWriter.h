@@ -23,9 +23,13 @@ public:
 
     explicit AlbumFileWriter(CFolvexDoc& doc);
 
-    // 1 when the file was written to its end, 0 when a file or archive error
-    // stopped it. The load-failed flag is set when a picture could not be
-    // embedded or the whole write failed. keepGoing (the worker's Cancel)
+    // What became of a write.
+    static constexpr int kWriteFailed = 0;    // a file or archive error stopped it
+    static constexpr int kWritten = 1;        // written to its end
+    static constexpr int kWriteCancelled = 2; // Cancel stopped it; what was written is incomplete
+
+    // One of the above. The load-failed flag is set when a picture could not
+    // be embedded or the whole write failed. keepGoing (the worker's Cancel)
     // becomes the progress fields' keep-going once the thumbnail is written,
     // and ends the page and picture loops.
     int WriteAlbumFile(platform::ArchiveWriter& ar, const std::atomic<bool>& keepGoing);

@@ -227,7 +227,10 @@ void CEnvParam::initDefaults()
     m_pickedTemplate.clear();
     m_startFolder = withTrailingSlash(QDir::currentPath());
     m_programFolder = withTrailingSlash(platform::paths::InstallDataDir());
-    m_tempFolder = withTrailingSlash(platform::paths::PrivateTempDir());
+    // Empty when the folder can't be private: nothing is written there then.
+    m_tempFolder = platform::paths::PrivateTempDir();
+    if (!m_tempFolder.isEmpty())
+        m_tempFolder = withTrailingSlash(m_tempFolder);
     m_workingStoragePath.clear();
     m_reservedStrings.fill({});
     m_lastDocProperties.fill({});

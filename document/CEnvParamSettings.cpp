@@ -62,14 +62,16 @@ QString withTrailingSlash(QString folder)
     return folder;
 }
 
-// Keeps a damaged settings file for inspection instead of deleting it.
+// Keeps a damaged settings file for inspection instead of deleting it; when
+// it can't be renamed, a copy is kept, since the next save replaces it.
 void moveAside(const QString& path)
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     for (int n = 0; n < 100; ++n) {
         const QString target = path + ".damaged-" + stamp + (n ? QStringLiteral("-%1").arg(n) : QString());
         if (!QFileInfo::exists(target)) {
-            QFile::rename(path, target);
+            if (!QFile::rename(path, target))
+                QFile::copy(path, target);
             return;
         }
     }
@@ -167,12 +169,15 @@ int CEnvParam::LoadSettingsFile()
 
 int CEnvParam::SaveSettings()
 {
-    SaveCalendarParams();
+    // Every part is written even when another fails; 1 only when all were.
+    bool ok = SaveCalendarParams() == 1;
 
     const QString key = QString::fromLatin1(kSettingsKey);
-    WriteRegistryString(key, "IMAGELISTRATE", QString::asprintf("%3.1f", double(m_thumbSizeRate)).toUtf8().constData());
-    WriteRegistryString(key, "LAYOUTMODE", std::to_string(m_thumbListAtTop).c_str());
-    WriteRegistryString(key, "SHOWPAGEBUTTON", std::to_string(m_showPageButtons).c_str());
+    ok = WriteRegistryString(key, "IMAGELISTRATE",
+                             QString::asprintf("%3.1f", double(m_thumbSizeRate)).toUtf8().constData()) == 0 &&
+         ok;
+    ok = WriteRegistryString(key, "LAYOUTMODE", std::to_string(m_thumbListAtTop).c_str()) == 0 && ok;
+    ok = WriteRegistryString(key, "SHOWPAGEBUTTON", std::to_string(m_showPageButtons).c_str()) == 0 && ok;
 
     // A settings file made read-only is left alone (the rename would replace
     // it regardless of its mode).
@@ -195,7 +200,7 @@ int CEnvParam::SaveSettings()
         file.cancelWriting();
         return 0;
     }
-    return file.commit() ? 1 : 0;
+    return file.commit() && ok ? 1 : 0;
 }
 
 void CEnvParam::WriteRegistrySettings(int styleFlag, int packFlag)

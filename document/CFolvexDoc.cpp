@@ -499,9 +499,17 @@ bool CFolvexDoc::OnSaveDocument(const QString& path)
 
 void CFolvexDoc::OnFinalRelease()
 {
+    // Only the program's own temporary files go: a name in the list that
+    // points anywhere else is left alone.
+    const QString temp = QFileInfo(platform::paths::PrivateTempDir()).canonicalFilePath();
     QStringList& files = Env().m_tempFiles;
-    for (const QString& file : files)
-        QFile::remove(file);
+    for (const QString& file : files) {
+        const QFileInfo info(file);
+        const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+        const bool inside = !temp.isEmpty() && (folder == temp || folder.startsWith(temp + '/'));
+        if (inside && !info.isDir())
+            QFile::remove(info.absoluteFilePath());
+    }
     files.clear();
 }
 

@@ -25,7 +25,7 @@ public:
     explicit ListLock(const QString& listPath) : m_lock(listPath + QStringLiteral(".lock"))
     {
         m_lock.setStaleLockTime(10000);
-        m_locked = m_lock.tryLock(2000);
+        m_locked = !listPath.isEmpty() && m_lock.tryLock(2000);
     }
     bool Locked() const { return m_locked; }
 
@@ -60,7 +60,8 @@ RecoveryList::RecoveryList(QString path) : m_path(std::move(path)) {}
 
 QString RecoveryList::DefaultPath()
 {
-    return QDir(platform::paths::PrivateTempDir()).filePath(QStringLiteral("~tempcompfile.~tdl"));
+    const QString folder = platform::paths::PrivateTempDir();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("~tempcompfile.~tdl"));
 }
 
 std::vector<std::string> RecoveryList::ReadEntries() const
@@ -83,6 +84,8 @@ std::vector<std::string> RecoveryList::ReadEntries() const
 
 bool RecoveryList::WriteEntries(const std::vector<std::string>& entries) const
 {
+    if (m_path.isEmpty())
+        return false;
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
@@ -121,9 +124,12 @@ RecoveryList::Entry RecoveryList::ParseEntry(const std::string& text)
     return e;
 }
 
-void RecoveryList::SetEntry(const QString& storagePath, const QString& documentPath, int flag) const
+bool RecoveryList::SetEntry(const QString& storagePath, const QString& documentPath, int flag) const
 {
+    // Without the lock another run's registration could be overwritten.
     ListLock lock(m_path);
+    if (!lock.Locked())
+        return false;
     std::vector<std::string> entries = ReadEntries();
     const std::string text = FormatEntry({storagePath, documentPath, flag});
     bool replaced = false;
@@ -136,12 +142,14 @@ void RecoveryList::SetEntry(const QString& storagePath, const QString& documentP
     }
     if (!replaced)
         entries.push_back(text);
-    WriteEntries(entries);
+    return WriteEntries(entries);
 }
 
 void RecoveryList::RemoveEntry(const QString& storagePath) const
 {
     ListLock lock(m_path);
+    if (!lock.Locked())
+        return;
     std::vector<std::string> entries = ReadEntries();
     const auto gone = std::remove_if(entries.begin(), entries.end(), [&](const std::string& e) {
         return ParseEntry(e).storagePath == storagePath;
@@ -213,9 +221,9 @@ std::optional<RecoveryList::Restorable> RecoveryList::TakeRestorable() const
     return taken;
 }
 
-void SetRecoveryListEntry(const QString& storagePath, const QString& documentPath, int flag)
+bool SetRecoveryListEntry(const QString& storagePath, const QString& documentPath, int flag)
 {
-    RecoveryList().SetEntry(storagePath, documentPath, flag);
+    return RecoveryList().SetEntry(storagePath, documentPath, flag);
 }
 
 void RemoveRecoveryListEntry(const QString& storagePath)

@@ -31,6 +31,7 @@ public:
     };
 
     explicit RecoveryList(QString path = DefaultPath());
+    // Empty when there is no private temporary folder: no list is kept then.
     static QString DefaultPath();
 
     // A missing or damaged list reads as empty.
@@ -41,8 +42,9 @@ public:
     static std::string FormatEntry(const Entry& entry);
     static Entry ParseEntry(const std::string& text);
 
-    // Adds or replaces the entry of that storage (SetRecoveryListEntry).
-    void SetEntry(const QString& storagePath, const QString& documentPath, int flag) const;
+    // Adds or replaces the entry of that storage (SetRecoveryListEntry);
+    // false when the list's lock could not be taken or the list not written.
+    bool SetEntry(const QString& storagePath, const QString& documentPath, int flag) const;
     // Drops the entry of that storage (released by its run).
     void RemoveEntry(const QString& storagePath) const;
 
@@ -61,5 +63,5 @@ private:
     QString m_path;
 };
 
-void SetRecoveryListEntry(const QString& storagePath, const QString& documentPath, int flag);
+bool SetRecoveryListEntry(const QString& storagePath, const QString& documentPath, int flag);
 void RemoveRecoveryListEntry(const QString& storagePath);

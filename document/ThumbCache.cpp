@@ -47,12 +47,12 @@ bool ReadThumbCacheFile(const QString& path, const std::vector<std::string>& key
                 continue;
             }
             const size_t j = static_cast<size_t>(found - keys.begin());
-            if (missing.size() > j)
-                missing[j] = 0;
             const std::string name = "loadthumbfile" + std::to_string(i) + ".jpg";
             std::unique_ptr<QFile> stream = storage->CreateStream(name);
             if (!stream)
-                return true;
+                return false;
+            if (missing.size() > j)
+                missing[j] = 0;
             if (streamNames.size() <= j)
                 streamNames.resize(j + 1);
             streamNames[j] = name;

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef VELMORA_SOURCE_DATA_DIR
 #define VELMORA_SOURCE_DATA_DIR ""
@@ -22,6 +23,20 @@ QString ensureDir(const QString& path, bool privateDir)
         ::chmod(QFile::encodeName(path).constData(), 0700);
     }
     return path;
+}
+
+// Makes the folder if missing and gives it mode 0700. True only when it is a
+// real folder (no link) of this user that no one else can reach.
+bool makePrivateDir(const QString& path)
+{
+    QDir().mkpath(path);
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    if ((st.st_mode & 07777) != 0700 && ::chmod(name.constData(), 0700) != 0)
+        return false;
+    return ::lstat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & 077) == 0;
 }
 } // namespace
 
@@ -51,8 +66,10 @@ QString InstallDataDir()
 QString PrivateTempDir()
 {
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/Velmora";
-    ensureDir(cache, true);
-    return ensureDir(cache + "/tmp", true);
+    const QString tmp = cache + "/tmp";
+    if (!makePrivateDir(cache) || !makePrivateDir(tmp))
+        return {};
+    return tmp;
 }
 
 void InstallFontConfiguration()

@@ -15,6 +15,8 @@ QString UserDataDir();
 // else the source tree's resources/ (running from a build folder).
 QString InstallDataDir();
 // A private per-user temporary folder (mode 0700): $XDG_CACHE_HOME/Velmora/tmp.
+// Empty when it can't be made private (not a folder of this user, a link, or
+// its mode can't be set): its fixed file names would then be open to others.
 QString PrivateTempDir();
 // Points fontconfig at the program's alias file, which maps the Windows face
 // names stored in albums (宋体, 黑体, Arial, ...) to installed faces. Call

@@ -32,7 +32,10 @@ NamedStorage::~NamedStorage()
 std::unique_ptr<NamedStorage> NamedStorage::CreateTemporary(const QString& prefix,
                                                            const std::function<bool(const QString&)>& beforeMarker)
 {
-    QByteArray templ = QFile::encodeName(paths::PrivateTempDir() + '/' + prefix + "-XXXXXX");
+    const QString folder = paths::PrivateTempDir();
+    if (folder.isEmpty())
+        return nullptr;
+    QByteArray templ = QFile::encodeName(folder + '/' + prefix + "-XXXXXX");
     if (!::mkdtemp(templ.data()))
         return nullptr;
     const QString path = QFile::decodeName(templ);

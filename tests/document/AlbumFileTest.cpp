@@ -146,10 +146,29 @@ TEST_F(AlbumFile, ProgressPositionsOfAnAlbumWithoutPictures)
     platform::ArchiveWriter ar(device);
     AlbumFileWriter writer(doc);
     const std::atomic<bool> keepGoing{true};
-    EXPECT_EQ(writer.WriteAlbumFile(ar, keepGoing), 1);
+    EXPECT_EQ(writer.WriteAlbumFile(ar, keepGoing), AlbumFileWriter::kWritten);
     Env().m_progress.running = false;
     EXPECT_EQ(device.positions, (std::vector<int>{5, 66, 133, 200}));
     EXPECT_EQ(device.data.right(4), FromHex("00000000")); // picture count 0
+}
+
+TEST_F(AlbumFile, CancelledWriteSaysSo)
+{
+    for (bool withPictures : {true, false}) {
+        SCOPED_TRACE(withPictures);
+        CFolvexDoc doc;
+        if (withPictures)
+            MakeTwoPageAlbum(doc, dir.filePath("photo.jpg"));
+        else
+            doc.GetAlbum()->ResetPages();
+        Env().m_progress.running = true;
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        platform::ArchiveWriter ar(buffer);
+        const std::atomic<bool> keepGoing{false};
+        EXPECT_EQ(AlbumFileWriter(doc).WriteAlbumFile(ar, keepGoing), AlbumFileWriter::kWriteCancelled);
+        Env().m_progress.running = false;
+    }
 }
 
 TEST_F(AlbumFile, MissingPictureIsWrittenEmptyAndReported)
@@ -239,7 +258,7 @@ TEST_F(AlbumFile, PicturesThatCannotBeStoredAtOpenAreReportedAndThePagesKeepThem
     EXPECT_FALSE(Env().m_loadFailed);
     EXPECT_EQ(messages.Messages(), QStringList{QStringLiteral("照片文件出现异常，本画册将有部分照片未载入")});
     // Both photos stay on their pages under the names they were saved with.
-    EXPECT_EQ(usedNames(*doc.GetAlbum()),
+    EXPECT_EQ(UsedNames(*doc.GetAlbum()),
               (std::vector<std::string>{platform::LocalPathToStored(dir.filePath("photo.jpg")), "s1.jpg"}));
 }
 

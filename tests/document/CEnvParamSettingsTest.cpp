@@ -8,9 +8,12 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -237,6 +240,44 @@ TEST_F(EnvSettingsTest, SaveCreatesTheFileWithTheDocumentsStateAndProtectedPassw
     EXPECT_EQ(platform::SettingsStore::GetString(kKey, "IMAGELISTRATE"), "2.0");
     EXPECT_EQ(platform::SettingsStore::GetString(kKey, "LAYOUTMODE"), "0");
     EXPECT_EQ(platform::SettingsStore::GetString(kKey, "SHOWPAGEBUTTON"), "1");
+}
+
+TEST_F(EnvSettingsTest, SaveSaysSoWhenAPartCouldNotBeWritten)
+{
+    const QString blocker = QFileInfo(CEnvParam::SettingsFilePath()).path() + "/not-a-folder";
+    struct Case {
+        const char* what;
+        std::function<void()> block;
+        std::function<void()> unblock;
+    };
+    const Case cases[] = {
+        {"calendar parameters",
+         [] {
+             QFile::remove(CEnvParam::CalendarParamsFilePath());
+             QDir().mkpath(CEnvParam::CalendarParamsFilePath());
+         },
+         [] { QDir().rmdir(CEnvParam::CalendarParamsFilePath()); }},
+        {"registry values",
+         [&] {
+             QFile f(blocker);
+             f.open(QIODevice::WriteOnly);
+             platform::SettingsStore::SetFilePath(blocker + "/Velmora.ini");
+         },
+         [&] {
+             platform::SettingsStore::SetFilePath({});
+             QFile::remove(blocker);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(CEnvParam::SettingsFilePath());
+        c.block();
+        EXPECT_EQ(Env().SaveSettings(), 0);
+        c.unblock();
+        // The parts that could be written were.
+        EXPECT_TRUE(QFile::exists(CEnvParam::SettingsFilePath()));
+        EXPECT_EQ(Env().SaveSettings(), 1);
+    }
 }
 
 TEST_F(EnvSettingsTest, ReadOnlyFileIsNotReplaced)

@@ -2,8 +2,9 @@
 #include "MessageRecorder.h"
 
 #include "document/LibraryServices.h"
-#include "platform/Messages.h"
 #include "document/WorkingStorage.h"
+#include "platform/AppPaths.h"
+#include "platform/Messages.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -211,4 +212,22 @@ TEST_F(Document, NewAlbumUnmarksTheStoragesAutosave)
     EXPECT_EQ(entry.documentPath, "");
     EXPECT_EQ(entry.flag, 0);
     EXPECT_FALSE(doc.GetWorkingStorage()->StreamExists(CFolvexDoc::kAutosaveStream));
+}
+
+TEST_F(Document, FinalReleaseDeletesOnlyFilesOfThePrivateTemporaryFolder)
+{
+    const QString temp = platform::paths::PrivateTempDir();
+    const QString own = temp + "/~olepaste.tmp";
+    const QString outside = dir.filePath("photo.jpg");
+    // A name that reaches out of the folder through "..".
+    const QString climbing = temp + "/../../" + QDir(temp + "/../..").relativeFilePath(dir.filePath("kept.jpg"));
+    for (const QString& path : {own, outside, dir.filePath("kept.jpg")})
+        WriteFile(path, "x");
+    ASSERT_TRUE(QFileInfo::exists(climbing));
+    Env().m_tempFiles = {own, outside, climbing};
+    CFolvexDoc().OnFinalRelease();
+    EXPECT_FALSE(QFileInfo::exists(own));
+    EXPECT_TRUE(QFileInfo::exists(outside));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("kept.jpg")));
+    EXPECT_TRUE(Env().m_tempFiles.isEmpty());
 }

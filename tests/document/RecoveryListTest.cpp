@@ -103,6 +103,27 @@ TEST(RecoveryList, EntriesAreAddedReplacedRemovedAndStoredAsAStringArray)
     EXPECT_EQ(list.ReadEntries(), std::vector<std::string>{platform::Gbk("/t/s2,/home/u/画册.vlm,0")});
 }
 
+TEST(RecoveryList, ARegistrationThatCannotBeStoredIsReported)
+{
+    QTemporaryDir dir;
+    RecoveryList list(dir.filePath("~tempcompfile.~tdl"));
+    ASSERT_TRUE(list.SetEntry("/t/s1", "/x.vlm", 1));
+    const QByteArray before = fileBytes(list.Path());
+    {
+        // Another run holds the list.
+        QLockFile other(list.Path() + ".lock");
+        ASSERT_TRUE(other.tryLock(0));
+        EXPECT_FALSE(list.SetEntry("/t/s2", "", 1));
+        EXPECT_EQ(fileBytes(list.Path()), before);
+    }
+    EXPECT_TRUE(list.SetEntry("/t/s2", "", 1));
+
+    // The list can't be written.
+    RecoveryList blocked(dir.filePath("folder"));
+    ASSERT_TRUE(QDir().mkpath(blocked.Path()));
+    EXPECT_FALSE(blocked.SetEntry("/t/s1", "", 1));
+}
+
 TEST(RecoveryList, DamagedListReadsAsEmpty)
 {
     QTemporaryDir dir;

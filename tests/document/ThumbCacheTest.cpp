@@ -4,6 +4,7 @@
 #include "document/ThumbCache.h"
 #include "platform/NamedStorage.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -56,6 +57,23 @@ TEST(ThumbCache, OnlyWantedEntriesBecomeStreams)
     EXPECT_TRUE(ReadThumbCacheFile(path, {"k2"}, missing, streams, target.get()));
     EXPECT_EQ(streams[0], "loadthumbfile1.jpg");
     EXPECT_EQ(target->StreamNames(), std::vector<std::string>{"loadthumbfile1.jpg"});
+}
+
+TEST(ThumbCache, EntryWhoseStreamCannotBeMadeIsNotFound)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("c.db");
+    auto storage = NamedStorage::CreateTemporary();
+    storage->CreateStream("1")->write("1");
+    WriteThumbCacheFile(path, {"k1"}, {"1"}, storage.get());
+
+    auto target = NamedStorage::CreateTemporary();
+    ASSERT_TRUE(QDir(target->Path()).removeRecursively()); // the storage's folder is gone
+    std::vector<int> missing{1};
+    std::vector<std::string> streams(1);
+    EXPECT_FALSE(ReadThumbCacheFile(path, {"k1"}, missing, streams, target.get()));
+    EXPECT_EQ(missing, std::vector<int>{1});
+    EXPECT_EQ(streams, std::vector<std::string>{""});
 }
 
 TEST(ThumbCache, ForeignOrDamagedFilesReadAsNothing)

@@ -2,15 +2,23 @@
 #include "MessageRecorder.h"
 
 #include "platform/AppPaths.h"
+#include "platform/NamedStorage.h"
 #include "platform/SecretBox.h"
 #include "platform/SettingsStore.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontInfo>
-#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include <unistd.h>
 
 using namespace platform;
 
@@ -120,6 +128,62 @@ TEST(AppPaths, PrivateTempDirIsOwnerOnly)
     const QFileInfo info(paths::PrivateTempDir());
     EXPECT_TRUE(info.isDir());
     EXPECT_EQ(info.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup), 0);
+}
+
+TEST(AppPaths, ATemporaryFolderThatCannotBePrivateIsRefused)
+{
+    const QByteArray saved = qgetenv("XDG_CACHE_HOME");
+    struct Case {
+        const char* what;
+        std::function<bool(const QString& velmora)> prepare; // false: can't be set up here
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"open to everyone: made private",
+         [](const QString& v) {
+             QDir().mkpath(v + "/tmp");
+             return QFile::setPermissions(v + "/tmp", QFileDevice::Permissions(0x7777));
+         },
+         true},
+        {"a file in the folder's place",
+         [](const QString& v) {
+             QFile f(v);
+             return f.open(QIODevice::WriteOnly);
+         },
+         false},
+        {"a link to another folder",
+         [](const QString& v) {
+             QDir().mkpath(v + "-elsewhere");
+             QDir().mkpath(v);
+             return QFile::link(v + "-elsewhere", v + "/tmp");
+         },
+         false},
+        {"another user's folder",
+         [](const QString& v) {
+             QDir().mkpath(v + "/tmp");
+             // Only root can give a folder away.
+             return ::chown(QFile::encodeName(v + "/tmp").constData(), ::geteuid() + 1, ::getegid()) == 0;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir cache;
+        if (!c.prepare(cache.filePath("Velmora")))
+            continue;
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+        const QString tmp = paths::PrivateTempDir();
+        std::unique_ptr<NamedStorage> storage = NamedStorage::CreateTemporary();
+        qputenv("XDG_CACHE_HOME", saved);
+        if (c.accepted) {
+            EXPECT_EQ(tmp, cache.filePath("Velmora/tmp"));
+            EXPECT_EQ(QFileInfo(tmp).permissions() & 0x0077, 0);
+            EXPECT_TRUE(storage);
+        } else {
+            EXPECT_EQ(tmp, QString());
+            EXPECT_FALSE(storage);
+        }
+    }
 }
 
 TEST(AppPaths, FontAliasesMapWindowsFaceNames)
