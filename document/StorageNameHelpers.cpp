@@ -47,29 +47,7 @@ int StorageElementExists(const platform::NamedStorage& storage, std::string_view
 
 std::string MakeUniqueStorageName(const platform::NamedStorage& storage, const std::string& name)
 {
-    const size_t dot = name.find('.');
-    std::string base = dot == std::string::npos ? name : name.substr(0, dot);
-    const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
-
-    size_t k = 0;
-    while (k < 6 && k < base.size() && base[base.size() - 1 - k] >= '0' && base[base.size() - 1 - k] <= '9')
-        ++k;
-    const std::string digits = base.substr(base.size() - k);
-    base.resize(base.size() - k);
-    long long v = digits.empty() ? 0 : std::stoll(digits);
-    const int width = k == 0 ? 1 : int(k);
-
-    std::string candidate = name;
-    for (int tries = 0; StorageElementExists(storage, candidate); ++tries) {
-        if (tries == kMaxUniqueTries)
-            return {};
-        std::string number = std::to_string(v);
-        if (int(number.size()) < width)
-            number.insert(0, size_t(width) - number.size(), '0');
-        candidate = base + number + '.' + extension;
-        ++v;
-    }
-    return candidate;
+    return storage.MakeUniqueName(name, kMaxUniqueTries);
 }
 
 int WriteFlaggedJpegBlob(const QImage& bitmap, platform::ArchiveWriter& ar)

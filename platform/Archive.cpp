@@ -140,7 +140,7 @@ void ArchiveWriter::WriteObject(const Serializable* object)
 
 // ---------------------------------------------------------------- reader
 
-ArchiveReader::ArchiveReader(QIODevice& device) : m_device(device)
+ArchiveReader::ArchiveReader(QIODevice& device) : m_device(device), m_size(device.isSequential() ? -1 : device.size())
 {
     m_loaded.emplace_back(); // index 0: null
 }
@@ -149,11 +149,17 @@ int64_t ArchiveReader::Remaining() const
 {
     if (m_device.isSequential())
         return m_device.bytesAvailable();
-    return m_device.size() - m_device.pos();
+    m_size = m_device.size();
+    return m_size - m_device.pos();
 }
 
 void ArchiveReader::Require(int64_t n) const
 {
+    // Every read checks its length: against the size last asked, since
+    // asking a file costs a system call. A device that grew since then is
+    // asked again before the read is refused.
+    if (n >= 0 && !m_device.isSequential() && n <= m_size - m_device.pos())
+        return;
     if (n < 0 || n > Remaining())
         throw ArchiveError(ArchiveCause::EndOfFile, "unexpected end of data");
 }

@@ -127,6 +127,7 @@ private:
     const Entry& readNewClass();
 
     QIODevice& m_device;
+    mutable int64_t m_size;      // of a random-access device, as last asked
     std::vector<Entry> m_loaded; // index 0 is the null entry
 };
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -16,7 +17,25 @@ namespace {
 constexpr char kStream = 's';
 constexpr char kStorage = 'd';
 const char kMarker[] = ".velmora-storage";
+
+std::atomic<NamedStorage::ChangeObserver> g_observer{nullptr};
+
+void notifyChange(const QString& path, std::string_view name)
+{
+    if (const NamedStorage::ChangeObserver observer = g_observer.load())
+        observer(path, name);
+}
 } // namespace
+
+void NamedStorage::SetChangeObserver(ChangeObserver observer)
+{
+    g_observer.store(observer);
+}
+
+QString NamedStorage::StreamFilePath(std::string_view name) const
+{
+    return entryPath(kStream, name);
+}
 
 NamedStorage::NamedStorage(QString path, bool deleteOnRelease)
     : m_path(std::move(path)), m_deleteOnRelease(deleteOnRelease)
@@ -25,8 +44,10 @@ NamedStorage::NamedStorage(QString path, bool deleteOnRelease)
 
 NamedStorage::~NamedStorage()
 {
-    if (m_deleteOnRelease && !m_path.isEmpty())
+    if (m_deleteOnRelease && !m_path.isEmpty()) {
         QDir(m_path).removeRecursively();
+        notifyChange(m_path, {});
+    }
 }
 
 std::unique_ptr<NamedStorage> NamedStorage::CreateTemporary(const QString& prefix,
@@ -73,9 +94,11 @@ std::unique_ptr<QFile> NamedStorage::CreateStream(std::string_view name)
     const QString p = entryPath(kStream, name);
     if (p.isEmpty())
         return nullptr;
+    notifyChange(m_path, name);
     auto file = std::make_unique<QFile>(p);
     if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate))
         return nullptr;
+    m_index.Add(name, StorageNameIndex::kStream);
     return file;
 }
 
@@ -100,16 +123,29 @@ int64_t NamedStorage::StreamSize(std::string_view name) const
 bool NamedStorage::DeleteStream(std::string_view name)
 {
     const QString p = entryPath(kStream, name);
-    return !p.isEmpty() && QFile::remove(p);
+    if (p.isEmpty() || !QFile::remove(p))
+        return false;
+    notifyChange(m_path, name);
+    m_index.Remove(name, StorageNameIndex::kStream);
+    return true;
 }
 
 bool NamedStorage::RenameStream(std::string_view from, std::string_view to)
 {
     const QString a = entryPath(kStream, from);
     const QString b = entryPath(kStream, to);
-    if (a.isEmpty() || b.isEmpty() || !QFileInfo(a).isFile() || QFileInfo::exists(b))
+    if (a.isEmpty() || b.isEmpty() || !QFileInfo(a).isFile() || QFileInfo::exists(b) || !QFile::rename(a, b))
         return false;
-    return QFile::rename(a, b);
+    streamMoved(from, to);
+    return true;
+}
+
+void NamedStorage::streamMoved(std::string_view from, std::string_view to)
+{
+    notifyChange(m_path, from);
+    notifyChange(m_path, to);
+    m_index.Remove(from, StorageNameIndex::kStream);
+    m_index.Add(to, StorageNameIndex::kStream);
 }
 
 bool NamedStorage::ReplaceStream(std::string_view from, std::string_view to)
@@ -119,7 +155,10 @@ bool NamedStorage::ReplaceStream(std::string_view from, std::string_view to)
     if (a.isEmpty() || b.isEmpty() || !QFileInfo(a).isFile())
         return false;
     // rename(2) replaces the target atomically; QFile::rename refuses an existing one.
-    return ::rename(QFile::encodeName(a).constData(), QFile::encodeName(b).constData()) == 0;
+    if (::rename(QFile::encodeName(a).constData(), QFile::encodeName(b).constData()) != 0)
+        return false;
+    streamMoved(from, to);
+    return true;
 }
 
 bool NamedStorage::SyncStream(QFile& stream)
@@ -158,6 +197,7 @@ std::unique_ptr<NamedStorage> NamedStorage::CreateStorage(std::string_view name)
     QDir(p).removeRecursively();
     if (!QDir().mkpath(p))
         return nullptr;
+    m_index.Add(name, StorageNameIndex::kStorage);
     QFile marker(p + '/' + kMarker);
     if (!marker.open(QIODevice::WriteOnly))
         return nullptr;
@@ -175,7 +215,33 @@ std::unique_ptr<NamedStorage> NamedStorage::OpenStorage(std::string_view name) c
 bool NamedStorage::DeleteStorage(std::string_view name)
 {
     const QString p = entryPath(kStorage, name);
-    return !p.isEmpty() && QFileInfo(p).isDir() && QDir(p).removeRecursively();
+    if (p.isEmpty() || !QFileInfo(p).isDir() || !QDir(p).removeRecursively())
+        return false;
+    notifyChange(p, {});
+    m_index.Remove(name, StorageNameIndex::kStorage);
+    return true;
+}
+
+std::string NamedStorage::MakeUniqueName(const std::string& name, int maxTries) const
+{
+    if (!m_index.IsFilled())
+        m_index.Fill(StreamNames(), StorageNames());
+    // The folder is ours, but another handle on it may have added a name the
+    // index has not seen: the chosen name is checked once on disk.
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const std::string candidate = m_index.MakeUnique(name, maxTries);
+        if (candidate.empty())
+            return candidate;
+        const bool stream = StreamExists(candidate);
+        const bool storage = StorageExists(candidate);
+        if (!stream && !storage)
+            return candidate;
+        if (stream)
+            m_index.Add(candidate, StorageNameIndex::kStream);
+        if (storage)
+            m_index.Add(candidate, StorageNameIndex::kStorage);
+    }
+    return {};
 }
 
 bool NamedStorage::Commit()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/StorageNameIndex.h"
+
 #include <QFile>
 #include <QString>
 
@@ -56,6 +58,24 @@ public:
     bool DeleteStorage(std::string_view name);
     std::vector<std::string> StorageNames() const;
 
+    // A name that no stream or sub-storage has (the rule of
+    // StorageNameIndex::MakeUnique), found in the storage's index of names:
+    // one listing of the folder when first asked, then no file-system call
+    // per candidate. Empty when maxTries numbers were all taken.
+    std::string MakeUniqueName(const std::string& name, int maxTries) const;
+    const StorageNameIndex& NameIndex() const { return m_index; }
+
+    // The file behind a stream, for caches that check its identity (size,
+    // change time); empty for a name that cannot be a stream.
+    QString StreamFilePath(std::string_view name) const;
+
+    // Told of every stream created (so rewritten), deleted or renamed, by its
+    // storage's path and name, and of a storage deleted on release (empty
+    // name), on the thread that did it: caches of decoded streams drop
+    // what they hold of it.
+    using ChangeObserver = void (*)(const QString& storagePath, std::string_view name);
+    static void SetChangeObserver(ChangeObserver observer);
+
     // Makes what was written durable.
     bool Commit();
 
@@ -66,9 +86,12 @@ private:
     NamedStorage(QString path, bool deleteOnRelease);
     QString entryPath(char kind, std::string_view name) const;
     std::vector<std::string> names(char kind) const;
+    // Tells the index and the change observer that a stream moved.
+    void streamMoved(std::string_view from, std::string_view to);
 
     QString m_path;
     bool m_deleteOnRelease;
+    mutable StorageNameIndex m_index;
 };
 
 } // namespace platform

@@ -286,3 +286,45 @@ TEST(Archive, ObjectArrays)
         EXPECT_EQ(back[2]->value, 20);
     });
 }
+
+namespace {
+// Counts how often a reader asks its input for the size.
+class SizeCountingBuffer : public QBuffer {
+public:
+    using QBuffer::QBuffer;
+    qint64 size() const override
+    {
+        ++asked;
+        return QBuffer::size();
+    }
+    mutable int asked = 0;
+};
+} // namespace
+
+TEST(Archive, ReaderAsksTheSizeOnceAndAgainOnlyWhenInputGrew)
+{
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ArchiveWriter ar(buffer);
+        for (int i = 0; i < 1000; ++i)
+            ar.WriteI32(i);
+    }
+    SizeCountingBuffer input(&bytes);
+    input.open(QIODevice::ReadWrite);
+    ArchiveReader ar(input);
+    input.asked = 0;
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(ar.ReadI32(), i);
+    EXPECT_EQ(input.asked, 0);
+    EXPECT_THROW(ar.ReadI32(), ArchiveError);
+
+    // Written after the reader was made: still read.
+    const qint64 at = input.pos();
+    input.seek(input.QBuffer::size());
+    const int32_t more = 77;
+    input.write(reinterpret_cast<const char*>(&more), 4);
+    input.seek(at);
+    EXPECT_EQ(ar.ReadI32(), 77);
+}

@@ -1,0 +1,129 @@
+#include "platform/StorageNameIndex.h"
+
+namespace platform {
+
+namespace {
+
+struct SplitName {
+    std::string base;      // without the trailing digits
+    std::string extension; // after the first dot
+    long long value = 0;   // of the trailing digits
+    int width = 1;         // how many there were (at least 1)
+};
+
+SplitName splitName(const std::string& name)
+{
+    SplitName s;
+    const size_t dot = name.find('.');
+    s.base = dot == std::string::npos ? name : name.substr(0, dot);
+    s.extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    size_t k = 0;
+    while (k < 6 && k < s.base.size() && s.base[s.base.size() - 1 - k] >= '0' && s.base[s.base.size() - 1 - k] <= '9')
+        ++k;
+    for (size_t i = s.base.size() - k; i < s.base.size(); ++i)
+        s.value = s.value * 10 + (s.base[i] - '0');
+    s.base.resize(s.base.size() - k);
+    s.width = k == 0 ? 1 : int(k);
+    return s;
+}
+
+std::string candidateName(const SplitName& s, long long v)
+{
+    std::string number = std::to_string(v);
+    if (int(number.size()) < s.width)
+        number.insert(0, size_t(s.width) - number.size(), '0');
+    return s.base + number + '.' + s.extension;
+}
+
+} // namespace
+
+void StorageNameIndex::Fill(const std::vector<std::string>& streams, const std::vector<std::string>& storages)
+{
+    std::lock_guard lock(m_mutex);
+    m_names.clear();
+    m_jumps.clear();
+    for (const std::string& n : streams)
+        m_names[n] |= kStream;
+    for (const std::string& n : storages)
+        m_names[n] |= kStorage;
+    m_filled = true;
+}
+
+bool StorageNameIndex::IsFilled() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_filled;
+}
+
+void StorageNameIndex::Add(std::string_view name, Kind kind)
+{
+    std::lock_guard lock(m_mutex);
+    // Jumps only record taken numbers, so a new name leaves them true.
+    m_names[std::string(name)] |= kind;
+}
+
+void StorageNameIndex::Remove(std::string_view name, Kind kind)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_names.find(std::string(name));
+    if (it == m_names.end())
+        return;
+    it->second &= uint8_t(~kind);
+    if (it->second == 0) {
+        m_names.erase(it);
+        m_jumps.clear();
+    }
+}
+
+bool StorageNameIndex::Contains(std::string_view name) const
+{
+    std::lock_guard lock(m_mutex);
+    return containsLocked(name);
+}
+
+bool StorageNameIndex::containsLocked(std::string_view name) const
+{
+    return m_names.count(std::string(name)) != 0;
+}
+
+std::string StorageNameIndex::MakeUnique(const std::string& name, int maxTries) const
+{
+    std::lock_guard lock(m_mutex);
+    ++m_probes;
+    if (!containsLocked(name))
+        return name;
+    const SplitName s = splitName(name);
+    Jumps& jumps = m_jumps[s.base + '\0' + s.extension + '\0' + std::to_string(s.width)];
+    const long long limit = s.value + maxTries;
+
+    std::vector<long long> walked;
+    long long v = s.value;
+    for (;;) {
+        const auto jump = jumps.find(v);
+        if (jump != jumps.end()) {
+            walked.push_back(v);
+            v = jump->second;
+            continue;
+        }
+        if (v >= limit)
+            break;
+        ++m_probes;
+        if (!containsLocked(candidateName(s, v)))
+            break;
+        walked.push_back(v);
+        ++v;
+    }
+    // Every number walked over is taken up to v: the next search from any
+    // of them lands there at once.
+    for (long long w : walked)
+        jumps[w] = v;
+    return v < limit ? candidateName(s, v) : std::string();
+}
+
+uint64_t StorageNameIndex::Probes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_probes;
+}
+
+} // namespace platform
