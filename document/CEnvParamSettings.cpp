@@ -2,6 +2,7 @@
 // values under the settings key.
 #include "document/CEnvParam.h"
 
+#include "document/DecodedPictureCache.h"
 #include "document/DocumentSettingsSource.h"
 #include "platform/AppPaths.h"
 #include "platform/Archive.h"
@@ -22,6 +23,8 @@ constexpr char kSettingsFileName[] = "envparam.env";
 constexpr qsizetype kMaxValueBytes = 260;
 constexpr int kErrorInvalidData = 13;
 constexpr int kErrorWriteFault = 29;
+constexpr int kMinPictureCacheMiB = 16;
+constexpr int kMaxPictureCacheMiB = 65536;
 
 // The value's text when it exists and fits the read buffer.
 std::optional<QString> readValue(const QString& key, const char* name)
@@ -112,6 +115,12 @@ int CEnvParam::LoadAtStartup()
         m_updateDate = platform::ToGbk(*v);
     if (const auto v = readValue(key, "STARTSELECTALBUM"))
         m_chooseAlbumTypeAtStart = leadingInt(*v);
+    // Memory for decoded photos, in MiB; values out of range keep the default.
+    if (const auto v = readValue(key, "PICTURECACHEMB")) {
+        const int mib = leadingInt(*v);
+        if (mib >= kMinPictureCacheMiB && mib <= kMaxPictureCacheMiB)
+            DecodedPictureCache::Instance().SetBudget(int64_t(mib) << 20);
+    }
 
     if (m_interfaceStyle != 0 && m_interfaceStyle != 1)
         m_interfaceStyle = 1;

@@ -351,8 +351,10 @@ void CRendImage::copyBaseTo(CRendImage& t, bool withMatrix) const
     if (withMatrix && m_matrix)
         t.m_matrix = std::make_unique<QTransform>(*m_matrix);
     // A target without a picture of its own to show renders again; an old
-    // picture of the target must not stand for this element.
-    t.m_cachedPicture = m_cachedPicture.isNull() ? QImage() : m_cachedPicture.copy();
+    // picture of the target must not stand for this element. The picture is
+    // shared, not copied: a render replaces it rather than painting on it.
+    t.m_cachedPicture = m_cachedPicture;
+    t.m_cachedZoom = m_cachedZoom;
 }
 
 void CRendImage::CopyTo(CRendImage& target) const

@@ -141,9 +141,17 @@ public:
 
     bool HasCachedPicture() const { return !m_cachedPicture.isNull(); }
     const QImage& CachedPicture() const { return m_cachedPicture; }
+    // Whether the cached picture shows the element as it is now, made at
+    // this zoom or a larger one, so that a drawing at this zoom may scale it
+    // down instead of rendering again.
+    bool HasCachedPictureFor(float zoom) const;
+    // Draws the cached picture at the zoom without rendering (nothing when
+    // there is none); Draw renders first.
+    void DrawCachedPicture(QPainter& painter, float zoom, int flat) const;
 
     // ---- members, in declaration order of the stored design
     QImage m_cachedPicture;
+    float m_cachedZoom = 0; // the zoom the cached picture was made at (0 unknown); not stored
     std::string m_name;          // photo: file path (storage kind 1) or stream name (2), GBK
     std::string m_previousName;  // the name before the last read or rename
     std::string m_auxText;       // a library resource name carried by the element
@@ -224,6 +232,8 @@ private:
     // reduction, in the displayed orientation.
     bool loadSource(QImage& source, QByteArray* format, int reduction, QSize* fullSize) const;
     void renderPicture(float zoom, const QImage* background, float sx, float sy);
+    // Draws a picture of the element (its render rectangle at the zoom).
+    void drawPicture(QPainter& painter, const QImage& picture, float zoom, int flat) const;
     // The shadow picture and where it goes in the cached picture.
     QImage makeShadow(const QImage& photo, const QPainterPath& clip, const QRectF& photoRect, const CFontstyle& style,
                       bool hasLine, float zoom, QRectF& where) const;

@@ -54,6 +54,24 @@ void CRendImage::Draw(QPainter& painter, float zoom, const QImage* background, i
             drawMissingPhoto(painter, zoom, flat);
         return;
     }
+    drawPicture(painter, *picture, zoom, flat);
+}
+
+bool CRendImage::HasCachedPictureFor(float zoom) const
+{
+    // A photo laid over the page background shows what the render was given.
+    return !m_cachedPicture.isNull() && !m_reRender && !m_refitPending && !m_busy && m_cachedZoom > 0
+        && zoom <= m_cachedZoom && !(m_kind == kElementPhoto && m_backgroundOverlay);
+}
+
+void CRendImage::DrawCachedPicture(QPainter& painter, float zoom, int flat) const
+{
+    if (!m_cachedPicture.isNull())
+        drawPicture(painter, m_cachedPicture, zoom, flat);
+}
+
+void CRendImage::drawPicture(QPainter& painter, const QImage& picture, float zoom, int flat) const
+{
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (flat || (m_angleX < 1 && m_angleY < 1 && m_angle4 < 1)) {
@@ -62,10 +80,10 @@ void CRendImage::Draw(QPainter& painter, float zoom, const QImage* background, i
         painter.rotate(flat ? m_rotation : m_rotation - m_angleZ);
         painter.translate(-c);
         const QPointF p0(zoom * m_renderX, zoom * m_renderY);
-        DrawPictureOnto(painter, *picture, p0, p0 + QPointF(zoom * m_renderWidth, 0), p0 + QPointF(0, zoom * m_renderHeight));
+        DrawPictureOnto(painter, picture, p0, p0 + QPointF(zoom * m_renderWidth, 0), p0 + QPointF(0, zoom * m_renderHeight));
     } else {
         const std::array<QPointF, 3> p = Project3D(zoom);
-        DrawPictureOnto(painter, *picture, p[0], p[1], p[2]);
+        DrawPictureOnto(painter, picture, p[0], p[1], p[2]);
     }
     painter.restore();
 }

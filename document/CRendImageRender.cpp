@@ -5,6 +5,7 @@
 #include "document/CEnvParam.h"
 #include "document/CFontstyle.h"
 #include "document/CurrentWorkingStorage.h"
+#include "document/DecodedPictureCache.h"
 #include "document/ImageLoader.h"
 #include "document/PhotoFailureNotice.h"
 #include "document/RectFitting.h"
@@ -115,12 +116,12 @@ QPointF CRendImage::DisplayedToAnchor(float x, float y) const
 
 bool CRendImage::loadSource(QImage& source, QByteArray* format, int reduction, QSize* fullSize) const
 {
-    QSize size;
-    DecodeOptions options;
-    options.reduction = reduction;
-    options.format = format;
-    options.fullSize = &size;
-    source = LoadStoredPicture(m_name, m_storageKind, CurrentWorkingStorage(), options);
+    const DecodedPictureCache::Picture decoded =
+        DecodedPictureCache::Instance().Load(m_name, m_storageKind, CurrentWorkingStorage(), reduction);
+    if (format)
+        *format = decoded.format;
+    source = decoded.image;
+    const QSize size = decoded.fullSize;
     if (source.isNull())
         return false;
     const int code = OrientationCode();
@@ -348,6 +349,7 @@ void CRendImage::renderPicture(float zoom, const QImage* background, float sx, f
         }
     });
     m_cachedPicture = std::move(picture);
+    m_cachedZoom = zoom;
 }
 
 QImage CRendImage::makeShadow(const QImage& photo, const QPainterPath& clip, const QRectF& K, const CFontstyle& style,

@@ -535,15 +535,17 @@ void PageRenderer::DrawFitted(const CCanvasUndo& record, QPainter& painter, cons
         return;
     ContentCopies copies(page, true);
     copies.Install(page);
-    // Copies render again at this zoom; a fresh copy has no picture yet.
-    for (auto& e : copies.elements) {
-        if (e)
-            e->m_reRender = 1;
-    }
-    for (auto& b : copies.backgrounds) {
-        if (b)
-            b->m_reRender = 1;
-    }
+    // A copy shares its element's cached picture: one that shows the element
+    // as it is, made at this zoom or a larger one, is scaled down; the other
+    // copies render again (finding their photos in the decoded-picture cache).
+    auto reuseOrRender = [&](CRendImage* copy, const CRendImage* original) {
+        if (copy)
+            copy->m_reRender = original && original->HasCachedPictureFor(options.zoom) ? 0 : 1;
+    };
+    for (size_t i = 0; i < copies.elements.size(); ++i)
+        reuseOrRender(copies.elements[i].get(), record.m_elements[i].get());
+    for (size_t i = 0; i < copies.backgrounds.size(); ++i)
+        reuseOrRender(copies.backgrounds[i].get(), record.m_backgrounds[i].get());
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

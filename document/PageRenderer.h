@@ -103,7 +103,8 @@ public:
 
     // The page record fitted into target keeping its proportions, on white,
     // as the canvas shows it (thumbnails). Copies are drawn: the record's
-    // cached pictures stay as they are.
+    // cached pictures stay as they are. A copy scales down its element's
+    // cached picture when that is current and made at this zoom or larger.
     static void DrawFitted(const CCanvasUndo& page, QPainter& painter, const QRectF& target,
                            const CAlbumData* album = nullptr);
 

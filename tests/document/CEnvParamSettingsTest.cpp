@@ -1,4 +1,5 @@
 #include "document/CEnvParam.h"
+#include "document/DecodedPictureCache.h"
 #include "document/DocumentSettingsSource.h"
 
 #include "platform/Archive.h"
@@ -349,6 +350,22 @@ TEST_F(EnvSettingsTest, OtherRegistryValuesAndTheirLengthLimit)
     platform::SettingsStore::SetString(kKey, "UPDATEDATE", QString(260, '7'));
     Env().LoadAtStartup();
     EXPECT_EQ(Env().m_updateDate, "2012/06/08");
+}
+
+TEST_F(EnvSettingsTest, PictureCacheBudgetInMebibytesWithinItsRange)
+{
+    DecodedPictureCache& cache = DecodedPictureCache::Instance();
+    const struct {
+        const char* value;
+        int64_t want;
+    } cases[] = {{"512", 512LL << 20}, {"8", 512LL << 20}, {"100000", 512LL << 20}, {"64", 64LL << 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        platform::SettingsStore::SetString(kKey, "PICTURECACHEMB", c.value);
+        Env().LoadAtStartup();
+        EXPECT_EQ(cache.Budget(), c.want);
+    }
+    cache.SetBudget(DecodedPictureCache::kDefaultBudgetBytes);
 }
 
 TEST_F(EnvSettingsTest, WriteRegistrySettingsWritesTheOtherStyle)
