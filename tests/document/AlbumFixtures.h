@@ -26,14 +26,19 @@
 // Small albums and helpers shared by the document tests.
 namespace doctest {
 
-inline QByteArray JpegBytes(QColor color, int width = 32, int height = 24)
+inline QByteArray PictureBytes(QColor color, int width, int height, const char* format)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(color);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
+    image.save(&buffer, format);
     return buffer.data();
+}
+
+inline QByteArray JpegBytes(QColor color, int width = 32, int height = 24)
+{
+    return PictureBytes(color, width, height, "JPEG");
 }
 
 inline void WriteFile(const QString& path, const QByteArray& bytes)

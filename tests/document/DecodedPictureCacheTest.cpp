@@ -33,12 +33,7 @@ protected:
     }
     static QByteArray pngBytes(QColor colour, int width, int height)
     {
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(colour);
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return buffer.data();
+        return PictureBytes(colour, width, height, "PNG");
     }
     static uint64_t decodes() { return DecodedPictureCache::Instance().Statistics().decodes; }
 
