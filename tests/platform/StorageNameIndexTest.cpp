@@ -51,6 +51,8 @@ TEST(StorageNameIndex, DeletedNameIsFreeAgainAndRenamesMove)
     ASSERT_TRUE(storage->RenameStream(stamped(100009), "kept.jpg"));
     EXPECT_EQ(storage->MakeUniqueName(stamped(100005), 100), stamped(100009));
     EXPECT_EQ(storage->MakeUniqueName("kept.jpg", 100), "kept0.jpg");
+    ASSERT_TRUE(storage->ReplaceStream(stamped(100008), "kept.jpg"));
+    EXPECT_EQ(storage->MakeUniqueName(stamped(100005), 100), stamped(100008));
     EXPECT_EQ(storage->MakeUniqueName(stamped(100000), 3), "");
 }
 
