@@ -1,5 +1,7 @@
 // Saving and opening a large album against the floor of copying the same
-// bytes file to file. 100 pages hold 400 photos of about 3 MB each; the
+// bytes file to file. 100 pages hold 100, 500 or 2,000 photos of about
+// 1.6 MB each (smaller than a camera's, so that the largest album fits the
+// page cache of a shared machine: the ratio is what is compared); the
 // photos are generated on the first run into a temporary folder.
 #include "document/AlbumFileReader.h"
 #include "document/AlbumFileWriter.h"
@@ -32,7 +34,7 @@
 namespace {
 
 constexpr int kPages = 100;
-constexpr int kPhotosPerPage = 4;
+constexpr int kPhotosPerPage = 20;
 
 long peakRssMiB()
 {
@@ -44,7 +46,7 @@ long peakRssMiB()
 QByteArray makeJpeg()
 {
     // Noise compresses badly, which gives camera-sized files from a small picture.
-    QImage image(2200, 1500, QImage::Format_RGB32);
+    QImage image(1600, 1100, QImage::Format_RGB32);
     QRandomGenerator rng(7);
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
@@ -185,9 +187,17 @@ void BM_OpenAlbum(benchmark::State& state)
 
 // Fewer photos first: the peak memory of the later, larger runs shows
 // whether memory grows with the number of photos.
-BENCHMARK(BM_CopyFloor)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_SaveAlbum)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_OpenAlbum)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// Each size's floor, save and open run one after the other, so the three
+// see the same state of the machine.
+BENCHMARK(BM_CopyFloor)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SaveAlbum)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_OpenAlbum)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CopyFloor)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SaveAlbum)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_OpenAlbum)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CopyFloor)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_SaveAlbum)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_OpenAlbum)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 } // namespace
 
