@@ -96,7 +96,7 @@ bool CFolvexApp::InitInstance(const QStringList& arguments, bool showSplash)
     fillRecentMenu();
 
     m_frame->show();
-    m_view->ShowCurrentPage();
+    m_view->OnInitPages();
     m_frame->setAcceptDrops(true);
     step("show");
     // The clipboard formats need no registration with Qt: their names are
@@ -144,15 +144,19 @@ void CFolvexApp::OnApplicationCommand(int id)
         break;
     }
     case ID_FILE_SAVE:
-        if (m_view && !m_document->GetPathName().isEmpty())
+        if (m_view && !m_document->GetPathName().isEmpty()) {
+            m_view->StoreCanvasPage();
             m_document->OnSaveDocument(m_document->GetPathName());
+        }
         break;
     default:
         break;
     }
     fillRecentMenu();
     if (m_view) {
-        m_view->ShowCurrentPage();
+        // A new or opened album has its pages initialised; any other
+        // command leaves the canvas page as it is.
+        m_view->OnInitPages();
         m_view->Relayout();
     }
 }

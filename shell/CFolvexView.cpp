@@ -11,12 +11,14 @@
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "shell/CBmpButtonST.h"
+#include "shell/CMainFrame.h"
 #include "shell/CMyToolTipCtrl.h"
 #include "shell/CPageInfo.h"
 #include "shell/CTitleStatic.h"
 #include "shell/CWinXPButtonST.h"
 #include "shell/CXPButton.h"
 #include "shell/CanvasCommands.h"
+#include "shell/PageNavigation.h"
 #include "shell/ShellPictures.h"
 #include "shell/ViewLayout.h"
 
@@ -111,13 +113,105 @@ CFolvexView::CFolvexView(CFolvexDoc* document, int interfaceStyle, QWidget* pare
     m_canvasView = new CCanvasView(this, this);
     m_canvasCommands = std::make_unique<CanvasCommands>(m_canvasView->Controller());
     InstallCanvas(m_canvasView, nullptr, m_canvasCommands.get());
+    for (int command : PageNavigation::kCommands)
+        SetCommandHandler(command, [this, command] { OnNavigate(command); });
 }
 
-void CFolvexView::ShowCurrentPage()
+void CFolvexView::StoreCanvasPage()
+{
+    CAlbumData* album = m_document ? m_document->GetAlbum() : nullptr;
+    if (album && m_canvasView)
+        m_canvasView->Controller().StorePageInto(*album, m_document->m_currentSlot);
+}
+
+void CFolvexView::OnPageSwitch(int slot, int mode)
+{
+    CAlbumData* album = m_document ? m_document->GetAlbum() : nullptr;
+    if (!album || !m_canvasView || slot < 0 || slot >= album->GetSlotCount())
+        return;
+    CanvasController& canvas = m_canvasView->Controller();
+    StoreCanvasPage();
+    m_document->m_currentSlot = slot;
+    // No page-turn animation: the window moves and repaints at once.
+    canvas.m_turning = 0;
+    const IntRect window = canvas.ShowAlbumPage(*album, slot);
+    UpdatePageLabel(slot, true);
+    if (mode == 1 || mode == 2) {
+        canvas.RenderPage(1, mode == 1 ? 1 : 0, 1, 1);
+        return;
+    }
+    canvas.AfterPlacement(window);
+}
+
+void CFolvexView::UpdatePageLabel(int slot, bool force)
 {
     const CAlbumData* album = m_document ? m_document->GetAlbum() : nullptr;
-    if (album && m_canvasView)
-        m_canvasView->ShowAlbumPage(*album, std::max(0, m_document->m_currentSlot));
+    if (!album)
+        return;
+    const int last = album->GetLastSlot();
+    const bool single = album->m_singlePage != 0;
+    if (RibbonStyle()) {
+        if (auto* frame = qobject_cast<CMainFrame*>(window())) {
+            if (CanvasZoomIndex() >= 0)
+                frame->ShowZoomLevel(CanvasZoomIndex());
+            frame->SetStatusPaneText(33921, PageNavigation::StatusText(slot, last, album->m_pageCount, single));
+        }
+    }
+    if (m_pageInfo && (force || m_pageInfo->m_text.isEmpty())) {
+        const QString name = platform::FromGbk(album->m_albumName);
+        m_pageInfo->m_text = PageNavigation::LabelText(name, slot, last, single);
+        m_pageInfo->update();
+    }
+    const std::array<bool, 4> enabled = PageNavigation::Enabled(slot, last, album->m_pageCount);
+    for (std::size_t i = 0; i < enabled.size(); ++i) {
+        if (QAbstractButton* b = m_buttons.value(PageNavigation::kCommands[i]))
+            b->setEnabled(enabled[i]);
+    }
+}
+
+void CFolvexView::OnNavigate(int command)
+{
+    const CAlbumData* album = m_document ? m_document->GetAlbum() : nullptr;
+    if (!album)
+        return;
+    const int target = PageNavigation::Target(command, m_document->m_currentSlot, album->GetLastSlot());
+    if (target >= 0)
+        OnPageSwitch(target, 0);
+    if (m_canvasView) {
+        m_canvasView->setFocus();
+        m_canvasView->Controller().m_toolMode = 0;
+    }
+}
+
+void CFolvexView::OnInitPages()
+{
+    emit initPages();
+    CAlbumData* album = m_document ? m_document->GetAlbum() : nullptr;
+    if (!album || !m_canvasView)
+        return;
+    const int state = m_document->m_state;
+    if (state != CFolvexDoc::StateNewAlbum && state != CFolvexDoc::StateOpened && state != CFolvexDoc::StatePhotoList)
+        return;
+    // The canvas holds no page of this album yet: slot 0 is loaded, never
+    // overwritten with what the canvas held.
+    m_document->m_state = CFolvexDoc::StateReady;
+    m_document->m_currentSlot = 0;
+    CanvasController& canvas = m_canvasView->Controller();
+    canvas.AfterPlacement(canvas.ShowAlbumPage(*album, 0));
+    UpdatePageLabel(0, true);
+    // An album without a file is the untitled one of the start folder.
+    if (state == CFolvexDoc::StateNewAlbum) {
+        album->m_albumName = platform::ToGbk(m_document->GetTitle());
+        if (!m_document->GetPathName().isEmpty())
+            m_albumPath = m_document->GetPathName();
+    } else if (m_document->GetPathName().isEmpty()) {
+        m_albumPath = Env().m_startFolder + QStringLiteral("无标题.vlm");
+        album->m_albumName = platform::ToGbk(QStringLiteral("我的画册"));
+        m_document->SetTitle(QStringLiteral("无标题"));
+    } else {
+        m_albumPath = m_document->GetPathName();
+    }
+    m_canvasView->setFocus();
 }
 
 CanvasController* CFolvexView::Controller() const

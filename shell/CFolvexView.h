@@ -51,7 +51,6 @@ public:
     CCanvasView* CanvasView() const { return m_canvasView; }
     // Its controller while it is the installed canvas, else null.
     CanvasController* Controller() const;
-    void ShowCurrentPage();
     CommandReceiver* CanvasReceiver() const { return m_canvasReceiver; }
     CommandReceiver* PaneReceiver() const { return m_paneReceiver; }
     CommandReceiver* ToolbarReceiver() const { return m_toolbarReceiver; }
@@ -80,10 +79,21 @@ public:
     void OnUndoState(uint32_t wParam, uint32_t lParam) override;
     void OnSelectionKind(int kind) override;
     void OnPagePreview(int pageIndex) override { emit pagePreview(pageIndex); }
-    void OnInitPages() override { emit initPages(); }
+    void OnInitPages() override;
     void OnPageContentChanged(int what) override { emit pageContentChanged(what); }
     void OnViewCommand(int commandId) override { OnCommand(commandId); }
     void OnPopupClosed(int wParam, int lParam);
+
+    // Page exchange with the canvas: the canvas page goes back into the
+    // current slot; a switch stores it and shows slot (mode 0 navigate, 1
+    // reload with repaint, 2 reload without repaint); a slot past the table
+    // is ignored.
+    void StoreCanvasPage();
+    void OnPageSwitch(int slot, int mode);
+    // The page label and the navigation buttons for slot.
+    void UpdatePageLabel(int slot, bool force);
+    // Navigation commands 145, 112, 113, 146.
+    void OnNavigate(int command);
 
     // Re-runs the layout after a change of a layout setting.
     void Relayout();

@@ -1,4 +1,5 @@
 #include "MessageRecorder.h"
+#include "tests/document/AlbumFixtures.h"
 
 #include "canvas/CanvasController.h"
 #include "canvas/ui/CCanvasView.h"
@@ -15,6 +16,7 @@
 #include "shell/CFolvexApp.h"
 #include "shell/CFolvexView.h"
 #include "shell/CMainFrame.h"
+#include "shell/CPageInfo.h"
 #include "shell/CommandActions.h"
 #include "shell/CommandIds.h"
 #include "shell/RibbonBar.h"
@@ -411,4 +413,84 @@ TEST_F(Application, SelectingAnArtFontShowsTheCurrentFaceAndSize)
     EXPECT_EQ(ribbon->Combo(IDC_FONTSIZECOMBO)->currentIndex(), -1);
     EXPECT_EQ(ribbon->Combo(IDC_FONTSIZECOMBO)->currentText(), QStringLiteral("37"));
     canvas.m_selected = -1;
+}
+
+namespace {
+
+// The name of the one photo on the canvas page, empty when none.
+std::string CanvasPhoto(CFolvexView* view)
+{
+    const CanvasController& canvas = view->CanvasView()->Controller();
+    return canvas.m_elements.empty() ? std::string() : canvas.m_elements.front()->m_name;
+}
+
+} // namespace
+
+TEST_F(Application, AnOpenedAlbumShowsItsPagesAndTheNavigationCommandsTurnThem)
+{
+    QTemporaryDir dir;
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    CFolvexView* view = app.View();
+    CFolvexDoc* doc = app.Document();
+    CMainFrame* frame = app.MainFrame();
+
+    // Five pages, each holding one photo named after its slot.
+    CAlbumData& album = *doc->GetAlbum();
+    album.m_singlePage = 1;
+    album.SetPageCount(5);
+    album.ResetPages();
+    album.m_albumName = platform::ToGbk(QStringLiteral("旅行"));
+    for (int slot = 0; slot < 5; ++slot) {
+        const QString photo = dir.filePath(QStringLiteral("p%1.jpg").arg(slot));
+        doctest::WriteFile(photo, doctest::JpegBytes(Qt::green));
+        doctest::PutPage(album, slot, doctest::Photo(platform::LocalPathToStored(photo), kImageFromFile));
+    }
+    const auto photoOf = [&](int slot) { return album.m_pageSlots[slot]->back()->m_elements.front()->m_name; };
+    // What the canvas held before must not land in the album's first page.
+    view->CanvasView()->Controller().m_elements.clear();
+    doc->m_currentSlot = 3;
+    doc->m_state = CFolvexDoc::StateOpened;
+    doc->SetPathName(dir.filePath(QStringLiteral("旅行.vlm")));
+
+    view->OnInitPages(); // message 1131
+    EXPECT_EQ(doc->m_state, CFolvexDoc::StateReady);
+    EXPECT_EQ(doc->m_currentSlot, 0);
+    EXPECT_EQ(CanvasPhoto(view), photoOf(0));
+    EXPECT_EQ(view->AlbumPath(), doc->GetPathName());
+    EXPECT_EQ(frame->StatusPaneText(33921), QStringLiteral("封面/共5页"));
+    EXPECT_FALSE(view->Button(ID_PREVIOUS_PAGE)->isEnabled());
+    EXPECT_TRUE(view->Button(ID_NEXT_PAGE)->isEnabled());
+
+    frame->OnCommand(ID_NEXT_PAGE);
+    frame->OnCommand(ID_NEXT_PAGE);
+    EXPECT_EQ(doc->m_currentSlot, 2);
+    EXPECT_EQ(CanvasPhoto(view), photoOf(2));
+    EXPECT_EQ(frame->StatusPaneText(33921), QStringLiteral("第2页/共5页"));
+    EXPECT_EQ(view->PageLabel()->m_text, QStringLiteral("旅行 (第2页)"));
+
+    // An edit of page 2 goes back into its slot and comes back with it.
+    view->CanvasView()->Controller().m_elements.front()->m_frameX = 77;
+    frame->OnCommand(ID_LAST_PAGE);
+    EXPECT_EQ(doc->m_currentSlot, 4);
+    EXPECT_EQ(CanvasPhoto(view), photoOf(4));
+    EXPECT_FALSE(view->Button(ID_NEXT_PAGE)->isEnabled());
+    EXPECT_FALSE(view->Button(ID_LAST_PAGE)->isEnabled());
+    frame->OnCommand(ID_NEXT_PAGE); // nothing past the back cover
+    EXPECT_EQ(doc->m_currentSlot, 4);
+    EXPECT_EQ(album.m_pageSlots[2]->back()->m_elements.front()->m_frameX, 77);
+    frame->OnCommand(ID_PREVIOUS_PAGE);
+    frame->OnCommand(ID_PREVIOUS_PAGE);
+    EXPECT_EQ(CanvasPhoto(view), photoOf(2));
+    EXPECT_EQ(view->CanvasView()->Controller().m_elements.front()->m_frameX, 77);
+
+    frame->OnCommand(ID_COVER_PAGE);
+    EXPECT_EQ(doc->m_currentSlot, 0);
+    EXPECT_EQ(CanvasPhoto(view), photoOf(0));
+    EXPECT_FALSE(view->CanvasView()->geometry().isEmpty());
+
+    // A switch to a slot past the table is ignored.
+    view->OnPageSwitch(5, 0);
+    EXPECT_EQ(doc->m_currentSlot, 0);
+    EXPECT_EQ(CanvasPhoto(view), photoOf(0));
 }
