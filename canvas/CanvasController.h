@@ -239,6 +239,9 @@ public:
         QPoint point;
     };
     QImage PaintCanvas(QSize clientSize, const PaintArgs& args);
+    // Millimetres between the labelled ticks of a ruler: the first step of
+    // more than 60 pixels.
+    static double RulerMajorStep(double pixelsPerMm);
     // The arguments of the ordinary paint (the selection as it stands).
     PaintArgs SelectionPaintArgs(int drawCaret) const;
 

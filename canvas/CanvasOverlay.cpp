@@ -9,7 +9,11 @@
 #include "document/CModelArea.h"
 #include "document/CRendImage.h"
 #include "document/CurrentWorkingStorage.h"
+#include "elements/outlines/CBSpline.h"
+#include "elements/outlines/CFontPolyline.h"
+#include "elements/outlines/CPolyShape.h"
 #include "elements/outlines/GeometryHelpers.h"
+#include "elements/outlines/PathBuilder.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -58,12 +62,40 @@ void drawCropCentre(QPainter& g, QPointF c)
     g.restore();
 }
 
+// The path through the points of a curve being entered (window space):
+// polylines while fewer than three, else a B-spline, or a polyline with
+// per-point kinds. The design box is the target box, so points stay put.
+QPainterPath curvePreview(const std::vector<QPointF>& points, const std::vector<uint32_t>* kinds, int closingKind)
+{
+    std::unique_ptr<CFontElement> outline;
+    if (kinds)
+        outline = std::make_unique<CPolyShape>(points, *kinds, CPolyShape::kOpen, closingKind);
+    else if (points.size() < 3)
+        outline = std::make_unique<CFontPolyline>(points);
+    else
+        outline = std::make_unique<CBSpline>(points, 1);
+    const QRectF box(0, 0, 300, 300);
+    outline->m_designBox = box;
+    PathBuilder path;
+    outline->AddToPath(path, box);
+    return path.Path();
+}
+
 float wordAsFloat(int32_t word)
 {
     return std::bit_cast<float>(word);
 }
 
 } // namespace
+
+double CanvasController::RulerMajorStep(double pixelsPerMm)
+{
+    for (double step : {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000, 50000}) {
+        if (static_cast<int>(step * pixelsPerMm) > 60)
+            return step;
+    }
+    return 1;
+}
 
 CanvasController::PaintArgs CanvasController::SelectionPaintArgs(int drawCaret) const
 {
@@ -93,7 +125,7 @@ QImage CanvasController::PaintCanvas(QSize clientSize, const PaintArgs& args)
     const IntRect& page = m_albumParam.m_spreadRect;
     const int W = page.right - page.left, H = page.bottom - page.top;
     if (m_pageBitmap.isNull() && W > 0 && H > 0) {
-        m_pageBitmap = QImage(W, H, QImage::Format_ARGB32);
+        m_pageBitmap = QImage(W, H, QImage::Format_ARGB32_Premultiplied);
         m_pageBitmap.fill(0xFFFFFFFF);
     }
     if (clientSize.isEmpty())
@@ -226,7 +258,14 @@ void CanvasController::paintOverlays(QPainter& g, const PaintArgs& a, int offX, 
                 g.setBrush(Qt::NoBrush);
                 g.drawRect(box.normalized());
             }
-            e->DrawOutline(g, float(box.x()), float(box.y()), float(box.width()), float(box.height()), 0);
+            if (m_toolMode == TM_ADJUST_HANDLE && e->m_kind != kElementPhoto) {
+                e->DrawAdjustPreview(g, float(box.x()), float(box.y()), float(box.width()), float(box.height()));
+            } else if (m_toolMode == TM_TEXT_PATH) {
+                e->DrawNewPath(g, float(env.m_curveCursor.x()), float(env.m_curveCursor.y()), 0, 0, float(W), float(H),
+                               z, offX, offY);
+            } else {
+                e->DrawOutline(g, float(box.x()), float(box.y()), float(box.width()), float(box.height()), 0);
+            }
         } else {
             QRectF N = F.normalized();
             const bool small = e->m_kind == kElementShape && (N.width() < 12 || N.height() < 12);
@@ -254,6 +293,35 @@ void CanvasController::paintOverlays(QPainter& g, const PaintArgs& a, int offX, 
             }
         }
         g.restore();
+    }
+
+    // The curve or clip outline being entered, to the pointer.
+    const int mode = m_toolMode;
+    if (mode == TM_SPLINE_INPUT || mode == TM_POLYLINE_INPUT || (mode >= TM_CLIP_SHAPE1 && mode <= TM_CLIP_SHAPE4)) {
+        const bool clip = mode >= TM_CLIP_SHAPE1;
+        std::vector<QPointF> points = env.m_curvePoints;
+        points.push_back(env.m_curveCursor);
+        if (!clip || sel) {
+            for (QPointF& p : points) {
+                if (clip) {
+                    // Entered relative to the photo, turned with it.
+                    const double sx2 = sel->m_frameWidth < 0 ? -1 : 1, sy2 = sel->m_frameHeight < 0 ? -1 : 1;
+                    p = QPointF(sel->m_frameX + sx2 * p.x(), sel->m_frameY + sy2 * p.y());
+                    const QPointF c = sel->FrameCentre();
+                    p = RotatePointAbout(float(c.x()), float(c.y()), sel->m_rotation * kPi / 180.0, p);
+                }
+                p = QPointF(p.x() * z + offX, p.y() * z + offY);
+            }
+            std::vector<uint32_t> kinds = env.m_curvePointMarks;
+            kinds.resize(points.size() - 1, 1);
+            kinds.push_back(uint32_t(env.m_curveState));
+            const bool polygon = mode == TM_POLYLINE_INPUT || mode == TM_CLIP_SHAPE1 || mode == TM_CLIP_SHAPE3;
+            g.save();
+            g.setPen(pen(kRed));
+            g.setBrush(Qt::NoBrush);
+            g.drawPath(curvePreview(points, polygon ? &kinds : nullptr, 1));
+            g.restore();
+        }
     }
 
     // Rubber band or zoom window, and the drop highlight.
@@ -304,13 +372,7 @@ void CanvasController::paintOverlays(QPainter& g, const PaintArgs& a, int offX, 
         g.setFont(font);
         auto ruler = [&](bool horizontal) {
             const double k = horizontal ? W / m_albumParam.m_spreadWidth : H / m_albumParam.m_spreadHeight;
-            double u = 1;
-            for (double step : {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000, 50000}) {
-                if (static_cast<int>(step * k * z) > 60) {
-                    u = step;
-                    break;
-                }
-            }
+            const double u = RulerMajorStep(k * z);
             const QRectF band =
                 horizontal ? QRectF(0, 0, client.width(), kRulerBand) : QRectF(0, 0, kRulerBand, client.height());
             g.setClipRect(band);

@@ -253,6 +253,7 @@ void CanvasController::AfterPlacement(const IntRect& window)
         m_window->MoveWindow(window);
     UpdateScrollSizes();
     invalidate();
+    Env().m_placedPage = m_albumParam.m_slotNumber;
 }
 
 void CanvasController::OnSize(int cx, int cy)

@@ -147,6 +147,7 @@ void CEnvParam::initDefaults()
     m_undoCount = 5;
     m_nudgeStep = 1;
     m_currentPageSlot = 0;
+    m_placedPage = -1;
     m_pageTurnSpeed = 15;
     m_zoomFactors = {1.0f, 1.0f, 1.5f, 2.5f, 3.5f, 4.5f, 5.0f};
     m_screenDpiX = 96.0f;

@@ -132,6 +132,7 @@ public:
     int32_t m_undoCount = 5;        // persisted; takes effect at the next start
     int32_t m_nudgeStep = 1;        // persisted; arrow-key move in pixels
     int32_t m_currentPageSlot = 0;  // copy of the document's current slot
+    int32_t m_placedPage = -1;      // the page slot the canvas placed last
     int32_t m_pageTurnSpeed = 15;   // persisted; 5..30
     // Factor of each canvas zoom index (1 whole view ... 6 custom; 0 unused).
     std::array<float, kZoomFactorCount> m_zoomFactors{};

@@ -448,8 +448,8 @@ QImage PageRenderer::RenderPage(PageContent& page, const ScreenRenderOptions& op
     const int w = static_cast<int>(page.Width() * z), h = static_cast<int>(page.Height() * z);
     if (!usableSize(w, h))
         return {};
-    QImage bitmap(w, h, QImage::Format_ARGB32);
-    bitmap.fill(kOpaqueWhite);
+    QImage bitmap(w, h, QImage::Format_ARGB32_Premultiplied);
+    bitmap.fill(QColor::fromRgba(kOpaqueWhite));
     bitmap.setDotsPerMeterX(qRound(options.dpiX / kMmPerInch * 1000));
     bitmap.setDotsPerMeterY(qRound(options.dpiY / kMmPerInch * 1000));
     QPainter g(&bitmap);
@@ -468,8 +468,8 @@ QImage PageRenderer::RenderPageBitmap(PageContent& source, const OutputRenderOpt
     if (!usableSize(wd, hd))
         return {};
     const int w = static_cast<int>(wd), h = static_cast<int>(hd);
-    QImage out(w, h, QImage::Format_ARGB32);
-    out.fill(o.transparent ? kClearWhite : kOpaqueWhite);
+    QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
+    out.fill(QColor::fromRgba(o.transparent ? kClearWhite : kOpaqueWhite));
 
     PageContent page = source;
     ContentCopies copies(source, false);

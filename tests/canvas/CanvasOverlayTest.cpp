@@ -72,4 +72,35 @@ TEST(Overlay, RulersAndMirroredRotationHandle)
     EXPECT_EQ(At(shot, 10, 10), QColor(Qt::white)) << "corner without the grid";
 }
 
+TEST(Overlay, RulerStepFollowsTheZoom)
+{
+    struct {
+        double pixelsPerMm, step;
+    } cases[] = {{61, 1}, {60, 2}, {12, 10} /* 5 mm span exactly 60 */, {0.5, 200}, {0.0001, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CanvasController::RulerMajorStep(c.pixelsPerMm), c.step) << c.pixelsPerMm;
+}
+
+TEST(Overlay, CurveInputPreviewRunsToThePointer)
+{
+    CanvasFixture f;
+    CanvasController& c = *f.controller;
+    Env().m_curvePoints = {QPointF(100, 100), QPointF(300, 100)};
+    Env().m_curvePointMarks = {1, 1};
+    Env().m_curveCursor = QPointF(300, 300);
+    Env().m_curveState = 1;
+    c.m_toolMode = TM_POLYLINE_INPUT;
+    QImage shot = c.PaintCanvas(QSize(810, 410), c.SelectionPaintArgs(0));
+    EXPECT_EQ(At(shot, 200, 100), QColor(Qt::red));
+    EXPECT_EQ(At(shot, 300, 200), QColor(Qt::red)) << "the last segment to the pointer";
+
+    c.m_toolMode = TM_CLIP_SHAPE1;
+    shot = c.PaintCanvas(QSize(810, 410), c.SelectionPaintArgs(0));
+    EXPECT_NE(At(shot, 200, 100), QColor(Qt::red)) << "a clip outline needs a selected photo";
+    f.Add(Element(kElementPhoto, 50, 50, 400, 300));
+    c.m_selected = 0;
+    shot = c.PaintCanvas(QSize(810, 410), c.SelectionPaintArgs(0));
+    EXPECT_EQ(At(shot, 250, 150), QColor(Qt::red)) << "points relative to the photo's frame";
+}
+
 } // namespace

@@ -242,6 +242,8 @@ TEST(PageExchange, StoreAndShowAlbumPages)
     EXPECT_EQ(c.m_albumParam.m_slotNumber, 2);
     const IntRect window = c.ShowAlbumPage(*f.album, 1);
     EXPECT_EQ(window, (IntRect{2, 25, 802, 425}));
+    c.AfterPlacement(window);
+    EXPECT_EQ(Env().m_placedPage, 1);
     ASSERT_EQ(c.m_elements.size(), 1u);
     c.Undo();
     EXPECT_EQ(X(c), 7.0f);
