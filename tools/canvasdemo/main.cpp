@@ -1,5 +1,6 @@
 // Shows a demonstration spread on the page canvas: photos with frames and
-// shadows, an oval-shaped photo, an empty template slot and a selection.
+// shadows, an oval-shaped photo, a star shape, an empty template slot and a
+// selection.
 // With --save PATH it writes the window's picture there and ends; otherwise
 // it stays open (for a screenshot of the running window).
 #include "canvas/CanvasHost.h"
@@ -12,6 +13,7 @@
 #include "document/CRendImage.h"
 #include "elements/outlines/CFontElement.h"
 #include "elements/outlines/CreateShapeElement.h"
+#include "elements/shapes/CShapeImage.h"
 #include "platform/AppPaths.h"
 #include "platform/Gbk.h"
 
@@ -136,6 +138,19 @@ int main(int argc, char** argv)
     auto oval = Photo(MakePhoto(dir.path(), "c.jpg", QColor(150, 90, 190), QColor(60, 110, 120)), 480, 50, 300, 200, 0);
     oval->m_outline.push_back(CreateShapeElement(shape_ids::kEllipse, kElementPhoto));
     page->m_elements.push_back(std::move(oval));
+    auto star = std::make_unique<CShapeImage>(717);
+    star->m_frameX = 705;
+    star->m_frameY = 270;
+    star->m_frameWidth = 115;
+    star->m_frameHeight = 115;
+    star->m_rotation = 12;
+    if (!star->m_styles.empty()) {
+        star->m_styles[0]->m_fillColor = MakeColorRef(245, 190, 40);
+        star->m_styles[0]->m_lineColor = MakeColorRef(200, 120, 20);
+        star->m_styles[0]->m_shadowOn = 1;
+    }
+    star->m_reRender = 1;
+    page->m_elements.push_back(std::move(star));
     for (uint32_t i = 0; i < page->m_elements.size(); ++i)
         page->m_drawOrder.push_back(i);
     auto slot = std::make_unique<CModelArea>();
@@ -144,7 +159,7 @@ int main(int argc, char** argv)
     slot->m_layoutCode = 4;
     slot->m_x = 245;
     slot->m_y = 135;
-    slot->m_width = 140;
+    slot->m_width = 100;
     slot->m_height = 60;
     page->m_templateSlots.push_back(std::move(slot));
     auto ring = CAlbumData::MakeRing();
