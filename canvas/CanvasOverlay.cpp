@@ -340,9 +340,11 @@ void CanvasController::paintOverlays(QPainter& g, const PaintArgs& a, int offX, 
         double angle = 0;
         const int slot = SlotAtPoint(static_cast<int>(p.x()), static_cast<int>(p.y()));
         if (slot >= 0) {
-            const float mm = m_albumParam.GetMmPerPixel();
             const CModelArea& m = *m_slots[slot];
-            r = QRectF(m.m_x / mm, m.m_y / mm, m.m_width / mm, m.m_height / mm);
+            // From the slot's design page to this page; a slot without a
+            // design size counts in millimetres.
+            const float k = m.m_designHeight > 0 ? H / m.m_designHeight : 1 / m_albumParam.GetMmPerPixel();
+            r = QRectF(m.m_x * k, m.m_y * k, m.m_width * k, m.m_height * k);
             angle = m.m_rotation;
         } else if (const int hit = ElementAtPoint(m_selected, p); hit >= 0) {
             const CRendImage& e = *m_elements[hit];

@@ -1,5 +1,7 @@
 #include "CanvasFixtures.h"
 
+#include "document/CModelArea.h"
+
 #include <gtest/gtest.h>
 
 using namespace canvastest;
@@ -70,6 +72,48 @@ TEST(Overlay, RulersAndMirroredRotationHandle)
     EXPECT_EQ(At(shot, 300, 5), QColor(0xF1, 0xF3, 0xF8)) << "horizontal ruler band";
     EXPECT_EQ(At(shot, 5, 300), QColor(0xF1, 0xF3, 0xF8)) << "vertical ruler band";
     EXPECT_EQ(At(shot, 10, 10), QColor(Qt::white)) << "corner without the grid";
+}
+
+TEST(Overlay, GridShowsOnTheEmptyPageOnlyWithItsGuides)
+{
+    CanvasFixture f; // 400 x 200 mm at 100 dpi on 800 x 400 units: a 100 px grid is 50 units
+    CanvasController& c = *f.controller;
+    f.Add(Element(kElementPhoto, 100, 100, 200, 100));
+    c.m_elements[0]->m_renderX = 100;
+    c.m_elements[0]->m_renderY = 100;
+    c.m_elements[0]->m_renderWidth = 200;
+    c.m_elements[0]->m_renderHeight = 100;
+    c.m_guideV = 30;
+    c.m_guideH = 20;
+    Env().m_useGrid = 1;
+    const QImage shot = c.PaintCanvas(QSize(810, 410), c.SelectionPaintArgs(0));
+    EXPECT_EQ(At(shot, 30, 300), QColor(Qt::red)) << "vertical guide";
+    EXPECT_EQ(At(shot, 500, 20), QColor(Qt::red)) << "horizontal guide";
+    EXPECT_EQ(At(shot, 380, 370), QColor(Qt::black)) << "a dot at (30 + 7 x 50, 20 + 7 x 50)";
+    EXPECT_EQ(At(shot, 230, 170), QColor(Qt::white)) << "no dot over the element";
+}
+
+TEST(Overlay, DropHighlightOnTheSlotUnderThePointer)
+{
+    CanvasFixture f;
+    CanvasController& c = *f.controller;
+    auto slot = std::make_unique<CModelArea>();
+    slot->m_designWidth = 400;
+    slot->m_designHeight = 200;
+    slot->m_x = 100;
+    slot->m_y = 50;
+    slot->m_width = 100;
+    slot->m_height = 50;
+    c.m_slots.push_back(std::move(slot));
+    CanvasController::PaintArgs args;
+    args.dropHighlight = true;
+    args.point = QPoint(250, 120);
+    const QImage shot = c.PaintCanvas(QSize(810, 410), args);
+    int magenta = 0;
+    for (int x = 195; x <= 405; ++x)
+        magenta += At(shot, x, 100) == QColor(Qt::magenta) || At(shot, x, 101) == QColor(Qt::magenta);
+    EXPECT_GT(magenta, 60) << "the slot's top edge, (200, 100) to (400, 100), dash-dotted";
+    EXPECT_NE(At(shot, 300, 150), QColor(Qt::magenta));
 }
 
 TEST(Overlay, RulerStepFollowsTheZoom)

@@ -1,10 +1,13 @@
 #include "CanvasFixtures.h"
 
+#include "document/CCanvasUndo.h"
 #include "document/CModelArea.h"
 #include "platform/Gbk.h"
 #include "tests/document/AlbumFixtures.h"
 
 #include <QTemporaryDir>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -178,6 +181,43 @@ TEST(PageRender, NotifiesPreviewAndSelectionKind)
     c.m_selected = -1;
     c.RenderPage(0, 0, 1, 1);
     EXPECT_EQ(f.host.Deliver(), (std::vector<Message>{{"1130", 0, 0}, {"1125", 0x00640064, 0x10000}}));
+}
+
+} // namespace
+
+namespace {
+
+// Workers render pages through controllers of their own, at the same time,
+// and get what one thread gets.
+TEST(PageRender, PagesRenderOnSeveralThreadsAtOnce)
+{
+    ResetEnvironment();
+    QTemporaryDir dir;
+    auto album = WideAlbum();
+    CCanvasUndo record;
+    record.m_pageRect = IntRect{0, 0, 800, 400};
+    record.m_pageWidth = 400;
+    record.m_pageHeight = 200;
+    record.m_elements.push_back(RedPhoto(dir.path(), 100, 100, 300, 200));
+    record.m_elements.push_back(RedPhoto(dir.path(), 500, 50, 100, 300));
+    record.m_drawOrder = {0, 1};
+    auto render = [&] {
+        CanvasController c(nullptr, nullptr);
+        c.m_album = album.get();
+        c.LoadPage(ClonePageRecord(record));
+        return c.RenderPageBitmap(400, 200, 0, 0, 0);
+    };
+    const QImage expected = render();
+    ASSERT_TRUE(IsRed(expected.pixel(100, 100)));
+    std::vector<QImage> results(4);
+    std::vector<std::thread> workers;
+    for (QImage& result : results)
+        workers.emplace_back([&] { result = render(); });
+    for (std::thread& w : workers)
+        w.join();
+    for (const QImage& result : results)
+        EXPECT_EQ(result, expected);
+    EXPECT_EQ(Env().m_outputRendering, 0);
 }
 
 } // namespace
