@@ -293,6 +293,7 @@ void CAlbumData::readRecord(platform::ArchiveReader& ar)
     const bool oldForm = header.find(kCurrentFormTag) == std::string::npos;
     if (!oldForm) {
         const std::string version = VersionAfterComma(header);
+        ar.SetDataVersion(version);
         m_pageWidth = ar.ReadFloat();
         m_pageHeight = ar.ReadFloat();
         m_reservedWidth = ar.ReadI32();
@@ -314,6 +315,7 @@ void CAlbumData::readRecord(platform::ArchiveReader& ar)
         m_basePageCount = version >= "1.5.7" ? ar.ReadI32() : pageCount;
     } else {
         const std::string version = OldFormVersion(header);
+        ar.SetDataVersion(version);
         if (version < "1.091")
             ar.ReadBytes(16);
         m_pageWidth = ar.ReadFloat();

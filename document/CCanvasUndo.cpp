@@ -4,6 +4,7 @@
 #include "document/CModelArea.h"
 #include "document/CRendImage.h"
 #include "document/FileKindHelpers.h"
+#include "document/LegacyElementConversion.h"
 #include "document/RectFitting.h"
 #include "document/ResourceRecords.h"
 #include "document/tagRESPARAM.h"
@@ -214,6 +215,7 @@ void CCanvasUndo::readRecord(platform::ArchiveReader& ar)
     m_elements = ar.ReadOwnedArray<CRendImage>();
     if (m_selected >= static_cast<int32_t>(m_elements.size()))
         m_selected = -1;
+    ConvertLegacyElements(m_elements);
     std::erase_if(m_elements, [](const std::unique_ptr<CRendImage>& e) { return !e; });
 
     const int32_t width = StoredExtent(m_pageRect.left, m_pageRect.right);

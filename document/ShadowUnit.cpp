@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QFontMetricsF>
 
+#include <atomic>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <string>
@@ -13,24 +15,53 @@
 namespace {
 // Cell height of a new style's font (LOGFONT height 20).
 constexpr int kDefaultFontHeight = 20;
+
+std::atomic<ShadowUnitMeasure> g_measure{nullptr};
+
+// Measured heights per default face. Reached through a function so that a
+// layer installing its measure from a static initialiser finds it built.
+struct Heights {
+    std::mutex mutex;
+    std::map<std::string, float> byFace;
+};
+Heights& heights()
+{
+    static Heights h;
+    return h;
+}
+
+float measureWithoutLayout(const std::string& face)
+{
+    QFont font(platform::FromGbk(face));
+    font.setPixelSize(kDefaultFontHeight);
+    return float(QFontMetricsF(font).height());
+}
 } // namespace
+
+void SetShadowUnitMeasure(ShadowUnitMeasure measure)
+{
+    g_measure = measure;
+    Heights& h = heights();
+    std::lock_guard lock(h.mutex);
+    h.byFace.clear();
+}
 
 float ShadowUnitHeight()
 {
-    // The art font's line layout serves this once it exists; until then the
-    // line height of "A" in the default face is measured directly. The
-    // default face can change (the format toolbar's face box), so each face
-    // is measured once.
-    static std::mutex mutex;
-    static std::map<std::string, float> heights;
+    // The default face can change (the format toolbar's face box), so each
+    // face is measured once.
     const std::string face = Env().m_defaultFaceName;
-    std::lock_guard lock(mutex);
-    auto it = heights.find(face);
-    if (it == heights.end()) {
-        QFont font(platform::FromGbk(face));
-        font.setPixelSize(kDefaultFontHeight);
-        const qreal measured = QFontMetricsF(font).height();
-        it = heights.emplace(face, measured > 0 ? float(measured) : float(kDefaultFontHeight)).first;
+    Heights& h = heights();
+    {
+        std::lock_guard lock(h.mutex);
+        if (auto it = h.byFace.find(face); it != h.byFace.end())
+            return it->second;
     }
-    return it->second;
+    const ShadowUnitMeasure measure = g_measure;
+    float measured = measure ? measure() : measureWithoutLayout(face);
+    // Offsets are divided by the unit: it must never be zero.
+    if (!(measured > 0) || !std::isfinite(measured))
+        measured = float(kDefaultFontHeight);
+    std::lock_guard lock(h.mutex);
+    return h.byFace.emplace(face, measured).first->second;
 }

@@ -118,6 +118,12 @@ public:
 
     QIODevice& device() { return m_device; }
 
+    // The version of the data being read, as its container's header gives
+    // it (album data, clipboard container); records whose layout depends on
+    // it ask here. Empty until a container sets it.
+    void SetDataVersion(std::string version) { m_dataVersion = std::move(version); }
+    const std::string& DataVersion() const { return m_dataVersion; }
+
 private:
     struct Entry {
         const ClassInfo* cls = nullptr; // a class entry
@@ -129,6 +135,7 @@ private:
     QIODevice& m_device;
     mutable int64_t m_size;      // of a random-access device, as last asked
     std::vector<Entry> m_loaded; // index 0 is the null entry
+    std::string m_dataVersion;
 };
 
 } // namespace platform

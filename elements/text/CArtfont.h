@@ -1,0 +1,179 @@
+#pragma once
+
+#include "document/CFontstyle.h"
+#include "document/CRendImage.h"
+#include "elements/text/tagSUBLINEINFO.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CTextImage;
+class QPainter;
+class QPainterPath;
+
+namespace artfont {
+struct GlyphData;
+}
+
+// One drawable character as a line layout meets it: where its cell starts
+// (layout units), its advance with the spacing gap, the gap, and the line
+// height it was laid out with. Caret searches hook in here.
+struct LayoutCell {
+    int32_t line = 0;
+    int32_t byteIndex = 0; // first byte of the character in the line
+    int32_t byteCount = 1;
+    float penX = 0, penY = 0;
+    float advance = 0;
+    float gap = 0;
+    float lineHeight = 0;
+};
+using LayoutCellVisitor = std::function<void(const LayoutCell&)>;
+
+// The art-font text element (kind 10): a multi-line GBK text in which every
+// byte carries its own style, laid out from glyph outlines in the element's
+// box or along one or two outline curves. Positions in the text are byte
+// positions, line breaks (CR LF) excluded; a double-byte character is
+// measured and drawn with the style of its second byte.
+class CArtfont : public CRendImage {
+    VELMORA_DECLARE_SERIAL(CArtfont)
+public:
+    static constexpr int kSchema = 8;
+    static constexpr int kTitleBoxCell = 101;
+    static constexpr int kHorizontal = 1;
+    static constexpr int kVertical = 2;
+    // The face the glyph-editing command gives to characters whose outlines
+    // the user edited (GBK of "QXLirvane用户字体").
+    static const std::string& UserFontFace();
+
+    CArtfont();
+    // Converts a legacy simple text element.
+    explicit CArtfont(const CTextImage& legacy);
+    ~CArtfont() override;
+
+    // ---- record and element operations (CArtfont.cpp)
+    void WriteRecord(platform::ArchiveWriter& ar) const override;
+    // Archive errors are left to the caller (the page record reader).
+    void ReadRecord(platform::ArchiveReader& ar, int schema) override;
+    std::unique_ptr<CRendImage> Clone() const override;
+    // The last argument is the editing flag.
+    const QImage* Render(int left, int top, int right, int bottom, float zoom, const QImage* background,
+                         int editing) override;
+    // Widens margins (left and top <= 0, right and bottom >= 0) by what the
+    // characters draw beyond the laid-out text block.
+    ElementMargins GetBounds(ElementMargins margins) const override;
+    void CopyStyleToCurrent() override;
+    void ApplyCurrentStyle(int relayout) override;
+    void ApplyHandleDrag() override;
+    void FinishNewPath(int left, int top, int right, int bottom, float unused, int closedFlag) override;
+
+    // ---- layout (CArtfontLayout.cpp)
+    // Design box to element rectangle (x, y, w, h; w and h negative when
+    // mirrored) and back; margins are taken against the height.
+    QPointF MapToElement(float x, float y, float ex, float ey, float ew, float eh) const;
+    QPointF MapFromElement(float x, float y, float ex, float ey, float ew, float eh) const;
+    void MapRectToElement(QRectF& rect) const;
+    void MapRectFromElement(QRectF& rect) const;
+    // A glyph point (16.16) of a character whose pen is at (penX, penY) to
+    // the element.
+    QPointF MapGlyphPoint(int32_t gx, int32_t gy, float penX, float penY, float subLineHeight, float cellAdvance,
+                          float blackBoxHeight, float glyphOriginY, float referenceHeight, bool doubleByte,
+                          bool sameHeight);
+    // A layout point of a character cell to the element.
+    QPointF MapPointOnPath(float cellAdvance, float x, float y, float penX, float penY);
+    // Appends the glyph of an outline buffer to the path, placed as
+    // MapGlyphPoint places its points.
+    void AddGlyphOutline(bool sameHeight, const std::vector<uint8_t>& outline,
+                         const CFontstyle::GlyphMetrics& metrics, QPainterPath& path, float referenceHeight,
+                         bool doubleByte, float subLineHeight, float penX, float penY);
+
+    // The style of byte i of line n; made (black, no line) when missing.
+    CFontstyle& GetCharStyle(int line, int index);
+    // insert 1: a style for a new character at (line, index); 0: removes it.
+    void InsertCharStyle(int line, int index, int insert);
+    int GetLineHeight(int line);
+    // Breaks a line (text: normally the line's own) into sub-lines; returns
+    // the widest sub-line and the total height. In continue mode the
+    // sub-lines are already in the array and only walked again.
+    QSizeF WrapLine(int line, std::vector<tagSUBLINEINFO>* subLines, const std::string& text, int continueMode,
+                    const LayoutCellVisitor* visitor, float startX, float startY);
+    QSizeF MeasureText();
+    // Re-measures; with fit the element box follows the text.
+    void UpdateLayout(int fit);
+
+    // ---- drawing (CArtfontRender.cpp)
+    // The layout pass: lays the text out, sets the text matrix and the
+    // laid-out extent, draws when a painter is given; returns the bounds.
+    QRectF DrawText(QRectF out, QPainter* graphics, int editing);
+    QRectF DrawFrame(QRectF out, QPainter* graphics);
+    float DrawTextLine(QPainterPath& selection, QPainterPath& cells, QPainter* graphics, int line, int editing,
+                       QPainterPath& glyphs, float penX, float penY);
+    // Rebuilds the cached picture.
+    void RenderBitmap(int editing);
+    // Whether byte index of line is selected: 1 inside a selection, 0 when
+    // nothing is selected, -1 outside the selection.
+    int IsInSelection(int line, int index) const;
+    // The merged style of the selection (of every byte when nothing is
+    // selected): attributes that differ between bytes fall back to those of
+    // a plain character style.
+    void GetSelectionStyle(CFontstyle& out);
+
+    // The lines of the text (at least one).
+    std::vector<std::string> Lines() const;
+
+    // ---- members
+    std::string m_text; // GBK, lines separated by CR LF
+    float m_designWidth = 0, m_designHeight = 0;
+    QRectF m_laidOutExtent;
+    int32_t m_selStartLine = 0, m_selEndLine = 0;
+    int32_t m_selStartChar = 0, m_selEndChar = 0;
+    CFontstyle m_defaultStyle;
+    std::vector<uint32_t> m_alignments; // per line: across * 3 + along
+    int32_t m_fixedDesignSize = 1;
+    int32_t m_wrap = 1;
+    int32_t m_cellKind = 0;
+    int32_t m_direction = kHorizontal;
+    int32_t m_rotateAll = 0;
+    int32_t m_lineSpacing = 20;
+    float m_renderScale = 1.0f;
+    int32_t m_marginX = 100, m_marginY = 100;
+    CRendImage* m_ownerCalendar = nullptr; // not owned
+    int32_t m_fitBoxToText = 0;
+    int32_t m_boxFollowsText = 0;
+
+    // What measuring or drawing a character needs of its font.
+    struct CharFont {
+        bool drawable = false;
+        CFontstyle::GlyphMetrics glyph;
+        CFontstyle::GlyphMetrics letterJ;
+        CFontstyle::TextMetric text;
+        // The fresh glyph when the face is installed, else null (the style's
+        // cached outline stands in).
+        std::shared_ptr<const artfont::GlyphData> data;
+    };
+    // Face test, fallback and metrics of one character in its style;
+    // refreshes the style's cached text metrics when the face is installed.
+    // drawing selects the y-down glyph form.
+    static CharFont MeasureChar(CFontstyle& style, unsigned char lead, unsigned char trail, bool drawing);
+
+private:
+    void readRecord(platform::ArchiveReader& ar, int schema);
+    void writeOwnRecord(platform::ArchiveWriter& ar) const;
+    void initMembers();
+    // Index of byte i of line n in the style array.
+    int styleIndex(int line, int index) const;
+    CFontstyle& styleAt(int k);
+    bool turned(bool doubleByte) const { return m_direction == kVertical && (doubleByte || m_rotateAll); }
+    // A point of the design box along the outline curves.
+    QPointF placeOnCurve(float x, float y, float penX, float cellAdvance, bool* placed);
+    void renderTitlePlaceholder();
+    void applyFramePictures();
+
+    friend class ArtfontRenderer;
+};

@@ -1,0 +1,407 @@
+// CArtfont drawing: the layout pass with the text matrix, the frame, one
+// line glyph by glyph, and the cached picture.
+#include "elements/text/CArtfont.h"
+
+#include "document/BitmapEffects.h"
+#include "document/CEnvParam.h"
+#include "document/ShadowUnit.h"
+#include "elements/outlines/CFontElement.h"
+#include "elements/outlines/PathBuilder.h"
+#include "elements/text/GlyphProvider.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kBaseline = 0.85f;
+constexpr int kSpacingUnit = 500;
+constexpr int kTurnedSpacingUnit = 125;
+constexpr int kCellSteps = 15;
+constexpr QRgb kSelectionHighlight = 0xFFADD6FF;
+
+float signOf(float v)
+{
+    return v < 0 ? -1.0f : 1.0f;
+}
+
+QRectF positive(float x, float y, float w, float h)
+{
+    return QRectF(w < 0 ? x + w : x, h < 0 ? y + h : y, std::fabs(w), std::fabs(h));
+}
+
+} // namespace
+
+QRectF CArtfont::DrawText(QRectF out, QPainter* graphics, int editing)
+{
+    UpdateLayout(editing);
+    out = DrawFrame(out, graphics);
+
+    float y0 = 0;
+    if (!m_fixedDesignSize && !m_alignments.empty()) {
+        const float B = std::max(m_designHeight, std::fabs(m_frameHeight));
+        const uint32_t across = m_alignments.front() / 3;
+        if (across == 1)
+            y0 = (B - m_designHeight) / 2;
+        else if (across == 2)
+            y0 = B - m_designHeight;
+    }
+
+    QPainterPath glyphs, selection, cells;
+    glyphs.setFillRule(Qt::WindingFill);
+    selection.setFillRule(Qt::WindingFill);
+    const size_t lineCount = Lines().size();
+    for (size_t i = 0; i < lineCount; ++i)
+        y0 += DrawTextLine(selection, cells, graphics, int(i), editing, glyphs, 0, y0);
+
+    const QRectF C = cells.boundingRect();
+    QRectF G = glyphs.boundingRect();
+    if (!m_fixedDesignSize && m_wrap && !glyphs.isEmpty())
+        G.adjust(-0.5, -0.5, 0.5, 0.5);
+    out = out.isNull() ? G : (G.isNull() ? out : out.united(G));
+    const QRectF E = positive(m_frameX, m_frameY, m_frameWidth, m_frameHeight);
+    G = E.united(C);
+    if (G.isEmpty())
+        G = C;
+
+    double sx = 1, sy = 1, dx = 0, dy = 0;
+    const double ew = std::fabs(m_frameWidth), eh = std::fabs(m_frameHeight);
+    if (m_fitBoxToText) {
+        if (ew > 0 && eh > 0) {
+            sx = G.width() / ew;
+            sy = G.height() / eh;
+            dx = G.x() - E.x() * sx;
+            dy = G.y() - E.y() * sy;
+        }
+        const float cx = m_frameX + m_frameWidth / 2, cy = m_frameY + m_frameHeight / 2;
+        const float signW = signOf(m_frameWidth), signH = signOf(m_frameHeight);
+        const QRectF turned = RotateRectAboutPoint(float(G.x()), float(G.y()), float(G.width()), float(G.height()),
+                                                   cx, cy);
+        // The box keeps its mirroring: a mirrored axis starts at the far edge.
+        m_frameWidth = signW * float(turned.width());
+        m_frameHeight = signH * float(turned.height());
+        m_frameX = float(signW < 0 ? turned.right() : turned.x());
+        m_frameY = float(signH < 0 ? turned.bottom() : turned.y());
+        m_fitBoxToText = 0;
+    } else if ((m_fixedDesignSize || !m_wrap) && G.width() > 0 && G.height() > 0) {
+        sx = ew / G.width();
+        sy = eh / G.height();
+        dx = E.x() - G.x() * sx;
+        dy = E.y() - G.y() * sy;
+    }
+    m_matrix = std::make_unique<QTransform>(sx, 0, 0, sy, dx, dy);
+
+    QRectF extent = selection.boundingRect();
+    MapRectFromElement(extent);
+    m_laidOutExtent = extent;
+    return out;
+}
+
+QRectF CArtfont::DrawFrame(QRectF out, QPainter* graphics)
+{
+    const QRectF R(m_frameX, m_frameY, m_frameWidth, m_frameHeight);
+    const QRectF N = positive(m_frameX, m_frameY, m_frameWidth, m_frameHeight);
+    const float s = graphics ? m_renderScale : 1.0f;
+
+    QPainterPath F, K;
+    if (m_outlineMode == 2 && m_outline.size() >= 2) {
+        auto band = [&](const QRectF& box) {
+            PathBuilder first, second;
+            m_outline[0]->AddToPath(first, box);
+            m_outline[1]->AddToPath(second, box);
+            QPainterPath path = first.Path();
+            path.connectPath(second.Path().toReversed());
+            path.closeSubpath();
+            return path;
+        };
+        F = band(R);
+        K = band(N);
+    } else {
+        if (m_fixedDesignSize || m_outline.empty()) {
+            F.addRect(R);
+        } else {
+            PathBuilder first;
+            m_outline[0]->AddToPath(first, R);
+            F = first.Path();
+        }
+        K.addRect(N);
+    }
+    F.setFillRule(Qt::WindingFill);
+    out = K.boundingRect();
+
+    if (graphics) {
+        graphics->setRenderHint(QPainter::Antialiasing);
+        graphics->setRenderHint(QPainter::SmoothPixmapTransform);
+        if (m_fixedDesignSize && m_matrix)
+            F = m_matrix->map(F);
+        F = QTransform::fromScale(s, s).map(F);
+    }
+
+    const CFontstyle& style = m_defaultStyle;
+    if (style.m_shadowOn) {
+        const float unit = ShadowUnitHeight();
+        const float h = std::fabs(m_frameHeight);
+        const float dx = style.m_shadowOffsetX * h / unit / 10 * s;
+        const float dy = style.m_shadowOffsetY * h / unit / 10 * s;
+        if (graphics) {
+            const int alpha = std::clamp(255 - style.m_shadowTransparency, 0, 255);
+            graphics->fillPath(F.translated(dx, dy), CFontstyle::ColorFromRef(style.m_shadowColor, alpha));
+        }
+        const float sign = signOf(m_frameHeight);
+        const double ddx = dx * sign, ddy = dy * sign;
+        if (ddx < out.x() - N.x()) {
+            out.setX(N.x() + ddx);
+            out.setWidth(N.width() - ddx);
+        }
+        if (ddx > out.right() - N.right())
+            out.setWidth(N.width() + ddx);
+        if (ddy < out.y() - N.y()) {
+            out.setY(N.y() + ddy);
+            out.setHeight(N.height() - ddy);
+        }
+        if (ddy > out.bottom() - N.bottom())
+            out.setHeight(N.height() + ddy);
+    }
+    if (style.m_lineDash != CFontstyle::kNoLine) {
+        const float width = style.m_lineWidth * s;
+        if (graphics)
+            graphics->strokePath(F, style.CreatePen(width));
+        const double half = width / 2;
+        out = out.united(K.boundingRect().adjusted(-half, -half, half, half));
+    }
+    if (graphics && style.m_fillMode != CFontstyle::kNoFill) {
+        if (auto brush = style.CreateBrush(true, s, 0, 0, std::fabs(m_renderWidth) * s, std::fabs(m_renderHeight) * s))
+            graphics->fillPath(F, *brush);
+    }
+    return out;
+}
+
+float CArtfont::DrawTextLine(QPainterPath& selection, QPainterPath& cells, QPainter* graphics, int n, int editing,
+                             QPainterPath& glyphs, float x0, float y0)
+{
+    const std::vector<std::string> lines = Lines();
+    if (n < 0 || size_t(n) >= lines.size())
+        return 0;
+    const std::string& text = lines[size_t(n)];
+    std::vector<tagSUBLINEINFO> subLines;
+    WrapLine(n, &subLines, text, 0, nullptr, 0, 0);
+    const int h = GetLineHeight(n);
+    const int L = h * m_lineSpacing / kSpacingUnit;
+
+    uint32_t alignment = 0;
+    if (size_t(n) < m_alignments.size()) {
+        alignment = m_alignments[size_t(n)];
+    } else if (!m_alignments.empty()) {
+        alignment = m_alignments.back();
+        m_alignments.push_back(alignment);
+    }
+    const float B = m_fixedDesignSize ? m_designWidth : std::max(m_designWidth, std::fabs(m_frameWidth));
+    const float lastWidth = subLines.back().width;
+    float o = 0;
+    if (alignment % 3 == 1)
+        o = (B - lastWidth) / 2;
+    else if (alignment % 3 == 2)
+        o = B - lastWidth;
+    float penX = subLines.size() == 1 ? o : x0;
+    float penY = y0;
+    size_t sub = 0;
+    float A = 0;
+    const float s = graphics ? m_renderScale : 1.0f;
+    const float unit = ShadowUnitHeight();
+    QTransform toPicture = m_matrix ? *m_matrix : QTransform();
+    toPicture *= QTransform::fromScale(s, s);
+
+    for (size_t i = 0; i < text.size(); ++i) {
+        const size_t first = i;
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const bool dbcs = lead >= 0x80;
+        unsigned char trail = 0;
+        if (dbcs && i + 1 < text.size())
+            trail = static_cast<unsigned char>(text[++i]);
+        // Sub-lines break where the measurement broke them, so that drawing,
+        // caret and hit tests agree.
+        while (sub + 1 < subLines.size() && int(first) >= subLines[sub].end) {
+            ++sub;
+            penY += float(h + L);
+            A += float(h + L);
+            penX = sub + 1 == subLines.size() ? o : 0;
+        }
+        const int q = IsInSelection(n, int(i));
+        CFontstyle& style = GetCharStyle(n, int(i));
+        const bool userFont = style.FaceName() == UserFontFace();
+        const CharFont f = MeasureChar(style, lead, trail, true);
+        if (!f.drawable)
+            continue;
+        const float reference = float(f.text.tmDescent + int32_t(f.letterJ.gmBlackBoxY));
+        if (f.data) {
+            style.m_glyphOutline = f.data->outline;
+            style.m_glyphMetrics = f.glyph;
+        }
+        const CFontstyle::GlyphMetrics& metrics = style.m_glyphMetrics;
+        const bool turnedChar = turned(dbcs);
+        const float t = turnedChar ? float(metrics.gmBlackBoxY) : float(metrics.gmCellIncX);
+        const float g = turnedChar ? float(style.m_charSpacing * h / kTurnedSpacingUnit)
+                                   : float(style.m_charSpacing * h / kSpacingUnit);
+        const float subHeight = subLines[sub].height;
+
+        if (turnedChar) {
+            style.m_glyphOriginX = penX + t + g;
+            style.m_glyphOriginY = penY + subHeight;
+            style.m_glyphScaleX = 1;
+            style.m_glyphScaleY = -1;
+            style.m_verticalGlyph = 1;
+        } else {
+            style.m_glyphOriginX = penX;
+            style.m_glyphOriginY = penY + kBaseline * subHeight;
+            style.m_glyphScaleX = 1;
+            style.m_glyphScaleY = 1;
+            style.m_verticalGlyph = 0;
+        }
+        const float x1 = penX, y1 = penY;
+        penX += t + g;
+        if (!turnedChar)
+            penY += float(metrics.gmCellIncY);
+
+        QPainterPath glyph;
+        glyph.setFillRule(Qt::WindingFill);
+        AddGlyphOutline(style.m_sameHeight && !userFont, style.m_glyphOutline, metrics, glyph, reference, dbcs,
+                        subHeight, x1, y1);
+        glyphs.addPath(glyph);
+        if (q >= 0)
+            selection.addPath(glyph);
+
+        const float y2 = y1 + subHeight;
+        const int ti = int(t);
+        QPolygonF cell;
+        auto at = [&](float x, float y) { cell << MapPointOnPath(t, x, y, x1, y1); };
+        at(x1, y2);
+        at(x1, y1);
+        for (int k = 1; k <= kCellSteps; ++k)
+            at(x1 + float(k * ti / kCellSteps), y1);
+        at(x1 + t + g, y1);
+        at(x1 + t + g, y2);
+        at(x1 + t, y2);
+        for (int k = kCellSteps - 1; k >= 0; --k)
+            at(x1 + float(k * ti / kCellSteps), y2);
+        QPainterPath cellPath;
+        cellPath.addPolygon(cell);
+        cellPath.closeSubpath();
+        cells.addPath(cellPath);
+        const QRectF G1 = glyph.boundingRect();
+
+        if (!graphics)
+            continue;
+        const QPainterPath shownCell = toPicture.map(cellPath);
+        const QPainterPath shown = toPicture.map(glyph);
+        if (q == 1 && editing)
+            graphics->fillPath(shownCell, QColor::fromRgba(kSelectionHighlight));
+        if (style.m_shadowOn && unit > 0) {
+            const float hh = std::fabs(m_frameHeight);
+            const float dx = style.m_shadowOffsetX * hh / unit / 10 * s;
+            const float dy = style.m_shadowOffsetY * hh / unit / 10 * s;
+            const int alpha = std::clamp(255 - style.m_shadowTransparency, 0, 255);
+            graphics->fillPath(shown.translated(dx, dy), CFontstyle::ColorFromRef(style.m_shadowColor, alpha));
+        }
+        if (style.m_fillMode != CFontstyle::kNoFill) {
+            QRectF fill(style.m_fillRect.x, style.m_fillRect.y, style.m_fillRect.width, style.m_fillRect.height);
+            MapRectToElement(fill);
+            QRectF P = toPicture.mapRect(fill);
+            const QRectF Q = shown.boundingRect().adjusted(-1, -1, 1, 1);
+            if (!P.intersects(Q)) {
+                // The fill area set by the format commands does not reach this
+                // glyph: it moves to the glyph.
+                QRectF back = G1;
+                MapRectFromElement(back);
+                style.m_fillRect.x = float(back.x());
+                const bool startsLine = !dbcs && first == 0;
+                if (startsLine)
+                    style.m_fillRect.y = float(back.y());
+                P.moveLeft(Q.x());
+                if (startsLine)
+                    P.moveTop(Q.y());
+            }
+            const QRectF area = P.united(Q);
+            if (auto brush = style.CreateBrush(true, s, float(area.x()), float(area.y()), float(area.width()),
+                                               float(area.height())))
+                graphics->fillPath(shown, *brush);
+        }
+        if (style.m_lineDash != CFontstyle::kNoLine) {
+            const float width = style.m_lineWidth * s;
+            graphics->save();
+            if (width > 2) {
+                // A thick line is drawn outside the glyph only.
+                QPainterPath outside;
+                outside.addRect(graphics->window().adjusted(-1, -1, 1, 1));
+                graphics->setClipPath(outside.subtracted(shown));
+            }
+            graphics->strokePath(shown, style.CreatePen(width));
+            graphics->restore();
+        }
+    }
+    if (!text.empty() && size_t(n) + 1 == lines.size())
+        return A + subLines.back().height;
+    return A + float(h + L);
+}
+
+void CArtfont::RenderBitmap(int editing)
+{
+    m_cachedPicture = QImage();
+    const float signW = signOf(m_frameWidth), signH = signOf(m_frameHeight);
+    const float cx = m_frameX + m_frameWidth / 2, cy = m_frameY + m_frameHeight / 2;
+
+    const QRectF g = DrawText(QRectF(), nullptr, editing);
+    m_renderX = float(g.x());
+    m_renderY = float(g.y());
+    m_renderWidth = float(g.width());
+    m_renderHeight = float(g.height());
+
+    const QRectF turned = RotateRectAboutPoint(m_frameX, m_frameY, m_frameWidth, m_frameHeight, cx, cy);
+    const float frameX = float(signW < 0 ? turned.right() : turned.x());
+    const float frameY = float(signH < 0 ? turned.bottom() : turned.y());
+    const float frameW = signW * float(turned.width()), frameH = signH * float(turned.height());
+    m_frameX = frameX;
+    m_frameY = frameY;
+    m_frameWidth = frameW;
+    m_frameHeight = frameH;
+    const QRectF N = turned;
+
+    ElementMargins m;
+    m.left = float(std::min(0.0, g.left() - N.left()));
+    m.top = float(std::min(0.0, g.top() - N.top()));
+    m.right = float(std::max(0.0, g.right() - N.right()));
+    m.bottom = float(std::max(0.0, g.bottom() - N.bottom()));
+    if (g.isNull())
+        m = ElementMargins{};
+    m = GetBounds(m);
+
+    const QRectF render(N.x() + m.left, N.y() + m.top, N.width() - m.left + m.right, N.height() - m.top + m.bottom);
+    m_renderX = float(signW < 0 ? render.right() : render.x());
+    m_renderY = float(signH < 0 ? render.bottom() : render.y());
+    m_renderWidth = signW * float(render.width());
+    m_renderHeight = signH * float(render.height());
+
+    // Drawn relative to the picture's corner.
+    m_frameX = float(N.x() - render.x());
+    m_frameY = float(N.y() - render.y());
+    m_frameWidth = float(N.width());
+    m_frameHeight = float(N.height());
+
+    const float s = m_renderScale;
+    QImage picture = NewElementPicture(std::fabs(s * render.width()), std::fabs(s * render.height()));
+    std::unique_ptr<QTransform> setAside = std::move(m_matrix);
+    if (!picture.isNull()) {
+        DrawText(QRectF(), nullptr, editing);
+        effects::PaintOnArgb(&picture, [&](QPainter& painter) { DrawText(QRectF(), &painter, editing); });
+        m_cachedPicture = std::move(picture);
+    }
+    m_matrix = std::move(setAside);
+
+    m_legacyScale = 1.0f;
+    m_frameX = frameX;
+    m_frameY = frameY;
+    m_frameWidth = frameW;
+    m_frameHeight = frameH;
+}
