@@ -296,26 +296,3 @@ TEST_F(ArtfontElement, EmptyTitleBoxShowsThePlaceholderOnScreenOnly)
     }
     EXPECT_TRUE(a->m_text.empty());
 }
-
-TEST_F(ArtfontElement, DISABLED_SavePictures)
-{
-    auto a = MakeArtfont("字体Ag\r\n第二行", "黑体", 40, 300, 120);
-    a->m_alignments = {1};
-    a->m_styles[1]->m_fillColor = 0x0000FF;
-    a->m_styles[2]->m_lineDash = 0;
-    a->m_styles[2]->m_lineWidth = 1;
-    a->m_styles[3]->m_shadowOn = 1;
-    a->Render(0, 0, 0, 0, 1.0f, nullptr, 0);
-    a->CachedPicture().save("/tmp/artfont-box.png");
-    auto b = MakeArtfont("沿着曲线排列的文字", "宋体", 30, 300, 200);
-    b->m_outlineMode = 3;
-    auto curve = std::make_unique<CBSpline>(std::vector<QPointF>{{0, 300}, {100, 50}, {200, 250}, {300, 0}}, 0);
-    curve->m_designBox = QRectF(0, 0, 300, 300);
-    b->m_outline.push_back(std::move(curve));
-    b->Render(0, 0, 0, 0, 1.0f, nullptr, 0);
-    b->CachedPicture().save("/tmp/artfont-curve.png");
-    auto c = MakeArtfont("竖排文字ab", "宋体", 30, 100, 300);
-    c->m_direction = 2;
-    c->Render(0, 0, 0, 0, 1.0f, nullptr, 0);
-    c->CachedPicture().save("/tmp/artfont-vertical.png");
-}
