@@ -50,7 +50,6 @@ float measureShadowUnit()
     return true;
 }();
 
-
 } // namespace
 
 const std::string& CArtfont::UserFontFace()

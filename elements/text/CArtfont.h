@@ -74,6 +74,9 @@ public:
     void FinishNewPath(int left, int top, int right, int bottom, float unused, int closedFlag) override;
 
     // ---- layout (CArtfontLayout.cpp)
+    // The size that layout coordinates refer to: the stored design size
+    // when it is fixed, else the element's own (unsigned) size.
+    QSizeF DesignBox() const;
     // Design box to element rectangle (x, y, w, h; w and h negative when
     // mirrored) and back; margins are taken against the height.
     QPointF MapToElement(float x, float y, float ex, float ey, float ew, float eh) const;
@@ -89,9 +92,9 @@ public:
     QPointF MapPointOnPath(float cellAdvance, float x, float y, float penX, float penY);
     // Appends the glyph of an outline buffer to the path, placed as
     // MapGlyphPoint places its points.
-    void AddGlyphOutline(bool sameHeight, const std::vector<uint8_t>& outline,
-                         const CFontstyle::GlyphMetrics& metrics, QPainterPath& path, float referenceHeight,
-                         bool doubleByte, float subLineHeight, float penX, float penY);
+    void AddGlyphOutline(bool sameHeight, const std::vector<uint8_t>& outline, const CFontstyle::GlyphMetrics& metrics,
+                         QPainterPath& path, float referenceHeight, bool doubleByte, float subLineHeight, float penX,
+                         float penY);
 
     // The style of byte i of line n; made (black, no line) when missing.
     CFontstyle& GetCharStyle(int line, int index);
@@ -166,6 +169,8 @@ private:
     void readRecord(platform::ArchiveReader& ar, int schema);
     void writeOwnRecord(platform::ArchiveWriter& ar) const;
     void initMembers();
+    int lineCount() const;
+    std::string lineText(int line) const;
     // Index of byte i of line n in the style array.
     int styleIndex(int line, int index) const;
     CFontstyle& styleAt(int k);

@@ -38,11 +38,40 @@ std::vector<std::string> CArtfont::Lines() const
     return lines;
 }
 
+int CArtfont::lineCount() const
+{
+    int count = 1;
+    for (size_t pos = m_text.find("\r\n"); pos != std::string::npos; pos = m_text.find("\r\n", pos + 2))
+        ++count;
+    return count;
+}
+
+std::string CArtfont::lineText(int line) const
+{
+    size_t start = 0;
+    for (int n = 0; n < line; ++n) {
+        const size_t br = m_text.find("\r\n", start);
+        if (br == std::string::npos)
+            return std::string();
+        start = br + 2;
+    }
+    const size_t end = m_text.find("\r\n", start);
+    return m_text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
 // ------------------------------------------------------------------ mapping
+
+QSizeF CArtfont::DesignBox() const
+{
+    if (m_fixedDesignSize)
+        return QSizeF(m_designWidth, m_designHeight);
+    return QSizeF(std::fabs(m_frameWidth), std::fabs(m_frameHeight));
+}
 
 QPointF CArtfont::MapToElement(float x, float y, float ex, float ey, float ew, float eh) const
 {
-    const double W = m_designWidth, H = m_designHeight;
+    const QSizeF box = DesignBox();
+    const double W = box.width(), H = box.height();
     if (W == 0 && H == 0)
         return QPointF(x, y);
     const double mx = m_marginX * double(eh) * kMarginUnit;
@@ -57,12 +86,14 @@ QPointF CArtfont::MapFromElement(float x, float y, float ex, float ey, float ew,
     const double sw = ew - 2 * mx, sh = eh - 2 * my;
     if (std::fabs(sw) < 1e-7 || std::fabs(sh) < 1e-7)
         return QPointF(x, y);
-    return QPointF((x - ex - mx) * m_designWidth / sw, (y - ey - my) * m_designHeight / sh);
+    const QSizeF box = DesignBox();
+    return QPointF((x - ex - mx) * box.width() / sw, (y - ey - my) * box.height() / sh);
 }
 
 void CArtfont::MapRectToElement(QRectF& rect) const
 {
-    const float W = m_designWidth, H = m_designHeight;
+    const QSizeF box = DesignBox();
+    const double W = box.width(), H = box.height();
     if (W == 0 && H == 0)
         return;
     const double sx = m_frameWidth / W, sy = m_frameHeight / H;
@@ -75,14 +106,15 @@ void CArtfont::MapRectFromElement(QRectF& rect) const
     const float ew = m_frameWidth, eh = m_frameHeight;
     if (std::fabs(ew) <= 1.1920929e-7f || std::fabs(eh) <= 1.1920929e-7f)
         return;
-    const double sx = m_designWidth / ew, sy = m_designHeight / eh;
+    const QSizeF box = DesignBox();
+    const double sx = box.width() / ew, sy = box.height() / eh;
     rect = QRectF((rect.x() - m_frameX) * sx, (rect.y() - m_frameY) * sy, rect.width() * sx, rect.height() * sy);
 }
 
 QPointF CArtfont::placeOnCurve(float x, float y, float penX, float cellAdvance, bool* placed)
 {
     *placed = false;
-    const float W = m_designWidth, H = m_designHeight;
+    const float W = float(DesignBox().width()), H = float(DesignBox().height());
     const QRectF element(m_frameX, m_frameY, m_frameWidth, m_frameHeight);
     if (m_outlineMode == 2 && m_outline.size() >= 2) {
         QPointF p[2];
@@ -111,9 +143,9 @@ QPointF CArtfont::placeOnCurve(float x, float y, float penX, float cellAdvance, 
     return QPointF();
 }
 
-QPointF CArtfont::MapGlyphPoint(int32_t gx, int32_t gy, float penX, float penY, float subLineHeight,
-                                float cellAdvance, float blackBoxHeight, float glyphOriginY, float referenceHeight,
-                                bool doubleByte, bool sameHeight)
+QPointF CArtfont::MapGlyphPoint(int32_t gx, int32_t gy, float penX, float penY, float subLineHeight, float cellAdvance,
+                                float blackBoxHeight, float glyphOriginY, float referenceHeight, bool doubleByte,
+                                bool sameHeight)
 {
     if (m_designWidth == 0 && m_designHeight == 0)
         return QPointF(penX, penY);
@@ -157,9 +189,8 @@ void CArtfont::AddGlyphOutline(bool sameHeight, const std::vector<uint8_t>& outl
                                bool doubleByte, float subLineHeight, float penX, float penY)
 {
     const QPainterPath glyphPath = glyph::ToPath(outline, [&](glyph::FixedPoint p) {
-        return MapGlyphPoint(p.x, p.y, penX, penY, subLineHeight, float(metrics.gmCellIncX),
-                             float(metrics.gmBlackBoxY), float(metrics.gmGlyphOriginY), referenceHeight, doubleByte,
-                             sameHeight);
+        return MapGlyphPoint(p.x, p.y, penX, penY, subLineHeight, float(metrics.gmCellIncX), float(metrics.gmBlackBoxY),
+                             float(metrics.gmGlyphOriginY), referenceHeight, doubleByte, sameHeight);
     });
     path.addPath(glyphPath);
 }
@@ -264,18 +295,18 @@ CArtfont::CharFont CArtfont::MeasureChar(CFontstyle& style, unsigned char lead, 
 
 int CArtfont::GetLineHeight(int line)
 {
-    const std::vector<std::string> lines = Lines();
-    if (line < 0 || size_t(line) >= lines.size())
+    if (line < 0 || line >= lineCount())
         return 0;
     int measured = line;
-    if (lines[size_t(line)].empty()) {
+    std::string text = lineText(line);
+    if (text.empty()) {
         if (line == 0)
             return 0;
         measured = line - 1;
-        if (lines[size_t(measured)].empty())
+        text = lineText(measured);
+        if (text.empty())
             return 0;
     }
-    const std::string& text = lines[size_t(measured)];
     const int base = styleIndex(measured, 0);
     int height = 0;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -343,9 +374,8 @@ QSizeF CArtfont::WrapLine(int line, std::vector<tagSUBLINEINFO>* subLines, const
         w += a;
         penX += a;
     }
-    const std::vector<std::string> lines = Lines();
     float last = float(s);
-    if (size_t(line) + 1 == lines.size())
+    if (line + 1 == lineCount())
         last = e;
     if (subLines && !continueMode)
         subLines->push_back({line, counter - 1, int32_t(text.size()), w, last});

@@ -78,8 +78,8 @@ QRectF CArtfont::DrawText(QRectF out, QPainter* graphics, int editing)
         }
         const float cx = m_frameX + m_frameWidth / 2, cy = m_frameY + m_frameHeight / 2;
         const float signW = signOf(m_frameWidth), signH = signOf(m_frameHeight);
-        const QRectF turned = RotateRectAboutPoint(float(G.x()), float(G.y()), float(G.width()), float(G.height()),
-                                                   cx, cy);
+        const QRectF turned =
+            RotateRectAboutPoint(float(G.x()), float(G.y()), float(G.width()), float(G.height()), cx, cy);
         // The box keeps its mirroring: a mirrored axis starts at the far edge.
         m_frameWidth = signW * float(turned.width());
         m_frameHeight = signH * float(turned.height());

@@ -25,8 +25,8 @@ public:
     // Whether records of this data version carry the alignment field.
     static bool HasAlignmentField(const std::string& dataVersion);
 
-    std::string m_text;          // GBK, lines separated by CR LF
-    CFontstyle::LogFont m_font;  // height, weight, italic, underline, strike-out and face are stored
+    std::string m_text;         // GBK, lines separated by CR LF
+    CFontstyle::LogFont m_font; // height, weight, italic, underline, strike-out and face are stored
     COLORREF m_color = 0;
     int32_t m_direction = 1;
     int32_t m_alignment = 0;

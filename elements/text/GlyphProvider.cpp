@@ -138,8 +138,7 @@ std::vector<uint8_t> outlineOf(const QPainterPath& path)
     return any ? builder.Bytes() : std::vector<uint8_t>();
 }
 
-std::shared_ptr<const GlyphData> queryGlyph(const CFontstyle::LogFont& font, const std::string& faceGbk,
-                                            char32_t code)
+std::shared_ptr<const GlyphData> queryGlyph(const CFontstyle::LogFont& font, const std::string& faceGbk, char32_t code)
 {
     auto data = std::make_shared<GlyphData>();
     if (code == 0)

@@ -15,11 +15,7 @@ using velmora::test::MakeArtfont;
 
 namespace {
 
-class ArtfontElement : public testing::Test {
-protected:
-    void SetUp() override { Env().ResetToConstructed(); }
-    void TearDown() override { Env().ResetToConstructed(); }
-};
+class ArtfontElement : public velmora::test::ArtfontTest {};
 
 int countPixels(const QImage& image, const std::function<bool(QRgb)>& test)
 {
@@ -189,7 +185,7 @@ TEST_F(ArtfontElement, UserFontKeepsSpacesAndMissingFacesRescaleTheirOutline)
     a->ApplyCurrentStyle(0);
     EXPECT_EQ(a->m_styles[0]->FaceName(), CArtfont::UserFontFace());
     EXPECT_EQ(a->m_styles[1]->FaceName(), "NoSuchFaceAnywhere"); // the space
-    EXPECT_EQ(edited.m_glyphMetrics.gmCellIncX, 20);            // scaled by 40 / 20
+    EXPECT_EQ(edited.m_glyphMetrics.gmCellIncX, 20);             // scaled by 40 / 20
     EXPECT_EQ(edited.m_font.lfHeight, 40);
 }
 

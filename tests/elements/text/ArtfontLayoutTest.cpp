@@ -16,11 +16,7 @@ using velmora::test::MakeArtfont;
 
 namespace {
 
-class Layout : public testing::Test {
-protected:
-    void SetUp() override { Env().ResetToConstructed(); }
-    void TearDown() override { Env().ResetToConstructed(); }
-};
+class Layout : public velmora::test::ArtfontTest {};
 
 int heightOf(const char* face, int lfHeight)
 {
@@ -37,7 +33,7 @@ TEST_F(Layout, MappingTable)
     a.m_marginX = 100;
     a.m_marginY = 200;
     const struct {
-        float W, H;          // design size
+        float W, H;           // design size
         float ex, ey, ew, eh; // element
         float x, y;
         float wantX, wantY;
@@ -163,8 +159,8 @@ TEST_F(Layout, LineHeightsForSeveralSpacings)
         CFontstyle::LogFont f;
         f.lfHeight = 20;
         const auto j = artfont::GlyphProvider::Glyph(f, platform::Gbk("Arial"), U'j');
-        const int tight = artfont::GlyphProvider::TextMetrics(f, platform::Gbk("Arial")).tmDescent +
-                          int(j->upright.gmBlackBoxY);
+        const int tight =
+            artfont::GlyphProvider::TextMetrics(f, platform::Gbk("Arial")).tmDescent + int(j->upright.gmBlackBoxY);
         EXPECT_EQ(a->WrapLine(4, nullptr, "z", 0, nullptr, 0, 0).height(), tight);
         // The whole text: lines 0 and 1, empty line 2 (h40 + gap), empty
         // line 3 (0 + 0) and the tight last line.

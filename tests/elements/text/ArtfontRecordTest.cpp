@@ -18,17 +18,15 @@ using velmora::test::ToHex;
 
 namespace {
 
-class ArtfontRecord : public testing::Test {
+class ArtfontRecord : public velmora::test::ArtfontTest {
 protected:
-    void SetUp() override { Env().ResetToConstructed(); }
-    void TearDown() override { Env().ResetToConstructed(); }
-
     template <class T> static QByteArray record(const T& e)
     {
         return velmora::test::WrittenBytes([&](ArchiveWriter& ar) { e.WriteRecord(ar); });
     }
-    template <class T> static std::unique_ptr<T> read(const QByteArray& bytes, int schema, qint64* left,
-                                                      const std::string& dataVersion = "1.5.7")
+    template <class T>
+    static std::unique_ptr<T> read(const QByteArray& bytes, int schema, qint64* left,
+                                   const std::string& dataVersion = "1.5.7")
     {
         auto e = std::make_unique<T>();
         *left = velmora::test::ReadBytes(bytes, [&](ArchiveReader& ar) {
@@ -110,12 +108,12 @@ TEST_F(ArtfontRecord, CurrentFormBytes)
 
     // The element base record, the art font's own fields, the frame style.
     const QByteArray base = velmora::test::WrittenBytes([&](ArchiveWriter& ar) { a->CRendImage::WriteRecord(ar); });
-    const QByteArray own = FromHex("06 41620d0a d6d0"                   // text, the CR LF kept
-                                   "0000c03f 00000040"                  // design width, height
+    const QByteArray own = FromHex("06 41620d0a d6d0"                    // text, the CR LF kept
+                                   "0000c03f 00000040"                   // design width, height
                                    "03000000 01000000 02000000 28000000" // outline mode, rotate all, direction, spacing
-                                   "00000000 07000000 08000000"         // fixed design size, margins
-                                   "65000000 00000000"                  // cell kind, wrap
-                                   "02000000 04000000 02000000");       // alignments
+                                   "00000000 07000000 08000000"          // fixed design size, margins
+                                   "65000000 00000000"                   // cell kind, wrap
+                                   "02000000 04000000 02000000");        // alignments
     EXPECT_EQ(ToHex(record(*a)), ToHex(base + own + record(a->m_defaultStyle)));
 
     // Read back: every field; a second write gives the same bytes.
@@ -274,8 +272,8 @@ TEST_F(ArtfontRecord, SimpleTextAlignmentFieldFollowsTheDataVersion)
         const char* version;
         bool field;
     } cases[] = {
-        {"", false},        {"1.1", false},       {"1.06", false}, {"1.091", false}, {"Version 1.1", false},
-        {"1.2", true},      {"Version 1.2", true}, {"  1.5.7", true}, {"2.1", true},   {"1.10", true},
+        {"", false},   {"1.1", false},        {"1.06", false},   {"1.091", false}, {"Version 1.1", false},
+        {"1.2", true}, {"Version 1.2", true}, {"  1.5.7", true}, {"2.1", true},    {"1.10", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
@@ -298,9 +296,9 @@ TEST_F(ArtfontRecord, SimpleTextAlignmentFieldFollowsTheDataVersion)
     // The writer always writes the field.
     qint64 left = -1;
     auto t = read<CTextImage>(legacyRecord(true, 1, "Arial"), CTextImage::kSchema, &left, "1.2");
-    EXPECT_EQ(ToHex(record(*t)).substr(0), ToHex(velmora::test::WrittenBytes([&](ArchiveWriter& ar) {
-                                                     t->CRendImage::WriteRecord(ar);
-                                                 }) + legacyRecord(true, 1, "Arial").mid(baseRecord(16, 7).size())));
+    EXPECT_EQ(ToHex(record(*t)).substr(0),
+              ToHex(velmora::test::WrittenBytes([&](ArchiveWriter& ar) { t->CRendImage::WriteRecord(ar); }) +
+                    legacyRecord(true, 1, "Arial").mid(baseRecord(16, 7).size())));
 }
 
 TEST_F(ArtfontRecord, SimpleTextFaceIsCutTo31Bytes)

@@ -8,6 +8,8 @@
 
 #include <QByteArray>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 
@@ -41,6 +43,13 @@ struct RecordBytes {
         b.append(more);
         return *this;
     }
+};
+
+// Every test starts and ends with a new environment.
+class ArtfontTest : public testing::Test {
+protected:
+    void SetUp() override { Env().ResetToConstructed(); }
+    void TearDown() override { Env().ResetToConstructed(); }
 };
 
 // An art font whose every character takes one style: face, LOGFONT height.

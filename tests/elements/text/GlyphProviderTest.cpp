@@ -35,8 +35,15 @@ TEST(GlyphProvider, InstalledFacesIncludeTheProgramsAliases)
         const char* face;
         bool installed;
     } cases[] = {
-        {"宋体", true}, {"黑体", true}, {"Arial", true}, {"Times New Roman", true}, {"Noto Sans CJK SC", true},
-        {"Liberation Sans", true}, {"NoSuchFaceAnywhere", false}, {"QXLirvane用户字体", false}, {"", false},
+        {"宋体", true},
+        {"黑体", true},
+        {"Arial", true},
+        {"Times New Roman", true},
+        {"Noto Sans CJK SC", true},
+        {"Liberation Sans", true},
+        {"NoSuchFaceAnywhere", false},
+        {"QXLirvane用户字体", false},
+        {"", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GlyphProvider::IsFaceInstalled(gbk(c.face)), c.installed) << c.face;
@@ -98,10 +105,8 @@ TEST(GlyphProvider, OutlineBufferMatchesTheFacesPathInBothTransforms)
     const auto g = GlyphProvider::Glyph(logFont(-50), gbk("Times New Roman"), U'g');
     ASSERT_TRUE(g->ok);
     // The stored outline has y growing downwards, as drawing asks for it.
-    const QPainterPath path =
-        glyph::ToPath(g->outline, [](glyph::FixedPoint p) {
-            return QPointF(glyph::FixedToNumber(p.x), glyph::FixedToNumber(p.y));
-        });
+    const QPainterPath path = glyph::ToPath(
+        g->outline, [](glyph::FixedPoint p) { return QPointF(glyph::FixedToNumber(p.x), glyph::FixedToNumber(p.y)); });
     const QRectF got = path.boundingRect();
     EXPECT_NEAR(got.left(), expected.left(), 0.01);
     EXPECT_NEAR(got.top(), expected.top(), 0.01);
@@ -114,10 +119,9 @@ TEST(GlyphProvider, OutlineBufferMatchesTheFacesPathInBothTransforms)
     EXPECT_EQ(g->flipped.gmGlyphOriginY, int(std::ceil(expected.bottom())));
     EXPECT_EQ(g->upright.gmBlackBoxY, g->flipped.gmBlackBoxY);
     EXPECT_EQ(g->upright.gmGlyphOriginX, int(std::floor(expected.left())));
-    EXPECT_EQ(g->upright.gmCellIncX, qRound(raw.advancesForGlyphIndexes({run.glyphIndexes().first()},
-                                                                       QRawFont::UseDesignMetrics)
-                                                .first()
-                                                .x()));
+    EXPECT_EQ(
+        g->upright.gmCellIncX,
+        qRound(raw.advancesForGlyphIndexes({run.glyphIndexes().first()}, QRawFont::UseDesignMetrics).first().x()));
 }
 
 TEST(GlyphProvider, BlankAndInvalidCharacters)

@@ -1,0 +1,106 @@
+// Layout of a 500-character mixed Chinese and Latin art font that wraps in
+// its box, every byte with its own style: the full layout pass, the box
+// following the text after one typed character (what every key press
+// costs), and a first layout with the glyph cache empty.
+#include "document/CEnvParam.h"
+#include "elements/text/CArtfont.h"
+#include "elements/text/GlyphProvider.h"
+#include "platform/AppPaths.h"
+#include "platform/Gbk.h"
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<CArtfont> mixedText()
+{
+    // 50 pieces of ten characters: four ideographs and six Latin letters.
+    QString text;
+    for (int i = 0; i < 50; ++i) {
+        text += QString(QChar(0x4E00 + i * 7)) + QChar(0x4E8C + i) + QChar(0x5B57 + i) + QChar(0x6587 + i);
+        text += QStringLiteral("Art ") + QChar('a' + i % 26) + QChar(' ');
+        if (i % 10 == 9)
+            text += QStringLiteral("\r\n");
+    }
+    auto a = std::make_unique<CArtfont>();
+    a->m_text = platform::ToGbk(text);
+    a->m_frameWidth = 600;
+    a->m_frameHeight = 400;
+    a->m_alignments = {1};
+    const char* faces[] = {"宋体", "黑体", "Arial"};
+    int k = 0;
+    for (const std::string& line : a->Lines()) {
+        for (size_t i = 0; i < line.size(); ++i, ++k) {
+            auto style = std::make_unique<CFontstyle>();
+            style->SetFaceName(platform::Gbk(faces[k % 3]));
+            style->m_font.lfHeight = 20 + (k / 7) % 3 * 4;
+            style->m_fillColor = 0;
+            style->m_lineDash = CFontstyle::kNoLine;
+            a->m_styles.push_back(std::move(style));
+        }
+    }
+    return a;
+}
+
+void BM_LayoutPass(benchmark::State& state)
+{
+    auto a = mixedText();
+    a->DrawText(QRectF(), nullptr, 0);
+    for (auto _ : state) {
+        const QRectF bounds = a->DrawText(QRectF(), nullptr, 0);
+        benchmark::DoNotOptimize(bounds);
+    }
+}
+BENCHMARK(BM_LayoutPass)->Unit(benchmark::kMillisecond);
+
+void BM_UpdateLayoutAfterTypedCharacter(benchmark::State& state)
+{
+    auto a = mixedText();
+    a->UpdateLayout(1);
+    const std::string typed = platform::Gbk("字");
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto b = std::unique_ptr<CArtfont>(static_cast<CArtfont*>(a->Clone().release()));
+        state.ResumeTiming();
+        b->m_text += typed;
+        const int line = int(b->Lines().size()) - 1;
+        const int at = int(b->Lines().back().size()) - 2;
+        b->InsertCharStyle(line, at, 1);
+        b->InsertCharStyle(line, at + 1, 1);
+        b->UpdateLayout(1);
+        benchmark::DoNotOptimize(b->m_designWidth);
+        state.PauseTiming();
+        b.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_UpdateLayoutAfterTypedCharacter)->Unit(benchmark::kMillisecond);
+
+void BM_FirstLayoutWithEmptyGlyphCache(benchmark::State& state)
+{
+    auto a = mixedText();
+    for (auto _ : state) {
+        artfont::GlyphProvider::ClearCache();
+        const QRectF bounds = a->DrawText(QRectF(), nullptr, 0);
+        benchmark::DoNotOptimize(bounds);
+    }
+}
+BENCHMARK(BM_FirstLayoutWithEmptyGlyphCache)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    platform::paths::InstallFontConfiguration();
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
