@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265359;
-
 bool inBox(QPointF p, double bx, double by, double bw, double bh)
 {
     return bx <= p.x() && p.x() < bx + bw && by <= p.y() && p.y() < by + bh;

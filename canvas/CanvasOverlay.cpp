@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265359;
 constexpr QRgb kRed = 0xFFFF0000;
 constexpr QRgb kGreen = 0xFF00FF00;
 constexpr QRgb kMagenta = 0xFFFF00FF;

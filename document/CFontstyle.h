@@ -135,6 +135,9 @@ public:
     // A pen of the opaque line colour (or painted with brush when given),
     // the given width and the style's dash; Qt::NoPen for "no line".
     QPen CreatePen(float width, const QBrush* brush = nullptr, Qt::PenJoinStyle join = Qt::MiterJoin) const;
+    // Whether a photo or a slot in this style has a border line: it is
+    // painted with the fill, so no fill means no line too.
+    bool HasBorderLine() const { return m_fillMode != kNoFill && m_lineDash != kNoLine; }
     static void ApplyLineDash(QPen& pen, int lineDash);
 
     using TextureLoader = std::function<QImage(const CResImage&)>;

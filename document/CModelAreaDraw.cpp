@@ -2,6 +2,7 @@
 #include "document/CEnvParam.h"
 #include "document/CFontstyle.h"
 #include "document/CModelArea.h"
+#include "document/CRendImage.h"
 #include "document/CurrentWorkingStorage.h"
 #include "document/ImageLoader.h"
 #include "document/RectFitting.h"
@@ -20,13 +21,10 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265359;
 // Placeholders larger than this (pixels a side) come from damaged slots.
 constexpr float kMaxCacheSide = 8192.0f;
 constexpr int kCheckerSize = 150;
 constexpr int kCheckerSquare = 75;
-constexpr int kNoFill = -1;
-constexpr int kNoLine = 5;
 
 // The checkerboard of white and grey squares that stands for the photo to come.
 const QImage& Checkerboard()
@@ -59,29 +57,6 @@ QImage NewPicture(double width, double height)
     return picture;
 }
 
-Qt::PenStyle DashStyle(int dash)
-{
-    switch (dash) {
-    case 1:
-        return Qt::DashLine;
-    case 2:
-        return Qt::DotLine;
-    case 3:
-        return Qt::DashDotLine;
-    case 4:
-        return Qt::DashDotDotLine;
-    default:
-        return Qt::SolidLine;
-    }
-}
-
-QRectF WidenedBounds(const QPainterPath& path, float lineWidth)
-{
-    QPainterPathStroker stroker;
-    stroker.setWidth(lineWidth);
-    return stroker.createStroke(path).boundingRect().united(path.boundingRect());
-}
-
 QColor ShadowColor(const CFontstyle& style)
 {
     return CFontstyle::ColorFromRef(style.m_shadowColor, std::clamp(255 - style.m_shadowTransparency, 0, 255));
@@ -98,7 +73,7 @@ void BuildCachedPicture(CModelArea& slot, float hw, float hh, QPointF centre, fl
     {
         QPainter p(&placeholder);
         if (slot.m_placeholderStyle != 0) {
-            p.fillRect(QRectF(0, 0, w2, h2), QColor::fromRgba(0xFFC0C0C0));
+            p.fillRect(QRectF(0, 0, w2, h2), QColor::fromRgba(CRendImage::kPlaceholderGrey));
         } else {
             const int tile = static_cast<int>(kCheckerSize * 0.127);
             QBrush checker(Checkerboard().scaled(tile, tile, Qt::IgnoreAspectRatio, Qt::FastTransformation));
@@ -132,7 +107,8 @@ void BuildCachedPicture(CModelArea& slot, float hw, float hh, QPointF centre, fl
     path.setFillRule(Qt::WindingFill);
 
     const CFontstyle* style = slot.m_styles.empty() ? nullptr : slot.m_styles[0].get();
-    const bool hasLine = style && style->m_fillMode != kNoFill && style->m_lineDash != kNoLine;
+    // Line, clip and dash as the photo that will fill the slot draws them.
+    const bool hasLine = style && style->HasBorderLine();
     const float lineWidth = hasLine ? style->m_lineWidth : 0.0f;
 
     QImage shadow;
@@ -141,7 +117,7 @@ void BuildCachedPicture(CModelArea& slot, float hw, float hh, QPointF centre, fl
         const float unit = ShadowUnitHeight();
         const float dx = unit > 0 ? style->m_shadowOffsetX * hh / unit / 10 : 0.0f;
         const float dy = unit > 0 ? style->m_shadowOffsetY * hh / unit / 10 : 0.0f;
-        const QRectF b = hasLine ? WidenedBounds(path, lineWidth) : path.boundingRect();
+        const QRectF b = hasLine ? CRendImage::StrokedBounds(path, lineWidth) : path.boundingRect();
         shadow = NewPicture(b.width(), b.height());
         if (!shadow.isNull()) {
             const QPainterPath moved = path.translated(-b.x(), -b.y());
@@ -164,7 +140,7 @@ void BuildCachedPicture(CModelArea& slot, float hw, float hh, QPointF centre, fl
         }
     }
 
-    const QRectF g = hasLine ? WidenedBounds(path, lineWidth) : box;
+    const QRectF g = hasLine ? CRendImage::StrokedBounds(path, lineWidth) : box;
     QRectF r = g.united(box);
     if (!shadow.isNull())
         r = r.united(shadowPlace);
@@ -179,28 +155,22 @@ void BuildCachedPicture(CModelArea& slot, float hw, float hh, QPointF centre, fl
                 QRectF(shadowPlace.x() - r.x(), shadowPlace.y() - r.y(), shadowPlace.width(), shadowPlace.height()),
                 shadow);
         p.save();
-        if (slot.m_clipCombineMode == 4) {
-            QPainterPath outside;
-            outside.addRect(QRectF(0, 0, cached.width(), cached.height()));
-            p.setClipPath(outside.subtracted(clip));
-        } else {
-            p.setClipPath(clip);
-        }
+        CRendImage::ClipWithCombineMode(p, clip, slot.m_clipCombineMode, QRectF(cached.rect()));
         p.drawImage(QRectF(-r.x(), -r.y(), w2, h2), placeholder);
         p.restore();
         if (hasLine) {
             const std::optional<QBrush> brush =
                 style->CreateBrush(true, 1.0f, static_cast<float>(g.x()), static_cast<float>(g.y()),
                                    static_cast<float>(g.width()), static_cast<float>(g.height()));
-            QPen pen(brush ? *brush : QBrush(Qt::NoBrush), lineWidth);
-            pen.setStyle(DashStyle(style->m_lineDash));
-            p.setRenderHint(QPainter::Antialiasing);
-            p.strokePath(clip, pen);
+            if (brush) {
+                p.setRenderHint(QPainter::Antialiasing);
+                p.strokePath(clip, style->CreatePen(lineWidth, &*brush));
+            }
         }
         if (slot.m_backgroundOverlay && background && !background->isNull()) {
             // The page background under the slot, turned back by the slot's
             // rotation so that it lines up once the slot is drawn turned.
-            const double angle = -(sx * sy * slot.m_rotation) * kPi / 180.0;
+            const double angle = -(sx * sy * slot.m_rotation) * kDegToRad;
             const float bw = background->width();
             const float bh = background->height();
             const QPointF p1 = RotatePointAboutTruncated(0, 0, -sx * centre.x(), -sy * centre.y(), angle);

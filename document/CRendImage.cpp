@@ -404,46 +404,46 @@ void CRendImage::applyCurrentStyleAttributes(bool all)
     CFontstyle& s = *m_styles[0];
     const CFontstyle& c = *env.m_pCurrentStyle;
     const auto& flags = env.m_changeFlags;
-    if (flags[2])
+    if (flags[ChangeCharSpacing])
         s.m_charSpacing = c.m_charSpacing;
-    if (flags[3])
+    if (flags[ChangeFontFace])
         s.SetFaceName(c.FaceName());
-    if (flags[4])
+    if (flags[ChangeFontSize])
         s.m_font.lfHeight = c.m_font.lfHeight;
-    if (flags[5])
+    if (flags[ChangeBold])
         s.m_font.lfWeight = c.m_font.lfWeight;
-    if (flags[6])
+    if (flags[ChangeItalic])
         s.m_font.lfItalic = c.m_font.lfItalic;
-    if (flags[7])
+    if (flags[ChangeFill])
         s.CopyFillFrom(c);
-    if (flags[8]) {
+    if (flags[ChangeLineColor]) {
         s.m_lineColor = c.m_lineColor;
-        if (s.m_lineDash == 5)
-            s.m_lineDash = 0;
+        if (s.m_lineDash == CFontstyle::kNoLine)
+            s.m_lineDash = CFontstyle::kSolidLine;
     }
-    if (flags[9])
+    if (flags[ChangeLineDash])
         s.m_lineDash = c.m_lineDash;
-    if (flags[10])
+    if (flags[ChangeLineWidth])
         s.m_lineWidth = c.m_lineWidth;
-    if (flags[11])
+    if (flags[ChangeFillTransparency])
         s.m_transparency = c.m_transparency;
-    if (flags[12]) {
+    if (flags[ChangeShadowColor]) {
         s.m_shadowColor = c.m_shadowColor;
         s.m_shadowOn = 1;
     }
-    if (flags[13])
+    if (flags[ChangeShadowOn])
         s.m_shadowOn = c.m_shadowOn;
-    if (flags[14])
+    if (flags[ChangeShadowOffsetX])
         s.m_shadowOffsetX = c.m_shadowOffsetX;
-    if (flags[15])
+    if (flags[ChangeShadowOffsetY])
         s.m_shadowOffsetY = c.m_shadowOffsetY;
-    if (flags[16])
+    if (flags[ChangeShadowTransparency])
         s.m_shadowTransparency = c.m_shadowTransparency;
     if (!all)
         return;
-    if (flags[17])
+    if (flags[ChangeShadowSoftness])
         s.m_shadowSoftness = c.m_shadowSoftness;
-    if (flags[19])
+    if (flags[ChangeSameHeight])
         s.m_sameHeight = c.m_sameHeight;
 }
 
@@ -451,7 +451,7 @@ void CRendImage::ApplyCurrentStyle(int reshape)
 {
     CEnvParam& env = Env();
     applyCurrentStyleAttributes(true);
-    if (env.m_changeFlags[18]) {
+    if (env.m_changeFlags[ChangePhotoColorReset]) {
         m_styleMemo = env.m_styleMemo;
         m_name = m_previousName;
         m_transparency = 0;
@@ -463,6 +463,16 @@ void CRendImage::ApplyCurrentStyle(int reshape)
 }
 
 // ------------------------------------------------------------------ bounds
+
+QRectF CRendImage::StrokedBounds(const QPainterPath& path, float lineWidth)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(lineWidth + 1);
+    stroker.setCapStyle(Qt::FlatCap);
+    stroker.setJoinStyle(Qt::MiterJoin);
+    stroker.setMiterLimit(10);
+    return stroker.createStroke(path).united(path).boundingRect();
+}
 
 QPainterPath CRendImage::OutlinePath(float x, float y, float w, float h) const
 {
@@ -483,8 +493,9 @@ ElementMargins CRendImage::GetBounds(ElementMargins in) const
     if (m_styles.empty())
         return in;
     const CFontstyle& s = *m_styles[0];
-    const bool photoLine = m_kind == kElementPhoto && s.m_fillMode != -1 && s.m_lineDash != 5;
-    const bool shapeLine = (m_kind == kElementShape || m_kind == kElementCombinedShape) && s.m_lineDash != 5;
+    const bool photoLine = m_kind == kElementPhoto && s.HasBorderLine();
+    const bool shapeLine =
+        (m_kind == kElementShape || m_kind == kElementCombinedShape) && s.m_lineDash != CFontstyle::kNoLine;
     const float w = std::fabs(m_frameWidth), h = std::fabs(m_frameHeight);
     ElementMargins out = in;
     if (photoLine || shapeLine) {
@@ -492,12 +503,7 @@ ElementMargins CRendImage::GetBounds(ElementMargins in) const
         const float y0 = m_frameHeight < 0 ? m_frameY + m_frameHeight : m_frameY;
         const QPainterPath path = OutlinePath(x0, y0, w, h);
         const float penWidth = s.m_lineWidth + 1;
-        QPainterPathStroker stroker;
-        stroker.setWidth(penWidth);
-        stroker.setCapStyle(Qt::FlatCap);
-        stroker.setJoinStyle(Qt::MiterJoin);
-        stroker.setMiterLimit(10);
-        const QRectF b = stroker.createStroke(path).united(path).boundingRect();
+        const QRectF b = StrokedBounds(path, s.m_lineWidth);
         ElementMargins m{-penWidth, -penWidth, penWidth, penWidth};
         if (w > 6) {
             m.left = float(b.x() - x0);

@@ -127,13 +127,16 @@ public:
     static QImage NewElementPicture(double width, double height);
     static constexpr double kMaxPictureSide = 32767;
     static constexpr double kMaxPicturePixels = 120.0 * 1000 * 1000;
-    // The stand-in of a photo whose file can't be read: the grey of the
-    // slot placeholder crossed by a darker line.
-    static constexpr QRgb kMissingPhotoGrey = 0xFFC0C0C0;
+    // The grey of a slot's plain placeholder; a photo whose file can't be
+    // read stands in that grey, crossed by a darker line.
+    static constexpr QRgb kPlaceholderGrey = 0xFFC0C0C0;
     static constexpr QRgb kMissingPhotoMark = 0xFF808080;
     // Clips to the path as the stored combine mode says (0 keep the inside,
-    // 4 the outside); area covers what may be drawn.
+    // 4 the outside); area covers what may be drawn. Slots clip alike.
     static void ClipWithCombineMode(QPainter& painter, const QPainterPath& path, int combineMode, const QRectF& area);
+    // What the border line of width lineWidth along the path may cover,
+    // with the path itself (photos and slots alike).
+    static QRectF StrokedBounds(const QPainterPath& path, float lineWidth);
 
     // Draws the picture so that its rectangle lands on the parallelogram of
     // upper-left p0, upper-right p1 and lower-left p2 (mirrored when they say so).

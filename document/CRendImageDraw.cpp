@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr double kDegToRad = 3.14159265359 / 180.0;
-
 // One turn of normalisation, as the projection expects: 370 acts as 10 and
 // -10 as 350.
 double normalisedDegrees(double a)
@@ -97,7 +95,7 @@ void CRendImage::drawMissingPhoto(QPainter& painter, float zoom, int flat) const
     painter.translate(-c);
     const QRectF frame =
         QRectF(zoom * m_frameX, zoom * m_frameY, zoom * m_frameWidth, zoom * m_frameHeight).normalized();
-    painter.fillRect(frame, QColor::fromRgba(kMissingPhotoGrey));
+    painter.fillRect(frame, QColor::fromRgba(kPlaceholderGrey));
     painter.setPen(QPen(QColor::fromRgba(kMissingPhotoMark), 0));
     painter.drawLine(frame.topLeft(), frame.bottomRight());
     painter.drawLine(frame.topRight(), frame.bottomLeft());

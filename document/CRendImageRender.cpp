@@ -21,7 +21,6 @@
 namespace {
 
 constexpr float kMinCropSize = 1.1920929e-7f;
-constexpr double kDegToRad = 3.14159265359 / 180.0;
 
 QImage newClearPicture(int width, int height)
 {
@@ -307,7 +306,7 @@ void CRendImage::renderPicture(float zoom, const QImage* background, float sx, f
     const QPainterPath clip = OutlinePath(float(K.x()), float(K.y()), float(K.width()), float(K.height()));
 
     const CFontstyle* style = m_styles.empty() ? nullptr : m_styles[0].get();
-    const bool hasLine = style && style->m_fillMode != -1 && style->m_lineDash != 5;
+    const bool hasLine = style && style->HasBorderLine();
     QImage shadow;
     QRectF shadowRect;
     if (style && style->m_shadowOn)

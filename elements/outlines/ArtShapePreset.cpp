@@ -1,4 +1,5 @@
 #include "elements/outlines/ArtShapePreset.h"
+#include "elements/outlines/GeometryHelpers.h"
 
 #include "elements/outlines/CBSpline.h"
 #include "elements/outlines/CFont3pCircle.h"
@@ -24,7 +25,6 @@ namespace {
 
 constexpr int kRecordHeader = 38;
 constexpr int kPointSize = 8;
-constexpr double kDegToRad = CFontElement::kPi / 180.0;
 
 enum StoredType { kPolyline = 1, kArc = 2, kCurve = 3, k3pCircle = 5, kEllipse = 6, kBSpline = 7 };
 
@@ -97,7 +97,7 @@ std::unique_ptr<CFontElement> build(int type, const std::vector<Node>& nodes)
         if (nodes.size() < 3)
             return nullptr;
         auto ellipse = std::make_unique<CFontEllipse>(float(points[0].x()), float(points[0].y()), points[1].x(),
-                                                      points[1].y(), 0, CFontElement::kTwoPi, 1);
+                                                      points[1].y(), 0, kTwoPi, 1);
         ellipse->m_weights = firstSixWeights(nodes);
         return ellipse;
     }

@@ -162,23 +162,20 @@ void CBSpline::AddToPath(PathBuilder& path, const QRectF& target)
 
 QPointF CBSpline::PointAt(float distance, QPointF& normal)
 {
-    float sum = 0;
-    const int a = FindLengthStep(distance, 1e-10f, -1.0f, sum);
-    if (a < 0 || size_t(a) + 1 >= m_flattened.size())
+    QPointF point;
+    QLineF step;
+    if (!WalkToDistance(m_flattened, distance, point, step))
         return QPointF(0, 0);
-    const QPointF f0 = m_flattened[a], f1 = m_flattened[a + 1];
-    const double dx = f1.x() - f0.x(), dy = f1.y() - f0.y();
+    const double dx = step.dx(), dy = step.dy();
     if (std::abs(dy) < 1e-7) {
-        normal = QPointF(0, f0.x() < f1.x() ? 1 : -1);
+        normal = QPointF(0, dx > 0 ? 1 : -1);
     } else {
         const double l = std::hypot(dx, dy);
         normal = QPointF(-dy / l, dx / l);
         if (m_side == 2)
             normal = -normal;
     }
-    const float len = m_lengths[a];
-    const float f = len > 0 ? (len - (sum - distance)) / len : 0.0f;
-    return f0 + f * (f1 - f0);
+    return point;
 }
 
 int CBSpline::GetAdjustHandles(std::vector<QPointF>& handles, std::vector<QPointF>& rangeFrom,

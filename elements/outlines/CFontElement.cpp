@@ -251,6 +251,20 @@ int CFontElement::FindLengthStep(float d, float threshold, float skipBelow, floa
     return n - 1;
 }
 
+bool CFontElement::WalkToDistance(const std::vector<QPointF>& points, float distance, QPointF& point, QLineF& step,
+                                  float skipBelow) const
+{
+    float sum = 0;
+    const int a = FindLengthStep(distance, kWalkTolerance, skipBelow, sum);
+    if (a < 0 || size_t(a) + 1 >= points.size() || size_t(a) >= m_lengths.size())
+        return false;
+    step = QLineF(points[a], points[a + 1]);
+    const float len = m_lengths[a];
+    const float f = len > 0 ? (len - (sum - distance)) / len : 0.0f;
+    point = step.p1() + f * (step.p2() - step.p1());
+    return true;
+}
+
 int32_t CFontElement::ReadBoundedCount(ArchiveReader& ar, int entrySize)
 {
     const int32_t count = ar.ReadI32();

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "elements/outlines/GeometryHelpers.h"
 #include "elements/outlines/PathBuilder.h"
 #include "platform/Serializable.h"
 
+#include <QLineF>
 #include <QPointF>
 #include <QRectF>
 #include <QTransform>
@@ -49,9 +51,6 @@ public:
         kPolyShape = 20,
     };
     static constexpr int kSchema = 6;
-    // The old program's constants; stored angles were computed with them.
-    static constexpr double kPi = 3.14159265359;
-    static constexpr double kTwoPi = 6.28318530718;
 
     CFontElement();
     explicit CFontElement(int typeCode);
@@ -143,6 +142,13 @@ protected:
     // exceeds d by more than threshold; sum receives the running sum there.
     // -1 when the cache is empty.
     int FindLengthStep(float d, float threshold, float skipBelow, float& sum) const;
+    // The walk of PointAt along flattened points whose step lengths the
+    // cache holds: the point at distance and the step it lies on (a point
+    // within kWalkTolerance of a joint lies on the next step). False when the
+    // cache does not match the points (a damaged record).
+    bool WalkToDistance(const std::vector<QPointF>& points, float distance, QPointF& point, QLineF& step,
+                        float skipBelow = -1.0f) const;
+    static constexpr float kWalkTolerance = 1e-6f;
 
     // A plain 32-bit count of entries of entrySize bytes, refused when
     // negative or larger than what remains.

@@ -13,7 +13,7 @@ namespace {
 constexpr int kStepsPerTurn = 300;
 // A sweep of more than a few turns comes only from a damaged record; it is
 // not flattened (that would take unbounded memory).
-constexpr double kMaxSweep = 4 * CFontElement::kTwoPi + 1e-6;
+constexpr double kMaxSweep = 4 * kTwoPi + 1e-6;
 
 } // namespace
 
@@ -94,12 +94,12 @@ void CFontEllipse::RecalcLengths()
 
 QPointF CFontEllipse::PointAt(float distance, QPointF& normal)
 {
-    float sum = 0;
-    const int a = FindLengthStep(distance, 1e-7f, 1e-7f, sum);
-    if (a < 0 || size_t(a) + 1 >= m_flattened.size())
+    QPointF point;
+    QLineF step;
+    // Steps of no length (where the flattened ellipse meets itself) are passed over.
+    if (!WalkToDistance(m_flattened, distance, point, step, 1e-7f))
         return QPointF(0, 0);
-    const QPointF f0 = m_flattened[a], f1 = m_flattened[a + 1];
-    const double dx = f1.x() - f0.x(), dy = f1.y() - f0.y();
+    const double dx = step.dx(), dy = step.dy();
     if (std::abs(dy) < 1e-7) {
         normal = QPointF(0, m_side == 1 ? -1 : 1);
     } else {
@@ -108,9 +108,7 @@ QPointF CFontEllipse::PointAt(float distance, QPointF& normal)
         if (m_side == 2)
             normal = -normal;
     }
-    const float len = m_lengths[a];
-    const float f = len > 0 ? (len - (sum - distance)) / len : 0.0f;
-    return f0 + f * (f1 - f0);
+    return point;
 }
 
 QRectF CFontEllipse::wholeEllipse(const QRectF& target) const

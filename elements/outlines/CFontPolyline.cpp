@@ -84,13 +84,12 @@ void CFontPolyline::RecalcLengths()
 
 QPointF CFontPolyline::PointAt(float distance, QPointF& normal)
 {
-    float sum = 0;
-    const int a = FindLengthStep(distance, 1e-6f, -1.0f, sum);
+    QPointF point;
+    QLineF step;
     // A cache that does not match the points (a damaged record) gives the origin.
-    if (a < 0 || size_t(a) + 1 >= m_points.size())
+    if (!WalkToDistance(m_points, distance, point, step))
         return QPointF(0, 0);
-    const QPointF p0 = m_points[a], p1 = m_points[a + 1];
-    const double dx = p1.x() - p0.x(), dy = p1.y() - p0.y();
+    const double dx = step.dx(), dy = step.dy();
     if (std::abs(dy) < 1e-7) {
         normal = QPointF(0, m_side == 1 ? -1 : 1);
     } else {
@@ -100,9 +99,7 @@ QPointF CFontPolyline::PointAt(float distance, QPointF& normal)
             n = -n;
         normal = n;
     }
-    const float len = m_lengths[a];
-    const float f = len > 0 ? (len - (sum - distance)) / len : 0.0f;
-    return p0 + f * (p1 - p0);
+    return point;
 }
 
 int CFontPolyline::GetAdjustHandles(std::vector<QPointF>& handles, std::vector<QPointF>& rangeFrom,

@@ -39,7 +39,7 @@ void CStar::AddToPath(PathBuilder& path, const QRectF& target)
         return;
     const double X = m_designBox.x(), Y = m_designBox.y(), W = m_designBox.width(), H = m_designBox.height();
     const double cx = X + W / 2, cy = Y + H / 2;
-    double a = n == 5 ? -0.314159265359 : 0;
+    double a = n == 5 ? -kPi / 10 : 0;
     std::vector<QPointF> v;
     v.reserve(2 * size_t(n));
     for (int k = 0; k < n; ++k) {

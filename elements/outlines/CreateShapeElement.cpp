@@ -21,7 +21,7 @@ const QRectF kDesignBox(0, 0, 300, 300);
 
 std::unique_ptr<CFontElement> ellipse()
 {
-    auto e = std::make_unique<CFontEllipse>(150, 150, 150, 150, 0, 6.28318530718, 1);
+    auto e = std::make_unique<CFontEllipse>(150, 150, 150, 150, 0, kTwoPi, 1);
     e->m_weights = {0, 0, 0, 1, 0, -1};
     e->m_dragFrom = QPointF(150, 150);
     e->m_dragTo = QPointF(150, 300);

@@ -4,10 +4,7 @@
 #include <cmath>
 
 namespace {
-constexpr double kPi = 3.14159265359;
-constexpr double kHalfPi = 1.570796326795;
-constexpr double kThreeHalfPi = 4.7123889803850005;
-constexpr double kTwoPi = 6.28318530718;
+constexpr double kThreeHalfPi = 3 * kPi / 2;
 constexpr double kTiny = 1e-10;
 constexpr float kMinBoundsSize = 6.0f;
 

@@ -18,6 +18,12 @@ struct IntRect {
     bool operator==(const IntRect&) const = default;
 };
 
+// The program's π, with the digits its stored geometry was computed with.
+inline constexpr double kPi = 3.14159265359;
+inline constexpr double kHalfPi = kPi / 2;
+inline constexpr double kTwoPi = 2 * kPi;
+inline constexpr double kDegToRad = kPi / 180.0;
+
 // Geometry of page elements. Coordinates are page units held as floats (the
 // Qt types carry them); angles are radians unless a name says otherwise.
 // Results are computed in single precision where stored geometry is float.

@@ -1,5 +1,7 @@
 #include "elements/outlines/PathBuilder.h"
 
+#include "elements/outlines/GeometryHelpers.h"
+
 #include <QTransform>
 
 #include <algorithm>
@@ -14,8 +16,8 @@ double parametricDegrees(double trueDegrees, double rx, double ry)
     if (rx == ry)
         return trueDegrees;
     const double turns = std::floor(trueDegrees / 360.0);
-    const double a = (trueDegrees - turns * 360.0) * M_PI / 180.0;
-    double t = std::atan2(rx * std::sin(a), ry * std::cos(a)) * 180.0 / M_PI;
+    const double a = (trueDegrees - turns * 360.0) * kDegToRad;
+    double t = std::atan2(rx * std::sin(a), ry * std::cos(a)) / kDegToRad;
     if (t < 0)
         t += 360.0;
     return t + turns * 360.0;

@@ -12,7 +12,6 @@
 VELMORA_IMPLEMENT_SERIAL(CBlockRImage, CBlockRImage::kSchema, true)
 
 namespace {
-constexpr double kDegToRad = 3.14159265359 / 180.0;
 
 std::array<QPointF, 4> turnedCorners(float x, float y, float w, float h, QPointF c, double angle)
 {

@@ -14,7 +14,6 @@ VELMORA_IMPLEMENT_SERIAL(CShapeBlock, CShapeBlock::kSchema, true)
 namespace {
 
 constexpr float kMinSize = 1.1920929e-7f;
-constexpr double kDegToRad = 3.14159265359 / 180.0;
 
 // Bounds of the element's frame corners turned about its centre.
 QRectF turnedFrameBounds(const CRendImage& e)

@@ -1,7 +1,9 @@
 #include "document/CEnvParam.h"
 #include "document/CFontstyle.h"
 #include "document/CModelArea.h"
+#include "document/CRendImage.h"
 #include "document/ShadowUnit.h"
+#include "elements/outlines/CFontEllipse.h"
 #include "elements/outlines/CFontPolyline.h"
 #include "platform/Gbk.h"
 

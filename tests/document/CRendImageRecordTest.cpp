@@ -520,7 +520,7 @@ TEST_F(CopyTest, StyleCopyCreatesTheFirstRunAndApplyTakesFlaggedAttributes)
     // Applying to an element without a style keeps the format being applied.
     CRendImage bare;
     env.m_pCurrentStyle->m_lineWidth = 3.0f;
-    env.m_changeFlags[10] = 1;
+    env.m_changeFlags[ChangeLineWidth] = 1;
     bare.ApplyCurrentStyle(0);
     ASSERT_EQ(bare.m_styles.size(), 1u);
     EXPECT_EQ(bare.m_styles[0]->m_lineWidth, 3.0f);

@@ -276,7 +276,7 @@ TEST_F(RenderTest, PhotoThatCannotBeReadForAMomentStaysInThePageAndIsShownMissin
     }
     EXPECT_EQ(e->m_disabled, 0);
     EXPECT_EQ(e->IsEditable(), 1);
-    EXPECT_EQ(canvas.pixel(70, 100), CRendImage::kMissingPhotoGrey); // the stand-in fills the frame
+    EXPECT_EQ(canvas.pixel(70, 100), CRendImage::kPlaceholderGrey); // the stand-in fills the frame
     EXPECT_EQ(canvas.pixel(40, 100), 0u);
 
     // The next save keeps the photo and its reference.

@@ -1,5 +1,6 @@
 #include "MessageRecorder.h"
 #include "OutlineTestUtil.h"
+#include "elements/outlines/GeometryHelpers.h"
 
 #include "document/CEnvParam.h"
 #include "elements/outlines/CFont3pCircle.h"
@@ -11,7 +12,6 @@ using namespace outline_test;
 using velmora::test::MessageRecorder;
 
 namespace {
-constexpr double kPi = CFontElement::kPi;
 
 std::unique_ptr<CFontEllipse> presetEllipse()
 {
@@ -99,8 +99,8 @@ TEST(CFontArc, AnglesWrapIntoOneTurn)
     // From angle 0 (2 pi) to just above pi/2: start and end both move by about -3pi/2.
     arc.ApplyAdjust(kBox300, {0.001, 10}, {10, 0}, 0);
     EXPECT_GE(arc.m_startAngle, 0);
-    EXPECT_LE(arc.m_startAngle, CFontElement::kTwoPi);
-    EXPECT_NEAR(arc.m_startAngle, 0.1 + kPi / 2 - CFontElement::kTwoPi + CFontElement::kTwoPi, 1e-3);
+    EXPECT_LE(arc.m_startAngle, kTwoPi);
+    EXPECT_NEAR(arc.m_startAngle, 0.1 + kPi / 2 - kTwoPi + kTwoPi, 1e-3);
 }
 
 TEST(CFontArc, RecordRoundTripAndOldSchemaWithoutWeights)
@@ -139,7 +139,7 @@ TEST(CFont3pCircle, CentreAndRadius)
     EXPECT_FLOAT_EQ(c.m_cy, 50);
     EXPECT_NEAR(c.m_radius, std::sqrt(5000.0), 1e-4);
     EXPECT_EQ(c.m_startAngle, 0.5);
-    EXPECT_EQ(c.m_endAngle, 0.5 + CFontElement::kTwoPi);
+    EXPECT_EQ(c.m_endAngle, 0.5 + kTwoPi);
     // b = 0 takes the other formula for y.
     CFont3pCircle d(1, {0, 0}, {100, 0}, {50, 50}, 0);
     EXPECT_FLOAT_EQ(d.m_cx, 50);
@@ -189,7 +189,7 @@ TEST(CFont3pCircle, HandlesMoveTheirPointsByWeights)
     EXPECT_FLOAT_EQ(c.m_cy, 212.5f);
     EXPECT_NEAR(c.m_radius, 162.5, 1e-4);
     EXPECT_EQ(c.m_startAngle, 0);
-    EXPECT_NEAR(c.m_endAngle, CFontElement::kTwoPi, 1e-12);
+    EXPECT_NEAR(c.m_endAngle, kTwoPi, 1e-12);
     EXPECT_EQ(c.m_lengthsValid, 0);
     EXPECT_EQ(PathPoints(preview.Path()), PathPoints(PathOf(c)));
 
@@ -220,7 +220,7 @@ TEST(CFont3pCircle, StoredAsAnArcWithItsTypeCodeAndClonedFromTheStoredCircle)
     pointless.m_cx = 50;
     pointless.m_cy = 60;
     pointless.m_radius = 40;
-    pointless.m_endAngle = CFontElement::kTwoPi;
+    pointless.m_endAngle = kTwoPi;
     pointless.m_side = 2;
     auto copy = pointless.Clone();
     auto* circle = dynamic_cast<CFont3pCircle*>(copy.get());
@@ -332,7 +332,7 @@ TEST(CFontEllipse, DamagedAnglesDrawAndMeasureSafely)
 // angle backwards), side 2 down. Either way the normal points out of the ellipse.
 TEST(CFontEllipse, SideChoosesTheDirectionOfTheRun)
 {
-    const double t = CFontElement::kTwoPi / 300;
+    const double t = kTwoPi / 300;
     struct Case {
         int side;
         QPointF second;
@@ -379,7 +379,7 @@ TEST(CFontEllipse, AdjustKeepsTheEndAfterTheStart)
     e.AddAdjustedPath(preview, kBox300, {50, 150}, {150, 250}, 0);
     e.ApplyAdjust(kBox300, {50, 150}, {150, 250}, 0); // the start moves a quarter turn forward, past the end
     EXPECT_NEAR(e.m_startAngle, kPi / 2, 1e-6);
-    EXPECT_NEAR(e.m_endAngle, kPi / 4 + CFontElement::kTwoPi, 1e-6);
+    EXPECT_NEAR(e.m_endAngle, kPi / 4 + kTwoPi, 1e-6);
     EXPECT_EQ(e.m_lengthsValid, 0);
     e.RecalcLengths();
     EXPECT_EQ(PathPoints(preview.Path()), PathPoints(PathOf(e)));
@@ -458,7 +458,7 @@ TEST(OutlinePreviews, KeepTheOwnersFigureRule)
     for (int owner : {10, 11, 15}) {
         SCOPED_TRACE(owner);
         std::vector<std::unique_ptr<CFontElement>> outlines;
-        auto e = std::make_unique<CFontEllipse>(150, 150, 150, 150, 0, CFontElement::kTwoPi, 1);
+        auto e = std::make_unique<CFontEllipse>(150, 150, 150, 150, 0, kTwoPi, 1);
         e->m_weights = {0, 0, 0, 1, 0, -1};
         outlines.push_back(std::move(e));
         outlines.push_back(std::make_unique<CFontArc>(1, 150, 150, 100, 0, kPi));
@@ -490,11 +490,11 @@ TEST(CFont3pCircle, AdjustKeepsTheStartAngle)
     c.m_weights = {0, 0, 0, 1, 0, 0};
     c.ApplyAdjust(kBox300, {150, 50}, {150, 0}, 1);
     EXPECT_EQ(c.m_startAngle, 0.5);
-    EXPECT_EQ(c.m_endAngle, 0.5 + CFontElement::kTwoPi);
+    EXPECT_EQ(c.m_endAngle, 0.5 + kTwoPi);
 
     CFontEllipse e(0, 0, 10, 10, 4, 1, 1);
     EXPECT_EQ(e.m_startAngle, 4);
-    EXPECT_EQ(e.m_endAngle, 1 + CFontElement::kTwoPi);
+    EXPECT_EQ(e.m_endAngle, 1 + kTwoPi);
 }
 
 // A flat ellipse has level steps only: their normal is chosen by the side.
@@ -562,7 +562,7 @@ TEST(OutlineRecords, ReadingInvalidatesTheCaches)
     CFontEllipse e(150, 150, 100, 50, 0, kPi, 1);
     e.m_designBox = kBox300;
     const QByteArray bytes = Written([&](platform::ArchiveWriter& ar) { e.WriteRecord(ar); });
-    CFontEllipse other(10, 10, 5, 5, 0, CFontElement::kTwoPi, 1);
+    CFontEllipse other(10, 10, 5, 5, 0, kTwoPi, 1);
     other.GetPathLength();
     ASSERT_EQ(other.m_lengthsValid, 1);
     Reading(bytes, [&](platform::ArchiveReader& ar) { other.ReadRecord(ar, CFontElement::kSchema); });

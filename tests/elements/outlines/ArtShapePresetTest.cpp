@@ -47,7 +47,7 @@ std::string sixWeights(const std::array<float, 6>& w)
     return out;
 }
 
-constexpr double kRadToDeg = 180.0 / CFontElement::kPi;
+constexpr double kRadToDeg = 180.0 / kPi;
 
 // One outline object in the preset table's terms.
 std::string describe(const CFontElement& o)

@@ -160,8 +160,7 @@ TEST(CPentagonAndHeart, HaveNoHandleWhateverTheFlagSays)
     }
     const QPainterPath pentagon = PathOf(*p);
     EXPECT_TRUE(hasVertex(pentagon, {150, 0})); // the vertex at 270 degrees is the top
-    ExpectNear(pentagon.elementAt(0),
-               {150 + 150 * std::cos(-0.1 * CFontElement::kPi), 150 + 150 * std::sin(-0.1 * CFontElement::kPi)});
+    ExpectNear(pentagon.elementAt(0), {150 + 150 * std::cos(-0.1 * kPi), 150 + 150 * std::sin(-0.1 * kPi)});
 }
 
 TEST(CHeart, TwoHalvesMeetAtTheTipAndTheNotch)
@@ -258,8 +257,7 @@ TEST(CStar, VerticesHandleAndRatioLimits)
     auto four = make<CStar>(4, 0.4f);
     const QPainterPath p4 = PathOf(*four);
     ExpectNear(p4.elementAt(0), {300, 150});
-    ExpectNear(p4.elementAt(1),
-               {150 + 60 * std::cos(CFontElement::kPi / 4), 150 + 60 * std::sin(CFontElement::kPi / 4)});
+    ExpectNear(p4.elementAt(1), {150 + 60 * std::cos(kPi / 4), 150 + 60 * std::sin(kPi / 4)});
     EXPECT_EQ(p4.elementCount(), 9);
 
     const Handle h = handleOf(*four, kBox300);
@@ -477,7 +475,7 @@ TEST(CStar, InnerVerticesInAnOblongBox)
     star.m_designBox = QRectF(0, 0, 300, 200);
     const QPainterPath p = PathOf(star, QRectF(0, 0, 300, 200));
     ExpectNear(p.elementAt(0), {300, 100});
-    const double c = std::cos(CFontElement::kPi / 4), s = std::sin(CFontElement::kPi / 4);
+    const double c = std::cos(kPi / 4), s = std::sin(kPi / 4);
     ExpectNear(p.elementAt(1), {150 + c * 0.4f * 150, 100 + s * 0.4f * 100});
-    ExpectNear(p.elementAt(2), {150 + std::cos(CFontElement::kPi / 2) * 150, 200});
+    ExpectNear(p.elementAt(2), {150 + std::cos(kPi / 2) * 150, 200});
 }
