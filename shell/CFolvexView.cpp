@@ -18,6 +18,7 @@
 #include "shell/CWinXPButtonST.h"
 #include "shell/CXPButton.h"
 #include "shell/CanvasCommands.h"
+#include "shell/CanvasControllerServices.h"
 #include "shell/PageNavigation.h"
 #include "shell/ShellPictures.h"
 #include "shell/ViewLayout.h"
@@ -112,9 +113,48 @@ CFolvexView::CFolvexView(CFolvexDoc* document, int interfaceStyle, QWidget* pare
     createButtons();
     m_canvasView = new CCanvasView(this, this);
     m_canvasCommands = std::make_unique<CanvasCommands>(m_canvasView->Controller());
-    InstallCanvas(m_canvasView, nullptr, m_canvasCommands.get());
+    m_canvasAdapter =
+        std::make_unique<CanvasControllerServices>(m_canvasView->Controller(), *m_canvasCommands, document);
+    InstallCanvas(m_canvasView, m_canvasAdapter.get(), m_canvasCommands.get());
+    env.m_pMainViewServices = this;
     for (int command : PageNavigation::kCommands)
         SetCommandHandler(command, [this, command] { OnNavigate(command); });
+    SetCommandHandler(110, [this] { m_viewCommands.UndoRedo(false); });
+    SetCommandHandler(111, [this] { m_viewCommands.UndoRedo(true); });
+}
+
+void CFolvexView::PostApplyCurrentStyle(int shapeId, int mode)
+{
+    // Posted: the format control's handler returns before the page changes.
+    QMetaObject::invokeMethod(
+        this, [this, shapeId, mode] { m_viewCommands.ApplyFormat(shapeId, mode); }, Qt::QueuedConnection);
+}
+
+void CFolvexView::PageBackgroundChanged()
+{
+    if (CanvasController* canvas = Controller())
+        canvas->RenderPage(1, 1, 1, 1);
+}
+
+void CFolvexView::CanvasCommand(int id)
+{
+    if (m_canvasReceiver)
+        m_canvasReceiver->OnCommand(id);
+}
+
+void CFolvexView::PaneCommand(int id)
+{
+    if (m_paneReceiver)
+        m_paneReceiver->OnCommand(id);
+}
+
+bool CFolvexView::ShowHtmlPage(const QString& path)
+{
+    if (!m_htmlPane)
+        return false;
+    SetHtmlShown(true);
+    QMetaObject::invokeMethod(m_htmlPane, "navigate", Q_ARG(QString, path));
+    return true;
 }
 
 void CFolvexView::StoreCanvasPage()
@@ -228,6 +268,8 @@ CFolvexView::~CFolvexView()
 {
     if (Env().m_pMainView == this)
         Env().m_pMainView = nullptr;
+    if (Env().m_pMainViewServices == this)
+        Env().m_pMainViewServices = nullptr;
 }
 
 QColor CFolvexView::interfaceColour() const

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "canvas/CanvasHost.h"
+#include "document/MainViewServices.h"
 #include "elements/outlines/GeometryHelpers.h"
 #include "shell/CommandReceiver.h"
+#include "shell/ViewCommands.h"
 
 #include <QHash>
 #include <QPointer>
@@ -14,6 +16,7 @@
 #include <vector>
 
 class CanvasCommands;
+class CanvasControllerServices;
 class CanvasController;
 class CanvasServices;
 class CCanvasView;
@@ -32,13 +35,17 @@ class QAbstractButton;
 // buttons, tool band, rounded frames, vertical category tabs, page label and
 // page buttons). Layout arithmetic is ViewLayout's; this class turns it into
 // widget placements and paints.
-class CFolvexView : public QWidget, public CommandReceiver, public CanvasHost {
+class CFolvexView : public QWidget,
+                    public CommandReceiver,
+                    public CanvasHost,
+                    public MainViewServices,
+                    public ViewCommandHost {
     Q_OBJECT
 public:
     CFolvexView(CFolvexDoc* document, int interfaceStyle, QWidget* parent = nullptr);
     ~CFolvexView() override;
 
-    CFolvexDoc* Document() const { return m_document; }
+    CFolvexDoc* Document() const override { return m_document; }
     bool RibbonStyle() const { return m_interfaceStyle == 1; }
 
     // The panes, installed by their subsystems.
@@ -46,11 +53,10 @@ public:
     void InstallThumbnailPane(QWidget* pane, CommandReceiver* receiver);
     void InstallHtmlPane(QWidget* pane);
     void InstallFormatToolbar(QWidget* toolbar, CommandReceiver* receiver);
-    CanvasServices* Canvas() const { return m_canvasServices; }
     // The page canvas the view made; it shows the document's current page.
     CCanvasView* CanvasView() const { return m_canvasView; }
     // Its controller while it is the installed canvas, else null.
-    CanvasController* Controller() const;
+    CanvasController* Controller() const override;
     CommandReceiver* CanvasReceiver() const { return m_canvasReceiver; }
     CommandReceiver* PaneReceiver() const { return m_paneReceiver; }
     CommandReceiver* ToolbarReceiver() const { return m_toolbarReceiver; }
@@ -66,12 +72,20 @@ public:
     void SetToolbarMode(int mode) { m_toolbarMode = mode; }
     int ToolbarMode() const { return m_toolbarMode; }
     // Allowed page counts of the album's type (filled by the library).
-    std::vector<int> LoadPageCountOptions() const { return m_pageCounts; }
-    void SetPageCountOptions(std::vector<int> counts) { m_pageCounts = std::move(counts); }
+    std::vector<int> LoadPageCountOptions(bool onlyNewType = false)
+    {
+        return m_viewCommands.LoadPageCountOptions(onlyNewType);
+    }
+    void SetPageCountOptions(PageCountOptions options) { m_viewCommands.SetPageCountOptions(std::move(options)); }
+    void ApplyPageCount(int index) { m_viewCommands.ApplyPageCount(index); }
+    ViewCommands& Commands() { return m_viewCommands; }
 
     bool HtmlShown() const { return m_htmlShown; }
     void SetHtmlShown(bool shown);
     int ListKind() const { return m_listKind; }
+    void SetListKind(int kind) { m_listKind = kind; }
+    // The HTML pane shows a page (its slot "navigate"); false without a pane.
+    bool ShowHtmlPage(const QString& path);
     QString AlbumPath() const { return m_albumPath; }
 
     // Messages: 1125 undo state, 1130 selection kind, 1265 popup closed;
@@ -88,7 +102,27 @@ public:
     // current slot; a switch stores it and shows slot (mode 0 navigate, 1
     // reload with repaint, 2 reload without repaint); a slot past the table
     // is ignored.
-    void StoreCanvasPage();
+    void StoreCanvasPage() override;
+
+    // MainViewServices
+    CanvasServices* Canvas() override { return m_canvasServices; }
+    void PostApplyCurrentStyle(int shapeId, int mode) override;
+    void UpdateFormatToolbar(int selectionKind) override { OnSelectionKind(selectionKind); }
+    // Runs the handler of message 1133 that the format dialogs install
+    // (SetCommandHandler(MSG_FILL_EFFECTS)); nothing without one.
+    void RunFillEffects() override { OnCommand(MSG_FILL_EFFECTS); }
+    void ColorMenuClosed(int target, unsigned colorRef) override { OnPopupClosed(target, int(colorRef)); }
+    // Message 1266: the page is drawn again and takes a pending background.
+    void PageBackgroundChanged() override;
+
+    // ViewCommandHost
+    void CanvasCommand(int id) override;
+    void PaneCommand(int id) override;
+    void ViewCommand(int id) override { OnCommand(id); }
+    void SetPaneSelectedItem(int slot) override { m_paneCurrentPage = slot; }
+    void RefreshCanvas() override { Relayout(); }
+    void ShowPage(int slot) override { UpdatePageLabel(slot, true); }
+    void ListRefresh() override { emit pageContentChanged(1); }
     void OnPageSwitch(int slot, int mode);
     // The page label and the navigation buttons for slot.
     void UpdatePageLabel(int slot, bool force);
@@ -143,6 +177,8 @@ private:
     QPointer<QWidget> m_canvas;
     CCanvasView* m_canvasView = nullptr;
     std::unique_ptr<CanvasCommands> m_canvasCommands;
+    std::unique_ptr<CanvasControllerServices> m_canvasAdapter;
+    ViewCommands m_viewCommands{*this};
     QPointer<QWidget> m_thumbnailPane;
     QPointer<QWidget> m_htmlPane;
     QPointer<QWidget> m_formatBar;
@@ -158,7 +194,6 @@ private:
     CTitleStatic* m_titleLabel = nullptr;
     QHash<int, std::function<void()>> m_handlers;
 
-    std::vector<int> m_pageCounts;
     std::array<int, 5> m_categorySel{0, 10, 0, 0, 0};
     int m_listKind = 1;
     QString m_albumPath;

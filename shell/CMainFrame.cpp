@@ -12,6 +12,8 @@
 #include "shell/CommandActions.h"
 #include "shell/CommandIcons.h"
 #include "shell/CommandIds.h"
+#include "shell/FrameCommands.h"
+#include "shell/MainFrameCommandHost.h"
 #include "shell/RibbonBar.h"
 #include "shell/RibbonGallery.h"
 #include "shell/UpdateSnapshotBuilder.h"
@@ -93,6 +95,11 @@ CMainFrame::CMainFrame(int interfaceStyle, QWidget* parent)
     }
     createAccelerators();
     resize(1200, 820);
+
+    m_commandHost = std::make_unique<MainFrameCommandHost>(*this);
+    m_frameCommands = std::make_unique<FrameCommands>(*m_commandHost);
+    for (int id : FrameCommands::Ids())
+        SetFrameCommandHandler(id, [this, id](int paletteIndex) { m_frameCommands->Run(id, paletteIndex); });
 
     // The idle update of the command states.
     auto* idle = new QTimer(this);
@@ -369,7 +376,7 @@ void CMainFrame::FillPageCountCombo(const QString& currentCount)
         return;
     const QSignalBlocker block(combo);
     combo->clear();
-    const std::vector<int> counts = m_view ? m_view->LoadPageCountOptions() : std::vector<int>{};
+    const std::vector<int> counts = m_view ? m_view->LoadPageCountOptions(true) : std::vector<int>{};
     for (auto it = counts.rbegin(); it != counts.rend(); ++it)
         combo->addItem(QString::number(*it));
     const int index = combo->findText(currentCount);

@@ -6,9 +6,12 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 
 class CFolvexView;
 class CommandActions;
+class FrameCommands;
+class MainFrameCommandHost;
 class QLabel;
 class QSlider;
 class RibbonBar;
@@ -123,4 +126,6 @@ private:
     std::function<void(int)> m_appCommand;
     QHash<int, std::function<void(int)>> m_frameHandlers;
     bool m_painted = false;
+    std::unique_ptr<MainFrameCommandHost> m_commandHost;
+    std::unique_ptr<FrameCommands> m_frameCommands;
 };
