@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+// The service's mail account that every CSmtpOp starts with. Kept in the
+// settings ("MailService"); the password only sealed with the user's
+// secret key, never in the clear.
+struct MailServiceSettings {
+    std::string serverHost;
+    std::string account;
+    std::string password;
+    std::string sender;
+
+    static MailServiceSettings Load();
+    // False when the settings could not be written or the key is unusable.
+    static bool Store(const MailServiceSettings& settings);
+};

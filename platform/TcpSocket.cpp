@@ -1,0 +1,227 @@
+#include "platform/TcpSocket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+sockaddr_in makeAddress(uint32_t networkOrder, int port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = networkOrder;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    return address;
+}
+
+bool setTimeout(int fd, int option, int ms)
+{
+    timeval tv{};
+    tv.tv_sec = ms / 1000;
+    tv.tv_usec = (ms % 1000) * 1000;
+    return ::setsockopt(fd, SOL_SOCKET, option, &tv, sizeof tv) == 0;
+}
+
+// Waits for the descriptor; false on time-out or failure.
+bool waitFor(int fd, short events, int timeoutMs)
+{
+    pollfd p{fd, events, 0};
+    for (;;) {
+        const int n = ::poll(&p, 1, timeoutMs);
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n > 0 && (p.revents & (events | POLLHUP | POLLERR)) != 0;
+    }
+}
+
+} // namespace
+
+TcpSocket::~TcpSocket()
+{
+    Close();
+}
+
+TcpSocket::TcpSocket(TcpSocket&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+
+TcpSocket& TcpSocket::operator=(TcpSocket&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+void TcpSocket::Close()
+{
+    if (m_fd >= 0)
+        ::close(std::exchange(m_fd, -1));
+}
+
+std::optional<uint32_t> TcpSocket::ParseIPv4(const std::string& dotted)
+{
+    in_addr address{};
+    if (::inet_pton(AF_INET, dotted.c_str(), &address) != 1)
+        return std::nullopt;
+    return address.s_addr;
+}
+
+std::optional<uint32_t> TcpSocket::ResolveIPv4(const std::string& host)
+{
+    if (host.empty())
+        return std::nullopt;
+    if (auto numeric = ParseIPv4(host))
+        return numeric;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
+        return std::nullopt;
+    const uint32_t address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+    ::freeaddrinfo(found);
+    return address;
+}
+
+std::string TcpSocket::FormatIPv4(uint32_t networkOrder)
+{
+    char text[INET_ADDRSTRLEN] = {};
+    in_addr address{};
+    address.s_addr = networkOrder;
+    ::inet_ntop(AF_INET, &address, text, sizeof text);
+    return text;
+}
+
+TcpSocket::ConnectResult TcpSocket::Connect(const std::string& host, int port, int timeoutMs)
+{
+    const auto address = ResolveIPv4(host);
+    if (!address)
+        return ConnectResult::Unresolved;
+    return ConnectAddress(*address, port, timeoutMs) ? ConnectResult::Ok : ConnectResult::Failed;
+}
+
+bool TcpSocket::ConnectAddress(uint32_t networkOrder, int port, int timeoutMs)
+{
+    Close();
+    if (port <= 0 || port > 65535)
+        return false;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    const sockaddr_in address = makeAddress(networkOrder, port);
+    int rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    if (rc != 0 && errno == EINPROGRESS && waitFor(fd, POLLOUT, timeoutMs)) {
+        int error = 0;
+        socklen_t length = sizeof error;
+        rc = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0 ? 0 : -1;
+    }
+    if (rc != 0 || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return false;
+    }
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    m_fd = fd;
+    return true;
+}
+
+bool TcpSocket::SetReceiveTimeout(int ms)
+{
+    return m_fd >= 0 && setTimeout(m_fd, SO_RCVTIMEO, ms);
+}
+
+bool TcpSocket::SetSendTimeout(int ms)
+{
+    return m_fd >= 0 && setTimeout(m_fd, SO_SNDTIMEO, ms);
+}
+
+long TcpSocket::Receive(char* buffer, size_t capacity)
+{
+    if (m_fd < 0)
+        return -1;
+    for (;;) {
+        const ssize_t n = ::recv(m_fd, buffer, capacity, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n < 0 ? -1 : static_cast<long>(n);
+    }
+}
+
+bool TcpSocket::SendAll(const char* data, size_t length)
+{
+    if (m_fd < 0)
+        return false;
+    while (length > 0) {
+        const ssize_t n = ::send(m_fd, data, length, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        length -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool TcpSocket::Listen(uint32_t networkOrder, int backlog)
+{
+    Close();
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const sockaddr_in address = makeAddress(networkOrder, 0);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, backlog) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    return true;
+}
+
+TcpSocket TcpSocket::Accept(int timeoutMs)
+{
+    if (m_fd < 0 || !waitFor(m_fd, POLLIN, timeoutMs))
+        return {};
+    const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+    return fd < 0 ? TcpSocket() : TcpSocket(fd);
+}
+
+int TcpSocket::LocalPort() const
+{
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (m_fd < 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return -1;
+    return ntohs(address.sin_port);
+}
+
+std::optional<uint32_t> TcpSocket::LocalAddress() const
+{
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (m_fd < 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return std::nullopt;
+    return address.sin_addr.s_addr;
+}
+
+std::optional<uint32_t> TcpSocket::PeerAddress() const
+{
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (m_fd < 0 || ::getpeername(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return std::nullopt;
+    return address.sin_addr.s_addr;
+}
+
+} // namespace platform

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The network clients' sockets: blocking IPv4 TCP over POSIX, every wait
+// bounded by a time-out, closed by the destructor. Move-only.
+namespace platform {
+
+class TcpSocket {
+public:
+    enum class ConnectResult { Ok, Unresolved, Failed };
+
+    TcpSocket() = default;
+    ~TcpSocket();
+    TcpSocket(TcpSocket&& other) noexcept;
+    TcpSocket& operator=(TcpSocket&& other) noexcept;
+    TcpSocket(const TcpSocket&) = delete;
+    TcpSocket& operator=(const TcpSocket&) = delete;
+
+    bool IsOpen() const { return m_fd >= 0; }
+    void Close();
+
+    // The first IPv4 address of a host name or dotted address (network order).
+    static std::optional<uint32_t> ResolveIPv4(const std::string& host);
+    // A dotted IPv4 address only, never a name lookup.
+    static std::optional<uint32_t> ParseIPv4(const std::string& dotted);
+    static std::string FormatIPv4(uint32_t networkOrder);
+
+    // Connects to the first IPv4 address of the host (name or dotted form).
+    ConnectResult Connect(const std::string& host, int port, int timeoutMs);
+    bool ConnectAddress(uint32_t networkOrder, int port, int timeoutMs);
+
+    bool SetReceiveTimeout(int ms);
+    bool SetSendTimeout(int ms);
+
+    // Bytes received (at most capacity), 0 when the peer closed, -1 on a
+    // failure or when the receive time-out passed.
+    long Receive(char* buffer, size_t capacity);
+    // True when every byte went out (partial sends are repeated).
+    bool SendAll(const char* data, size_t length);
+    bool SendAll(const std::string& data) { return SendAll(data.data(), data.size()); }
+
+    // Binds to the address with a port the system picks and listens.
+    bool Listen(uint32_t networkOrder, int backlog = 5);
+    // The next connection, or a closed socket after the time-out.
+    TcpSocket Accept(int timeoutMs);
+
+    int LocalPort() const;
+    std::optional<uint32_t> LocalAddress() const;
+    std::optional<uint32_t> PeerAddress() const;
+
+private:
+    explicit TcpSocket(int fd) : m_fd(fd) {}
+    int m_fd = -1;
+};
+
+} // namespace platform

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ServerProcess.h"
+
+// pyftpdlib on loopback: one user with full rights on Root().
+namespace velmora::test {
+
+class FtpServer {
+public:
+    struct Options {
+        bool refusePassive = false;
+    };
+    static constexpr char kUser[] = "album";
+    static constexpr char kPassword[] = "s3cret-pass";
+
+    FtpServer();
+    explicit FtpServer(Options options);
+    bool IsRunning() const { return m_server.IsRunning(); }
+    int Port() const { return m_server.Port(); }
+    // The folder the user logs in to.
+    QString Root() const { return m_server.Folder() + QStringLiteral("/root"); }
+    QString Log() const { return m_server.Log(); }
+
+private:
+    ServerProcess m_server;
+};
+
+} // namespace velmora::test

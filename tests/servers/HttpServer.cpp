@@ -1,0 +1,49 @@
+#include "HttpServer.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <unistd.h>
+
+namespace velmora::test {
+
+HttpServer::HttpServer()
+{
+    const QString folder = m_server.Folder();
+    QDir().mkpath(Root());
+    QFile::setPermissions(Root(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                      QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::ReadGroup |
+                                      QFileDevice::ExeGroup);
+    const int port = ServerProcess::FreePort();
+    // Every path nginx writes lies in the test's folder; as root the workers
+    // keep root's rights so that they can read the private folder.
+    QByteArray config = "daemon off;\nworker_processes 2;\npid " + QFile::encodeName(folder) + "/nginx.pid;\n";
+    if (::geteuid() == 0)
+        config += "user root;\n";
+    config += "error_log " + QFile::encodeName(folder) + "/error.log;\nevents { worker_connections 64; }\nhttp {\n";
+    for (const char* temp : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"})
+        config += QByteArray("  ") + temp + "_temp_path " + QFile::encodeName(folder) + "/" + temp + ";\n";
+    config += "  access_log off;\n  sendfile on;\n  server {\n    listen 127.0.0.1:" + QByteArray::number(port) +
+              ";\n    root " + QFile::encodeName(Root()) + ";\n  }\n}\n";
+    QFile conf(folder + QStringLiteral("/nginx.conf"));
+    if (!conf.open(QIODevice::WriteOnly) || conf.write(config) != config.size())
+        return;
+    conf.close();
+    m_server.Start(QStringLiteral("/usr/sbin/nginx"),
+                   {QStringLiteral("-e"), folder + QStringLiteral("/error.log"), QStringLiteral("-p"), folder,
+                    QStringLiteral("-c"), folder + QStringLiteral("/nginx.conf")},
+                   port);
+}
+
+QString HttpServer::Log() const
+{
+    QFile log(m_server.Folder() + QStringLiteral("/error.log"));
+    return m_server.Log() + (log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString());
+}
+
+QString HttpServer::Url(const QString& path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1/%2").arg(Port()).arg(path);
+}
+
+} // namespace velmora::test

@@ -1,0 +1,43 @@
+#include "SmtpServer.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace velmora::test {
+
+SmtpServer::SmtpServer()
+{
+    QDir().mkpath(outFolder());
+    const int port = ServerProcess::FreePort();
+    m_server.Start(QStringLiteral("/usr/bin/python3"),
+                   {ServerScriptsDir() + QStringLiteral("/smtp_server.py"), QStringLiteral("--port"),
+                    QString::number(port), QStringLiteral("--out"), outFolder(), QStringLiteral("--user"),
+                    QString::fromLatin1(kUser), QStringLiteral("--password"), QString::fromLatin1(kPassword)},
+                   port);
+}
+
+QList<SmtpServer::Mail> SmtpServer::Mails() const
+{
+    QList<Mail> mails;
+    for (int n = 1;; ++n) {
+        QFile file(outFolder() + QStringLiteral("/mail-%1.eml").arg(n));
+        if (!file.open(QIODevice::ReadOnly))
+            break;
+        const QByteArray data = file.readAll();
+        const int split = data.indexOf("\n\n");
+        Mail mail;
+        for (const QByteArray& line : data.left(split).split('\n')) {
+            if (line.startsWith("LOGIN "))
+                mail.login = line.mid(6);
+            else if (line.startsWith("FROM "))
+                mail.from = line.mid(5);
+            else if (line.startsWith("TO "))
+                mail.to = line.mid(3);
+        }
+        mail.content = data.mid(split + 2);
+        mails.append(mail);
+    }
+    return mails;
+}
+
+} // namespace velmora::test

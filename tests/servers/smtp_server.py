@@ -1,0 +1,57 @@
+"""SMTP server for the tests: AUTH LOGIN required (no TLS on loopback).
+
+Each accepted mail is written to <out>/mail-N.eml: the lines "LOGIN <user>",
+"FROM <envelope sender>", "TO <recipient>", an empty line, then the content
+exactly as received."""
+import argparse
+import os
+import signal
+import threading
+
+from aiosmtpd.controller import Controller
+from aiosmtpd.smtp import AuthResult, LoginPassword
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--user", required=True)
+    parser.add_argument("--password", required=True)
+    args = parser.parse_args()
+
+    def authenticate(server, session, envelope, mechanism, auth_data):
+        ok = (isinstance(auth_data, LoginPassword)
+              and auth_data.login == args.user.encode()
+              and auth_data.password == args.password.encode())
+        return AuthResult(success=ok, handled=False, auth_data=auth_data)
+
+    class Handler:
+        count = 0
+
+        async def handle_DATA(self, server, session, envelope):
+            Handler.count += 1
+            path = os.path.join(args.out, "mail-%d.eml" % Handler.count)
+            login = session.auth_data.login if isinstance(session.auth_data, LoginPassword) else b""
+            head = b"LOGIN " + login + b"\nFROM " + envelope.mail_from.encode() + b"\n"
+            for rcpt in envelope.rcpt_tos:
+                head += b"TO " + rcpt.encode() + b"\n"
+            with open(path + ".part", "wb") as out:
+                out.write(head + b"\n" + envelope.original_content)
+            os.rename(path + ".part", path)
+            return "250 Message accepted"
+
+    controller = Controller(Handler(), hostname="127.0.0.1", port=args.port,
+                            authenticator=authenticate, auth_required=True,
+                            auth_require_tls=False, data_size_limit=64 * 1024 * 1024)
+    controller.start()
+    print("ready", flush=True)
+    stop = threading.Event()
+    signal.signal(signal.SIGTERM, lambda *a: stop.set())
+    while not stop.wait(0.5):
+        pass
+    controller.stop()
+
+
+if __name__ == "__main__":
+    main()
