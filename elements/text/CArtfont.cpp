@@ -470,13 +470,14 @@ void CArtfont::ApplyHandleDrag()
         return;
     }
     // The text is stretched into the box by the text matrix: with a fixed
-    // design size the dragged point goes back through it.
+    // design size the dragged point (the first entered one, which the base
+    // drags with) goes back through it.
     if (m_fixedDesignSize && m_matrix) {
         bool invertible = false;
         const QTransform inverse = m_matrix->inverted(&invertible);
         if (!invertible)
             return;
-        m_enteredPoints.back() = inverse.map(m_enteredPoints.back());
+        m_enteredPoints.front() = inverse.map(m_enteredPoints.front());
     }
     const CFontElement* active = m_activeOutline >= 0 && size_t(m_activeOutline) < m_outline.size()
                                      ? m_outline[size_t(m_activeOutline)].get()

@@ -2,6 +2,7 @@
 
 #include "document/CFontstyle.h"
 #include "document/CRendImage.h"
+#include "elements/text/tagCARETINFO.h"
 #include "elements/text/tagSUBLINEINFO.h"
 
 #include <QPointF>
@@ -106,7 +107,9 @@ public:
     // sub-lines are already in the array and only walked again.
     QSizeF WrapLine(int line, std::vector<tagSUBLINEINFO>* subLines, const std::string& text, int continueMode,
                     const LayoutCellVisitor* visitor, float startX, float startY);
-    QSizeF MeasureText();
+    // With a caret record, also searches the caret (by point or by
+    // position, as the record's mode says).
+    QSizeF MeasureText(tagCARETINFO* caret = nullptr);
     // Re-measures; with fit the element box follows the text.
     void UpdateLayout(int fit);
 
@@ -126,6 +129,39 @@ public:
     // selected): attributes that differ between bytes fall back to those of
     // a plain character style.
     void GetSelectionStyle(CFontstyle& out);
+
+    // ---- editing (CArtfontEditing.cpp)
+    // Fills the caret record: by point (the hit point, page units) or by
+    // position (line and character); sets its found flag.
+    void UpdateCaret(tagCARETINFO& caret);
+    // Removes the selected bytes and their styles; with dropEmptied, lines
+    // the deletion emptied go as well. The selection collapses to its start.
+    int DeleteSelection(int dropEmptied);
+    // The selected bytes (lines joined by CR LF); styles receives a clone of
+    // each byte's style. Without styles the result is empty.
+    std::string GetSelectedText(std::vector<std::unique_ptr<CFontstyle>>* styles);
+    // Inserts at the caret (the selection start) with clones of the given
+    // styles (the last repeats); without any, each byte takes a clone of the
+    // style before the caret. The inserted run becomes the selection.
+    void InsertText(const std::string& text, const std::vector<std::unique_ptr<CFontstyle>>* styles);
+    // The caret moves to the next or previous wrapped sub-line, keeping its
+    // byte column.
+    void MoveCaretDown(int& line, int& character);
+    void MoveCaretUp(int& line, int& character);
+
+    // ---- glyph nodes (CArtfontGlyphNodes.cpp)
+    // 1 on an outline point of a selected character (within 2 units), 2
+    // inside its glyph, 0 elsewhere. Remembers the character (line and the
+    // byte carrying its style) and the point.
+    int HitTestGlyphNodes(int rememberCharacter, int rememberNode, float x, float y);
+    // The outline points of the selected characters, the element's box
+    // shown at the view rectangle.
+    void DrawGlyphNodes(QPainter& graphics, float viewX, float viewY, float viewW, float viewH);
+    // Moves the remembered point to the first entered point, or the whole
+    // glyph by the first minus the second.
+    void ApplyGlyphDrag(int wholeGlyph);
+    // The outline points of one character in the element's unturned frame.
+    std::vector<QPointF> GlyphNodePoints(const CFontstyle& style) const;
 
     // The lines of the text (at least one).
     std::vector<std::string> Lines() const;
@@ -178,6 +214,15 @@ private:
     // A point of the design box along the outline curves.
     QPointF placeOnCurve(float x, float y, float penX, float cellAdvance, bool* placed);
     void renderTitlePlaceholder();
+    // Cross-axis offset of the text block in a box larger than the text.
+    float blockOffsetY() const;
+    // The line's alignment value (the last one for lines beyond the list,
+    // which grows to cover the line when grow is set).
+    uint32_t lineAlignment(int line, bool grow);
+    // Where a line whose last sub-line is lastWidth wide starts.
+    float alignmentOffset(uint32_t alignment, float lastWidth) const;
+    // The caret search of one line (top y in layout units).
+    void searchCaretInLine(tagCARETINFO& caret, int line, const std::string& text, float top);
     void applyFramePictures();
 
     friend class ArtfontRenderer;

@@ -384,9 +384,12 @@ QSizeF CArtfont::WrapLine(int line, std::vector<tagSUBLINEINFO>* subLines, const
     return QSizeF(widest, total);
 }
 
-QSizeF CArtfont::MeasureText()
+QSizeF CArtfont::MeasureText(tagCARETINFO* caret)
 {
     const std::vector<std::string> lines = Lines();
+    if (caret && caret->mode == tagCARETINFO::kByPoint)
+        caret->line = -1;
+    const float top = caret ? blockOffsetY() : 0;
     double width = 0, height = 0;
     for (size_t n = 0; n < lines.size(); ++n) {
         const int h = GetLineHeight(int(n));
@@ -395,10 +398,47 @@ QSizeF CArtfont::MeasureText()
         QSizeF size = WrapLine(int(n), &subLines, lines[n], 0, nullptr, 0, 0);
         if (lines[n].empty())
             size.setHeight(gap + h);
+        if (caret)
+            searchCaretInLine(*caret, int(n), lines[n], top + float(height));
         width = std::max(width, size.width());
         height += size.height();
     }
     return QSizeF(width, height);
+}
+
+float CArtfont::blockOffsetY() const
+{
+    if (m_fixedDesignSize || m_alignments.empty())
+        return 0;
+    const float B = std::max(m_designHeight, std::fabs(m_frameHeight));
+    const uint32_t across = m_alignments.front() / 3;
+    if (across == 1)
+        return (B - m_designHeight) / 2;
+    if (across == 2)
+        return B - m_designHeight;
+    return 0;
+}
+
+uint32_t CArtfont::lineAlignment(int line, bool grow)
+{
+    if (line >= 0 && size_t(line) < m_alignments.size())
+        return m_alignments[size_t(line)];
+    if (m_alignments.empty())
+        return 0;
+    const uint32_t last = m_alignments.back();
+    if (grow)
+        m_alignments.push_back(last);
+    return last;
+}
+
+float CArtfont::alignmentOffset(uint32_t alignment, float lastWidth) const
+{
+    const float B = m_fixedDesignSize ? m_designWidth : std::max(m_designWidth, std::fabs(m_frameWidth));
+    if (alignment % 3 == 1)
+        return (B - lastWidth) / 2;
+    if (alignment % 3 == 2)
+        return B - lastWidth;
+    return 0;
 }
 
 void CArtfont::UpdateLayout(int fit)

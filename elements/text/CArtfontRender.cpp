@@ -40,15 +40,7 @@ QRectF CArtfont::DrawText(QRectF out, QPainter* graphics, int editing)
     UpdateLayout(editing);
     out = DrawFrame(out, graphics);
 
-    float y0 = 0;
-    if (!m_fixedDesignSize && !m_alignments.empty()) {
-        const float B = std::max(m_designHeight, std::fabs(m_frameHeight));
-        const uint32_t across = m_alignments.front() / 3;
-        if (across == 1)
-            y0 = (B - m_designHeight) / 2;
-        else if (across == 2)
-            y0 = B - m_designHeight;
-    }
+    float y0 = blockOffsetY();
 
     QPainterPath glyphs, selection, cells;
     glyphs.setFillRule(Qt::WindingFill);
@@ -191,20 +183,7 @@ float CArtfont::DrawTextLine(QPainterPath& selection, QPainterPath& cells, QPain
     const int h = GetLineHeight(n);
     const int L = h * m_lineSpacing / kSpacingUnit;
 
-    uint32_t alignment = 0;
-    if (size_t(n) < m_alignments.size()) {
-        alignment = m_alignments[size_t(n)];
-    } else if (!m_alignments.empty()) {
-        alignment = m_alignments.back();
-        m_alignments.push_back(alignment);
-    }
-    const float B = m_fixedDesignSize ? m_designWidth : std::max(m_designWidth, std::fabs(m_frameWidth));
-    const float lastWidth = subLines.back().width;
-    float o = 0;
-    if (alignment % 3 == 1)
-        o = (B - lastWidth) / 2;
-    else if (alignment % 3 == 2)
-        o = B - lastWidth;
+    const float o = alignmentOffset(lineAlignment(n, true), subLines.back().width);
     float penX = subLines.size() == 1 ? o : x0;
     float penY = y0;
     size_t sub = 0;
