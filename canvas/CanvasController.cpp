@@ -117,7 +117,8 @@ void CanvasController::OnTimer(int id)
         if ((m_editState != 1 && m_editState != 3) || !typed)
             break;
         if (m_caretBlink == 10) {
-            m_caret[kCaretMode] = 2;
+            // By position: the caret's ends follow the text as it is now.
+            PlaceCaret();
             if (m_caret[kCaretFound] && !m_turning) {
                 RepaintWithSelection(1);
                 m_caretBlink = 0;

@@ -24,6 +24,7 @@ class CanvasClock;
 class CanvasHost;
 class CCanvasUndo;
 class CFolvexDoc;
+class CArtfont;
 class CModelArea;
 class CRendImage;
 
@@ -40,6 +41,14 @@ public:
     // Moves the window to the rectangle of the main view's client area.
     virtual void MoveWindow(const IntRect& rect) = 0;
     virtual void SetWaitCursor(bool on) = 0;
+    // Drags characters out of the text under typing: the character file's
+    // path goes as text. 0 when nothing took them, 1 copied, 2 moved. A
+    // window that cannot drag answers 0.
+    virtual int DragCharactersOut(const QString& path)
+    {
+        (void)path;
+        return 0;
+    }
 };
 
 // Hit codes of an element (what part of it lies under a page point).
@@ -84,6 +93,7 @@ enum CanvasDragMode : int {
     TM_MOVE_IN_CROP = 7,
     TM_ADJUST_HANDLE = 13,
     TM_TEXT_PATH = 14,
+    TM_TEXT_PRESS = 15,
     TM_SIZE_CORNER1 = 16,
     TM_ZOOM_WINDOW = 20,
     TM_GLYPH_NODE = 22,
@@ -94,6 +104,7 @@ enum CanvasDragMode : int {
     TM_CLIP_SHAPE2 = 28,
     TM_CLIP_SHAPE3 = 29,
     TM_CLIP_SHAPE4 = 30,
+    TM_EDIT_CONTENT = 51,
 };
 
 // The frame of a running drag, as the overlay draws it.
@@ -121,9 +132,9 @@ public:
     static constexpr int kTimerCaret = 4;
     static constexpr int kRulerBand = 20;
     // Words of the caret record.
-    static constexpr int kCaretLine = 0;
-    static constexpr int kCaretCharacter = 1;
-    static constexpr int kCaretMode = 11;
+    static constexpr int kCaretLine = 1;
+    static constexpr int kCaretCharacter = 0;
+    static constexpr int kCaretMode = 12;
     static constexpr int kCaretFound = 13;
 
     // host: the main view's side of the messages (may be null); clock: the
@@ -244,6 +255,29 @@ public:
     static double RulerMajorStep(double pixelsPerMm);
     // The arguments of the ordinary paint (the selection as it stands).
     PaintArgs SelectionPaintArgs(int drawCaret) const;
+
+    // ---- text typed in place (CanvasTextSelection.cpp)
+    // The text of the edited element: the art font itself or the selected
+    // cell of a calendar.
+    CArtfont* EditedText() const;
+    // That text while typing is on (the selected element a text kind), else
+    // null.
+    CArtfont* TypedText() const;
+
+    // ---- text selection and glyph drags (CanvasTextSelection.cpp)
+    // Where the mouse handlers hand over to text editing: the press on the
+    // text under typing, the move and release of modes 15, 22 and 23, the
+    // double click on an art font, the content pick of mode 51.
+    void OnTextPress(int flags, QPointF p);
+    void OnTextDrag(int flags, QPointF p);
+    void OnTextRelease(int flags, QPointF p);
+    void OnTextDoubleClick(QPointF p);
+    void OnContentPress(int flags, QPointF p);
+    // The caret of the edited text at a page point (found flag returned);
+    // pick: the press may pick another cell or balloon.
+    bool LocateCaret(QPointF p, int pick);
+    // The caret's ends at its line and character (the caret tick).
+    bool PlaceCaret();
 
     // ---- members (the design's names)
     QImage m_pageBitmap;

@@ -7,6 +7,7 @@
 #include "document/CModelArea.h"
 #include "document/CRendImage.h"
 #include "elements/outlines/GeometryHelpers.h"
+#include "elements/text/CArtfont.h"
 
 #include <QPolygon>
 
@@ -65,8 +66,6 @@ QPoint CanvasController::PageToClient(QPointF p) const
 int CanvasController::HitTestElement(CRendImage& e, float f, bool selected, bool node, float cx, float cy, float x,
                                      float y, float w, float h, double angle, QPointF p)
 {
-    (void)selected;
-    (void)node;
     const double l = 3.0 / f, t = 4.0 / f;
     QPointF q = p;
     e.UnrotatePoint(q);
@@ -78,11 +77,20 @@ int CanvasController::HitTestElement(CRendImage& e, float f, bool selected, bool
         if (inBox(q, x + w / 2 - l, y - s * 20 / f - l, 2 * l, 2 * l))
             return HIT_ROTATE_HANDLE;
     }
-    // The balloon parts of a comic element and the glyph nodes of an art
-    // font come from those kinds' own tests, which this canvas does not
-    // reach yet; their elements answer with their frames below.
+    // The balloon parts of a comic element come from that kind's own test,
+    // which this canvas does not reach yet; its elements answer with their
+    // frames below.
     if (m_toolMode != TM_ADJUST_HANDLE && e.HitTestHandle(float(q.x()), float(q.y())))
         return HIT_ADJUST_HANDLE;
+    if (m_glyphEditing && selected && e.m_kind == kElementArtFont) {
+        if (auto* art = dynamic_cast<CArtfont*>(&e)) {
+            const int glyph = art->HitTestGlyphNodes(node, m_pressed == 0, float(q.x()), float(q.y()));
+            if (glyph == 1)
+                return HIT_GLYPH_NODE;
+            if (glyph == 2)
+                return HIT_GLYPH_BODY;
+        }
+    }
 
     QRectF R(x, y, w, h);
     NormalizeRectF(R);

@@ -14,6 +14,7 @@
 #include "elements/outlines/CPolyShape.h"
 #include "elements/outlines/GeometryHelpers.h"
 #include "elements/outlines/PathBuilder.h"
+#include "elements/text/CArtfont.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -289,6 +290,13 @@ void CanvasController::paintOverlays(QPainter& g, const PaintArgs& a, int offX, 
                 drawHandle(g, QPointF(x, y + h), 0xFFFFFFFF, inverse);
                 if (isSelected)
                     e->DrawOutline(g, float(x), float(y), float(w), float(h), 1);
+            }
+            if (isSelected && m_glyphEditing && e->m_kind == kElementArtFont) {
+                auto* art = dynamic_cast<CArtfont*>(e);
+                if (art && (art->m_shapeId == -1 || art->m_shapeId == 500))
+                    art->DrawGlyphNodes(g, float(x), float(y), float(w), float(h));
+                else
+                    m_glyphEditing = 0;
             }
         }
         g.restore();

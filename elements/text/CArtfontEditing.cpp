@@ -379,16 +379,27 @@ SubLinePlace placeOf(const std::vector<tagSUBLINEINFO>& r, int c)
     return {i, c - subLineStart(r, i)};
 }
 
+// The sub-lines of a line and the place of byte c in them; false when there
+// is no such line.
+bool wrapAround(CArtfont& a, const std::vector<std::string>& lines, int line, int c, std::vector<tagSUBLINEINFO>& r,
+                SubLinePlace& at)
+{
+    if (line < 0 || size_t(line) >= lines.size())
+        return false;
+    a.WrapLine(line, &r, lines[size_t(line)], 0, nullptr, 0, 0);
+    at = placeOf(r, c);
+    return true;
+}
+
 } // namespace
 
 void CArtfont::MoveCaretDown(int& line, int& character)
 {
     const std::vector<std::string> lines = Lines();
-    if (line < 0 || size_t(line) >= lines.size())
-        return;
     std::vector<tagSUBLINEINFO> r;
-    WrapLine(line, &r, lines[size_t(line)], 0, nullptr, 0, 0);
-    const SubLinePlace at = placeOf(r, character);
+    SubLinePlace at;
+    if (!wrapAround(*this, lines, line, character, r, at))
+        return;
     if (at.index + 1 < r.size()) {
         const int start = subLineStart(r, at.index + 1);
         const int length = r[at.index + 1].end - start;
@@ -406,11 +417,10 @@ void CArtfont::MoveCaretDown(int& line, int& character)
 void CArtfont::MoveCaretUp(int& line, int& character)
 {
     const std::vector<std::string> lines = Lines();
-    if (line < 0 || size_t(line) >= lines.size())
-        return;
     std::vector<tagSUBLINEINFO> r;
-    WrapLine(line, &r, lines[size_t(line)], 0, nullptr, 0, 0);
-    const SubLinePlace at = placeOf(r, character);
+    SubLinePlace at;
+    if (!wrapAround(*this, lines, line, character, r, at))
+        return;
     if (at.index >= 1) {
         const int start = subLineStart(r, at.index - 1);
         const int length = r[at.index - 1].end - start;

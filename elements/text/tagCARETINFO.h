@@ -1,8 +1,8 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <bit>
+#include <cstdint>
 
 // The caret record of in-place typing (14 four-byte words). The canvas keeps
 // it as words in its page record; art fonts, calendar cells and balloon
@@ -11,13 +11,13 @@ struct tagCARETINFO {
     static constexpr int32_t kByPoint = 1;    // find the caret at the hit point
     static constexpr int32_t kByPosition = 2; // place it at (line, character)
 
-    int32_t character = 0;      // byte index in the line (first byte of a character)
-    int32_t line = 0;           // -1 while a search by point has found nothing
-    int32_t reserved = 0;       // copied, never read
-    float hitX = 0, hitY = 0;   // page units
-    float topX = 0, topY = 0;   // caret ends, in the element's unturned frame
+    int32_t character = 0;    // byte index in the line (first byte of a character)
+    int32_t line = 0;         // -1 while a search by point has found nothing
+    int32_t reserved = 0;     // copied, never read
+    float hitX = 0, hitY = 0; // page units
+    float topX = 0, topY = 0; // caret ends, in the element's unturned frame
     float bottomX = 0, bottomY = 0;
-    float penX = 0, penY = 0;   // cell of the caret's character, layout units
+    float penX = 0, penY = 0; // cell of the caret's character, layout units
     int32_t advance = 0;
     int32_t mode = kByPoint;
     int32_t found = 0;

@@ -85,6 +85,7 @@ TEST_F(ArtfontEditing, InsertTable)
         std::vector<uint32_t> colours;
         std::array<int, 4> selection;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"inside line, neighbour's style", 0, 1, "X", 0, "aX中b\r\n文字c",
          {100, 100, 101, 102, 103, 104, 105, 106, 107, 108}, {0, 1, 0, 2}},
@@ -97,6 +98,7 @@ TEST_F(ArtfontEditing, InsertTable)
         {"given styles, the last repeats", 1, 5, "中xy", 2, "a中b\r\n文字c中xy",
          {100, 101, 102, 103, 104, 105, 106, 107, 108, 900, 901, 901, 901}, {1, 5, 1, 9}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         auto a = Numbered("a中b\r\n文字c");
         Select(*a, c.line, c.character, c.line, c.character);
@@ -142,7 +144,12 @@ TEST_F(ArtfontEditing, DeleteAndCopyTable)
         {"nothing selected", {0, 2, 0, 2}, 1, "", 0, "a中b\r\n文字c", {100, 101, 102, 103, 104, 105, 106, 107, 108}},
         {"double-byte character", {0, 1, 0, 3}, 0, "中", 1, "ab\r\n文字c", {100, 103, 104, 105, 106, 107, 108}},
         {"across the line break", {0, 1, 1, 2}, 0, "中b\r\n文", 1, "a\r\n字c", {100, 106, 107, 108}},
-        {"line end ends the selection: no trailing break", {0, 1, 1, 0}, 0, "中b", 1, "a\r\n文字c",
+        {"line end ends the selection: no trailing break",
+         {0, 1, 1, 0},
+         0,
+         "中b",
+         1,
+         "a\r\n文字c",
          {100, 104, 105, 106, 107, 108}},
         {"whole first line kept empty", {0, 0, 0, 4}, 0, "a中b", 1, "\r\n文字c", {104, 105, 106, 107, 108}},
         {"whole first line dropped", {0, 0, 0, 4}, 1, "a中b", 1, "文字c", {104, 105, 106, 107, 108}},
@@ -159,8 +166,10 @@ TEST_F(ArtfontEditing, DeleteAndCopyTable)
         for (char ch : copied)
             bytes += ch != '\r' && ch != '\n';
         ASSERT_EQ(styles.size(), bytes) << c.name;
-        if (!styles.empty())
-            EXPECT_EQ(styles[0]->m_fillColor, 100u + uint32_t(a->m_selStartChar + (c.selection[0] ? 4 : 0)));
+        if (!styles.empty()) {
+            // The first copied byte's own style (its byte number).
+            EXPECT_EQ(styles[0]->m_fillColor, 100u + uint32_t(c.selection[1] + (c.selection[0] ? 4 : 0))) << c.name;
+        }
         EXPECT_EQ(a->DeleteSelection(c.drop), c.deleted) << c.name;
         EXPECT_EQ(a->m_text, G(c.text)) << c.name;
         EXPECT_EQ(Colours(*a), c.colours) << c.name;
@@ -195,14 +204,12 @@ TEST_F(ArtfontEditing, CaretUpAndDownAcrossSubLines)
         int toLine, toCharacter;
     };
     const std::vector<Case> cases = {
-        {true, 0, 2, 0, 6},  // same column on the next sub-line
-        {true, 0, 7, 0, 10}, // column 3 onto a sub-line of 2 bytes: its end
-        {true, 0, 9, 1, 1},  // last sub-line to the next line
-        {true, 1, 1, 1, 1},  // last line: stays
-        {false, 1, 2, 0, 10}, // column 2 onto the last sub-line of 2 bytes
-        {false, 1, 1, 0, 9},
-        {false, 0, 5, 0, 1},
-        {false, 0, 1, 0, 1}, // first sub-line of the first line: stays
+        {true, 0, 2, 0, 6},                                             // same column on the next sub-line
+        {true, 0, 7, 0, 10},                                            // column 3 onto a sub-line of 2 bytes: its end
+        {true, 0, 9, 1, 1},                                             // last sub-line to the next line
+        {true, 1, 1, 1, 1},                                             // last line: stays
+        {false, 1, 2, 0, 10},                                           // column 2 onto the last sub-line of 2 bytes
+        {false, 1, 1, 0, 9},  {false, 0, 5, 0, 1}, {false, 0, 1, 0, 1}, // first sub-line of the first line: stays
     };
     for (const Case& c : cases) {
         int n = c.line, ch = c.character;
@@ -332,7 +339,7 @@ TEST_F(ArtfontEditing, GlyphNodeHitToleranceAndDrags)
         int result;
     };
     const std::vector<Case> cases = {
-        {p + QPointF(1.9, 0), 1}, {p + QPointF(-2.0, -1.9), 1}, {p + QPointF(2.0, 0), -1},
+        {p + QPointF(1.9, 0), 1}, {p + QPointF(-2.0, -1.9), 1},         {p + QPointF(2.0, 0), -1},
         {box.center(), 2},        {box.topLeft() - QPointF(30, 30), 0},
     };
     for (const Case& c : cases) {
