@@ -3,6 +3,9 @@
 #include "document/tagRESPARAM.h"
 #include "document/tagSYSTEMINFO.h"
 
+// The product the service knows this program by.
+inline constexpr int kServiceProductId = 3;
+
 // What the document model uses of the online service. The online subsystem
 // implements it and sets CEnvParam::m_pOnlineServices at start-up.
 class OnlineServices {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/OnlineServices.h"
+
 #include <QElapsedTimer>
 #include <QStringList>
 
@@ -16,7 +18,7 @@ class QWidget;
 // main window closed (settings, recovery entry, the post-run program).
 class CFolvexApp {
 public:
-    static constexpr int kProductId = 3;
+    static constexpr int kProductId = kServiceProductId;
     static constexpr const char* kSplashText = "正在初始化Lirvane专业版系统......";
     static constexpr const char* kElementFormat = "AlbumImage";
     static constexpr const char* kPageFormat = "AlbumPage";

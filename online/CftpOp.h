@@ -1,0 +1,101 @@
+#pragma once
+
+#include "online/ReplyReader.h"
+#include "platform/TcpSocket.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+class ProgressState;
+}
+
+// The FTP client of the online service: one control connection to one of
+// the service's two servers, binary transfers with progress, resume by REST
+// (downloads) and APPE (uploads), passive data connections with a fall-back
+// to active ones. Used by one thread at a time, always off the GUI thread.
+//
+// Results follow the replies: 0 success, 1 another reply code, -1 the
+// connection failed, closed or timed out (each wait is bounded).
+class CftpOp {
+public:
+    // Transfers report to progress (the environment's transfer fields when
+    // none is given): Cancel clears its keep-going flag.
+    explicit CftpOp(platform::ProgressState* progress = nullptr);
+    virtual ~CftpOp();
+    CftpOp(const CftpOp&) = delete;
+    CftpOp& operator=(const CftpOp&) = delete;
+
+    // Logs in to server slot 0 or 1 of the service's system information
+    // (read from the service first when the environment has none).
+    int Connect(int slot);
+    int ReadReply(std::string& reply, int expectedCode);
+    int Quit();
+    int TypeAscii();
+    int TypeBinary();
+    int Restart(int64_t offset);
+    int PrintDirectory();
+    int ChangeDirectory(const std::string& folder);
+    int OpenPassiveDataConnection();
+    int OpenActiveDataConnection();
+
+    int RetrieveFile(const std::string& remoteName, const QString& localPath, bool progress);
+    int StoreFile(const std::string& remoteName, const QString& localPath);
+    int AppendFile(const std::string& remoteName, const QString& localPath);
+    // The names of the files (not folders) of the current folder.
+    int ListFiles(std::vector<std::string>& names);
+    // The size from the folder listing, -1 when the file is not listed.
+    int64_t GetRemoteFileSize(const std::string& remoteName);
+    // 1 when the file went out from offset on and the server confirmed it.
+    int SendFileData(const QString& localPath, int64_t offset);
+    // 1 when the data arrived whole (and, when asked, was confirmed).
+    int ReceiveFileData(const QString& localPath, bool expect226, bool progress);
+    // Continues a download behind the bytes the local file already holds;
+    // 1 when stopped.
+    int ResumeDownload(const std::string& remoteName, const QString& localPath, bool progress);
+    // Repeats until the local file has the remote size: 0 complete, 1
+    // stopped, -1 when the attempts ran out.
+    int DownloadWithRetry(const std::string& remoteName, const QString& localPath, const std::string& remoteFolder,
+                          bool progress, bool addToTotal);
+    // 0 when the remote file has the local size (or there is nothing to
+    // send), 1 stopped, -1 when the attempts ran out.
+    int UploadWithRetry(const std::string& remoteName, const QString& localPath, const std::string& remoteFolder,
+                        bool startFresh);
+
+    std::string m_serverAddress; // dotted IPv4, optionally ":port"
+    std::string m_user;
+    std::string m_password; // sent to the server only
+    std::string m_spareText;
+    std::string m_localAddress; // filled when an active data connection opens
+    platform::TcpSocket m_controlSocket;
+    int32_t m_spare = 0;
+    int32_t m_passive = 0; // the open data connection is passive
+
+    int m_port = 21;           // when the address names none
+    int m_timeoutMs = 3000;    // every wait for the server
+    int m_retryPauseMs = 2000; // between attempts of the retry loops
+    int m_maxAttempts = 30;    // bound of the retry loops
+
+private:
+    int command(const std::string& text, int expectedCode, std::string* reply = nullptr);
+    int transferCommand(const std::string& text);
+    int openDataConnection();
+    // The data connection of the transfer, accepted from the server when
+    // active; closed when it cannot be had.
+    platform::TcpSocket takeDataSocket(bool showErrors);
+    // Receives until the server closes the data connection: 1 whole, 0 not.
+    int receiveData(platform::TcpSocket& data, const std::function<bool(const char*, size_t)>& sink, bool progress,
+                    int64_t* received);
+    int receiveListing(const std::string& command, std::string& listing);
+    void showProgress(bool upload);
+    void pause() const;
+
+    platform::ProgressState& m_progress;
+    ReplyReader m_reader;
+    platform::TcpSocket m_data; // passive: the connected socket; active: the listener
+    uint32_t m_serverIPv4 = 0;
+};

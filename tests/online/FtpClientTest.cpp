@@ -1,0 +1,284 @@
+#include "FtpServer.h"
+#include "MessageRecorder.h"
+#include "ScriptedServer.h"
+
+#include "document/CEnvParam.h"
+#include "online/CftpOp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using velmora::test::FtpServer;
+using velmora::test::ScriptedServer;
+
+namespace {
+
+// Bytes that ASCII type would change (CR LF pairs, lone LFs) and every
+// byte value.
+QByteArray sample(int size)
+{
+    QByteArray data(size, 0);
+    for (int i = 0; i < size; ++i)
+        data[i] = static_cast<char>(i % 7 == 0 ? '\r' : i % 7 == 1 ? '\n' : (i * 31) & 0xFF);
+    return data;
+}
+
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+class FtpClient : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server().IsRunning()) << server().Log().toStdString();
+        pointAt(server().Port());
+        Env().m_progress.Reset();
+        Env().m_progress.running = true;
+        QDir().mkpath(server().Root() + QStringLiteral("/update"));
+    }
+    void TearDown() override { Env().m_systemInfo = tagSYSTEMINFO{}; }
+    static void pointAt(int port)
+    {
+        tagSYSTEMINFO info;
+        info.server0Address = "127.0.0.1:" + std::to_string(port);
+        info.server0Login = FtpServer::kUser;
+        info.server0Password = FtpServer::kPassword;
+        Env().m_systemInfo = info;
+    }
+    virtual FtpServer& server() { return m_server; }
+    QString remote(const QString& name) const { return m_server.Root() + '/' + name; }
+    QString local(const QString& name) const { return m_local.path() + '/' + name; }
+
+    FtpServer m_server;
+    QTemporaryDir m_local;
+};
+
+class FtpClientActive : public FtpClient {
+protected:
+    FtpServer& server() override { return m_refusing; }
+    FtpServer m_refusing{FtpServer::Options{true}};
+};
+
+} // namespace
+
+TEST_F(FtpClient, LogsInAndRefusesABadPassword)
+{
+    CftpOp ftp;
+    EXPECT_EQ(ftp.Connect(0), 0);
+    EXPECT_EQ(ftp.Connect(2), -1);
+    Env().m_systemInfo.server0Password = "wrong";
+    CftpOp refused;
+    EXPECT_NE(refused.Connect(0), 0);
+    Env().m_systemInfo.server0Password = "x\r\nDELE secret";
+    CftpOp injected;
+    EXPECT_EQ(injected.Connect(0), -1);
+}
+
+TEST_F(FtpClient, UploadsAndDownloadsByteIdenticalInPassiveMode)
+{
+    const QByteArray data = sample(300 * 1024 + 17);
+    ASSERT_TRUE(writeFile(local("up.bin"), data));
+    CftpOp ftp;
+    ASSERT_EQ(ftp.Connect(0), 0);
+    EXPECT_EQ(ftp.StoreFile("up.bin", local("up.bin")), 0);
+    EXPECT_EQ(ftp.m_passive, 1);
+    EXPECT_EQ(readFile(remote("up.bin")), data);
+    EXPECT_EQ(ftp.RetrieveFile("up.bin", local("down.bin"), true), 0);
+    EXPECT_EQ(readFile(local("down.bin")), data);
+    EXPECT_EQ(Env().m_progress.Status(), QStringLiteral("文件下载中(300K/300K)......"));
+    EXPECT_EQ(ftp.GetRemoteFileSize("up.bin"), data.size());
+}
+
+TEST_F(FtpClientActive, FallsBackToActiveModeWhenPassiveIsRefused)
+{
+    const QByteArray data = sample(200 * 1024);
+    ASSERT_TRUE(writeFile(local("up.bin"), data));
+    CftpOp ftp;
+    ASSERT_EQ(ftp.Connect(0), 0);
+    EXPECT_EQ(ftp.StoreFile("up.bin", local("up.bin")), 0);
+    EXPECT_EQ(ftp.m_passive, 0);
+    EXPECT_EQ(ftp.m_localAddress, "127.0.0.1");
+    EXPECT_EQ(readFile(m_refusing.Root() + QStringLiteral("/up.bin")), data);
+    EXPECT_EQ(ftp.RetrieveFile("up.bin", local("down.bin"), false), 0);
+    EXPECT_EQ(readFile(local("down.bin")), data);
+}
+
+TEST_F(FtpClient, ResumedUploadIsByteIdentical)
+{
+    // A size query switches to ASCII type; the rest must still go in binary.
+    const QByteArray data = sample(500 * 1024 + 3);
+    ASSERT_TRUE(writeFile(local("album.dat"), data));
+    ASSERT_TRUE(writeFile(remote("album.dat"), data.left(123457)));
+    CftpOp ftp;
+    ASSERT_EQ(ftp.Connect(0), 0);
+    EXPECT_EQ(ftp.AppendFile("album.dat", local("album.dat")), 0);
+    EXPECT_EQ(readFile(remote("album.dat")), data);
+    EXPECT_EQ(Env().m_progress.bytesDone, data.size());
+    EXPECT_EQ(Env().m_progress.Status(), QStringLiteral("画册数据传输中(500K/500K)......"));
+}
+
+TEST_F(FtpClient, UploadWithRetryCompletesAPartialRemoteFile)
+{
+    const QByteArray data = sample(256 * 1024);
+    ASSERT_TRUE(writeFile(local("album.dat"), data));
+    QDir().mkpath(remote("albumdata"));
+    const struct {
+        const char* name;
+        QByteArray remoteStart; // what the server holds before
+        bool startFresh;
+    } cases[] = {
+        {"nothing there", {}, true},
+        {"half there", data.left(1000), false},
+        {"longer foreign file", sample(300 * 1024), false},
+    };
+    for (const auto& c : cases) {
+        if (c.remoteStart.isNull())
+            QFile::remove(remote("albumdata/album.dat"));
+        else
+            ASSERT_TRUE(writeFile(remote("albumdata/album.dat"), c.remoteStart));
+        CftpOp ftp;
+        ftp.m_retryPauseMs = 10;
+        ASSERT_EQ(ftp.Connect(0), 0);
+        EXPECT_EQ(ftp.UploadWithRetry("album.dat", local("album.dat"), "albumdata", c.startFresh), 0) << c.name;
+        EXPECT_EQ(readFile(remote("albumdata/album.dat")), data) << c.name;
+    }
+    ASSERT_TRUE(writeFile(local("empty.dat"), {}));
+    CftpOp ftp;
+    ASSERT_EQ(ftp.Connect(0), 0);
+    EXPECT_EQ(ftp.UploadWithRetry("empty.dat", local("empty.dat"), "albumdata", true), 0);
+    EXPECT_FALSE(QFile::exists(remote("albumdata/empty.dat")));
+}
+
+TEST_F(FtpClient, ResumesADownloadBehindTheLocalBytes)
+{
+    const QByteArray data = sample(400 * 1024 + 9);
+    ASSERT_TRUE(writeFile(remote("update/pack.pak"), data));
+    const struct {
+        const char* name;
+        QByteArray localStart;
+    } cases[] = {
+        {"nothing local", {}},
+        {"part local", data.left(77777)},
+        {"all local", data},
+        {"longer stale local", sample(500 * 1024)},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(local("pack.pak"));
+        if (!c.localStart.isNull())
+            ASSERT_TRUE(writeFile(local("pack.pak"), c.localStart));
+        Env().m_progress.bytesTotal = 0;
+        Env().m_progress.bytesDone = 0;
+        CftpOp ftp;
+        ftp.m_retryPauseMs = 10;
+        ASSERT_EQ(ftp.Connect(0), 0);
+        EXPECT_EQ(ftp.DownloadWithRetry("pack.pak", local("pack.pak"), "update", true, true), 0) << c.name;
+        EXPECT_EQ(readFile(local("pack.pak")), data) << c.name;
+        EXPECT_EQ(Env().m_progress.bytesTotal, data.size()) << c.name;
+    }
+}
+
+TEST_F(FtpClient, RetriesEndWhenTheFileNeverComes)
+{
+    CftpOp ftp;
+    ftp.m_retryPauseMs = 10;
+    ftp.m_maxAttempts = 3;
+    ASSERT_EQ(ftp.Connect(0), 0);
+    EXPECT_NE(ftp.RetrieveFile("missing.pak", local("missing.pak"), false), 0);
+    EXPECT_FALSE(QFile::exists(local("missing.pak")));
+    EXPECT_EQ(ftp.DownloadWithRetry("missing.pak", local("missing.pak"), "update", false, true), -1);
+    Env().m_progress.keepGoing = false;
+    EXPECT_EQ(ftp.DownloadWithRetry("missing.pak", local("missing.pak"), "update", true, true), 1);
+}
+
+TEST_F(FtpClient, SizeAndListingTakeExactNames)
+{
+    ASSERT_TRUE(writeFile(remote("a.pak"), QByteArray(10, 'a')));
+    ASSERT_TRUE(writeFile(remote("a.pak.bak"), QByteArray(999, 'b')));
+    ASSERT_TRUE(writeFile(remote("with blank.txt"), QByteArray(5, 'c')));
+    QDir().mkpath(remote("folder"));
+    CftpOp ftp;
+    ASSERT_EQ(ftp.Connect(0), 0);
+    EXPECT_EQ(ftp.GetRemoteFileSize("a.pak"), 10);
+    EXPECT_EQ(ftp.GetRemoteFileSize("a.pak.bak"), 999);
+    EXPECT_EQ(ftp.GetRemoteFileSize("missing"), -1);
+    std::vector<std::string> names;
+    EXPECT_EQ(ftp.ListFiles(names), 0);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.pak", "a.pak.bak", "blank.txt"}));
+}
+
+TEST(FtpScripted, ReadsSplitAndCombinedReplies)
+{
+    const std::string payload = "hello over the data connection";
+    ScriptedServer data({ScriptedServer::Pause(100), ScriptedServer::Send(payload)});
+    const int p = data.Port();
+    using S = ScriptedServer;
+    ScriptedServer control({
+        S::Send("220-Wel"),
+        S::Pause(60),
+        S::Send("come\r\n"),
+        S::Pause(60),
+        S::Send("220 ready\r\n"),
+        S::ReadLine(),
+        S::Send("331 password\r\n"),
+        S::ReadLine(),
+        S::Send("230 in\r\n"),
+        S::ReadLine(),
+        S::Send("200 binary\r\n"),
+        S::ReadLine(),
+        S::Send("350 ok\r\n"),
+        S::ReadLine(),
+        S::Send("350 ok\r\n"),
+        S::ReadLine(),
+        S::Send("200 binary\r\n"),
+        S::ReadLine(),
+        S::Send("227 Entering Passive Mode (10,9,8,7," + std::to_string(p / 256) + "," + std::to_string(p % 256) +
+                ").\r\n"),
+        S::ReadLine(),
+        S::Send("150 Opening\r\n226 Transfer complete\r\n"),
+        S::ReadLine(),
+        S::Send("221 bye\r\n"),
+    });
+    tagSYSTEMINFO info;
+    info.server0Address = "127.0.0.1:" + std::to_string(control.Port());
+    info.server0Login = "u";
+    info.server0Password = "p";
+    Env().m_systemInfo = info;
+    QTemporaryDir folder;
+    {
+        CftpOp ftp;
+        ASSERT_EQ(ftp.Connect(0), 0);
+        EXPECT_EQ(ftp.RetrieveFile("file.bin", folder.path() + "/file.bin", false), 0);
+        EXPECT_EQ(ftp.m_passive, 1);
+    }
+    EXPECT_EQ(readFile(folder.path() + "/file.bin").toStdString(), payload);
+    EXPECT_EQ(control.ReceivedLines(), (std::vector<std::string>{"USER u", "PASS p", "TYPE I", "REST 100", "REST 0",
+                                                                 "TYPE I", "PASV", "RETR file.bin", "QUIT"}));
+    Env().m_systemInfo = tagSYSTEMINFO{};
+}
+
+TEST(FtpScripted, ServerWithoutRestartFailsTheLogin)
+{
+    using S = ScriptedServer;
+    ScriptedServer control({S::Send("220 ready\r\n"), S::ReadLine(), S::Send("331 password\r\n"), S::ReadLine(),
+                            S::Send("230 in\r\n"), S::ReadLine(), S::Send("200 binary\r\n"), S::ReadLine(),
+                            S::Send("502 REST not implemented\r\n")});
+    tagSYSTEMINFO info;
+    info.server0Address = "127.0.0.1:" + std::to_string(control.Port());
+    Env().m_systemInfo = info;
+    CftpOp ftp;
+    EXPECT_EQ(ftp.Connect(0), 1);
+    Env().m_systemInfo = tagSYSTEMINFO{};
+}
