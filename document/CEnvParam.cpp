@@ -140,42 +140,29 @@ void CEnvParam::ResetToConstructed()
 void CEnvParam::initDefaults()
 {
     m_calendarParam.SetDateFromLocalTime();
-    m_settingsMarker = 1;
-    m_renderQuality = 1;
-    m_gridStep = 100;
-    m_undoDepth = 5;
-    m_undoCount = 5;
-    m_nudgeStep = 1;
-    m_currentPageSlot = 0;
     m_placedPage = -1;
-    m_pageTurnSpeed = 15;
-    m_zoomFactors = {1.0f, 1.0f, 1.5f, 2.5f, 3.5f, 4.5f, 5.0f};
-    m_screenDpiX = 96.0f;
-    m_screenDpiY = 96.0f;
-    m_changedSinceAutosave = 0;
+    // The stored settings a damaged settings file falls back to; factors 5
+    // and 6 are not among them.
+    ResetDefaults();
+    m_zoomFactors[5] = 4.5f;
+    m_zoomFactors[6] = 5.0f;
     m_templateSet = 1;
     m_curvePoints.clear();
     m_curvePointMarks.clear();
     m_curveCursor = QPointF(0.0, 0.0);
     m_curveState = 0;
-    m_useRuler = 0;
-    m_useGrid = 0;
-    m_autoUseAccount = 1;
     m_progress.Reset();
     m_progress.keepGoing = false;
     m_fullScreenPreview = 0;
     m_undoAvailable = 0;
     m_redoAvailable = 0;
     m_showPageButtons = 1;
-    m_reservedSetting = 1;
     m_outputRendering = 0;
     m_chooseAlbumTypeAtStart = 1;
     m_sendOrderByMail = 0;
     m_allowFlyPageEdit = 0;
     m_canvasArea = {};
     m_thumbPaneArea = {};
-    m_thumbListAtTop = 0;
-    m_singlePageArrangement = 0;
     m_interfaceStyle = 1;
     m_thumbSizeRate = 2.0f;
     m_thumbPaneShown = 1;
@@ -189,7 +176,6 @@ void CEnvParam::initDefaults()
     m_pMainViewServices = nullptr;
     m_pLibraryServices = nullptr;
     m_pOnlineServices = nullptr;
-    m_libraryPictureMode = 1;
     m_database.reset();
 
     m_defaultFaceName = platform::Gbk("宋体");
@@ -219,12 +205,7 @@ void CEnvParam::initDefaults()
     m_albumDataVersion = "1.5.7";
     m_updatePackVersion = 6;
 
-    m_accountId.clear();
-    m_accountPassword.clear();
     m_accountType = "0";
-    m_serviceAgent.clear();
-    m_agentCode.clear();
-    m_folders.fill("c:\\");
     m_pickedTemplate.clear();
     m_startFolder = withTrailingSlash(QDir::currentPath());
     m_programFolder = withTrailingSlash(platform::paths::InstallDataDir());

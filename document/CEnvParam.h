@@ -3,6 +3,7 @@
 #include "document/CalendarParam.h"
 #include "document/ColorHelpers.h"
 #include "document/GradientPreset.h"
+#include "document/StyleChangeFlags.h"
 #include "document/tagALBUMTYPE.h"
 #include "document/tagRESPARAM.h"
 #include "document/tagSYSTEMINFO.h"
@@ -31,32 +32,6 @@ class DocumentSettingsSource;
 class LibraryServices;
 class MainViewServices;
 class OnlineServices;
-
-// Indexes of CEnvParam::m_changeFlags: which attribute of the current style a
-// format control changed. The element's apply operation copies exactly these.
-enum StyleChangeFlag : int {
-    ChangeLineAlignment = 0,
-    ChangeTextDirection = 1, // direction and layout
-    ChangeCharSpacing = 2,
-    ChangeFontFace = 3,
-    ChangeFontSize = 4,
-    ChangeBold = 5,
-    ChangeItalic = 6,
-    ChangeFill = 7, // all fill attributes
-    ChangeLineColor = 8,
-    ChangeLineDash = 9,
-    ChangeLineWidth = 10,
-    ChangeFillTransparency = 11,
-    ChangeShadowColor = 12, // and shadow on
-    ChangeShadowOn = 13,
-    ChangeShadowOffsetX = 14,
-    ChangeShadowOffsetY = 15,
-    ChangeShadowTransparency = 16,
-    ChangeShadowSoftness = 17,
-    ChangePhotoColorReset = 18, // the element's style memo
-    ChangeSameHeight = 19,
-    kChangeFlagCount = 20
-};
 
 // The program's one environment object: settings, folders, palettes, the
 // current format, the progress fields that workers share with their dialogs,
@@ -125,28 +100,28 @@ public:
     void ReadRecord(platform::ArchiveReader& ar, int schema) override;
 
     // --- General settings and view state
-    int32_t m_settingsMarker = 1;   // persisted; always 1
-    int32_t m_renderQuality = 1;    // persisted; 1 high, 2 medium, 3 low
-    int32_t m_gridStep = 100;       // persisted; canvas grid spacing in pixels
-    int32_t m_undoDepth = 5;        // undo steps kept per page for this run
-    int32_t m_undoCount = 5;        // persisted; takes effect at the next start
-    int32_t m_nudgeStep = 1;        // persisted; arrow-key move in pixels
-    int32_t m_currentPageSlot = 0;  // copy of the document's current slot
-    int32_t m_placedPage = -1;      // the page slot the canvas placed last
-    int32_t m_pageTurnSpeed = 15;   // persisted; 5..30
+    int32_t m_settingsMarker;  // persisted; always 1
+    int32_t m_renderQuality;   // persisted; 1 high, 2 medium, 3 low
+    int32_t m_gridStep;        // persisted; canvas grid spacing in pixels
+    int32_t m_undoDepth;       // undo steps kept per page for this run
+    int32_t m_undoCount;       // persisted; takes effect at the next start
+    int32_t m_nudgeStep;       // persisted; arrow-key move in pixels
+    int32_t m_currentPageSlot; // copy of the document's current slot
+    int32_t m_placedPage;      // the page slot the canvas placed last
+    int32_t m_pageTurnSpeed;   // persisted; 5..30
     // Factor of each canvas zoom index (1 whole view ... 6 custom; 0 unused).
     std::array<float, kZoomFactorCount> m_zoomFactors{};
-    float m_screenDpiX = 96.0f;
-    float m_screenDpiY = 96.0f;
-    int32_t m_changedSinceAutosave = 0;
-    int32_t m_templateSet = 1;      // persisted; 0 all, 1 standard, 2..11 a style set
+    float m_screenDpiX;
+    float m_screenDpiY;
+    int32_t m_changedSinceAutosave;
+    int32_t m_templateSet; // persisted; 0 all, 1 standard, 2..11 a style set
     std::vector<QPointF> m_curvePoints;
     std::vector<uint32_t> m_curvePointMarks;
     QPointF m_curveCursor;
-    int32_t m_curveState = 0;
-    int32_t m_useRuler = 0;         // persisted
-    int32_t m_useGrid = 0;          // persisted
-    int32_t m_autoUseAccount = 1;   // persisted
+    int32_t m_curveState;
+    int32_t m_useRuler;       // persisted
+    int32_t m_useGrid;        // persisted
+    int32_t m_autoUseAccount; // persisted
 
     // Progress protocol between one worker and its modal dialog: position
     // 0..200, worker running, keep going, status text, bytes done and total,
@@ -155,39 +130,39 @@ public:
     platform::ProgressState m_progress;
     std::atomic<bool>& m_loadFailed = m_progress.failed;
 
-    int32_t m_fullScreenPreview = 0;
-    int32_t m_undoAvailable = 0;
-    int32_t m_redoAvailable = 0;
-    int32_t m_showPageButtons = 1;       // registry SHOWPAGEBUTTON
-    int32_t m_reservedSetting = 1;       // persisted; unused
+    int32_t m_fullScreenPreview;
+    int32_t m_undoAvailable;
+    int32_t m_redoAvailable;
+    int32_t m_showPageButtons; // registry SHOWPAGEBUTTON
+    int32_t m_reservedSetting; // persisted; unused
     // 1 while a worker renders pages for export, print or upload.
     std::atomic<int32_t> m_outputRendering{0};
-    int32_t m_chooseAlbumTypeAtStart = 1; // registry STARTSELECTALBUM
-    int32_t m_sendOrderByMail = 0;       // persisted
-    int32_t m_allowFlyPageEdit = 0;      // persisted
+    int32_t m_chooseAlbumTypeAtStart; // registry STARTSELECTALBUM
+    int32_t m_sendOrderByMail;        // persisted
+    int32_t m_allowFlyPageEdit;       // persisted
     IntRect m_canvasArea;
     IntRect m_thumbPaneArea;
-    int32_t m_thumbListAtTop = 0;        // registry LAYOUTMODE
-    int32_t m_singlePageArrangement = 0;
-    int32_t m_interfaceStyle = 1;        // registry INTERFACESTYLE; 1 ribbon, 0 skinned
-    float m_thumbSizeRate = 2.0f;        // registry IMAGELISTRATE; 1.0..3.0
-    int32_t m_thumbPaneShown = 1;
-    int32_t m_addToSelection = 0;
+    int32_t m_thumbListAtTop; // registry LAYOUTMODE
+    int32_t m_singlePageArrangement;
+    int32_t m_interfaceStyle; // registry INTERFACESTYLE; 1 ribbon, 0 skinned
+    float m_thumbSizeRate;    // registry IMAGELISTRATE; 1.0..3.0
+    int32_t m_thumbPaneShown;
+    int32_t m_addToSelection;
 
     // --- Last album type and current objects
-    tagALBUMTYPE m_lastAlbumType;        // partly persisted
-    int32_t m_settingsRead = 0;          // 1 once "envparam.env" was read
-    CFolvexDoc* m_pDocument = nullptr;
+    tagALBUMTYPE m_lastAlbumType; // partly persisted
+    int32_t m_settingsRead;       // 1 once "envparam.env" was read
+    CFolvexDoc* m_pDocument;
     // The same document, as what the settings save takes from it.
-    DocumentSettingsSource* m_pDocumentSettings = nullptr;
-    CFolvexView* m_pMainView = nullptr;
+    DocumentSettingsSource* m_pDocumentSettings;
+    CFolvexView* m_pMainView;
     // What the model uses of its neighbours, set by them at start-up (tests
     // set doubles): the main view (and through it the canvas), the library
     // and the online service.
-    MainViewServices* m_pMainViewServices = nullptr;
-    LibraryServices* m_pLibraryServices = nullptr;
-    OnlineServices* m_pOnlineServices = nullptr;
-    int32_t m_libraryPictureMode = 1;    // 1 leave a library file, 2 embed it
+    MainViewServices* m_pMainViewServices;
+    LibraryServices* m_pLibraryServices;
+    OnlineServices* m_pOnlineServices;
+    int32_t m_libraryPictureMode; // 1 leave a library file, 2 embed it
     std::unique_ptr<DatabaseConnection> m_database;
 
     // --- Palettes (colour references)
@@ -202,16 +177,16 @@ public:
     CFontstyle* m_pCurrentStyle = nullptr; // owned
     std::string m_defaultFaceName;         // GBK; face of every new style
     std::array<GradientPreset, kGradientPresetCount> m_gradientPresets;
-    int32_t m_styleChanged = 0;
+    int32_t m_styleChanged;
     std::array<int32_t, kChangeFlagCount> m_changeFlags{};
-    int32_t m_formatDialogLive = 0;
-    int32_t m_pageBackgroundChanged = 0;
-    int32_t m_artShapeId = -1;
-    int32_t m_lineSpacing = 0;
-    int32_t m_textDirection = 0;           // 1 horizontal, 2 vertical, 0 unset
-    int32_t m_rotateAll = 0;
-    int32_t m_textMarginX = 0;
-    int32_t m_textMarginY = 0;
+    int32_t m_formatDialogLive;
+    int32_t m_pageBackgroundChanged;
+    int32_t m_artShapeId;
+    int32_t m_lineSpacing;
+    int32_t m_textDirection; // 1 horizontal, 2 vertical, 0 unset
+    int32_t m_rotateAll;
+    int32_t m_textMarginX;
+    int32_t m_textMarginY;
     std::vector<uint32_t> m_lineAlignments; // per line: cross part * 3 + main part
 
     // --- Calendar block, art-font switches, versions and shared records
@@ -230,38 +205,38 @@ public:
     // 1 when "calparam.env" was read; otherwise the block holds the defaults.
     // Date and change flags keep their values.
     int LoadCalendarParams();
-    int32_t m_fixedDesignSize = 0;
-    int32_t m_wrap = 0;
-    int32_t m_formatCharacters = 1;  // 1 the selected characters, 0 the box style
-    int32_t m_styleMemo = 0;
-    int32_t m_sameFace = 0;
-    int32_t m_sameSize = 0;
+    int32_t m_fixedDesignSize;
+    int32_t m_wrap;
+    int32_t m_formatCharacters; // 1 the selected characters, 0 the box style
+    int32_t m_styleMemo;
+    int32_t m_sameFace;
+    int32_t m_sameSize;
     std::vector<tagRESPARAM> m_missingResources;
     tagSYSTEMINFO m_systemInfo;
-    std::string m_updateDate;        // registry UPDATEDATE
+    std::string m_updateDate; // registry UPDATEDATE
     std::string m_programVersion;
-    std::string m_dataVersionRead;   // of the clipboard container last read
+    std::string m_dataVersionRead; // of the clipboard container last read
     std::string m_albumDataVersion;
-    int32_t m_updatePackVersion = 6; // registry UPDATEPACKVERSION
+    int32_t m_updatePackVersion; // registry UPDATEPACKVERSION
 
     // --- Account, folders and picture-name bookkeeping
-    std::string m_accountId;           // persisted; at most 20 characters
-    std::string m_accountPassword;     // persisted protected, never in the clear
-    std::string m_accountType;         // persisted; "0" when none
-    std::string m_serviceAgent;        // persisted
-    std::string m_agentCode;           // persisted
+    std::string m_accountId;       // persisted; at most 20 characters
+    std::string m_accountPassword; // persisted protected, never in the clear
+    std::string m_accountType;     // persisted; "0" when none
+    std::string m_serviceAgent;    // persisted
+    std::string m_agentCode;       // persisted
     // Folders the file commands start in, in their stored form (GBK, "\\").
     std::array<std::string, kFolderCount> m_folders;
     std::string m_pickedTemplate;
-    QString m_startFolder;             // folder of a new untitled album
-    QString m_programFolder;           // installed data; a PATH setting overrides it
-    QString m_tempFolder;              // private per-user temporary folder
+    QString m_startFolder;   // folder of a new untitled album
+    QString m_programFolder; // installed data; a PATH setting overrides it
+    QString m_tempFolder;    // private per-user temporary folder
     QString m_workingStoragePath;
-    std::array<std::string, 2> m_reservedStrings; // persisted; unused
+    std::array<std::string, 2> m_reservedStrings;                   // persisted; unused
     std::array<std::string, kDocPropertyCount> m_lastDocProperties; // persisted
-    std::vector<std::string> m_streamNames; // rename map: new stream names
-    std::vector<std::string> m_oldNames;    // rename map: old names, parallel
-    QStringList m_tempFiles;                // deleted with the document
+    std::vector<std::string> m_streamNames;                         // rename map: new stream names
+    std::vector<std::string> m_oldNames;                            // rename map: old names, parallel
+    QStringList m_tempFiles;                                        // deleted with the document
 
 private:
     struct NoStyle {};

@@ -6,7 +6,6 @@
 
 VELMORA_IMPLEMENT_SERIAL(CFontstyle, CFontstyle::kSchema, true)
 
-
 CFontstyle::CFontstyle()
 {
     SetFaceName(Env().m_defaultFaceName);
@@ -26,6 +25,35 @@ void CFontstyle::CopyFrom(const CFontstyle& other)
 std::unique_ptr<CFontstyle> CFontstyle::Clone() const
 {
     return std::unique_ptr<CFontstyle>(new CFontstyle(*this));
+}
+
+void CFontstyle::ApplyBoxAttributes(const CFontstyle& c, const StyleChangeFlags& flags)
+{
+    if (flags[ChangeFill])
+        CopyFillFrom(c);
+    if (flags[ChangeLineColor]) {
+        m_lineColor = c.m_lineColor;
+        if (m_lineDash == kNoLine)
+            m_lineDash = kSolidLine;
+    }
+    if (flags[ChangeLineDash])
+        m_lineDash = c.m_lineDash;
+    if (flags[ChangeLineWidth])
+        m_lineWidth = c.m_lineWidth;
+    if (flags[ChangeFillTransparency])
+        m_transparency = c.m_transparency;
+    if (flags[ChangeShadowColor]) {
+        m_shadowColor = c.m_shadowColor;
+        m_shadowOn = 1;
+    }
+    if (flags[ChangeShadowOn])
+        m_shadowOn = c.m_shadowOn;
+    if (flags[ChangeShadowOffsetX])
+        m_shadowOffsetX = c.m_shadowOffsetX;
+    if (flags[ChangeShadowOffsetY])
+        m_shadowOffsetY = c.m_shadowOffsetY;
+    if (flags[ChangeShadowTransparency])
+        m_shadowTransparency = c.m_shadowTransparency;
 }
 
 void CFontstyle::CopyFillFrom(const CFontstyle& other)

@@ -3,6 +3,7 @@
 #include "document/CResImage.h"
 #include "document/ColorHelpers.h"
 #include "document/GlyphOutline.h"
+#include "document/StyleChangeFlags.h"
 #include "platform/Serializable.h"
 
 #include <QBrush>
@@ -116,6 +117,9 @@ public:
     void CopyFrom(const CFontstyle& other);
     std::unique_ptr<CFontstyle> Clone() const;
     void CopyFillFrom(const CFontstyle& other);
+    // Copies the box attributes (fill, line, transparency, shadow colour,
+    // switch, offsets and transparency) that the flags mark as changed.
+    void ApplyBoxAttributes(const CFontstyle& from, const StyleChangeFlags& flags);
 
     // The face name (GBK), cut to 31 bytes.
     void SetFaceName(const std::string& gbk);

@@ -59,9 +59,9 @@ void CRendImage::WriteRecord(ArchiveWriter& ar) const
     try {
         ar.WriteString("ver22");
         ar.WriteString(m_name);
-        for (float v : {m_photoWidth, m_photoHeight, m_frameX, m_frameY, m_frameWidth, m_frameHeight, m_cropX, m_cropY,
-                        m_cropWidth, m_cropHeight, m_fitX, m_fitY, m_fitWidth, m_fitHeight, m_pixelWidth,
-                        m_pixelHeight})
+        for (float v :
+             {m_photoWidth, m_photoHeight, m_frameX, m_frameY, m_frameWidth, m_frameHeight, m_cropX, m_cropY,
+              m_cropWidth, m_cropHeight, m_fitX, m_fitY, m_fitWidth, m_fitHeight, m_pixelWidth, m_pixelHeight})
             ar.WriteFloat(v);
         for (double v : {m_rotation, m_angleX, m_angleY, m_angleZ, m_angle4})
             ar.WriteDouble(v);
@@ -98,18 +98,18 @@ namespace {
 struct FloatBlock {
     static void read(ArchiveReader& ar, CRendImage& e)
     {
-        for (float* v : {&e.m_photoWidth, &e.m_photoHeight, &e.m_frameX, &e.m_frameY, &e.m_frameWidth,
-                         &e.m_frameHeight, &e.m_cropX, &e.m_cropY, &e.m_cropWidth, &e.m_cropHeight, &e.m_fitX,
-                         &e.m_fitY, &e.m_fitWidth, &e.m_fitHeight, &e.m_pixelWidth, &e.m_pixelHeight})
+        for (float* v : {&e.m_photoWidth, &e.m_photoHeight, &e.m_frameX, &e.m_frameY, &e.m_frameWidth, &e.m_frameHeight,
+                         &e.m_cropX, &e.m_cropY, &e.m_cropWidth, &e.m_cropHeight, &e.m_fitX, &e.m_fitY, &e.m_fitWidth,
+                         &e.m_fitHeight, &e.m_pixelWidth, &e.m_pixelHeight})
             *v = ar.ReadFloat();
     }
 };
 
 void readElevenInts(ArchiveReader& ar, CRendImage& e)
 {
-    for (int32_t* v : {&e.m_transparency, &e.m_backgroundOverlay, &e.m_templateSlot, &e.m_kind, &e.m_disabled,
-                       &e.m_flipState, &e.m_styleMemo, &e.m_reserved[0], &e.m_reserved[1], &e.m_reserved[2],
-                       &e.m_storageKind})
+    for (int32_t* v :
+         {&e.m_transparency, &e.m_backgroundOverlay, &e.m_templateSlot, &e.m_kind, &e.m_disabled, &e.m_flipState,
+          &e.m_styleMemo, &e.m_reserved[0], &e.m_reserved[1], &e.m_reserved[2], &e.m_storageKind})
         *v = ar.ReadI32();
 }
 
@@ -209,11 +209,18 @@ void CRendImage::readRecord(ArchiveReader& ar, int schema)
                 m_frameY = cy - m_frameHeight / 2;
                 break;
             }
-            case 2: break;
-            case 3: readReserved(1); break;
-            case 4: readReserved(2); break;
+            case 2:
+                break;
+            case 3:
+                readReserved(1);
+                break;
+            case 4:
+                readReserved(2);
+                break;
             case 5:
-            case 6: readReserved(3); break;
+            case 6:
+                readReserved(3);
+                break;
             case 7:
                 readReserved(3);
                 m_storageKind = ar.ReadI32();
@@ -414,31 +421,7 @@ void CRendImage::applyCurrentStyleAttributes(bool all)
         s.m_font.lfWeight = c.m_font.lfWeight;
     if (flags[ChangeItalic])
         s.m_font.lfItalic = c.m_font.lfItalic;
-    if (flags[ChangeFill])
-        s.CopyFillFrom(c);
-    if (flags[ChangeLineColor]) {
-        s.m_lineColor = c.m_lineColor;
-        if (s.m_lineDash == CFontstyle::kNoLine)
-            s.m_lineDash = CFontstyle::kSolidLine;
-    }
-    if (flags[ChangeLineDash])
-        s.m_lineDash = c.m_lineDash;
-    if (flags[ChangeLineWidth])
-        s.m_lineWidth = c.m_lineWidth;
-    if (flags[ChangeFillTransparency])
-        s.m_transparency = c.m_transparency;
-    if (flags[ChangeShadowColor]) {
-        s.m_shadowColor = c.m_shadowColor;
-        s.m_shadowOn = 1;
-    }
-    if (flags[ChangeShadowOn])
-        s.m_shadowOn = c.m_shadowOn;
-    if (flags[ChangeShadowOffsetX])
-        s.m_shadowOffsetX = c.m_shadowOffsetX;
-    if (flags[ChangeShadowOffsetY])
-        s.m_shadowOffsetY = c.m_shadowOffsetY;
-    if (flags[ChangeShadowTransparency])
-        s.m_shadowTransparency = c.m_shadowTransparency;
+    s.ApplyBoxAttributes(c, flags);
     if (!all)
         return;
     if (flags[ChangeShadowSoftness])

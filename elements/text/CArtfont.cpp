@@ -362,40 +362,6 @@ void CArtfont::CopyStyleToCurrent()
     env.m_wrap = m_wrap;
 }
 
-namespace {
-
-// The box attributes of the current format (change flags 7 to 16).
-void applyBoxAttributes(CFontstyle& s, const CFontstyle& c, const std::array<int32_t, kChangeFlagCount>& flags)
-{
-    if (flags[ChangeFill])
-        s.CopyFillFrom(c);
-    if (flags[ChangeLineColor]) {
-        if (s.m_lineDash == kNoLine)
-            s.m_lineDash = CFontstyle::kSolidLine;
-        s.m_lineColor = c.m_lineColor;
-    }
-    if (flags[ChangeLineDash])
-        s.m_lineDash = c.m_lineDash;
-    if (flags[ChangeLineWidth])
-        s.m_lineWidth = c.m_lineWidth;
-    if (flags[ChangeFillTransparency])
-        s.m_transparency = c.m_transparency;
-    if (flags[ChangeShadowColor]) {
-        s.m_shadowColor = c.m_shadowColor;
-        s.m_shadowOn = 1;
-    }
-    if (flags[ChangeShadowOn])
-        s.m_shadowOn = c.m_shadowOn;
-    if (flags[ChangeShadowOffsetX])
-        s.m_shadowOffsetX = c.m_shadowOffsetX;
-    if (flags[ChangeShadowOffsetY])
-        s.m_shadowOffsetY = c.m_shadowOffsetY;
-    if (flags[ChangeShadowTransparency])
-        s.m_shadowTransparency = c.m_shadowTransparency;
-}
-
-} // namespace
-
 void CArtfont::ApplyCurrentStyle(int relayout)
 {
     CEnvParam& env = Env();
@@ -429,11 +395,11 @@ void CArtfont::ApplyCurrentStyle(int relayout)
             if (flags[ChangeSameHeight])
                 s.m_sameHeight = c.m_sameHeight;
             if (env.m_formatCharacters == 1)
-                applyBoxAttributes(s, c, flags);
+                s.ApplyBoxAttributes(c, flags);
         }
     }
     if (env.m_formatCharacters == 0)
-        applyBoxAttributes(m_defaultStyle, c, flags);
+        m_defaultStyle.ApplyBoxAttributes(c, flags);
 
     flags.fill(0);
     m_shapeId = env.m_artShapeId;

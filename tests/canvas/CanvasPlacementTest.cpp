@@ -1,6 +1,7 @@
 #include "CanvasFixtures.h"
 
 #include "document/CFolvexDoc.h"
+#include "tests/support/ScopedEnvPointer.h"
 
 #include <gtest/gtest.h>
 
@@ -184,7 +185,7 @@ TEST(Placement, FirstPaintOfANewAlbumAsksForItsPages)
     CanvasFixture f;
     EXPECT_FALSE(f.controller->BeginPaint(96, 96)) << "no album: nothing to paint";
     CFolvexDoc doc;
-    Env().m_pDocument = &doc;
+    ScopedEnvPointer<CFolvexDoc> documentGuard(Env().m_pDocument, &doc);
     doc.m_state = CFolvexDoc::StateNewAlbum;
     EXPECT_FALSE(f.controller->BeginPaint(96, 96));
     EXPECT_FALSE(f.controller->BeginPaint(96, 96));
@@ -192,7 +193,6 @@ TEST(Placement, FirstPaintOfANewAlbumAsksForItsPages)
     doc.m_state = CFolvexDoc::StateReady;
     EXPECT_TRUE(f.controller->BeginPaint(120, 120));
     EXPECT_EQ(Env().m_screenDpiX, 120.0f);
-    Env().m_pDocument = nullptr;
 }
 
 } // namespace

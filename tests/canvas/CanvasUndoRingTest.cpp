@@ -2,6 +2,7 @@
 
 #include "document/CCanvasUndo.h"
 #include "document/CFolvexDoc.h"
+#include "tests/support/ScopedEnvPointer.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,8 @@ TEST(UndoRing, ZoomKeepsRedoStepsAndEdits)
     CanvasFixture f(2);
     CanvasController& c = *f.controller;
     CFolvexDoc doc;
-    Env().m_pDocument = &doc; // SetZoom places the document's current page
+    // SetZoom places the document's current page.
+    ScopedEnvPointer<CFolvexDoc> documentGuard(Env().m_pDocument, &doc);
     doc.m_currentSlot = 1;
     f.Add(Element(kElementPhoto, 0, 0, 50, 50));
     Edit(c, 1);
@@ -112,7 +114,6 @@ TEST(UndoRing, ZoomKeepsRedoStepsAndEdits)
     c.Redo();
     c.Redo();
     EXPECT_EQ(X(c), 2.0f) << "the redo step survived the zoom";
-    Env().m_pDocument = nullptr;
 }
 
 TEST(UndoRing, SelectionSurvivesZOrderChangeAndUndo)

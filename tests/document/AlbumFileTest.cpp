@@ -10,6 +10,7 @@
 #include "document/OnlineServices.h"
 #include "document/StorageBlobs.h"
 #include "platform/Messages.h"
+#include "tests/support/ScopedEnvPointer.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -431,8 +432,8 @@ TEST_F(AlbumFile, MissingLibraryPicturesAreOfferedForDownload)
     }
     FakeOnline online;
     FakeDownloads library;
-    Env().m_pOnlineServices = &online;
-    Env().m_pLibraryServices = &library;
+    ScopedEnvPointer<OnlineServices> onlineGuard(Env().m_pOnlineServices, &online);
+    ScopedEnvPointer<LibraryServices> libraryGuard(Env().m_pLibraryServices, &library);
 
     messages.Clear();
     messages.QueueReply(platform::IDNO);
@@ -451,8 +452,6 @@ TEST_F(AlbumFile, MissingLibraryPicturesAreOfferedForDownload)
     ASSERT_EQ(library.downloads[0].size(), 2u);
     EXPECT_EQ(library.downloads[0][1].strings[1], "from the service");
     EXPECT_EQ(library.downloads[0][1].strings[2], "b.jpg");
-    Env().m_pOnlineServices = nullptr;
-    Env().m_pLibraryServices = nullptr;
 }
 
 TEST_F(AlbumFile, FilePicturesReadInOneSecondGetDistinctStreams)

@@ -7,9 +7,10 @@
 #include "document/tagALBUMTYPE.h"
 #include "platform/Gbk.h"
 
+#include "ArchiveBytes.h"
 #include "Hex.h"
 #include "MessageRecorder.h"
-#include "ArchiveBytes.h"
+#include "tests/support/ScopedEnvPointer.h"
 
 #include <gtest/gtest.h>
 
@@ -212,8 +213,8 @@ TEST_F(AlbumDataTest, VersionsAreComparedAsByteStrings)
         const bool tooNew = c.marker != 2 && !c.accepted;
         const bool badMarker = c.marker == 2;
         EXPECT_EQ(m_messages.Messages(),
-                  tooNew      ? QStringList{QStringLiteral("你的软件版本过低，无法打开该文件，请下载最新版本\r\n"
-                                                           "或联网在线更新，再尝试打开该文件。")}
+                  tooNew ? QStringList{QStringLiteral("你的软件版本过低，无法打开该文件，请下载最新版本\r\n"
+                                                      "或联网在线更新，再尝试打开该文件。")}
                   : badMarker ? QStringList{QStringLiteral("文件格式错误!")}
                               : QStringList{});
     }
@@ -520,7 +521,7 @@ public:
 TEST_F(AlbumDataTest, TitleUsesTheUsersTypesElseTheBuiltInOnes)
 {
     FakeLibrary library;
-    Env().m_pLibraryServices = &library;
+    ScopedEnvPointer<LibraryServices> libraryGuard(Env().m_pLibraryServices, &library);
     library.userTypes.resize(1);
     library.userTypes[0].name = platform::Gbk("用户");
     library.userTypes[0].bindingChangeable = 0;
@@ -536,7 +537,6 @@ TEST_F(AlbumDataTest, TitleUsesTheUsersTypesElseTheBuiltInOnes)
     library.userReadable = true;
     library.userTypes.clear();
     EXPECT_EQ(GetAlbumTypeTitle(album), platform::Gbk("内置"));
-    Env().m_pLibraryServices = nullptr;
 }
 
 TEST_F(AlbumDataTest, PageGeometryTakesTheAlbumsBinding)

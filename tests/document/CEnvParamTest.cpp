@@ -44,7 +44,6 @@ TEST_F(EnvTest, FreshObjectHoldsTheDefaultsOthersRelyOn)
     EXPECT_TRUE(env.m_programFolder.endsWith('/'));
     EXPECT_EQ(env.m_tempFolder, platform::paths::PrivateTempDir() + '/');
     EXPECT_FALSE(env.m_loadFailed);
-    EXPECT_EQ(&env.m_loadFailed, &env.m_progress.failed);
     EXPECT_EQ(env.m_pDocument, nullptr);
     EXPECT_EQ(env.m_pMainView, nullptr);
     ASSERT_NE(env.m_pCurrentStyle, nullptr);

@@ -322,3 +322,74 @@ TEST_F(PlaceholderTest, ShadowOffsetIsInTenthsOfTheLetterHeightTimesHalfTheSlotH
         EXPECT_NEAR(slot->m_renderHeight, 40 + std::abs(dy), 1e-3);
     }
 }
+
+TEST_F(PlaceholderTest, SlotAndPhotoWithTheSameOutlineDrawTheSameEdge)
+{
+    // The slot stands in for the photo that will fill it: where the photo
+    // would paint, and only there, the slot paints too.
+    QTemporaryDir dir;
+    QImage grey(10, 10, QImage::Format_RGB32);
+    grey.fill(0xFFC0C0C0);
+    const QString file = dir.path() + "/grey.png";
+    ASSERT_TRUE(grey.save(file, "PNG"));
+    auto outline = [] {
+        auto triangle =
+            std::make_unique<CFontPolyline>(std::vector<QPointF>{{150, 20}, {290, 280}, {10, 280}, {150, 20}});
+        triangle->m_designBox = QRectF(0, 0, 300, 300);
+        return triangle;
+    };
+    auto style = [](int dash) {
+        auto s = std::make_unique<CFontstyle>();
+        s->m_lineWidth = 6;
+        s->m_lineDash = dash;
+        return s;
+    };
+    for (int mode : {0, 2, 3, 4, 5}) {
+        for (int dash : {0, 2, 5}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << " dash " << dash);
+            auto slot = Slot(10, 10, 100, 100);
+            slot->m_designWidth = slot->m_designHeight = 120; // the page drawn on
+            slot->m_placeholderStyle = 1;
+            slot->m_outline.push_back(outline());
+            slot->m_clipCombineMode = mode;
+            slot->m_styles.push_back(style(dash));
+            const QImage placeholder = Draw(*slot, 120, 120, 1.0f);
+
+            CRendImage photo;
+            photo.m_name = platform::LocalPathToStored(file);
+            photo.m_pixelWidth = photo.m_pixelHeight = 10;
+            photo.m_frameX = photo.m_frameY = 10;
+            photo.m_photoWidth = photo.m_cropWidth = photo.m_frameWidth = 100;
+            photo.m_photoHeight = photo.m_cropHeight = photo.m_frameHeight = 100;
+            photo.m_outline.push_back(outline());
+            photo.m_clipCombineMode = mode;
+            photo.m_styles.push_back(style(dash));
+            photo.m_reRender = 1;
+            QImage drawn = Canvas(120, 120);
+            {
+                QPainter p(&drawn);
+                photo.Draw(p, 1.0f, nullptr, 1, 0);
+            }
+
+            // Both edges are smoothed, and the photo's picture is one pixel
+            // wider than its frame: a pixel differs when one draws it fully
+            // and the other leaves it and its neighbours clear.
+            auto solid = [](const QImage& image, int x, int y) { return qAlpha(image.pixel(x, y)) > 220; };
+            auto clearAround = [](const QImage& image, int x, int y) {
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        if (image.valid(x + dx, y + dy) && qAlpha(image.pixel(x + dx, y + dy)) > 35)
+                            return false;
+                return true;
+            };
+            int differing = 0;
+            for (int y = 0; y < 120; ++y)
+                for (int x = 0; x < 120; ++x)
+                    differing += (solid(placeholder, x, y) && clearAround(drawn, x, y)) ||
+                                 (solid(drawn, x, y) && clearAround(placeholder, x, y));
+            EXPECT_EQ(differing, 0);
+            if (mode != 5) // complement: nothing of the picture is left
+                EXPECT_TRUE(Painted(drawn, 60, 80) || Painted(drawn, 15, 20)) << "the photo drew something";
+        }
+    }
+}

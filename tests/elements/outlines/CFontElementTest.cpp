@@ -5,6 +5,8 @@
 #include "document/CEnvParam.h"
 #include "elements/outlines/CFontPolyline.h"
 
+#include <cmath>
+
 using namespace outline_test;
 using velmora::test::FromHex;
 using velmora::test::MessageRecorder;
@@ -146,7 +148,8 @@ TEST(CFontElement, CutRecordReportsAndKeepsWhatWasRead)
         Reading(full.left(cut), [&](platform::ArchiveReader& ar) { back.ReadRecord(ar, 6); });
         EXPECT_FALSE(messages.Messages().isEmpty()) << cut;
         EXPECT_EQ(back.m_lengthsValid, 0);
-        EXPECT_EQ(back.GetPathLength(), back.GetPathLength()); // no crash on what is left
+        EXPECT_EQ(back.GetPathLength(), back.m_points.size() < 2 ? 0.0f : std::sqrt(8.0f)) << cut;
+        EXPECT_LE(back.m_points.size(), 2u) << cut;
     }
 }
 

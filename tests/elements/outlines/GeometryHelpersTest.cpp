@@ -52,10 +52,10 @@ TEST(GeometryHelpers, RotatePointAbout)
 
 TEST(GeometryHelpers, RotatePointAboutTruncatedDropsFractions)
 {
-    // 10 rotated by 30 degrees: offsets 8.66 and 5 -> 8 and 4 or 5.
+    // 10 rotated by 30 degrees: offsets 8.66 and 5 -> 8 and 5.
     const QPointF p = RotatePointAboutTruncated(0, 0, 10, 0, kPi / 6);
     EXPECT_EQ(p.x(), 8.0);
-    EXPECT_TRUE(p.y() == 4.0 || p.y() == 5.0);
+    EXPECT_EQ(p.y(), 5.0) << "whole-number offsets are not truncated down";
     // Truncation is toward zero on the negative side too.
     const QPointF n = RotatePointAboutTruncated(0, 0, 10, 0, kPi + kPi / 6);
     EXPECT_EQ(n.x(), -8.0);
