@@ -81,16 +81,7 @@ void BuildCachedPicture(CModelArea& slot, float hw, float hh, QPointF centre, fl
         }
     }
 
-    platform::NamedStorage* storage = CurrentWorkingStorage();
-    const QString& folder = Env().m_programFolder;
-    if (!slot.m_frame.m_name.empty()) {
-        const QImage frame = LoadResImageBitmap(slot.m_frame, storage, folder);
-        DrawBitmapOnto(&placeholder, &frame);
-    }
-    if (!slot.m_mask.m_name.empty()) {
-        const QImage mask = LoadResImageBitmap(slot.m_mask, storage, folder);
-        MaskBitmapByLuminance(&placeholder, &mask);
-    }
+    ApplyFrameMaskAndFade(&placeholder, slot.m_frame, slot.m_mask, 0);
 
     const QRectF box(0, 0, w2, h2);
     PathBuilder builder;

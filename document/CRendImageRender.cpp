@@ -276,16 +276,7 @@ void CRendImage::renderPicture(float zoom, const QImage* background, float sx, f
     });
     source = QImage();
 
-    CEnvParam& env = Env();
-    platform::NamedStorage* storage = CurrentWorkingStorage();
-    const QImage framePicture = LoadResImageBitmap(m_frame, storage, env.m_programFolder);
-    if (!framePicture.isNull())
-        DrawBitmapOnto(&photo, &framePicture);
-    const QImage maskPicture = LoadResImageBitmap(m_mask, storage, env.m_programFolder);
-    if (!maskPicture.isNull())
-        MaskBitmapByLuminance(&photo, &maskPicture);
-    if (m_transparency > 0)
-        FadeBitmap(&photo, m_transparency);
+    ApplyFrameMaskAndFade(&photo, m_frame, m_mask, m_transparency);
 
     // Where the cached picture lies: the frame widened by line and shadow.
     const ElementMargins m = GetBounds(ElementMargins{});

@@ -1,5 +1,6 @@
 #include "document/ImageLoader.h"
 
+#include "document/BitmapEffects.h"
 #include "document/CEnvParam.h"
 #include "document/CFontstyle.h"
 #include "document/CResImage.h"
@@ -119,4 +120,24 @@ void InstallTextureLoader()
             return LoadResImageBitmap(reference, CurrentWorkingStorage(), Env().m_programFolder);
         });
     });
+}
+
+void ApplyFrameMaskAndFade(QImage* picture, CResImage& frame, CResImage& mask, int transparency)
+{
+    if (!picture || picture->isNull())
+        return;
+    platform::NamedStorage* storage = CurrentWorkingStorage();
+    const QString& folder = Env().m_programFolder;
+    if (!frame.m_name.empty()) {
+        const QImage framePicture = LoadResImageBitmap(frame, storage, folder);
+        if (!framePicture.isNull())
+            DrawBitmapOnto(picture, &framePicture);
+    }
+    if (!mask.m_name.empty()) {
+        const QImage maskPicture = LoadResImageBitmap(mask, storage, folder);
+        if (!maskPicture.isNull())
+            MaskBitmapByLuminance(picture, &maskPicture);
+    }
+    if (transparency > 0)
+        FadeBitmap(picture, transparency);
 }

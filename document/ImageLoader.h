@@ -46,6 +46,12 @@ QImage LoadBitmapResource(int id);
 // programFolder is a local folder ending with '/'.
 QImage LoadResImageBitmap(CResImage& reference, platform::NamedStorage* storage, const QString& programFolder);
 
+// The finishing steps of an element's picture: the frame picture laid over
+// it, the mask hiding it where the mask is dark, then the fade by the
+// transparency percentage. Pictures come from the current working storage
+// and the program folder; a reference without a picture is skipped.
+void ApplyFrameMaskAndFade(QImage* picture, CResImage& frame, CResImage& mask, int transparency);
+
 // Makes style texture fills load their pictures through LoadResImageBitmap
 // with the current working storage and the program folder. Done when a
 // working storage becomes current; calling it again changes nothing.

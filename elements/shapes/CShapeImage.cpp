@@ -190,18 +190,7 @@ const QImage* CShapeImage::Render(int, int, int, int, float zoom, const QImage*,
     paintShape(
         zoom, p, m_filled == 1, m_filled == 1, [&](const QRectF& r) { return ShapePath(r, true); }, ox, oy);
 
-    if (!m_cachedPicture.isNull()) {
-        CEnvParam& env = Env();
-        platform::NamedStorage* storage = CurrentWorkingStorage();
-        const QImage framePicture = LoadResImageBitmap(m_frame, storage, env.m_programFolder);
-        if (!framePicture.isNull())
-            DrawBitmapOnto(&m_cachedPicture, &framePicture);
-        const QImage maskPicture = LoadResImageBitmap(m_mask, storage, env.m_programFolder);
-        if (!maskPicture.isNull())
-            MaskBitmapByLuminance(&m_cachedPicture, &maskPicture);
-        if (m_transparency > 0)
-            FadeBitmap(&m_cachedPicture, m_transparency);
-    }
+    ApplyFrameMaskAndFade(&m_cachedPicture, m_frame, m_mask, m_transparency);
     m_reRender = 0;
     return m_cachedPicture.isNull() ? nullptr : &m_cachedPicture;
 }

@@ -277,22 +277,7 @@ void CArtfont::renderTitlePlaceholder()
 
 void CArtfont::applyFramePictures()
 {
-    if (m_cachedPicture.isNull())
-        return;
-    platform::NamedStorage* storage = CurrentWorkingStorage();
-    const QString& folder = Env().m_programFolder;
-    if (!m_frame.m_name.empty()) {
-        const QImage frame = LoadResImageBitmap(m_frame, storage, folder);
-        if (!frame.isNull())
-            DrawBitmapOnto(&m_cachedPicture, &frame);
-    }
-    if (!m_mask.m_name.empty()) {
-        const QImage mask = LoadResImageBitmap(m_mask, storage, folder);
-        if (!mask.isNull())
-            MaskBitmapByLuminance(&m_cachedPicture, &mask);
-    }
-    if (m_transparency > 0)
-        FadeBitmap(&m_cachedPicture, m_transparency);
+    ApplyFrameMaskAndFade(&m_cachedPicture, m_frame, m_mask, m_transparency);
 }
 
 // ------------------------------------------------------------------ bounds
