@@ -186,9 +186,10 @@ public:
     void FitWholeView(bool markDirty);
     void UpdateScrollSizes();
     void SetZoom(int index);
-    // The steps after a placement on the user-interface thread: render,
-    // move the window, scroll sizes, repaint, remember the placed page.
-    void AfterPlacement(const IntRect& window);
+    // The steps after a placement on the user-interface thread: render
+    // (with the preview message when asked), move the window, scroll sizes,
+    // repaint, remember the placed page.
+    void AfterPlacement(const IntRect& window, int notifyPreview = 0);
     void OnSize(int cx, int cy);
     // A scroll bar moved to the position (0 horizontal, 1 vertical); the
     // position is held inside the range.

@@ -246,9 +246,9 @@ void CanvasController::SetZoom(int index)
         m_toolMode = TM_SELECT;
 }
 
-void CanvasController::AfterPlacement(const IntRect& window)
+void CanvasController::AfterPlacement(const IntRect& window, int notifyPreview)
 {
-    RenderPage(0, 0, 1, 1);
+    RenderPage(notifyPreview, 0, 1, 1);
     if (m_window)
         m_window->MoveWindow(window);
     UpdateScrollSizes();

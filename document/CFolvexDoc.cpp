@@ -207,7 +207,7 @@ void CFolvexDoc::releaseStorage(std::unique_ptr<WorkingStorage>& storage)
 
 // The album the storage's autosave holds is being replaced: it is no longer
 // offered after a crash.
-void CFolvexDoc::discardAutosave()
+void CFolvexDoc::DiscardAutosave()
 {
     platform::NamedStorage* storage = GetWorkingStorage();
     if (!storage)
@@ -256,7 +256,7 @@ bool CFolvexDoc::OnNewDocument()
         m_state = StateOpened;
         return true;
     }
-    discardAutosave();
+    DiscardAutosave();
 
     if (env.m_chooseAlbumTypeAtStart && env.m_pLibraryServices) {
         LibraryServices& library = *env.m_pLibraryServices;
@@ -494,6 +494,10 @@ bool CFolvexDoc::OnSaveDocument(const QString& path)
     m_pathName = path;
     m_title = QFileInfo(path).fileName();
     m_modified = false;
+    // The file now holds what the autosave held: a crash from here on must
+    // not offer the older autosave as unsaved work.
+    DiscardAutosave();
+    Env().m_changedSinceAutosave = 0;
     return true;
 }
 

@@ -70,6 +70,10 @@ public:
     // any moment leaves the previous autosave or the new one.
     bool WriteAutosave(const QString& albumPath);
 
+    // The storage's autosave no longer stands for unsaved work (the album was
+    // saved or replaced): it is deleted and the recovery entry unflagged.
+    void DiscardAutosave();
+
     // The slot whose page uses a picture or resource name, else -1.
     int FindPageByResource(const std::string& name) const;
 
@@ -104,7 +108,6 @@ public:
 private:
     void installStorage(std::unique_ptr<WorkingStorage> storage);
     static void releaseStorage(std::unique_ptr<WorkingStorage>& storage);
-    void discardAutosave();
     void publishStorage();
     bool readPhotoList(const QString& path);
     void offerMissingResources();

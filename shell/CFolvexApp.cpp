@@ -78,6 +78,10 @@ bool CFolvexApp::InitInstance(const QStringList& arguments, bool showSplash)
     m_view = new CFolvexView(m_document.get(), Env().m_interfaceStyle, m_frame.get());
     m_frame->SetView(m_view);
     m_frame->SetApplicationCommandHandler([this](int id) { OnApplicationCommand(id); });
+    QObject::connect(m_view, &CFolvexView::recentFileAdded, m_frame.get(), [this](const QString& path) {
+        addRecentFile(QFileInfo(path).absoluteFilePath());
+        fillRecentMenu();
+    });
     step("template");
 
     // A file argument opens that album; without one (or when it cannot be

@@ -19,6 +19,7 @@
 #include "shell/CXPButton.h"
 #include "shell/CanvasCommands.h"
 #include "shell/CanvasControllerServices.h"
+#include "shell/DocumentCommands.h"
 #include "shell/PageNavigation.h"
 #include "shell/ShellPictures.h"
 #include "shell/ViewLayout.h"
@@ -29,6 +30,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -108,7 +110,7 @@ CFolvexView::CFolvexView(CFolvexDoc* document, int interfaceStyle, QWidget* pare
     CEnvParam& env = Env();
     env.m_pDocument = document;
     env.m_pMainView = this;
-    m_albumPath = env.m_startFolder + QStringLiteral("无标题.vlm");
+    m_albumPath = DocumentCommands::UntitledPath();
     m_listKind = 1;
     createButtons();
     m_canvasView = new CCanvasView(this, this);
@@ -119,6 +121,7 @@ CFolvexView::CFolvexView(CFolvexDoc* document, int interfaceStyle, QWidget* pare
     env.m_pMainViewServices = this;
     for (int command : PageNavigation::kCommands)
         SetCommandHandler(command, [this, command] { OnNavigate(command); });
+    installDocumentCommands();
     SetCommandHandler(110, [this] { m_viewCommands.UndoRedo(false); });
     SetCommandHandler(111, [this] { m_viewCommands.UndoRedo(true); });
 }
@@ -197,9 +200,20 @@ void CFolvexView::UpdatePageLabel(int slot, bool force)
             frame->SetStatusPaneText(33921, PageNavigation::StatusText(slot, last, album->m_pageCount, single));
         }
     }
-    if (m_pageInfo && (force || m_pageInfo->m_text.isEmpty())) {
-        const QString name = platform::FromGbk(album->m_albumName);
-        m_pageInfo->m_text = PageNavigation::LabelText(name, slot, last, single);
+    if (m_pageInfo) {
+        // A temporary text stays until its timer ends it or a page switch
+        // forces the page's own text.
+        if (!m_tempTitleActive || force) {
+            const QString name = platform::FromGbk(album->m_albumName);
+            m_pageInfo->m_text = PageNavigation::LabelText(name, slot, last, single);
+            if (m_tempTitleActive) {
+                m_tempTitleActive = false;
+                if (m_tempTitleTimer)
+                    m_tempTitleTimer->stop();
+            }
+        } else {
+            m_pageInfo->m_text = m_tempTitle;
+        }
         m_pageInfo->update();
     }
     const std::array<bool, 4> enabled = PageNavigation::Enabled(slot, last, album->m_pageCount);
@@ -242,10 +256,11 @@ void CFolvexView::OnInitPages()
     // An album without a file is the untitled one of the start folder.
     if (state == CFolvexDoc::StateNewAlbum) {
         album->m_albumName = platform::ToGbk(m_document->GetTitle());
-        if (!m_document->GetPathName().isEmpty())
-            m_albumPath = m_document->GetPathName();
+        // Never the file of the album this one replaced.
+        m_albumPath = m_document->GetPathName().isEmpty() ? DocumentCommands::UntitledPath()
+                                                          : m_document->GetPathName();
     } else if (m_document->GetPathName().isEmpty()) {
-        m_albumPath = Env().m_startFolder + QStringLiteral("无标题.vlm");
+        m_albumPath = DocumentCommands::UntitledPath();
         album->m_albumName = platform::ToGbk(QStringLiteral("我的画册"));
         m_document->SetTitle(QStringLiteral("无标题"));
     } else {

@@ -19,6 +19,10 @@ class CanvasCommands;
 class CanvasControllerServices;
 class CanvasController;
 class CanvasServices;
+class DocumentCommandHost;
+class DocumentCommands;
+class DocumentDialogs;
+class QTimer;
 class CCanvasView;
 class CBmpButtonST;
 class CButtonST;
@@ -129,6 +133,26 @@ public:
     // Navigation commands 145, 112, 113, 146.
     void OnNavigate(int command);
 
+    // ---- Document commands and autosave (CFolvexViewDocument.cpp)
+    DocumentCommands& Documents() { return *m_documentCommands; }
+    // The file and property dialogs the commands open (tests answer them).
+    void SetDocumentDialogs(DocumentDialogs* dialogs);
+    void SetAlbumPath(const QString& path) { m_albumPath = path; }
+    // Commands 35150/128/147, 35149, 175/35143, 33104 and message 1133.
+    void OnFullScreen();
+    void OnFitView();
+    void OnAlbumInfo();
+    void OnEditAlbumTypes();
+    void OnFillModeDialog();
+    // Places and renders the current slot again and moves the canvas.
+    void RefreshCanvas(int notifyPreview);
+    // View timers 2 (autosave, every 60 s) and 1 (end of the temporary text).
+    void OnAutosaveTimer();
+    void OnTempTitleTimer();
+    // The thumbnail pane refilled for a new or opened album.
+    void RefillThumbnailPane();
+    bool TempTitleActive() const { return m_tempTitleActive; }
+
     // Re-runs the layout after a change of a layout setting.
     void Relayout();
     // Closing: a modified album asks to be saved (Yes/No/Cancel); false
@@ -154,6 +178,8 @@ signals:
     void pagePreview(int pageIndex);
     void initPages();
     void pageContentChanged(int what);
+    // A saved or opened album file for the recent-file list.
+    void recentFileAdded(const QString& path);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -170,6 +196,7 @@ private:
     void drawCategoryTabs(QPainter& p);
     void refreshInterfaceColour();
     void showCombineOrBreak();
+    void installDocumentCommands();
     QColor interfaceColour() const;
 
     CFolvexDoc* m_document = nullptr;
@@ -202,4 +229,12 @@ private:
     int m_toolbarMode = 0;
     int m_paneCurrentPage = -1;
     int m_zoomIndex = 1;
+
+    std::unique_ptr<DocumentDialogs> m_documentWindows;
+    std::unique_ptr<DocumentCommandHost> m_documentHost;
+    std::unique_ptr<DocumentCommands> m_documentCommands;
+    QTimer* m_autosaveTimer = nullptr;
+    QTimer* m_tempTitleTimer = nullptr;
+    QString m_tempTitle;
+    bool m_tempTitleActive = false;
 };

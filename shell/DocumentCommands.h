@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <string>
+
+class CAlbumData;
+class CFolvexDoc;
+
+// What the album commands need of the main view.
+class DocumentCommandHost {
+public:
+    virtual ~DocumentCommandHost() = default;
+    // The canvas page and its undo ring back into the current slot.
+    virtual void StoreCanvasPage() = 0;
+    // The album file's full path; the untitled one while it has no file.
+    virtual QString AlbumPath() const = 0;
+    virtual void SetAlbumPath(const QString& path) = 0;
+    // Message 1131, posted: the pages are initialised by the document state.
+    virtual void PostInitPages() = 0;
+    // The thumbnail pane shows the new album (its page templates or pages).
+    virtual void RefillThumbnailPane() = 0;
+    // The page label of the current slot.
+    virtual void UpdatePageLabel() = 0;
+    virtual void AddRecentFile(const QString& path) = 0;
+};
+
+// The windows the album commands open; tests answer them.
+class DocumentDialogs {
+public:
+    virtual ~DocumentDialogs() = default;
+    // The save-file dialog offering initialName; empty when cancelled.
+    virtual QString GetSavePath(const QString& initialName) = 0;
+    // The open-file dialog; empty when cancelled.
+    virtual QString GetOpenPath() = 0;
+    // The document properties dialog; true on OK with the edited strings.
+    virtual bool EditProperties(std::array<std::string, 7>& properties) = 0;
+    // The album information dialog; true on OK after the binding, the
+    // spread-edit flag and the resolution were written into the album.
+    virtual bool EditAlbumInformation(CAlbumData& album) = 0;
+    // The album type editor.
+    virtual void EditAlbumTypes() = 0;
+    // The fill-mode dialog on the environment's current style; true on OK.
+    virtual bool RunFillMode() = 0;
+};
+
+// The album-level commands of the main view without its window: new, open,
+// save, save as, properties, the fill-mode dialog's undo on Cancel and the
+// autosave.
+class DocumentCommands {
+public:
+    static constexpr const char* kFileFilter = "画册文件(*.vlm);;所有文件(*.*)";
+    static constexpr const char* kUntitledName = "无标题";
+    static constexpr const char* kDefaultSaveName = "我的画册";
+
+    DocumentCommands(CFolvexDoc& document, DocumentCommandHost& host, DocumentDialogs& dialogs);
+    void SetDialogs(DocumentDialogs& dialogs) { m_dialogs = &dialogs; }
+    DocumentDialogs& Dialogs() const { return *m_dialogs; }
+
+    // An album path that is empty or contains "无标题" has no file yet.
+    static bool IsUntitled(const QString& path);
+    // The path of an album that has no file: the start folder's "无标题.vlm".
+    static QString UntitledPath();
+    // The title a chosen file gives the album: its name without ".vlm".
+    static QString FileTitle(const QString& path);
+
+    // A modified album asks to be saved first: true when the command goes on.
+    // A save that was cancelled or failed stops the command, so the album is
+    // never dropped unsaved after the user said Yes.
+    bool SavePrompt();
+    // Commands 127, 125, 124, 126 and 32773; true when they changed something.
+    bool OnNewAlbum();
+    bool OnOpenAlbum();
+    bool OnSaveAlbum();
+    bool OnSaveAlbumAs();
+    bool OnAlbumProperties();
+    // Message 1133: Cancel restores the style the dialog edited.
+    void OnFillModeDialog();
+    // View timer 2: writes the autosave when the album changed since the
+    // last one. The changed flag is cleared only after a successful write,
+    // so a failed autosave is tried again at the next tick.
+    bool OnAutosave();
+
+private:
+    bool saveTo(const QString& path, const QString& title);
+
+    CFolvexDoc& m_document;
+    DocumentCommandHost& m_host;
+    DocumentDialogs* m_dialogs;
+};
