@@ -11,6 +11,7 @@
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "shell/CBmpButtonST.h"
+#include "shell/CImageListView.h"
 #include "shell/CMainFrame.h"
 #include "shell/CMyToolTipCtrl.h"
 #include "shell/CPageInfo.h"
@@ -119,6 +120,9 @@ CFolvexView::CFolvexView(CFolvexDoc* document, int interfaceStyle, QWidget* pare
         std::make_unique<CanvasControllerServices>(m_canvasView->Controller(), *m_canvasCommands, document);
     InstallCanvas(m_canvasView, m_canvasAdapter.get(), m_canvasCommands.get());
     env.m_pMainViewServices = this;
+    m_imageList = new CImageListView(this, this);
+    InstallThumbnailPane(m_imageList, m_imageList);
+    SetCommandHandler(114, [this] { OnShowAlbumPages(); });
     for (int command : PageNavigation::kCommands)
         SetCommandHandler(command, [this, command] { OnNavigate(command); });
     installDocumentCommands();

@@ -19,6 +19,7 @@ class CanvasCommands;
 class CanvasControllerServices;
 class CanvasController;
 class CanvasServices;
+class CImageListView;
 class DocumentCommandHost;
 class DocumentCommands;
 class DocumentDialogs;
@@ -71,7 +72,7 @@ public:
     // own them.
     bool OnCommand(int id) override;
     void SetCommandHandler(int id, std::function<void()> handler);
-    void SetPaneCurrentPage(int slot) { m_paneCurrentPage = slot; }
+    void SetPaneCurrentPage(int slot);
     int PaneCurrentPage() const { return m_paneCurrentPage; }
     void SetToolbarMode(int mode) { m_toolbarMode = mode; }
     int ToolbarMode() const { return m_toolbarMode; }
@@ -96,7 +97,7 @@ public:
     // the canvas's messages (CanvasHost).
     void OnUndoState(uint32_t wParam, uint32_t lParam) override;
     void OnSelectionKind(int kind) override;
-    void OnPagePreview(int pageIndex) override { emit pagePreview(pageIndex); }
+    void OnPagePreview(int pageIndex) override;
     void OnInitPages() override;
     void OnPageContentChanged(int what) override { emit pageContentChanged(what); }
     void OnViewCommand(int commandId) override { OnCommand(commandId); }
@@ -123,7 +124,7 @@ public:
     void CanvasCommand(int id) override;
     void PaneCommand(int id) override;
     void ViewCommand(int id) override { OnCommand(id); }
-    void SetPaneSelectedItem(int slot) override { m_paneCurrentPage = slot; }
+    void SetPaneSelectedItem(int slot) override { SetPaneCurrentPage(slot); }
     void RefreshCanvas() override { Relayout(); }
     void ShowPage(int slot) override { UpdatePageLabel(slot, true); }
     void ListRefresh() override { emit pageContentChanged(1); }
@@ -151,6 +152,13 @@ public:
     void OnTempTitleTimer();
     // The thumbnail pane refilled for a new or opened album.
     void RefillThumbnailPane();
+
+    // ---- Thumbnail pane and page previews (CFolvexViewPages.cpp)
+    CImageListView* ImageList() const { return m_imageList; }
+    // Command 114: the pane lists the album's pages.
+    void OnShowAlbumPages();
+    // The album page list: every slot's preview or page, the current one selected.
+    void FillAlbumPageList();
     bool TempTitleActive() const { return m_tempTitleActive; }
 
     // Re-runs the layout after a change of a layout setting.
@@ -230,6 +238,7 @@ private:
     int m_paneCurrentPage = -1;
     int m_zoomIndex = 1;
 
+    CImageListView* m_imageList = nullptr;
     std::unique_ptr<DocumentDialogs> m_documentWindows;
     std::unique_ptr<DocumentCommandHost> m_documentHost;
     std::unique_ptr<DocumentCommands> m_documentCommands;

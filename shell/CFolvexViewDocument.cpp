@@ -9,6 +9,7 @@
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
 #include "platform/Gbk.h"
+#include "shell/CImageListView.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTitleStatic.h"
 #include "shell/DocumentCommands.h"
@@ -33,6 +34,11 @@ public:
     void PostInitPages() override
     {
         QMetaObject::invokeMethod(&m_view, [view = &m_view] { view->OnInitPages(); }, Qt::QueuedConnection);
+    }
+    void AlbumChanging() override
+    {
+        if (CImageListView* pane = m_view.ImageList())
+            pane->StopThumbnailThread();
     }
     void RefillThumbnailPane() override { m_view.RefillThumbnailPane(); }
     void UpdatePageLabel() override
@@ -92,9 +98,6 @@ void CFolvexView::SetDocumentDialogs(DocumentDialogs* dialogs)
         m_documentCommands->SetDialogs(dialogs ? *dialogs : *m_documentWindows);
 }
 
-void CFolvexView::RefillThumbnailPane()
-{
-}
 
 void CFolvexView::OnAutosaveTimer()
 {

@@ -55,6 +55,7 @@ bool DocumentCommands::OnNewAlbum()
     LibraryServices* library = env.m_pLibraryServices;
     if (!library)
         return false;
+    m_host.AlbumChanging();
     const int result =
         env.m_templateSet <= 1 ? library->RunAlbumTypeChooser(m_document) : library->RunTemplateGallery(m_document);
     if (result != platform::IDOK)
@@ -81,6 +82,7 @@ bool DocumentCommands::OnOpenAlbum()
     const QString path = m_dialogs->GetOpenPath();
     if (path.isEmpty())
         return false;
+    m_host.AlbumChanging();
     if (!m_document.OpenAlbumFile(path, false))
         return false;
     m_host.SetAlbumPath(path);

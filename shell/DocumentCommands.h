@@ -19,6 +19,9 @@ public:
     virtual void SetAlbumPath(const QString& path) = 0;
     // Message 1131, posted: the pages are initialised by the document state.
     virtual void PostInitPages() = 0;
+    // The album is about to be replaced: nothing may read the old one's
+    // pages or pictures any more (the thumbnail pane's worker stops).
+    virtual void AlbumChanging() = 0;
     // The thumbnail pane shows the new album (its page templates or pages).
     virtual void RefillThumbnailPane() = 0;
     // The page label of the current slot.

@@ -25,7 +25,7 @@ std::array<bool, 4> PageNavigation::Enabled(int slot, int lastSlot, int pageCoun
     return {slot != 0, slot > 0, slot < lastSlot, slot != lastSlot};
 }
 
-QString PageNavigation::pagePart(int slot, int lastSlot, bool singlePage)
+QString PageNavigation::PagePart(int slot, int lastSlot, bool singlePage)
 {
     if (slot == 0)
         return QStringLiteral("封面");
@@ -40,10 +40,10 @@ QString PageNavigation::pagePart(int slot, int lastSlot, bool singlePage)
 
 QString PageNavigation::StatusText(int slot, int lastSlot, int pageCount, bool singlePage)
 {
-    return pagePart(slot, lastSlot, singlePage) + QStringLiteral("/共%1页").arg(pageCount);
+    return PagePart(slot, lastSlot, singlePage) + QStringLiteral("/共%1页").arg(pageCount);
 }
 
 QString PageNavigation::LabelText(const QString& albumName, int slot, int lastSlot, bool singlePage)
 {
-    return QStringLiteral("%1 (%2)").arg(albumName, pagePart(slot, lastSlot, singlePage));
+    return QStringLiteral("%1 (%2)").arg(albumName, PagePart(slot, lastSlot, singlePage));
 }

@@ -25,7 +25,6 @@ public:
     static QString StatusText(int slot, int lastSlot, int pageCount, bool singlePage);
     // The skinned style's label ("name (第4-5页)").
     static QString LabelText(const QString& albumName, int slot, int lastSlot, bool singlePage);
-
-private:
-    static QString pagePart(int slot, int lastSlot, bool singlePage);
+    // The page's own words: "封面", "底页", "第1页", "第7页", "第4-5页".
+    static QString PagePart(int slot, int lastSlot, bool singlePage);
 };

@@ -28,6 +28,7 @@ constexpr Picture kPictures[] = {
     {33926, 18, 18, "▤", 0x2E4053, kBlue}, {33928, 16, 16, "×", 0xC0392B, kBlue}, {291, 24, 14, "|◀", 0x1F618D, kWhite},
     {292, 30, 14, "◀", 0x1F618D, kWhite},  {293, 30, 14, "▶", 0x1F618D, kWhite},  {294, 24, 14, "▶|", 0x1F618D, kWhite},
     {223, 14, 14, "↩", 0xC0392B, kBlue},
+    {487, 16, 16, "✓", 0x229954, kBlue},   {479, 10, 10, "×", 0xC0392B, kWhite},
 };
 
 const Picture* find(int id)
