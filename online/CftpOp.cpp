@@ -112,6 +112,18 @@ int CftpOp::transferCommand(const std::string& text)
     return result == 1 && ReplyCode(reply) == 125 ? 0 : result;
 }
 
+int CftpOp::startTransfer(bool binary, const std::string& text)
+{
+    int result = binary ? TypeBinary() : TypeAscii();
+    if (result == 0)
+        result = openDataConnection();
+    if (result == 0)
+        result = transferCommand(text);
+    if (result != 0)
+        m_data.Close();
+    return result;
+}
+
 int CftpOp::ReadReply(std::string& reply, int expectedCode)
 {
     reply.clear();
@@ -343,15 +355,9 @@ int CftpOp::ReceiveFileData(const QString& localPath, bool expect226, bool progr
 
 int CftpOp::RetrieveFile(const std::string& remoteName, const QString& localPath, bool progress)
 {
-    int result = TypeBinary();
-    if (result == 0)
-        result = openDataConnection();
-    if (result == 0)
-        result = transferCommand("RETR " + remoteName + "\r\n");
-    if (result != 0) {
-        m_data.Close();
+    const int result = startTransfer(true, "RETR " + remoteName + "\r\n");
+    if (result != 0)
         return result;
-    }
     if (!ReceiveFileData(localPath, true, progress)) {
         QFile::remove(localPath);
         return 1;
@@ -395,15 +401,9 @@ int CftpOp::SendFileData(const QString& localPath, int64_t offset)
 
 int CftpOp::StoreFile(const std::string& remoteName, const QString& localPath)
 {
-    int result = TypeBinary();
-    if (result == 0)
-        result = openDataConnection();
-    if (result == 0)
-        result = transferCommand("STOR " + remoteName + "\r\n");
-    if (result != 0) {
-        m_data.Close();
+    const int result = startTransfer(true, "STOR " + remoteName + "\r\n");
+    if (result != 0)
         return result;
-    }
     return SendFileData(localPath, 0) ? 0 : -1;
 }
 
@@ -415,15 +415,9 @@ int CftpOp::AppendFile(const std::string& remoteName, const QString& localPath)
         return -1;
     // The size query left the connection in ASCII type: the rest of the
     // file goes in binary, or a resumed upload would be corrupted.
-    int result = TypeBinary();
-    if (result == 0)
-        result = openDataConnection();
-    if (result == 0)
-        result = transferCommand("APPE " + remoteName + "\r\n");
-    if (result != 0) {
-        m_data.Close();
+    const int result = startTransfer(true, "APPE " + remoteName + "\r\n");
+    if (result != 0)
         return result;
-    }
     return SendFileData(localPath, std::min(std::max<int64_t>(remoteSize, 0), localSize)) ? 0 : -1;
 }
 
@@ -432,15 +426,9 @@ int CftpOp::receiveListing(const std::string& listCommand, std::string& listing)
     listing.clear();
     int result = PrintDirectory();
     if (result == 0)
-        result = TypeAscii();
-    if (result == 0)
-        result = openDataConnection();
-    if (result == 0)
-        result = transferCommand(listCommand);
-    if (result != 0) {
-        m_data.Close();
+        result = startTransfer(false, listCommand);
+    if (result != 0)
         return result;
-    }
     platform::TcpSocket data = takeDataSocket(false);
     if (!data.IsOpen())
         return -1;

@@ -83,6 +83,8 @@ public:
 private:
     int command(const std::string& text, int expectedCode, std::string* reply = nullptr);
     int transferCommand(const std::string& text);
+    // Sets the type, opens a data connection and sends the transfer command.
+    int startTransfer(bool binary, const std::string& text);
     int openDataConnection();
     // The data connection of the transfer, accepted from the server when
     // active; closed when it cannot be had.

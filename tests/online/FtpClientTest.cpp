@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "FtpServer.h"
 #include "MessageRecorder.h"
 #include "ScriptedServer.h"
@@ -24,18 +25,6 @@ QByteArray sample(int size)
     for (int i = 0; i < size; ++i)
         data[i] = static_cast<char>(i % 7 == 0 ? '\r' : i % 7 == 1 ? '\n' : (i * 31) & 0xFF);
     return data;
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 class FtpClient : public testing::Test {
@@ -89,14 +78,14 @@ TEST_F(FtpClient, LogsInAndRefusesABadPassword)
 TEST_F(FtpClient, UploadsAndDownloadsByteIdenticalInPassiveMode)
 {
     const QByteArray data = sample(300 * 1024 + 17);
-    ASSERT_TRUE(writeFile(local("up.bin"), data));
+    ASSERT_TRUE(velmora::test::WriteBytes(local("up.bin"), data));
     CftpOp ftp;
     ASSERT_EQ(ftp.Connect(0), 0);
     EXPECT_EQ(ftp.StoreFile("up.bin", local("up.bin")), 0);
     EXPECT_EQ(ftp.m_passive, 1);
-    EXPECT_EQ(readFile(remote("up.bin")), data);
+    EXPECT_EQ(velmora::test::ReadBytes(remote("up.bin")), data);
     EXPECT_EQ(ftp.RetrieveFile("up.bin", local("down.bin"), true), 0);
-    EXPECT_EQ(readFile(local("down.bin")), data);
+    EXPECT_EQ(velmora::test::ReadBytes(local("down.bin")), data);
     EXPECT_EQ(Env().m_progress.Status(), QStringLiteral("文件下载中(300K/300K)......"));
     EXPECT_EQ(ftp.GetRemoteFileSize("up.bin"), data.size());
 }
@@ -104,27 +93,27 @@ TEST_F(FtpClient, UploadsAndDownloadsByteIdenticalInPassiveMode)
 TEST_F(FtpClientActive, FallsBackToActiveModeWhenPassiveIsRefused)
 {
     const QByteArray data = sample(200 * 1024);
-    ASSERT_TRUE(writeFile(local("up.bin"), data));
+    ASSERT_TRUE(velmora::test::WriteBytes(local("up.bin"), data));
     CftpOp ftp;
     ASSERT_EQ(ftp.Connect(0), 0);
     EXPECT_EQ(ftp.StoreFile("up.bin", local("up.bin")), 0);
     EXPECT_EQ(ftp.m_passive, 0);
     EXPECT_EQ(ftp.m_localAddress, "127.0.0.1");
-    EXPECT_EQ(readFile(m_refusing.Root() + QStringLiteral("/up.bin")), data);
+    EXPECT_EQ(velmora::test::ReadBytes(m_refusing.Root() + QStringLiteral("/up.bin")), data);
     EXPECT_EQ(ftp.RetrieveFile("up.bin", local("down.bin"), false), 0);
-    EXPECT_EQ(readFile(local("down.bin")), data);
+    EXPECT_EQ(velmora::test::ReadBytes(local("down.bin")), data);
 }
 
 TEST_F(FtpClient, ResumedUploadIsByteIdentical)
 {
     // A size query switches to ASCII type; the rest must still go in binary.
     const QByteArray data = sample(500 * 1024 + 3);
-    ASSERT_TRUE(writeFile(local("album.dat"), data));
-    ASSERT_TRUE(writeFile(remote("album.dat"), data.left(123457)));
+    ASSERT_TRUE(velmora::test::WriteBytes(local("album.dat"), data));
+    ASSERT_TRUE(velmora::test::WriteBytes(remote("album.dat"), data.left(123457)));
     CftpOp ftp;
     ASSERT_EQ(ftp.Connect(0), 0);
     EXPECT_EQ(ftp.AppendFile("album.dat", local("album.dat")), 0);
-    EXPECT_EQ(readFile(remote("album.dat")), data);
+    EXPECT_EQ(velmora::test::ReadBytes(remote("album.dat")), data);
     EXPECT_EQ(Env().m_progress.bytesDone, data.size());
     EXPECT_EQ(Env().m_progress.Status(), QStringLiteral("画册数据传输中(500K/500K)......"));
 }
@@ -132,7 +121,7 @@ TEST_F(FtpClient, ResumedUploadIsByteIdentical)
 TEST_F(FtpClient, UploadWithRetryCompletesAPartialRemoteFile)
 {
     const QByteArray data = sample(256 * 1024);
-    ASSERT_TRUE(writeFile(local("album.dat"), data));
+    ASSERT_TRUE(velmora::test::WriteBytes(local("album.dat"), data));
     QDir().mkpath(remote("albumdata"));
     const struct {
         const char* name;
@@ -147,14 +136,14 @@ TEST_F(FtpClient, UploadWithRetryCompletesAPartialRemoteFile)
         if (c.remoteStart.isNull())
             QFile::remove(remote("albumdata/album.dat"));
         else
-            ASSERT_TRUE(writeFile(remote("albumdata/album.dat"), c.remoteStart));
+            ASSERT_TRUE(velmora::test::WriteBytes(remote("albumdata/album.dat"), c.remoteStart));
         CftpOp ftp;
         ftp.m_retryPauseMs = 10;
         ASSERT_EQ(ftp.Connect(0), 0);
         EXPECT_EQ(ftp.UploadWithRetry("album.dat", local("album.dat"), "albumdata", c.startFresh), 0) << c.name;
-        EXPECT_EQ(readFile(remote("albumdata/album.dat")), data) << c.name;
+        EXPECT_EQ(velmora::test::ReadBytes(remote("albumdata/album.dat")), data) << c.name;
     }
-    ASSERT_TRUE(writeFile(local("empty.dat"), {}));
+    ASSERT_TRUE(velmora::test::WriteBytes(local("empty.dat"), {}));
     CftpOp ftp;
     ASSERT_EQ(ftp.Connect(0), 0);
     EXPECT_EQ(ftp.UploadWithRetry("empty.dat", local("empty.dat"), "albumdata", true), 0);
@@ -164,7 +153,7 @@ TEST_F(FtpClient, UploadWithRetryCompletesAPartialRemoteFile)
 TEST_F(FtpClient, ResumesADownloadBehindTheLocalBytes)
 {
     const QByteArray data = sample(400 * 1024 + 9);
-    ASSERT_TRUE(writeFile(remote("update/pack.pak"), data));
+    ASSERT_TRUE(velmora::test::WriteBytes(remote("update/pack.pak"), data));
     const struct {
         const char* name;
         QByteArray localStart;
@@ -177,14 +166,14 @@ TEST_F(FtpClient, ResumesADownloadBehindTheLocalBytes)
     for (const auto& c : cases) {
         QFile::remove(local("pack.pak"));
         if (!c.localStart.isNull())
-            ASSERT_TRUE(writeFile(local("pack.pak"), c.localStart));
+            ASSERT_TRUE(velmora::test::WriteBytes(local("pack.pak"), c.localStart));
         Env().m_progress.bytesTotal = 0;
         Env().m_progress.bytesDone = 0;
         CftpOp ftp;
         ftp.m_retryPauseMs = 10;
         ASSERT_EQ(ftp.Connect(0), 0);
         EXPECT_EQ(ftp.DownloadWithRetry("pack.pak", local("pack.pak"), "update", true, true), 0) << c.name;
-        EXPECT_EQ(readFile(local("pack.pak")), data) << c.name;
+        EXPECT_EQ(velmora::test::ReadBytes(local("pack.pak")), data) << c.name;
         EXPECT_EQ(Env().m_progress.bytesTotal, data.size()) << c.name;
     }
 }
@@ -204,9 +193,9 @@ TEST_F(FtpClient, RetriesEndWhenTheFileNeverComes)
 
 TEST_F(FtpClient, SizeAndListingTakeExactNames)
 {
-    ASSERT_TRUE(writeFile(remote("a.pak"), QByteArray(10, 'a')));
-    ASSERT_TRUE(writeFile(remote("a.pak.bak"), QByteArray(999, 'b')));
-    ASSERT_TRUE(writeFile(remote("with blank.txt"), QByteArray(5, 'c')));
+    ASSERT_TRUE(velmora::test::WriteBytes(remote("a.pak"), QByteArray(10, 'a')));
+    ASSERT_TRUE(velmora::test::WriteBytes(remote("a.pak.bak"), QByteArray(999, 'b')));
+    ASSERT_TRUE(velmora::test::WriteBytes(remote("with blank.txt"), QByteArray(5, 'c')));
     QDir().mkpath(remote("folder"));
     CftpOp ftp;
     ASSERT_EQ(ftp.Connect(0), 0);
@@ -263,7 +252,7 @@ TEST(FtpScripted, ReadsSplitAndCombinedReplies)
         EXPECT_EQ(ftp.RetrieveFile("file.bin", folder.path() + "/file.bin", false), 0);
         EXPECT_EQ(ftp.m_passive, 1);
     }
-    EXPECT_EQ(readFile(folder.path() + "/file.bin").toStdString(), payload);
+    EXPECT_EQ(velmora::test::ReadBytes(folder.path() + "/file.bin").toStdString(), payload);
     EXPECT_EQ(control.ReceivedLines(), (std::vector<std::string>{"USER u", "PASS p", "TYPE I", "REST 100", "REST 0",
                                                                  "TYPE I", "PASV", "RETR file.bin", "QUIT"}));
     Env().m_systemInfo = tagSYSTEMINFO{};

@@ -1,7 +1,9 @@
 #include "HttpServer.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -23,7 +25,8 @@ HttpServer::HttpServer()
     config += "error_log " + QFile::encodeName(folder) + "/error.log;\nevents { worker_connections 64; }\nhttp {\n";
     for (const char* temp : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"})
         config += QByteArray("  ") + temp + "_temp_path " + QFile::encodeName(folder) + "/" + temp + ";\n";
-    config += "  access_log off;\n  sendfile on;\n  server {\n    listen 127.0.0.1:" + QByteArray::number(port) +
+    config += "  log_format ranges '$status $http_range';\n  access_log " + QFile::encodeName(folder) +
+              "/access.log ranges;\n  sendfile on;\n  server {\n    listen 127.0.0.1:" + QByteArray::number(port) +
               ";\n    root " + QFile::encodeName(Root()) + ";\n  }\n}\n";
     QFile conf(folder + QStringLiteral("/nginx.conf"));
     if (!conf.open(QIODevice::WriteOnly) || conf.write(config) != config.size())
@@ -39,6 +42,21 @@ QString HttpServer::Log() const
 {
     QFile log(m_server.Folder() + QStringLiteral("/error.log"));
     return m_server.Log() + (log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString());
+}
+
+QStringList HttpServer::AccessLog(int expectedLines) const
+{
+    QStringList lines;
+    QDeadlineTimer deadline(5000);
+    do {
+        QFile log(m_server.Folder() + QStringLiteral("/access.log"));
+        if (log.open(QIODevice::ReadOnly))
+            lines = QString::fromLatin1(log.readAll()).split('\n', Qt::SkipEmptyParts);
+        if (lines.size() >= expectedLines)
+            break;
+        QThread::msleep(20);
+    } while (!deadline.hasExpired());
+    return lines;
 }
 
 QString HttpServer::Url(const QString& path) const
