@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class CFontElement;
 class CTextImage;
 class QPainter;
 class QPainterPath;
@@ -118,8 +119,15 @@ public:
     // laid-out extent, draws when a painter is given; returns the bounds.
     QRectF DrawText(QRectF out, QPainter* graphics, int editing);
     QRectF DrawFrame(QRectF out, QPainter* graphics);
-    float DrawTextLine(QPainterPath& selection, QPainterPath& cells, QPainter* graphics, int line, int editing,
-                       QPainterPath& glyphs, float penX, float penY);
+    // What a layout pass gathers, in element coordinates before the text
+    // matrix: the bounds of every glyph, of the selected glyphs (all when
+    // nothing is selected) and of every character's cell.
+    struct LayoutExtents {
+        QRectF glyphs, selection, cells;
+        bool anyGlyph = false;
+    };
+    // One line: returns the height it takes.
+    float DrawTextLine(LayoutExtents& extents, QPainter* graphics, int line, int editing, float penX, float penY);
     // Rebuilds the cached picture.
     void RenderBitmap(int editing);
     // Whether byte index of line is selected: 1 inside a selection, 0 when
@@ -224,6 +232,31 @@ private:
     // The caret search of one line (top y in layout units).
     void searchCaretInLine(tagCARETINFO& caret, int line, const std::string& text, float top);
     void applyFramePictures();
+
+    // Within one layout pass every point of a character on a text path
+    // shares the curve point at its cell's middle: it is kept here for the
+    // character being placed (not stored, not copied).
+    struct CurvePointMemo {
+        bool active = false;
+        const CFontElement* curve = nullptr;
+        double at = 0;
+        QPointF point, normal;
+    };
+    CurvePointMemo m_curveMemo;
+    struct CurveMemoScope {
+        explicit CurveMemoScope(CurvePointMemo& m) : memo(m), outer(m.active)
+        {
+            memo.active = true;
+            memo.curve = nullptr;
+        }
+        ~CurveMemoScope()
+        {
+            memo.active = outer;
+            memo.curve = nullptr;
+        }
+        CurvePointMemo& memo;
+        bool outer;
+    };
 
     friend class ArtfontRenderer;
 };

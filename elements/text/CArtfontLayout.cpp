@@ -131,8 +131,14 @@ QPointF CArtfont::placeOnCurve(float x, float y, float penX, float cellAdvance, 
     if ((m_outlineMode == 1 || m_outlineMode == 3) && !m_outline.empty()) {
         CFontElement& curve = *m_outline[0];
         const float s = curve.GetPathLength() / W;
-        QPointF normal;
-        const QPointF p = curve.PointAt((penX + cellAdvance / 2) * s, normal);
+        const float at = (penX + cellAdvance / 2) * s;
+        CurvePointMemo& memo = m_curveMemo;
+        if (!memo.active || memo.curve != &curve || memo.at != at) {
+            memo.point = curve.PointAt(at, memo.normal);
+            memo.curve = memo.active ? &curve : nullptr;
+            memo.at = at;
+        }
+        const QPointF p = memo.point, normal = memo.normal;
         const double a = (x - penX - cellAdvance / 2) * s;
         const double c = (y - kCurveBand * H) * s;
         const double nx = normal.x(), ny = normal.y();
@@ -386,6 +392,7 @@ QSizeF CArtfont::WrapLine(int line, std::vector<tagSUBLINEINFO>* subLines, const
 
 QSizeF CArtfont::MeasureText(tagCARETINFO* caret)
 {
+    const CurveMemoScope memo(m_curveMemo);
     const std::vector<std::string> lines = Lines();
     if (caret && caret->mode == tagCARETINFO::kByPoint)
         caret->line = -1;

@@ -37,21 +37,20 @@ QRectF positive(float x, float y, float w, float h)
 
 QRectF CArtfont::DrawText(QRectF out, QPainter* graphics, int editing)
 {
+    const CurveMemoScope memo(m_curveMemo);
     UpdateLayout(editing);
     out = DrawFrame(out, graphics);
 
     float y0 = blockOffsetY();
 
-    QPainterPath glyphs, selection, cells;
-    glyphs.setFillRule(Qt::WindingFill);
-    selection.setFillRule(Qt::WindingFill);
+    LayoutExtents extents;
     const size_t lineCount = Lines().size();
     for (size_t i = 0; i < lineCount; ++i)
-        y0 += DrawTextLine(selection, cells, graphics, int(i), editing, glyphs, 0, y0);
+        y0 += DrawTextLine(extents, graphics, int(i), editing, 0, y0);
 
-    const QRectF C = cells.boundingRect();
-    QRectF G = glyphs.boundingRect();
-    if (!m_fixedDesignSize && m_wrap && !glyphs.isEmpty())
+    const QRectF C = extents.cells;
+    QRectF G = extents.glyphs;
+    if (!m_fixedDesignSize && m_wrap && extents.anyGlyph)
         G.adjust(-0.5, -0.5, 0.5, 0.5);
     out = out.isNull() ? G : (G.isNull() ? out : out.united(G));
     const QRectF E = positive(m_frameX, m_frameY, m_frameWidth, m_frameHeight);
@@ -86,7 +85,7 @@ QRectF CArtfont::DrawText(QRectF out, QPainter* graphics, int editing)
     }
     m_matrix = std::make_unique<QTransform>(sx, 0, 0, sy, dx, dy);
 
-    QRectF extent = selection.boundingRect();
+    QRectF extent = extents.selection;
     MapRectFromElement(extent);
     m_laidOutExtent = extent;
     return out;
@@ -171,8 +170,7 @@ QRectF CArtfont::DrawFrame(QRectF out, QPainter* graphics)
     return out;
 }
 
-float CArtfont::DrawTextLine(QPainterPath& selection, QPainterPath& cells, QPainter* graphics, int n, int editing,
-                             QPainterPath& glyphs, float x0, float y0)
+float CArtfont::DrawTextLine(LayoutExtents& extents, QPainter* graphics, int n, int editing, float x0, float y0)
 {
     const std::vector<std::string> lines = Lines();
     if (n < 0 || size_t(n) >= lines.size())
@@ -248,9 +246,13 @@ float CArtfont::DrawTextLine(QPainterPath& selection, QPainterPath& cells, QPain
         glyph.setFillRule(Qt::WindingFill);
         AddGlyphOutline(style.m_sameHeight && !userFont, style.m_glyphOutline, metrics, glyph, reference, dbcs,
                         subHeight, x1, y1);
-        glyphs.addPath(glyph);
-        if (q >= 0)
-            selection.addPath(glyph);
+        const QRectF G1 = glyph.boundingRect();
+        if (!glyph.isEmpty()) {
+            extents.anyGlyph = true;
+            extents.glyphs |= G1;
+            if (q >= 0)
+                extents.selection |= G1;
+        }
 
         const float y2 = y1 + subHeight;
         const int ti = int(t);
@@ -265,18 +267,17 @@ float CArtfont::DrawTextLine(QPainterPath& selection, QPainterPath& cells, QPain
         at(x1 + t, y2);
         for (int k = kCellSteps - 1; k >= 0; --k)
             at(x1 + float(k * ti / kCellSteps), y2);
-        QPainterPath cellPath;
-        cellPath.addPolygon(cell);
-        cellPath.closeSubpath();
-        cells.addPath(cellPath);
-        const QRectF G1 = glyph.boundingRect();
+        extents.cells |= cell.boundingRect();
 
         if (!graphics)
             continue;
-        const QPainterPath shownCell = toPicture.map(cellPath);
         const QPainterPath shown = toPicture.map(glyph);
-        if (q == 1 && editing)
-            graphics->fillPath(shownCell, QColor::fromRgba(kSelectionHighlight));
+        if (q == 1 && editing) {
+            QPainterPath cellPath;
+            cellPath.addPolygon(cell);
+            cellPath.closeSubpath();
+            graphics->fillPath(toPicture.map(cellPath), QColor::fromRgba(kSelectionHighlight));
+        }
         if (style.m_shadowOn && unit > 0) {
             const float hh = std::fabs(m_frameHeight);
             const float dx = style.m_shadowOffsetX * hh / unit / 10 * s;

@@ -139,3 +139,94 @@ TEST_F(ArtfontDraw, ShadowOffsetInUnitsOfA)
     // The picture holds the shadow: the render rectangle reaches beyond the box.
     EXPECT_GE(a->m_renderWidth, 100.0f);
 }
+
+TEST_F(ArtfontDraw, ThickLinesStayOutsideTheGlyphThinOnesCrossItsEdge)
+{
+    // Red lines around a black "I": count the red pixels that fall where the
+    // glyph alone is black.
+    auto redInsideGlyph = [](float lineWidth) {
+        auto a = MakeArtfont("I", "Arial", 120, 100, 160);
+        a->Render(0, 0, 0, 0, 1.0f, nullptr, 0);
+        const QImage plain = a->CachedPicture();
+        CFontstyle& s = *a->m_styles[0];
+        s.m_lineDash = CFontstyle::kSolidLine;
+        s.m_lineColor = 0x0000FF;
+        s.m_lineWidth = lineWidth;
+        a->m_reRender = 1;
+        a->Render(0, 0, 0, 0, 1.0f, nullptr, 0);
+        const QImage lined = a->CachedPicture();
+        // The line widens the picture's margins: compare about the centres.
+        const int dx = (lined.width() - plain.width()) / 2, dy = (lined.height() - plain.height()) / 2;
+        int red = 0, black = 0;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x) {
+                const QRgb p = plain.pixel(x, y);
+                if (qAlpha(p) < 250 || qRed(p) > 20)
+                    continue;
+                ++black;
+                const QRgb q = lined.pixel(x + dx, y + dy);
+                red += qRed(q) > qGreen(q) + 60 ? 1 : 0; // reddish, smoothing included
+            }
+        EXPECT_GT(black, 200);
+        return red;
+    };
+    EXPECT_GT(redInsideGlyph(2), 100) << "a line of 2 units is stroked across the edge";
+    EXPECT_LT(redInsideGlyph(8), 10) << "a thicker one only outside";
+}
+
+TEST_F(ArtfontDraw, PictureHoldsEverythingTheTextDraws)
+{
+    // A far shadow to the lower left, a thick line and a frame line: nothing
+    // is cut at the picture's edges.
+    auto a = MakeArtfont("字A", "黑体", 60, 140, 70);
+    CFontstyle& s = *a->m_styles[2]; // "A"
+    s.m_shadowOn = 1;
+    s.m_shadowColor = 0x00FF00;
+    s.m_shadowTransparency = 0;
+    s.m_shadowOffsetX = -40;
+    s.m_shadowOffsetY = 30;
+    s.m_lineDash = CFontstyle::kSolidLine;
+    s.m_lineWidth = 6;
+    a->m_defaultStyle.m_lineDash = CFontstyle::kSolidLine;
+    a->m_defaultStyle.m_lineWidth = 4;
+    const QImage* picture = a->Render(0, 0, 0, 0, 1.5f, nullptr, 0);
+    ASSERT_TRUE(picture && !picture->isNull());
+    int shadow = 0, edge = 0;
+    for (int y = 0; y < picture->height(); ++y)
+        for (int x = 0; x < picture->width(); ++x) {
+            const QRgb p = picture->pixel(x, y);
+            shadow += qGreen(p) > 200 && qRed(p) < 60 && qAlpha(p) == 255 ? 1 : 0;
+            const bool border = x == 0 || y == 0 || x == picture->width() - 1 || y == picture->height() - 1;
+            edge += border && qAlpha(p) > 0 && qGreen(p) > 200 && qRed(p) < 60 ? 1 : 0;
+        }
+    EXPECT_GT(shadow, 100);
+    EXPECT_EQ(edge, 0) << "the shadow reaches no edge of the picture";
+    // The picture's rectangle holds the element's box.
+    const QRectF render = QRectF(a->m_renderX, a->m_renderY, a->m_renderWidth, a->m_renderHeight).normalized();
+    EXPECT_TRUE(render.contains(QRectF(10, 20, 140, 70)));
+    EXPECT_LT(render.left(), 10.0) << "the shadow lies left of the box";
+}
+
+TEST_F(ArtfontDraw, HighlightFollowsATextPath)
+{
+    // Along an arch the selected character's highlight is turned with it:
+    // its cells are not an upright box.
+    auto a = MakeArtfont("ABCDEFGH", "Arial", 30, 300, 150);
+    a->SetArtShape(503);
+    ASSERT_FALSE(a->m_outline.empty());
+    a->m_selStartChar = 0;
+    a->m_selEndChar = 1;
+    a->Render(0, 0, 0, 0, 1.0f, nullptr, 1);
+    const QImage& picture = a->CachedPicture();
+    QRect box;
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixel(x, y) == 0xFFADD6FFu) {
+                box |= QRect(x, y, 1, 1);
+                ++count;
+            }
+    ASSERT_GT(count, 30);
+    // A turned quadrilateral fills clearly less of its bounding box.
+    EXPECT_LT(count, box.width() * box.height() * 0.8);
+}
