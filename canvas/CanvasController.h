@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CanvasClock;
@@ -89,28 +90,84 @@ enum CanvasDragMode : int {
     TM_SELECT = 0,
     TM_MOVE = 1,
     TM_SIZE_SIDE1 = 2,
+    TM_SIZE_SIDE2 = 3,
+    TM_SIZE_SIDE3 = 4,
+    TM_SIZE_SIDE4 = 5,
     TM_ROTATE = 6,
     TM_MOVE_IN_CROP = 7,
+    TM_INSERT_TEXT = 8,
+    TM_DRAG_HGUIDE = 9,
+    TM_DRAG_VGUIDE = 10,
+    TM_DRAG_GUIDES = 11,
+    TM_WINDOW_SELECT = 12,
     TM_ADJUST_HANDLE = 13,
     TM_TEXT_PATH = 14,
     TM_TEXT_PRESS = 15,
     TM_SIZE_CORNER1 = 16,
+    TM_SIZE_CORNER2 = 17,
+    TM_SIZE_CORNER3 = 18,
+    TM_SIZE_CORNER4 = 19,
     TM_ZOOM_WINDOW = 20,
+    TM_INSERT_SHAPE = 21,
     TM_GLYPH_NODE = 22,
     TM_GLYPH_MOVE = 23,
     TM_SPLINE_INPUT = 24,
+    TM_INSERT_NODE = 25,
     TM_POLYLINE_INPUT = 26,
     TM_CLIP_SHAPE1 = 27,
     TM_CLIP_SHAPE2 = 28,
     TM_CLIP_SHAPE3 = 29,
     TM_CLIP_SHAPE4 = 30,
+    TM_BALLOON_ADJUST = 34,
+    TM_BALLOON_FRAME1 = 35,
+    TM_BALLOON_FRAME9 = 43,
+    TM_BALLOON_POINT = 44,
+    TM_INSERT_CARTOON = 45,
+    TM_BALLOON_HANDLE = 47,
+    TM_BALLOON_BASE = 48,
+    TM_INSERT_CALENDAR = 50,
     TM_EDIT_CONTENT = 51,
+};
+
+// Key flags of the mouse handlers.
+enum MouseKeyFlag : int {
+    MK_LBUTTON = 1,
+    MK_SHIFT = 4,
+    MK_CONTROL = 8,
+};
+
+// The cursor a mouse move asks for: a cursor picture of the program by its
+// number, or one of the system's.
+enum CanvasCursor : int {
+    CURSOR_UNCHANGED = -1,
+    CURSOR_ARROW = 32512,
+    CURSOR_IBEAM = 32513,
+    CURSOR_CROSS = 32515,
+    CURSOR_SIZE_WE = 134,
+    CURSOR_SIZE_NS = 135,
+    CURSOR_ROTATE = 136,
+    CURSOR_NODE = 302,
+    CURSOR_MOVE = 381,
+    CURSOR_GRAB = 382,
+    CURSOR_SIZE_DIAGONAL = 464,
+    CURSOR_ZOOM = 475,
+    CURSOR_ADD_SELECTION = 33999,
+};
+
+// What the photo processing dialog gives back: the part of the picture to
+// show, the transparency and, when one was chosen, a new picture (a stream
+// of the working storage).
+struct PhotoEditResult {
+    QRectF crop;
+    int transparency = 0;
+    std::string newPicture;
 };
 
 // The frame of a running drag, as the overlay draws it.
 struct DragFrame {
     QRectF rect;
     double scale = 1.0;
+    double scaleY = 1.0; // the vertical scale where it differs (resizing)
     double angle = 0.0;
     std::array<int, 4> values{}; // label x, label y, angle-label flag, drag flag
     bool valid = false;
@@ -229,12 +286,6 @@ public:
     void ClearSlotLinks();
     CRendImage* GetSelectedElement() const;
     int GetSelectedType() const;
-    // A press of the left button at a client point: on the selected element
-    // it arms the drag its hit answers, elsewhere it selects the element
-    // under the point. The tool mode it leaves.
-    int SelectAt(QPoint client);
-    // The press ended: no drag runs any more.
-    void EndPress();
 
     // ---- overlays (CanvasOverlay.cpp)
     // The canvas client area composed: page bitmap, book marks, grid and
@@ -256,6 +307,49 @@ public:
     static double RulerMajorStep(double pixelsPerMm);
     // The arguments of the ordinary paint (the selection as it stands).
     PaintArgs SelectionPaintArgs(int drawCaret) const;
+
+    // ---- mouse input and tool modes (CanvasMouseInput.cpp)
+    // The mouse handlers of the canvas window: key flags are MouseKeyFlag
+    // bits, points client points. The move answers the cursor to show.
+    void OnLButtonDown(int flags, QPoint client);
+    int OnMouseMove(int flags, QPoint client);
+    void OnLButtonUp(int flags, QPoint client);
+    void OnLButtonDblClk(int flags, QPoint client);
+    // delta: the wheel's step (120 a notch); always handled.
+    bool OnMouseWheel(int flags, int delta, QPoint client);
+    // Edits an element by its kind: typing in a text, content editing of a
+    // comic or calendar, the photo dialog for photos.
+    void EditElement(CRendImage* element, int keepFrame);
+    // What the photo dialog's OK changes: frame fitted to the new crop, the
+    // crop, transparency and new picture, the slot's place, one undo step.
+    void ApplyPhotoEdit(CRendImage& element, const PhotoEditResult& result, int keepFrame);
+    // The photo processing dialog, installed by the window layer: true on
+    // OK with the result filled in. Without it photos are not edited.
+    std::function<bool(CRendImage&, PhotoEditResult&)> m_photoDialog;
+    // Groups of tool modes: drags of the selection tool and of the balloon
+    // and glyph handles; curve input that follows the pointer with the
+    // button up too.
+    static bool IsDragMode(int mode);
+    static bool IsTrackingMode(int mode);
+    QString GetPhotoInfoText(int index);
+    void ShowToolHint();
+    // The status hint of a tool mode with the button up or down.
+    static QString ToolHint(int mode, bool buttonDown);
+
+    // ---- selection press and transform drags (CanvasTransformDrag.cpp)
+    void FlipHorizontal();
+    void FlipVertical();
+    // The slot of a live element linked to a slot that is not used, else -1
+    // (-1 names the selected element). Such an element is locked.
+    int GetElementSlot(int index) const;
+    int IndexInZOrder(int index) const;
+    // Gives the element the frame (in its own turned frame) so that the
+    // sides the frame kept stay where they are on the page; mirroring kept.
+    static void PlaceFrameAboutCentre(CRendImage& element, const QRectF& frame, QPointF oldCentre);
+    // Puts the element back among the others by its layer.
+    void InsertByLayer(int index);
+    // The selected element behind the background, at the bottom.
+    void SendBehindBackground(int withUndo);
 
     // ---- text typed in place (CanvasTextSelection.cpp)
     // The text of the edited element: the art font itself or the selected
@@ -279,6 +373,29 @@ public:
     bool LocateCaret(QPointF p, int pick);
     // The caret's ends at its line and character (the caret tick).
     bool PlaceCaret();
+
+    // ---- insertion tools (CanvasInsertion.cpp)
+    // In-place typing in a text, or without one a new text at the client
+    // point (the text tool's click).
+    void BeginTextEditing(CRendImage* text, QPoint client);
+    // A new calendar with its top-left corner at the client point; nothing
+    // when calendars are not part of the program.
+    void InsertCalendarAt(QPoint client);
+
+    // ---- curve and clip input, curve completion (CanvasCurveInput.cpp)
+    // Commands 32842 "完成", 33101 "封闭样条", 32843 "取消".
+    void OnFinishCurve();
+    void OnCloseCurve();
+    void OnCancelCurve();
+    // The point a Shift press makes of p after last: on an axis or a
+    // 45-degree diagonal.
+    static QPointF SnapWithShift(QPointF last, QPointF p);
+    // The kind of the next polyline point: 4 (the last point becomes a
+    // control point) with Ctrl alone after a straight point, else 1.
+    static uint32_t NextPointKind(int flags, const std::vector<uint32_t>& kinds, size_t count);
+    // A page point as a clip point of the element: unturned, from the
+    // frame's visible corner, held inside it.
+    static QPointF ClipPointOf(const CRendImage& element, QPointF p);
 
     // ---- members (the design's names)
     QImage m_pageBitmap;
@@ -324,6 +441,11 @@ public:
     DragFrame m_dragFrame;
     int m_caretBlink = 0;
 
+    // The drag preview marks the slot or photo under this client point as
+    // the drop target.
+    bool m_dragDropMark = false;
+    QPoint m_dragClient;
+
     // Scroll state kept for the window's scroll bars.
     QSize m_scrollTotal{100, 100};
     QPoint m_scrollMax; // largest positions
@@ -348,6 +470,63 @@ private:
     void invalidate();
     void rescaleContent(float s, bool markDirty);
     void paintOverlays(QPainter& g, const PaintArgs& a, int offX, int offY);
+
+    // Mouse input helpers (CanvasMouseInput.cpp and neighbours).
+    bool pressBeforeCapture(int flags, QPoint client, QPointF p);
+    bool selectionPress(int flags, QPoint client, QPointF p);
+    void notifySelectionChanged();
+    void commonPressEnd(int flags, QPointF p);
+    void commonReleaseEnd();
+    int moveCursor(int flags, QPointF p, bool buttonDown);
+    void dragStep(int flags, QPointF p);
+    void releaseStep(int flags, QPointF p);
+    bool inPageRect(QPointF p) const;
+    IntRect pageRect() const;
+    int pageSideOf(QPointF p) const;
+    float mmPerUnit() const;
+    void showSize(float w, float h);
+    void appendNewElement(std::unique_ptr<CRendImage> element, QPointF p);
+    // Transform drags (CanvasTransformDrag.cpp).
+    struct GridSnap {
+        bool on = false;
+        int step = 0, offsetX = 0, offsetY = 0;
+    };
+    GridSnap gridSnap() const;
+    void makeDragPicture();
+    void moveStep(int flags, QPointF p);
+    void moveRelease(int flags, QPointF p);
+    void sideStep(QPointF p);
+    void sideRelease(QPointF p, const GridSnap& snap);
+    bool cornerFrame(QPointF p, QRectF& frame, double& kx, double& ky);
+    void cornerStep(QPointF p);
+    bool cornerRelease(QPointF p);
+    double rotationAt(QPointF p) const;
+    void cropStep(QPointF p);
+    void cropRelease(QPointF p);
+    QPointF cropShift(QPointF p) const;
+    void adjustStep(QPointF p);
+    void adjustRelease(QPointF p);
+    void guideStep(QPointF p);
+    void bandStep(QPointF p);
+    void windowSelectRelease(QPointF p);
+    void zoomWindowRelease(QPointF p);
+    void dropIntoSlot(CRendImage& e, int slot, QPointF p, int& side, QPointF& moved);
+    void replacePhoto(CRendImage& e, int other, int& side, QPointF& moved);
+    void flip(bool horizontal);
+    // A template slot's rectangle on this page.
+    QRectF slotRectOnPage(const CModelArea& slot) const;
+    void previewFrame(const CRendImage& e, QRectF frame, double scale, double angle, QPointF p, bool rotation);
+    // Insertion tools (CanvasInsertion.cpp).
+    bool insertionPress(int flags, QPointF p);
+    void beginTextEditingAt(CRendImage* text, QPointF p);
+    void insertionStep(int flags, QPointF p);
+    void insertionRelease(int flags, QPointF p);
+    // Curve and clip input (CanvasCurveInput.cpp).
+    bool curvePress(int flags, QPointF p);
+    void curveTrack(int flags, QPointF p);
+    void insertNodePress(QPointF p);
+    bool finishCurve(bool closed);
+    void curveHint();
 
     CanvasHost* m_host = nullptr;
     CanvasClock* m_clock = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 
 // Messages of the canvas to the main view. The main view implements this
@@ -29,4 +31,12 @@ public:
     virtual void OnPageContentChanged(int what) = 0;
     // Commands 35149 "自定义视图" and 35150 "全屏显示", sent to the main view.
     virtual void OnViewCommand(int commandId) = 0;
+    // The main frame's status panes (ribbon style with an album): the hint
+    // pane ("提示：%s"; an empty text clears it) and the size pane in
+    // millimetres (show false clears it). Command 33939: the ribbon shows
+    // its format category while a curve is entered. A host without a frame
+    // leaves them alone.
+    virtual void ShowHint(const QString& text) { (void)text; }
+    virtual void ShowSize(float widthMm, float heightMm, bool show) { (void)widthMm, (void)heightMm, (void)show; }
+    virtual void AutoSwitchRibbonTab() {}
 };

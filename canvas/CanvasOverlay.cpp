@@ -106,13 +106,18 @@ CanvasController::PaintArgs CanvasController::SelectionPaintArgs(int drawCaret) 
         a.scaleX = a.scaleY = e->m_legacyScale;
         a.angle = e->m_rotation;
     }
-    if (m_pressed && m_dragFrame.valid) {
+    if ((m_pressed || m_toolMode == TM_TEXT_PATH) && m_dragFrame.valid) {
         a.frame = m_dragFrame.rect;
-        a.scaleX = a.scaleY = m_dragFrame.scale;
+        a.scaleX = m_dragFrame.scale;
+        a.scaleY = m_dragFrame.scaleY;
         a.angle = m_dragFrame.angle;
         a.point = QPoint(m_dragFrame.values[0], m_dragFrame.values[1]);
         a.angleLabel = m_dragFrame.values[2] != 0;
         a.dragging = m_dragFrame.values[3] != 0;
+        if (m_dragDropMark) {
+            a.dropHighlight = true;
+            a.point = m_dragClient;
+        }
     }
     return a;
 }

@@ -97,6 +97,7 @@ void CanvasController::SetDragFrame(float x, float y, float w, float h, double s
 {
     m_dragFrame.rect = QRectF(x, y, w, h);
     m_dragFrame.scale = scale;
+    m_dragFrame.scaleY = scale;
     m_dragFrame.angle = angle;
     m_dragFrame.values = {a, b, c, 1};
     m_dragFrame.valid = true;
@@ -108,29 +109,4 @@ void CanvasController::ClearSlotLinks()
         if (e)
             e->m_templateSlot = -1;
     }
-}
-
-int CanvasController::SelectAt(QPoint client)
-{
-    const QPointF p = ClientToPage(client);
-    m_pressPoint = p;
-    int mode = DragOperationAt(p);
-    if (mode < 0) {
-        const int hit = ElementAtPoint(-1, p);
-        m_selected = hit;
-        SelectElement(hit, 0);
-        mode = hit >= 0 ? DragOperationAt(p) : TM_SELECT;
-    }
-    m_toolMode = std::max(mode, int(TM_SELECT));
-    m_pressed = m_toolMode != TM_SELECT;
-    RenderPage(0, 1, 1, 1);
-    return m_toolMode;
-}
-
-void CanvasController::EndPress()
-{
-    m_pressed = 0;
-    m_dragFrame.valid = false;
-    m_toolMode = TM_SELECT;
-    invalidate();
 }

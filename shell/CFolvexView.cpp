@@ -820,3 +820,21 @@ void CFolvexView::Shutdown()
         SetRecoveryListEntry(m_document->GetWorkingStoragePath(), QString(), 0);
     Env().SaveSettings();
 }
+
+void CFolvexView::ShowHint(const QString& text)
+{
+    if (auto* frame = qobject_cast<CMainFrame*>(window()))
+        frame->ShowHintInStatusBar(text);
+}
+
+void CFolvexView::ShowSize(float widthMm, float heightMm, bool show)
+{
+    if (auto* frame = qobject_cast<CMainFrame*>(window()))
+        frame->ShowSizeInStatusBar(widthMm, heightMm, show);
+}
+
+void CFolvexView::AutoSwitchRibbonTab()
+{
+    if (auto* frame = qobject_cast<CMainFrame*>(window()))
+        frame->AutoSwitchRibbonTab();
+}

@@ -101,6 +101,9 @@ public:
     void OnInitPages() override;
     void OnPageContentChanged(int what) override { emit pageContentChanged(what); }
     void OnViewCommand(int commandId) override { OnCommand(commandId); }
+    void ShowHint(const QString& text) override;
+    void ShowSize(float widthMm, float heightMm, bool show) override;
+    void AutoSwitchRibbonTab() override;
     void OnPopupClosed(int wParam, int lParam);
 
     // Page exchange with the canvas: the canvas page goes back into the

@@ -21,6 +21,15 @@ bool CanvasCommands::OnCommand(int id)
     case CANVAS_ZOOM_450:
         m_canvas.SetZoom(id - CANVAS_ZOOM_150 + 2);
         return true;
+    case IDD_BSPLINEOK:
+        m_canvas.OnFinishCurve();
+        return true;
+    case CANVAS_CLOSE_INPUT_CURVE:
+        m_canvas.OnCloseCurve();
+        return true;
+    case IDD_BSPLINECANCEL:
+        m_canvas.OnCancelCurve();
+        return true;
     default:
         return false;
     }

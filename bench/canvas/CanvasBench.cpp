@@ -1,6 +1,7 @@
 // The page renderer as the canvas and the output workers use it:
 // - a canvas page of ten elements composed again after one element changed
-//   (the frame budget of a drag is 16 ms);
+//   (the frame budget of a drag is 16 ms), one frame of a mouse drag of one
+//   of them (move step and client area) and the frame of its drop;
 // - one 30.48 cm square page at 300 dpi holding four 4000 x 3000 JPEG photos
 //   rendered for output and encoded as JPEG q90, beside the floor of decoding
 //   the four photos in full and encoding the page on one thread;
@@ -132,6 +133,72 @@ void BM_CanvasRecomposeNothingChanged(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CanvasRecomposeNothingChanged)->Unit(benchmark::kMillisecond);
+
+// ---- canvas: dragging one of ten elements with the mouse
+
+struct DragCanvas {
+    Photos& photos;
+    CanvasController c;
+    explicit DragCanvas(Photos& p) : photos(p)
+    {
+        c.m_albumParam.m_spreadRect = IntRect{0, 0, 800, 600};
+        c.m_albumParam.m_spreadWidth = 400;
+        c.m_albumParam.m_spreadHeight = 300;
+        for (int i = 0; i < 10; ++i) {
+            auto e = Photo(photos.paths[i], 1600, 1200, 20.0f + 75 * i, 40.0f + 40 * (i % 3), 240, 180, true);
+            if (i >= 7)
+                e->SetArtShape(700 + i);
+            c.m_elements.push_back(std::move(e));
+            c.m_zOrder.push_back(uint32_t(i));
+        }
+        c.RenderPage(0, 0, 1, 0);
+    }
+};
+
+// One frame of a drag: the move step and the client area composed with the
+// preview.
+void BM_CanvasDragFrame(benchmark::State& state)
+{
+    static Photos photos(10, 1600, 1200, "drag");
+    DragCanvas d(photos);
+    CanvasController& c = d.c;
+    const QPoint press = c.PageToClient(QPointF(30 + 75 * 4, 90));
+    c.OnLButtonDown(MK_LBUTTON, press);
+    int step = 0;
+    for (auto _ : state) {
+        const QPoint to = press + QPoint(step % 200, (step / 2) % 100);
+        c.OnMouseMove(MK_LBUTTON, to);
+        const QImage frame = c.PaintCanvas(QSize(800, 600), c.SelectionPaintArgs(0));
+        benchmark::DoNotOptimize(frame.constBits());
+        ++step;
+    }
+    c.OnLButtonUp(0, press);
+}
+BENCHMARK(BM_CanvasDragFrame)->Unit(benchmark::kMillisecond);
+
+// The frame of the drop: the release moves the element, the page is
+// composed again (the moved photo drawn anew) and the client area painted.
+void BM_CanvasDropFrame(benchmark::State& state)
+{
+    static Photos photos(10, 1600, 1200, "drop");
+    DragCanvas d(photos);
+    CanvasController& c = d.c;
+    const QPoint press = c.PageToClient(QPointF(30 + 75 * 4, 90));
+    int step = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QPoint from = press + QPoint(step & 1 ? 7 : 0, 0);
+        const QPoint to = press + QPoint(step & 1 ? 0 : 7, 0);
+        c.OnLButtonDown(MK_LBUTTON, from);
+        c.OnMouseMove(MK_LBUTTON, to);
+        state.ResumeTiming();
+        c.OnLButtonUp(0, to);
+        const QImage frame = c.PaintCanvas(QSize(800, 600), c.SelectionPaintArgs(0));
+        benchmark::DoNotOptimize(frame.constBits());
+        ++step;
+    }
+}
+BENCHMARK(BM_CanvasDropFrame)->Unit(benchmark::kMillisecond);
 
 // ---- output: a 3600 x 3600 page of four 4000 x 3000 photos
 

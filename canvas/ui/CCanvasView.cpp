@@ -3,30 +3,69 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QStyle>
+#include <QWheelEvent>
 
 namespace {
 
-Qt::CursorShape cursorFor(int kind)
+// The pointing device's buttons and keys as the canvas's key flags.
+int keyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 {
-    switch (kind) {
-    case CK_SIZE_WE:
-        return Qt::SizeHorCursor;
-    case CK_SIZE_NS:
-        return Qt::SizeVerCursor;
-    case CK_ROTATE:
-        return Qt::CrossCursor;
-    case CK_GRAB:
-        return Qt::PointingHandCursor;
-    case CK_NODE:
-        return Qt::UpArrowCursor;
-    case CK_SIZE_DIAGONAL:
-        return Qt::SizeFDiagCursor;
-    case CK_MOVE:
-        return Qt::SizeAllCursor;
-    case CK_TEXT:
+    int flags = 0;
+    if (buttons & Qt::LeftButton)
+        flags |= MK_LBUTTON;
+    if (modifiers & Qt::ShiftModifier)
+        flags |= MK_SHIFT;
+    if (modifiers & Qt::ControlModifier)
+        flags |= MK_CONTROL;
+    return flags;
+}
+
+// A magnifier: the zoom window's cursor.
+QCursor zoomCursor()
+{
+    QPixmap picture(32, 32);
+    picture.fill(Qt::transparent);
+    QPainter g(&picture);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(Qt::black, 2));
+    g.setBrush(QColor(255, 255, 255, 200));
+    g.drawEllipse(QRectF(2, 2, 16, 16));
+    g.setPen(QPen(Qt::black, 4, Qt::SolidLine, Qt::RoundCap));
+    g.drawLine(QPointF(16, 16), QPointF(28, 28));
+    g.setPen(QPen(Qt::black, 1.5));
+    g.drawLine(QPointF(6, 10), QPointF(14, 10));
+    g.drawLine(QPointF(10, 6), QPointF(10, 14));
+    g.end();
+    return QCursor(picture, 10, 10);
+}
+
+QCursor cursorFor(int cursor)
+{
+    switch (cursor) {
+    case CURSOR_IBEAM:
         return Qt::IBeamCursor;
+    case CURSOR_CROSS:
+    case CURSOR_ROTATE:
+        return Qt::CrossCursor;
+    case CURSOR_SIZE_WE:
+        return Qt::SizeHorCursor;
+    case CURSOR_SIZE_NS:
+        return Qt::SizeVerCursor;
+    case CURSOR_NODE:
+        return Qt::UpArrowCursor;
+    case CURSOR_MOVE:
+        return Qt::SizeAllCursor;
+    case CURSOR_GRAB:
+        return Qt::PointingHandCursor;
+    case CURSOR_SIZE_DIAGONAL:
+        return Qt::SizeFDiagCursor;
+    case CURSOR_ZOOM:
+        return zoomCursor();
+    case CURSOR_ADD_SELECTION:
+        return Qt::DragCopyCursor;
     default:
         return Qt::ArrowCursor;
     }
@@ -121,20 +160,38 @@ void CCanvasView::scrollContentsBy(int dx, int dy)
 void CCanvasView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        m_controller->SelectAt(event->position().toPoint());
+        m_controller->OnLButtonDown(keyFlags(event->buttons(), event->modifiers()), event->position().toPoint());
 }
 
 void CCanvasView::mouseMoveEvent(QMouseEvent* event)
 {
-    CanvasController& c = *m_controller;
-    const QPointF p = c.m_pressed ? c.m_pressPoint : c.ClientToPage(event->position().toPoint());
-    viewport()->setCursor(cursorFor(c.CursorKindAt(p)));
+    const int flags = keyFlags(event->buttons(), event->modifiers());
+    const int cursor = m_controller->OnMouseMove(flags, event->position().toPoint());
+    // Without a cursor of its own the window shows its arrow, except that a
+    // drag keeps the cursor it has.
+    if (cursor != CURSOR_UNCHANGED)
+        viewport()->setCursor(cursorFor(cursor));
+    else if (!(flags & MK_LBUTTON))
+        viewport()->setCursor(Qt::ArrowCursor);
 }
 
 void CCanvasView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        m_controller->EndPress();
+        m_controller->OnLButtonUp(keyFlags(event->buttons(), event->modifiers()), event->position().toPoint());
+}
+
+void CCanvasView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_controller->OnLButtonDblClk(keyFlags(event->buttons(), event->modifiers()), event->position().toPoint());
+}
+
+void CCanvasView::wheelEvent(QWheelEvent* event)
+{
+    m_controller->OnMouseWheel(keyFlags(event->buttons(), event->modifiers()), event->angleDelta().y(),
+                               event->position().toPoint());
+    event->accept();
 }
 
 void CCanvasView::focusInEvent(QFocusEvent* event)

@@ -96,12 +96,13 @@ TEST(CanvasView, DragArmsTheHandleUnderThePressAndShowsItsCursor)
     QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(300, 150));
     EXPECT_EQ(c.m_toolMode, TM_SIZE_SIDE1 + 1) << "the right side handle";
     QTest::mouseMove(vp, QPoint(340, 160));
-    EXPECT_EQ(vp->cursor().shape(), Qt::SizeHorCursor) << "the cursor stays the handle's while dragging";
+    EXPECT_EQ(vp->cursor().shape(), Qt::CrossCursor) << "a resize shows the cross while the button is down";
     QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(340, 160));
     EXPECT_EQ(c.m_toolMode, TM_SELECT);
+    EXPECT_FLOAT_EQ(c.m_elements[0]->m_frameWidth, 240) << "the right side followed the pointer";
     QTest::mouseMove(vp, QPoint(130, 130));
     EXPECT_EQ(vp->cursor().shape(), Qt::SizeAllCursor);
-    QTest::mouseMove(vp, QPoint(200, 80));
+    QTest::mouseMove(vp, QPoint(220, 80));
     EXPECT_EQ(vp->cursor().shape(), Qt::CrossCursor) << "rotation handle";
 }
 
@@ -120,6 +121,33 @@ TEST(CanvasView, ZoomScrollsThePage)
     f.view->SetZoom(1);
     EXPECT_EQ(c.m_scrollPos, QPoint(0, 0));
     EXPECT_EQ(f.view->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST(CanvasView, DrawsAShapeWithTheShapeTool)
+{
+    ViewFixture f;
+    CanvasController& c = f.view->Controller();
+    QWidget* vp = f.view->viewport();
+    c.m_toolMode = TM_INSERT_SHAPE;
+    Env().m_artShapeId = 701;
+    const QImage before = f.Shot();
+    EXPECT_EQ(QColor(before.pixel(550, 250)), QColor(Qt::white));
+
+    QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(500, 200));
+    QTest::mouseMove(vp, QPoint(560, 260));
+    QTest::mouseMove(vp, QPoint(600, 300));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(600, 300));
+    ASSERT_EQ(c.m_elements.size(), 2u);
+    const CRendImage& shape = *c.m_elements[1];
+    EXPECT_EQ(shape.m_kind, kElementShape);
+    EXPECT_EQ(QRectF(shape.m_frameX, shape.m_frameY, shape.m_frameWidth, shape.m_frameHeight),
+              QRectF(c.ClientToPage(QPoint(500, 200)), c.ClientToPage(QPoint(600, 300))));
+    EXPECT_EQ(c.m_selected, 1);
+    EXPECT_EQ(c.m_toolMode, TM_SELECT);
+    EXPECT_NE(QColor(f.Shot().pixel(550, 250)), QColor(Qt::white)) << "the shape is drawn";
+
+    QTest::mouseDClick(vp, Qt::LeftButton, {}, QPoint(550, 250));
+    EXPECT_EQ(c.m_selected, 1) << "a double click on a shape keeps it selected";
 }
 
 } // namespace
