@@ -272,6 +272,56 @@ TEST(CurveInput, CancelDropsTheEntry)
     EXPECT_EQ(f.Undos(), before);
 }
 
+TEST(CurveInput, InsertNodeAddsOneNodeAfterTheSelectedOne)
+{
+    for (int node : {1, -1}) {
+        MouseFixture f;
+        auto shape = std::make_unique<CShapeImage>(699);
+        shape->m_outline.push_back(std::make_unique<CBSpline>(
+            std::vector<QPointF>{{100, 100}, {200, 200}, {300, 100}, {400, 200}}, CBSpline::kOpen));
+        shape->m_outline[0]->m_designBox = QRectF(100, 100, 300, 100);
+        shape->m_frameX = 100;
+        shape->m_frameY = 100;
+        shape->m_frameWidth = 300;
+        shape->m_frameHeight = 100;
+        shape->m_selectedNode = node;
+        const int i = f.Add(std::move(shape));
+        f.controller->m_selected = i;
+        f.controller->SelectElement(i, 0);
+        f.controller->m_toolMode = TM_INSERT_NODE;
+        const int before = f.Undos();
+        f.Click(250, 150);
+        const auto& curve = dynamic_cast<const CBSpline&>(*f.controller->m_elements[size_t(i)]->m_outline[0]);
+        const auto& got = dynamic_cast<const CShapeImage&>(*f.controller->m_elements[size_t(i)]);
+        EXPECT_EQ(curve.m_nodes.size(), node < 0 ? 4u : 5u) << node;
+        EXPECT_EQ(got.m_selectedNode, node < 0 ? -1 : node + 1) << "the new node is selected";
+        EXPECT_EQ(f.Undos(), before + (node < 0 ? 0 : 1));
+        EXPECT_EQ(f.controller->m_toolMode, TM_SELECT) << "one node per click";
+    }
+}
+
+TEST(CurveInput, CancellingATextPathLeavesTheTextAsItWas)
+{
+    MouseFixture f;
+    auto text = std::make_unique<CArtfont>();
+    text->m_frameX = 100;
+    text->m_frameY = 100;
+    text->m_frameWidth = 200;
+    text->m_frameHeight = 50;
+    text->m_text = "abc";
+    const int i = f.Add(std::move(text));
+    f.Click(150, 120);
+    f.controller->m_toolMode = TM_TEXT_PATH;
+    f.Click(100, 300);
+    f.Click(200, 350);
+    EXPECT_EQ(f.controller->m_elements[size_t(i)]->m_enteredPoints.size(), 2u);
+    EXPECT_EQ(f.controller->m_toolMode, TM_TEXT_PATH) << "input goes on across releases";
+    f.controller->OnCancelCurve();
+    EXPECT_TRUE(f.controller->m_elements[size_t(i)]->m_enteredPoints.empty());
+    EXPECT_TRUE(f.controller->m_elements[size_t(i)]->m_outline.empty());
+    EXPECT_EQ(f.controller->m_toolMode, TM_SELECT);
+}
+
 TEST(CurveInput, TheCurveHintsCountThePoints)
 {
     struct RecordingHints : RecordingHost {
