@@ -35,7 +35,8 @@ bool isTypedKind(int kind)
 
 CArtfont* CanvasController::EditedText() const
 {
-    if (!IsValidElement(m_editElement))
+    // IsValidElement reads -1 as the selected element; no element is edited then.
+    if (m_editElement < 0 || !IsValidElement(m_editElement))
         return nullptr;
     CRendImage* edited = m_elements[size_t(m_editElement)].get();
     switch (edited->m_kind) {
@@ -68,7 +69,7 @@ bool CanvasController::LocateCaret(QPointF p, int pick)
     caret.hitY = float(p.y());
     caret.found = 0;
     caret.mode = tagCARETINFO::kByPoint;
-    if (IsValidElement(m_editElement)) {
+    if (m_editElement >= 0 && IsValidElement(m_editElement)) {
         if (auto* text = dynamic_cast<CArtfont*>(m_elements[size_t(m_editElement)].get()))
             text->UpdateCaret(caret);
     }
@@ -177,7 +178,7 @@ void CanvasController::OnTextDrag(int flags, QPointF p)
     if (selectionEmpty(*text))
         return;
     text->m_reRender = 1;
-    if (IsValidElement(m_editElement))
+    if (m_editElement >= 0 && IsValidElement(m_editElement))
         m_elements[size_t(m_editElement)]->m_reRender = 1;
     RenderPage(0, 1, 1, 0);
 }

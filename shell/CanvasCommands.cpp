@@ -21,6 +21,15 @@ bool CanvasCommands::OnCommand(int id)
     case CANVAS_ZOOM_450:
         m_canvas.SetZoom(id - CANVAS_ZOOM_150 + 2);
         return true;
+    case IDC_HORZFLIP:
+        m_canvas.FlipHorizontal();
+        return true;
+    case IDC_VERTFLIP:
+        m_canvas.FlipVertical();
+        return true;
+    case IDC_INSERTVERTEX:
+        m_canvas.m_toolMode = TM_INSERT_NODE;
+        return true;
     case IDD_BSPLINEOK:
         m_canvas.OnFinishCurve();
         return true;
