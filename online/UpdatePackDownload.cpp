@@ -1,0 +1,55 @@
+#include "online/UpdatePackDownload.h"
+
+#include "document/CEnvParam.h"
+#include "online/CftpOp.h"
+#include "platform/AppPaths.h"
+#include "platform/ProgressState.h"
+#include "platform/SignedFile.h"
+
+#include <QFile>
+
+UpdatePackJob UpdatePackJob::Installed()
+{
+    UpdatePackJob job;
+    job.tempFolder = platform::paths::PrivateTempDir();
+    job.destination = platform::paths::UserDataDir();
+    job.publicKey = platform::SignedFile::InstalledPublicKey();
+    return job;
+}
+
+UpdatePackResult DownloadUpdatePackThread(const UpdatePackJob& job)
+{
+    if (job.tempFolder.isEmpty())
+        return UpdatePackResult::NotFetched;
+    const QString pack = job.tempFolder + '/' + QLatin1String(kUpdatePackName);
+    const QString signature = pack + QStringLiteral(".sig");
+    QFile::remove(pack);
+    QFile::remove(signature);
+
+    // Its own transfer fields: a Cancel in a dialog does not break it.
+    platform::ProgressState ownProgress;
+    platform::ProgressState& progress = job.progress ? *job.progress : ownProgress;
+    progress.keepGoing = true;
+    progress.running = true;
+    CftpOp ftp(&progress);
+    ftp.m_retryPauseMs = job.retryPauseMs;
+    ftp.m_maxAttempts = job.maxAttempts;
+    ftp.Connect(0); // the retry loop connects again when this failed
+    const std::string name = kUpdatePackName;
+    if (ftp.DownloadWithRetry(name, pack, kUpdatePackFolder, false, true) != 0 ||
+        ftp.RetrieveFile(name + ".sig", signature, false) != 0) {
+        QFile::remove(pack);
+        QFile::remove(signature);
+        return UpdatePackResult::NotFetched;
+    }
+    if (!platform::SignedFile::Verify(pack, signature, job.publicKey)) {
+        QFile::remove(pack);
+        QFile::remove(signature);
+        return UpdatePackResult::BadSignature;
+    }
+    if (!job.unpack || !job.unpack(pack, job.destination))
+        return UpdatePackResult::NotUnpacked;
+    // The same version is not fetched again.
+    Env().WriteRegistrySettings(0, 1);
+    return UpdatePackResult::Installed;
+}
