@@ -62,6 +62,9 @@ public:
     // Clears words 3 to 10 and 13 of the caret record, then copies the
     // canvas's own record when a text element is being edited.
     virtual void GetTextEditState(tagCARETINFO& caret) = 0;
+    // The text-editing state: 0 off, 1 typing, 2 pressed on text, 3 drop
+    // target (a calendar keeps its picked cell only while it is not 0).
+    virtual int TextEditState() const { return 0; }
 
     // Recomposes the current page at the zoom factor and repaints.
     virtual void RenderPage() = 0;
