@@ -10,6 +10,11 @@
 #include "document/RecoveryList.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
+#include "platform/SettingsStore.h"
+#include "shell/CAboutDlg.h"
+#include "shell/CAlbumPrev.h"
+#include "shell/CSystemSet.h"
+#include "shell/ViewMenus.h"
 #include "shell/CBmpButtonST.h"
 #include "shell/CImageListView.h"
 #include "shell/CMainFrame.h"
@@ -25,7 +30,13 @@
 #include "shell/ShellPictures.h"
 #include "shell/ViewLayout.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
 #include <QFileDialog>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
@@ -126,8 +137,129 @@ CFolvexView::CFolvexView(CFolvexDoc* document, int interfaceStyle, QWidget* pare
     for (int command : PageNavigation::kCommands)
         SetCommandHandler(command, [this, command] { OnNavigate(command); });
     installDocumentCommands();
-    SetCommandHandler(110, [this] { m_viewCommands.UndoRedo(false); });
-    SetCommandHandler(111, [this] { m_viewCommands.UndoRedo(true); });
+    for (int id : ViewCommands::Ids())
+        SetCommandHandler(id, [this, id] { m_viewCommands.Run(id); });
+}
+
+int CFolvexView::ButtonZone(int id) const
+{
+    const auto* button = qobject_cast<const CButtonST*>(m_buttons.value(id));
+    return button && button->m_splitWidth > 0 ? button->m_hoverZone : 1;
+}
+
+namespace {
+
+void fillMenu(QMenu& target, const std::vector<MenuItem>& items)
+{
+    for (const MenuItem& item : items) {
+        if (item.separator) {
+            target.addSeparator();
+        } else if (!item.items.empty()) {
+            fillMenu(*target.addMenu(item.text), item.items);
+        } else {
+            QAction* action = target.addAction(item.text);
+            action->setData(item.id);
+            action->setEnabled(item.enabled);
+            action->setCheckable(item.checked);
+            action->setChecked(item.checked);
+        }
+    }
+}
+
+} // namespace
+
+int CFolvexView::ShowMenu(const Menu& menu, QPoint at)
+{
+    QMenu popup(menu.title, this);
+    fillMenu(popup, menu.items);
+    const QAction* chosen = popup.exec(mapToGlobal(at));
+    return chosen ? chosen->data().toInt() : 0;
+}
+
+bool CFolvexView::ClipboardHas(const QString& format) const
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    return data && data->hasFormat(format);
+}
+
+void CFolvexView::RunPreview()
+{
+    const CAlbumData* album = m_document ? m_document->GetAlbum() : nullptr;
+    if (!album)
+        return;
+    CAlbumPrev preview([this](int slot, QSize size) { return RenderPageImage(slot, size); },
+                       m_document->m_currentSlot, CAlbumPrev::LastSlot(album->m_pageCount, album->m_singlePage != 0),
+                       this);
+    preview.setWindowState(Qt::WindowMaximized);
+    preview.exec();
+}
+
+QImage CFolvexView::RenderPageImage(int slot, QSize size)
+{
+    const CAlbumData* album = m_document ? m_document->GetAlbum() : nullptr;
+    if (!album || !m_canvasAdapter || slot < 0 || slot >= album->GetSlotCount())
+        return {};
+    const QSizeF page = album->GetSpreadSize(slot);
+    if (page.isEmpty())
+        return {};
+    return m_canvasAdapter->RenderPageImage(slot, page.toSize().scaled(size, Qt::KeepAspectRatio));
+}
+
+bool CFolvexView::RunSettings()
+{
+    CanvasController* canvas = Controller();
+    const CAlbumData* album = m_document ? m_document->GetAlbum() : nullptr;
+    const QString stored = platform::SettingsStore::GetString(QString::fromLatin1(CEnvParam::kSettingsKey),
+                                                              QStringLiteral("INTERFACESTYLE"));
+    CSystemSet dialog(SystemSettings::Load(canvas), album ? album->m_resolutionX : 300.0, Env().m_interfaceStyle,
+                      stored, m_accountChecks, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const SystemSettings settings = dialog.Settings();
+    settings.Store(canvas);
+    if (m_accountChecks.readUserType) {
+        if (const auto type = m_accountChecks.readUserType(settings.account))
+            Env().m_accountType = *type;
+    }
+    Relayout();
+    return true;
+}
+
+void CFolvexView::RunAbout()
+{
+    CAboutDlg dialog(this);
+    dialog.exec();
+}
+
+void CFolvexView::OpenHomePage()
+{
+    // The service's home page is a setting; only a web address is opened.
+    const QUrl url(platform::SettingsStore::GetString(QString::fromLatin1(CEnvParam::kSettingsKey),
+                                                      QStringLiteral("HOMEPAGE"),
+                                                      QStringLiteral("https://www.velmora.example/")));
+    if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+        QDesktopServices::openUrl(url);
+}
+
+bool CFolvexView::ShowColourPopup(QRect place)
+{
+    if (!m_colourPopup)
+        return false;
+    m_colourPopup(place);
+    return true;
+}
+
+void CFolvexView::RebuildList()
+{
+    // The pane rebuilds its thumbnail cache and fills its list again.
+    if (m_paneReceiver)
+        m_paneReceiver->OnCommand(35339);
+}
+
+void CFolvexView::CloseHtmlPage()
+{
+    // Back to the editing area, at the size the window has.
+    SetHtmlShown(false);
 }
 
 void CFolvexView::PostApplyCurrentStyle(int shapeId, int mode)

@@ -4,6 +4,7 @@
 #include "document/MainViewServices.h"
 #include "elements/outlines/GeometryHelpers.h"
 #include "shell/CommandReceiver.h"
+#include "shell/SystemSettings.h"
 #include "shell/ViewCommands.h"
 
 #include <QHash>
@@ -58,6 +59,11 @@ public:
     void InstallThumbnailPane(QWidget* pane, CommandReceiver* receiver);
     void InstallHtmlPane(QWidget* pane);
     void InstallFormatToolbar(QWidget* toolbar, CommandReceiver* receiver);
+    // The page colour popup of the format controls, shown at a place of
+    // the client area (it closes itself and reports message 1265).
+    void InstallColourPopup(std::function<void(QRect)> show) { m_colourPopup = std::move(show); }
+    // The online service's account checks for the settings dialog.
+    void SetAccountChecks(AccountChecks checks) { m_accountChecks = std::move(checks); }
     // The page canvas the view made; it shows the document's current page.
     CCanvasView* CanvasView() const { return m_canvasView; }
     // Its controller while it is the installed canvas, else null.
@@ -87,10 +93,11 @@ public:
 
     bool HtmlShown() const { return m_htmlShown; }
     void SetHtmlShown(bool shown);
-    int ListKind() const { return m_listKind; }
-    void SetListKind(int kind) { m_listKind = kind; }
+    int ListKind() const override { return m_listKind; }
+    void SetListKind(int kind) override { m_listKind = kind; }
     // The HTML pane shows a page (its slot "navigate"); false without a pane.
-    bool ShowHtmlPage(const QString& path);
+    bool ShowHtmlPage(const QString& path) override;
+    void CloseHtmlPage() override;
     QString AlbumPath() const { return m_albumPath; }
 
     // Messages: 1125 undo state, 1130 selection kind, 1265 popup closed;
@@ -131,6 +138,21 @@ public:
     void RefreshCanvas() override { Relayout(); }
     void ShowPage(int slot) override { UpdatePageLabel(slot, true); }
     void ListRefresh() override { emit pageContentChanged(1); }
+    int ClientWidth() const override { return width(); }
+    int ClientHeight() const override { return height(); }
+    int ButtonZone(int id) const override;
+    int ShowMenu(const Menu& menu, QPoint at) override;
+    bool ClipboardHas(const QString& format) const override;
+    void RunPreview() override;
+    // The slot's page fitted into a size (null when there is no such page).
+    QImage RenderPageImage(int slot, QSize size);
+    bool RunSettings() override;
+    void RunAbout() override;
+    void OpenHomePage() override;
+    bool ShowColourPopup(QRect place) override;
+    void RebuildList() override;
+    // Message 1267 from the shape and balloon picker.
+    void OnShapePicked(int id) { m_viewCommands.ShapePicked(id); }
     void OnPageSwitch(int slot, int mode);
     // The page label and the navigation buttons for slot.
     void UpdatePageLabel(int slot, bool force);
@@ -231,6 +253,8 @@ private:
     CPageInfo* m_pageInfo = nullptr;
     CTitleStatic* m_titleLabel = nullptr;
     QHash<int, std::function<void()>> m_handlers;
+    std::function<void(QRect)> m_colourPopup;
+    AccountChecks m_accountChecks;
 
     std::array<int, 5> m_categorySel{0, 10, 0, 0, 0};
     int m_listKind = 1;

@@ -15,6 +15,9 @@ bool CanvasCommands::OnCommand(int id)
     case IDD_FIXALLOW:
         m_canvas.ToggleCrossPageEditing();
         return true;
+    case CANVAS_ZOOM_ALL:
+        m_canvas.SetZoom(1);
+        return true;
     case CANVAS_ZOOM_150:
     case CANVAS_ZOOM_250:
     case CANVAS_ZOOM_350:

@@ -3,13 +3,15 @@
 #include "library/PageCountOptions.h"
 
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <vector>
 
 class CanvasController;
 class CFolvexDoc;
-struct MenuItem;
+struct Menu;
+struct ViewMenuState;
 
 // What the main view's command handlers need of the windows around them.
 // The main view implements it; tests record the calls.
@@ -31,6 +33,32 @@ public:
     virtual void ShowPage(int slot) = 0;
     // Message 1235 (0, 1): the thumbnail pane follows the page's content.
     virtual void ListRefresh() = 0;
+    virtual int ClientWidth() const = 0;
+    virtual int ClientHeight() const = 0;
+    // Where the last click on a split button fell: 1 its main part, 2 the
+    // arrow part (1 for a command that came without a click).
+    virtual int ButtonZone(int id) const = 0;
+    // Shows a menu at a point of the view's client area; the chosen id, 0
+    // when it was dismissed.
+    virtual int ShowMenu(const Menu& menu, QPoint at) = 0;
+    virtual bool ClipboardHas(const QString& format) const = 0;
+    // Dialogs and outside pages.
+    virtual void RunPreview() = 0;
+    virtual bool RunSettings() = 0;
+    virtual void RunAbout() = 0;
+    virtual void OpenHomePage() = 0;
+    // The HTML pane over the editing area: a local page, or closed again;
+    // false when there is no HTML pane.
+    virtual bool ShowHtmlPage(const QString& path) = 0;
+    virtual void CloseHtmlPage() = 0;
+    // The page colour popup at a place of the client area; false when
+    // there is none to show.
+    virtual bool ShowColourPopup(QRect place) = 0;
+    // The thumbnail pane's list kind (5 album pages) and a rebuild of its
+    // thumbnail cache.
+    virtual int ListKind() const = 0;
+    virtual void SetListKind(int kind) = 0;
+    virtual void RebuildList() = 0;
 };
 
 // The main view's commands that are neither document commands nor page
@@ -46,6 +74,14 @@ public:
     void ApplyFormat(int shapeId, int mode);
     // Undo (110) and redo (111).
     void UndoRedo(bool redo);
+    // Every command id Run handles, and running one; false for other ids.
+    static const std::vector<int>& Ids();
+    bool Run(int id);
+    // Message 1267: a shape or balloon chosen in the picker.
+    void ShapePicked(int id);
+    // What the menus show now.
+    ViewMenuState MenuState() const;
+    void ShowPageColourPopup();
 
     // The allowed page counts of the album's type (read again unless
     // onlyNewType and the type is the one read last), and applying one.
@@ -55,6 +91,20 @@ public:
     void SetPageCountOptions(PageCountOptions options);
 
 private:
+    void pageCountMenu();
+    void editButton();
+    void viewButton();
+    void pageButton();
+    void pageMenuResult(int id);
+    void arrangeButton();
+    void threeDButton();
+    void helpButton();
+    void listSizeMenu();
+    void helpPage();
+    // A routed menu: the chosen item goes to the view as a command.
+    void routeMenu(const Menu& menu, QPoint at);
+    void toolMode(int mode);
+
     ViewCommandHost& m_host;
     PageCountOptions m_options;
     std::vector<int> m_pageCounts;

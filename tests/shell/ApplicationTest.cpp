@@ -9,6 +9,7 @@
 #include "document/CFontstyle.h"
 #include "document/CRendImage.h"
 #include "document/CanvasServices.h"
+#include "document/MainViewServices.h"
 #include "document/OnlineServices.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
@@ -494,3 +495,49 @@ TEST_F(Application, AnOpenedAlbumShowsItsPagesAndTheNavigationCommandsTurnThem)
     EXPECT_EQ(doc->m_currentSlot, 0);
     EXPECT_EQ(CanvasPhoto(view), photoOf(0));
 }
+
+namespace {
+
+TEST_F(Application, FormatChangesReachTheSelectedElementThroughTheModelsInterface)
+{
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    CanvasController* canvas = app.View()->Controller();
+    ASSERT_NE(canvas, nullptr);
+    auto shape = std::make_unique<CRendImage>();
+    shape->m_kind = 11;
+    shape->m_frameWidth = shape->m_frameHeight = 40;
+    shape->m_styles.push_back(std::make_unique<CFontstyle>());
+    shape->m_styles[0]->m_lineWidth = 2;
+    canvas->m_elements.clear();
+    canvas->m_zOrder.clear();
+    canvas->m_elements.push_back(std::move(shape));
+    canvas->m_zOrder.push_back(0);
+    canvas->m_selected = 0;
+    canvas->m_multiSelection = {0};
+
+    MainViewServices* view = Env().m_pMainViewServices;
+    ASSERT_EQ(view, app.View());
+    ASSERT_NE(view->Canvas(), nullptr);
+    EXPECT_EQ(view->Canvas()->GetSelectedElement(), canvas->m_elements[0].get());
+
+    const auto lineWidth = [canvas] {
+        const auto& styles = canvas->m_elements[0]->m_styles;
+        return styles.empty() ? 0.0f : styles[0]->m_lineWidth;
+    };
+    const float before = lineWidth();
+    Env().m_pCurrentStyle->m_lineWidth = 6;
+    Env().m_changeFlags[ChangeLineWidth] = 1;
+    view->PostApplyCurrentStyle(0, 0);
+    EXPECT_EQ(lineWidth(), before) << "posted: nothing before the event loop";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lineWidth(), 6.0f);
+
+    QCoreApplication::processEvents();
+    app.MainFrame()->UpdateCommandStates();
+    ASSERT_TRUE(app.MainFrame()->Actions().Action(ID_EDIT_UNDO)->isEnabled());
+    app.MainFrame()->Actions().Action(ID_EDIT_UNDO)->trigger();
+    EXPECT_EQ(lineWidth(), before) << "one undo step took the change back";
+}
+
+} // namespace

@@ -1,0 +1,34 @@
+#include "shell/SettingsPage.h"
+
+#include "shell/CButtonST.h"
+#include "shell/CTStatic.h"
+#include "shell/ShellPictures.h"
+
+#include <QPainter>
+
+SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {}
+
+void SettingsPage::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), Qt::white);
+}
+
+CButtonST* SettingsPage::checkButton(const QString& caption, int onPicture, int offPicture)
+{
+    auto* b = new CButtonST(this);
+    b->setText(caption);
+    b->SetCheckBox(true);
+    b->m_drawBorder = 0;
+    b->SetBitmaps(ShellPictures::Bitmap(onPicture), Qt::white, ShellPictures::Bitmap(offPicture), Qt::white);
+    b->m_bgIn = b->m_bgOut = b->m_bgFocus = Qt::white;
+    b->m_font = font();
+    return b;
+}
+
+CTStatic* SettingsPage::label(const QString& text)
+{
+    auto* l = new CTStatic(this);
+    l->SetText(text, Qt::AlignLeft | Qt::AlignVCenter);
+    l->m_faceColor = Qt::white;
+    return l;
+}
