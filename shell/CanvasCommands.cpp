@@ -30,6 +30,11 @@ bool CanvasCommands::OnCommand(int id)
     case IDC_VERTFLIP:
         m_canvas.FlipVertical();
         return true;
+    case IDC_PHOTOZOOMOUT:
+    case IDC_PHOTOZOOMIN:
+        // The wheel with the left button: the selected photo's crop.
+        m_canvas.OnMouseWheel(MK_LBUTTON, id == IDC_PHOTOZOOMIN ? 120 : -120, QPoint(0, 0));
+        return true;
     case IDC_INSERTVERTEX:
         m_canvas.m_toolMode = TM_INSERT_NODE;
         return true;

@@ -1,8 +1,12 @@
 #include "MouseFixture.h"
 
 #include "document/CModelArea.h"
+#include "elements/outlines/CFontElement.h"
+#include "elements/shapes/CShapeImage.h"
 #include "elements/text/CArtfont.h"
 #include "platform/Gbk.h"
+
+#include <QPainterPath>
 
 #include <gtest/gtest.h>
 
@@ -395,6 +399,41 @@ TEST(MouseInput, FlipsMirrorFramesButFlipPhotos)
     f.controller->FlipHorizontal();
     EXPECT_EQ(f.Frame(text), QRectF(400, 100, -100, 50));
     EXPECT_EQ(f.Undos(), 5);
+}
+
+// ------------------------------------------------------------------ adjust handle
+
+TEST(MouseInput, TheAdjustHandleChangesTheOutlineWithItsUndoStepAtThePress)
+{
+    MouseFixture f;
+    auto star = std::make_unique<CShapeImage>(717);
+    star->m_frameX = star->m_frameY = 100;
+    star->m_frameWidth = star->m_frameHeight = 200;
+    ASSERT_FALSE(star->m_outline.empty());
+    std::vector<QPointF> handles, from, to;
+    star->m_outline[0]->GetAdjustHandles(handles, from, to, QRectF(100, 100, 200, 200));
+    ASSERT_FALSE(handles.empty());
+    const int i = f.Add(std::move(star));
+    f.controller->m_selected = i;
+    f.controller->SelectElement(i, 0);
+    auto path = [&] {
+        const auto& e = *f.controller->m_elements[size_t(i)];
+        return e.OutlinePath(e.m_frameX, e.m_frameY, e.m_frameWidth, e.m_frameHeight);
+    };
+    const QPainterPath before = path();
+    const int undos = f.Undos();
+    // The handle's diamond hangs below its point.
+    const QPointF grip(std::round(handles[0].x()), std::round(handles[0].y()) + 5);
+    f.Press(grip.x(), grip.y());
+    ASSERT_EQ(f.controller->m_toolMode, TM_ADJUST_HANDLE);
+    EXPECT_EQ(f.Undos(), undos + 1) << "the step is taken at the press";
+    f.Move(grip.x() + 30, grip.y() + 30);
+    EXPECT_NE(path(), before) << "the outline follows the pointer during the drag";
+    f.Release(grip.x() + 30, grip.y() + 30);
+    EXPECT_EQ(f.Undos(), undos + 1) << "and none at the release";
+    EXPECT_EQ(f.controller->m_toolMode, TM_SELECT);
+    f.controller->Undo();
+    EXPECT_EQ(path(), before);
 }
 
 // ------------------------------------------------------------------ layers

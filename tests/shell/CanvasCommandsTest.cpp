@@ -1,0 +1,47 @@
+#include "shell/CanvasCommands.h"
+
+#include "shell/CommandIds.h"
+#include "tests/canvas/CanvasFixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace canvastest;
+
+namespace {
+
+TEST(CanvasCommands, ReachTheCanvasInput)
+{
+    CanvasFixture f;
+    CanvasController& c = *f.controller;
+    CanvasCommands commands(c);
+    auto photo = Element(kElementPhoto, 100, 100, 100, 50);
+    photo->m_photoWidth = 300;
+    photo->m_photoHeight = 150;
+    photo->m_cropX = 100;
+    photo->m_cropY = 50;
+    photo->m_cropWidth = 100;
+    photo->m_cropHeight = 50;
+    c.m_selected = f.Add(std::move(photo));
+    const CRendImage& e = *c.m_elements[0];
+
+    EXPECT_TRUE(commands.OnCommand(IDC_HORZFLIP));
+    EXPECT_EQ(e.m_flipState, 1);
+    EXPECT_TRUE(commands.OnCommand(IDC_VERTFLIP));
+    EXPECT_EQ(e.m_flipState, 3);
+    EXPECT_TRUE(commands.OnCommand(IDC_PHOTOZOOMIN));
+    EXPECT_FLOAT_EQ(e.m_cropWidth, 110) << "10 % more of the photo";
+    EXPECT_TRUE(commands.OnCommand(IDC_PHOTOZOOMOUT));
+    EXPECT_FLOAT_EQ(e.m_cropWidth, 99);
+    EXPECT_TRUE(commands.OnCommand(IDC_INSERTVERTEX));
+    EXPECT_EQ(c.m_toolMode, TM_INSERT_NODE);
+
+    c.m_toolMode = TM_SPLINE_INPUT;
+    Env().m_curvePoints = {{1, 1}, {2, 2}};
+    EXPECT_TRUE(commands.OnCommand(IDD_BSPLINEOK));
+    EXPECT_EQ(c.m_toolMode, TM_SPLINE_INPUT) << "two points do not finish a curve";
+    EXPECT_TRUE(commands.OnCommand(IDD_BSPLINECANCEL));
+    EXPECT_EQ(c.m_toolMode, TM_SELECT);
+    EXPECT_TRUE(Env().m_curvePoints.empty());
+}
+
+} // namespace
