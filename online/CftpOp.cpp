@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr size_t kBlock = 64 * 1024;
+constexpr size_t kBlock = 256 * 1024;
 constexpr size_t kMaxCommand = 4096;
 constexpr size_t kMaxListing = 16 * 1024 * 1024;
 

@@ -80,28 +80,20 @@ void BM_CopyFloor(benchmark::State& state)
     finish(state, ok);
 }
 
-void BM_FtpUpload(benchmark::State& state)
+// Arg 0 uploads the file, arg 1 downloads it.
+void BM_Ftp(benchmark::State& state)
 {
     Servers& s = servers();
+    const bool upload = state.range(0) == 0;
+    state.SetLabel(upload ? "upload" : "download");
     platform::ProgressState progress;
     progress.running = true;
     bool ok = s.ready;
     for (auto _ : state) {
         CftpOp ftp(&progress);
-        ok = ok && ftp.Connect(0) == 0 && ftp.StoreFile("upload.bin", s.local.path() + "/source.bin") == 0;
-    }
-    finish(state, ok);
-}
-
-void BM_FtpDownload(benchmark::State& state)
-{
-    Servers& s = servers();
-    platform::ProgressState progress;
-    progress.running = true;
-    bool ok = s.ready;
-    for (auto _ : state) {
-        CftpOp ftp(&progress);
-        ok = ok && ftp.Connect(0) == 0 && ftp.RetrieveFile("served.bin", s.local.path() + "/ftp.bin", true) == 0;
+        ok = ok && ftp.Connect(0) == 0 &&
+             (upload ? ftp.StoreFile("upload.bin", s.local.path() + "/source.bin")
+                     : ftp.RetrieveFile("served.bin", s.local.path() + "/ftp.bin", true)) == 0;
     }
     finish(state, ok);
 }
@@ -124,8 +116,7 @@ void BM_HttpDownloadSegments(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_CopyFloor)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_FtpUpload)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_FtpDownload)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Ftp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_HttpDownloadSegments)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char** argv)
