@@ -351,6 +351,30 @@ public:
     // The selected element behind the background, at the bottom.
     void SendBehindBackground(int withUndo);
 
+    // ---- keyboard input (CanvasKeyboard.cpp)
+    // Virtual key codes the key handler knows.
+    static constexpr int kKeyLeft = 0x25;
+    static constexpr int kKeyUp = 0x26;
+    static constexpr int kKeyRight = 0x27;
+    static constexpr int kKeyDown = 0x28;
+    static constexpr int kKeyDelete = 0x2E;
+    // One byte of typed GBK text (a double-byte character arrives as its
+    // lead byte, then its trail byte) or 8 Backspace, 13 Enter, 27 Esc.
+    void OnChar(int code);
+    // Text an input method committed: its GBK bytes go through OnChar.
+    void OnInputMethodText(const QString& text);
+    // Caret keys and Delete while typing; otherwise nudging the selection
+    // or scrolling.
+    void OnKeyDown(int key, bool shift);
+    // Command 33959 "变形": glyph editing of the selected art font on/off.
+    void OnFontMorph();
+    // Command 135 "删除": the elements of the multiple selection are deleted
+    // (disabled), with one undo step.
+    void OnDeleteImage();
+    // An arrow key moves the selection by the key step (or to the next grid
+    // line) as the end of a move drag does.
+    void NudgeSelection(int key);
+
     // ---- text typed in place (CanvasTextSelection.cpp)
     // The text of the edited element: the art font itself or the selected
     // cell of a calendar.

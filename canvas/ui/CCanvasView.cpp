@@ -1,6 +1,10 @@
 #include "canvas/ui/CCanvasView.h"
 
 #include <QApplication>
+#include <QDrag>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -79,6 +83,7 @@ CCanvasView::CCanvasView(CanvasHost* host, QWidget* parent, CanvasClock* clock)
     setObjectName(QStringLiteral("Canvas"));
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setMouseTracking(true);
     m_controller->SetWindow(this);
     m_controller->m_scrollBarExtent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -204,4 +209,79 @@ void CCanvasView::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
     m_controller->OnKillFocus();
+}
+
+int CCanvasView::DragCharactersOut(const QString& path)
+{
+    auto* data = new QMimeData;
+    data->setText(path);
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    switch (drag->exec(Qt::CopyAction | Qt::MoveAction)) {
+    case Qt::CopyAction:
+        return 1;
+    case Qt::MoveAction:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+void CCanvasView::keyPressEvent(QKeyEvent* event)
+{
+    CanvasController& c = *m_controller;
+    int key = 0;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        key = CanvasController::kKeyLeft;
+        break;
+    case Qt::Key_Up:
+        key = CanvasController::kKeyUp;
+        break;
+    case Qt::Key_Right:
+        key = CanvasController::kKeyRight;
+        break;
+    case Qt::Key_Down:
+        key = CanvasController::kKeyDown;
+        break;
+    case Qt::Key_Delete:
+        key = CanvasController::kKeyDelete;
+        break;
+    default:
+        break;
+    }
+    if (key) {
+        c.OnKeyDown(key, (event->modifiers() & Qt::ShiftModifier) != 0);
+        return;
+    }
+    // Backspace, Enter, Esc and Tab come as their control characters, as
+    // everything typed does.
+    const QString text = event->text();
+    if (text.isEmpty()) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    c.OnInputMethodText(text);
+}
+
+void CCanvasView::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!event->commitString().isEmpty())
+        m_controller->OnInputMethodText(event->commitString());
+    event->accept();
+}
+
+QVariant CCanvasView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query == Qt::ImEnabled)
+        return m_controller->TypedText() != nullptr;
+    return QAbstractScrollArea::inputMethodQuery(query);
+}
+
+bool CCanvasView::focusNextPrevChild(bool next)
+{
+    // While typing, Tab is a character of the text.
+    if (m_controller->TypedText())
+        return false;
+    return QAbstractScrollArea::focusNextPrevChild(next);
 }

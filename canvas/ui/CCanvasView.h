@@ -39,6 +39,7 @@ public:
     void ScrollStateChanged() override;
     void MoveWindow(const IntRect& rect) override;
     void SetWaitCursor(bool on) override;
+    int DragCharactersOut(const QString& path) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -51,6 +52,11 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // Typing: keys and the text that input methods commit.
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     std::unique_ptr<CanvasController> m_controller;

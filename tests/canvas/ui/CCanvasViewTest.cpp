@@ -4,8 +4,10 @@
 
 #include "document/CCanvasUndo.h"
 #include "document/CFolvexDoc.h"
+#include "elements/text/CArtfont.h"
 #include "platform/Gbk.h"
 
+#include <QInputMethodEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -148,6 +150,63 @@ TEST(CanvasView, DrawsAShapeWithTheShapeTool)
 
     QTest::mouseDClick(vp, Qt::LeftButton, {}, QPoint(550, 250));
     EXPECT_EQ(c.m_selected, 1) << "a double click on a shape keeps it selected";
+}
+
+TEST(CanvasView, TypesIntoTheTextUnderTheCaret)
+{
+    ViewFixture f;
+    CanvasController& c = f.view->Controller();
+    const QImage before = f.Shot();
+    // The text tool's click makes a text and starts typing in it.
+    c.m_toolMode = TM_INSERT_TEXT;
+    QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {}, QPoint(450, 220));
+    ASSERT_EQ(c.m_elements.size(), 2u);
+    auto* t = dynamic_cast<CArtfont*>(c.m_elements[1].get());
+    ASSERT_TRUE(t);
+    ASSERT_EQ(c.m_editState, 1);
+    ASSERT_EQ(c.TypedText(), t);
+
+    QTest::keyClicks(f.view.get(), "Hi");
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("中文"));
+    QCoreApplication::sendEvent(f.view.get(), &commit);
+    EXPECT_EQ(t->m_text, platform::Gbk("Hi中文"));
+    EXPECT_EQ(c.m_caret[CanvasController::kCaretCharacter], 6);
+
+    QTest::keyClick(f.view.get(), Qt::Key_Backspace);
+    QTest::keyClick(f.view.get(), Qt::Key_Left);
+    QTest::keyClick(f.view.get(), Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(t->m_text, platform::Gbk("Hi中"));
+    EXPECT_EQ(c.m_caret[CanvasController::kCaretCharacter], 1);
+    EXPECT_EQ(t->m_selStartChar, 1);
+    EXPECT_EQ(t->m_selEndChar, 2);
+    QTest::keyClick(f.view.get(), Qt::Key_Delete);
+    QTest::keyClick(f.view.get(), Qt::Key_Return);
+    EXPECT_EQ(t->m_text, platform::Gbk("H\r\n中"));
+    EXPECT_NE(f.Shot(), before) << "the typed text is on the page";
+    EXPECT_TRUE(static_cast<QWidget*>(f.view.get())->inputMethodQuery(Qt::ImEnabled).toBool());
+
+    // A drag across "H" (the first line) selects it.
+    auto at = [&](int k, float part) {
+        const CFontstyle& s = *t->m_styles[size_t(k)];
+        const float x = s.m_glyphOriginX + part * float(s.m_glyphMetrics.gmCellIncX);
+        QPointF p = t->MapPointOnPath(0, x, s.m_glyphOriginY - 4, 0, 0);
+        if (t->m_matrix)
+            p = t->m_matrix->map(p);
+        return c.PageToClient(p);
+    };
+    QWidget* vp = f.view->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, {}, at(0, 0.2f));
+    EXPECT_EQ(c.m_toolMode, TM_TEXT_PRESS);
+    QTest::mouseMove(vp, at(0, 0.9f));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, at(0, 0.9f));
+    EXPECT_EQ(t->m_selStartChar, 0);
+    EXPECT_EQ(t->m_selEndChar, 1);
+    EXPECT_EQ(c.m_editState, 1) << "typing goes on after the selection";
+
+    QTest::keyClick(f.view.get(), Qt::Key_Escape);
+    EXPECT_EQ(c.m_editState, 0);
+    EXPECT_FALSE(static_cast<QWidget*>(f.view.get())->inputMethodQuery(Qt::ImEnabled).toBool());
 }
 
 } // namespace
