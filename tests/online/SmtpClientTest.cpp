@@ -1,6 +1,7 @@
 #include "MessageRecorder.h"
 #include "ScriptedServer.h"
 #include "SmtpServer.h"
+#include "Socks5Proxy.h"
 
 #include "online/CSmtpOp.h"
 #include "online/MailServiceSettings.h"
@@ -17,6 +18,7 @@
 using platform::Gbk;
 using velmora::test::ScriptedServer;
 using velmora::test::SmtpServer;
+using velmora::test::Socks5Proxy;
 
 namespace {
 
@@ -208,4 +210,35 @@ TEST(Socks5Tunnel, NegotiatesAndConsumesTheWholeReply)
         socket.Close();
         EXPECT_EQ(proxy.Received(), c.sent) << c.name;
     }
+}
+
+TEST(SmtpClient, SendsThroughASocks5Proxy)
+{
+    SmtpServer server;
+    ASSERT_TRUE(server.IsRunning()) << server.Log().toStdString();
+    const struct {
+        const char* name;
+        QString proxyUser; // what the proxy demands (empty: no login)
+        std::string user;
+        std::string password;
+        int sent;
+    } cases[] = {
+        {"no authentication", {}, "", "", 1},
+        {"user and password", QStringLiteral("proxyuser"), "proxyuser", "proxypass", 1},
+        {"wrong proxy password", QStringLiteral("proxyuser"), "proxyuser", "wrong", 0},
+    };
+    for (const auto& c : cases) {
+        velmora::test::MessageRecorder messages;
+        Socks5Proxy proxy(c.proxyUser, QStringLiteral("proxypass"));
+        ASSERT_TRUE(proxy.IsRunning()) << proxy.Log().toStdString();
+        CSmtpOp op = mailTo(server);
+        op.m_proxyHost = "127.0.0.1";
+        op.m_proxyPort = proxy.Port();
+        op.m_proxyUser = c.user;
+        op.m_proxyPassword = c.password;
+        EXPECT_EQ(op.SendMail(), c.sent) << c.name;
+        EXPECT_EQ(messages.Messages(), c.sent ? QStringList() : QStringList{QStringLiteral("代理服务器连接不上")})
+            << c.name;
+    }
+    EXPECT_EQ(server.Mails().size(), 2);
 }
