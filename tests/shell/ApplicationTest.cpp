@@ -228,6 +228,26 @@ TEST_F(Application, ZoomSliderAndLabelFollowTheZoom)
     EXPECT_EQ(frame->StatusPaneText(ID_STATUS_ZOOM), QStringLiteral("100%"));
 }
 
+TEST_F(Application, CanvasHintsAndSizesReachTheStatusBar)
+{
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    CMainFrame* frame = app.MainFrame();
+    CanvasController* canvas = app.View()->Controller();
+    ASSERT_NE(canvas, nullptr);
+    frame->OnCommand(IDC_SHAPEINSERT, 3);
+    ASSERT_EQ(canvas->m_toolMode, 21);
+    canvas->OnMouseMove(0, QPoint(100, 100));
+    EXPECT_EQ(frame->StatusPaneText(ID_STATUS_HINT),
+              QStringLiteral("提示：点击左键确定图形位置，移动光标获得图形大小"));
+    canvas->m_toolMode = 0;
+    canvas->OnMouseMove(0, QPoint(100, 100));
+    EXPECT_TRUE(frame->StatusPaneText(ID_STATUS_HINT).isEmpty());
+    frame->ShowSizeInStatusBar(0, 0, false);
+    app.View()->ShowSize(52.9f, 20.2f, true);
+    EXPECT_EQ(frame->StatusPaneText(ID_STATUS_SIZE), QStringLiteral("52x20毫米"));
+}
+
 TEST_F(Application, AcceleratorsAndRibbonButtonsReachTheCanvas)
 {
     CFolvexApp app;
