@@ -5,8 +5,8 @@
 #include "document/CEnvParam.h"
 #include "document/CFontstyle.h"
 #include "document/CRendImage.h"
-#include "document/CalendarCellBuilder.h"
 #include "document/CalendarCellSource.h"
+#include "elements/composite/CCalendarImage.h"
 #include "elements/outlines/CFontElement.h"
 #include "elements/outlines/GeometryHelpers.h"
 #include "elements/text/CArtfont.h"
@@ -116,9 +116,9 @@ int moreColoursOf(int galleryId)
     return galleryId - IDC_CALENDAR_MAIN_COLOR + ID_CALENDAR_MAIN_COLOR_MORE;
 }
 
-CalendarCellBuilder* calendarOf(CRendImage* e)
+CCalendarImage* calendarOf(CRendImage* e)
 {
-    return e && e->m_kind == kElementCalendar ? dynamic_cast<CalendarCellBuilder*>(e) : nullptr;
+    return e && e->m_kind == kElementCalendar ? dynamic_cast<CCalendarImage*>(e) : nullptr;
 }
 
 // The selected cell of a selected calendar, or null.
@@ -428,16 +428,22 @@ void FrameCommands::localHelp()
 
 // --- Undo, redo, grouping, zoom
 
+bool StepUndo(CanvasController& canvas, bool redo)
+{
+    const int zoom = canvas.m_zoomIndex;
+    redo ? canvas.Redo() : canvas.Undo();
+    const bool zoomChanged = canvas.m_zoomIndex != zoom;
+    canvas.m_toolMode = TM_SELECT;
+    return zoomChanged;
+}
+
 void FrameCommands::undoRedo(bool redo)
 {
     CanvasController* canvas = m_host.Canvas();
     if (!canvas)
         return;
-    const int zoom = canvas->m_zoomIndex;
-    redo ? canvas->Redo() : canvas->Undo();
-    if (canvas->m_zoomIndex != zoom)
+    if (StepUndo(*canvas, redo))
         m_host.RefreshCanvas();
-    canvas->m_toolMode = TM_SELECT;
     if (canvas->m_zoomIndex >= 0)
         m_host.ShowZoomLevel(canvas->m_zoomIndex);
 }
@@ -750,8 +756,8 @@ void FrameCommands::textShape(int paletteIndex)
 
 void FrameCommands::rebuildCalendar(bool all)
 {
-    if (CalendarCellBuilder* calendar = calendarOf(selected())) {
-        calendar->BuildCells(all);
+    if (CCalendarImage* calendar = calendarOf(selected())) {
+        calendar->BuildCells(all ? 1 : 0);
         redraw();
     }
 }

@@ -77,6 +77,10 @@ struct ExportTarget {
 // turns; any other index takes preset 1).
 std::array<double, 3> ThreeDPreset(int index);
 
+// One undo (or redo) step of the canvas; the tool returns to selecting.
+// true when the step changed the zoom, so the canvas is to be placed again.
+bool StepUndo(CanvasController& canvas, bool redo);
+
 // The frame's command handlers that do more than forward a command: page
 // export, template import, help; undo, redo, grouping and zoom steps; page
 // count, layout switches and backgrounds; colours; 3-D presets and crop

@@ -62,11 +62,8 @@ void ViewCommands::UndoRedo(bool redo)
     CanvasController* canvas = m_host.Controller();
     if (!canvas)
         return;
-    const int zoom = canvas->m_zoomIndex;
-    redo ? canvas->Redo() : canvas->Undo();
-    if (canvas->m_zoomIndex != zoom)
+    if (StepUndo(*canvas, redo))
         m_host.RefreshCanvas();
-    canvas->m_toolMode = TM_SELECT;
     m_host.ListRefresh();
 }
 

@@ -3,6 +3,7 @@
 #include "document/BalloonLeadLines.h"
 #include "document/CEnvParam.h"
 #include "document/CFontstyle.h"
+#include "elements/composite/CCalendarImage.h"
 #include "elements/outlines/CFontElement.h"
 #include "shell/CommandIds.h"
 #include "shell/FrameCommands.h"
@@ -476,6 +477,40 @@ TEST_F(FrameCommandsTest, LeadLinesOfTheSelectedBalloon)
     c.selected = 0;
     commands.Run(IDC_ADDLEADLINE, -1);
     EXPECT_TRUE(c.balloons[0].tips.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrameCommandsTest, CalendarSettingsRebuildTheSelectedCalendar)
+{
+    tagCALENDARPARAM& p = Env().m_calendarParam;
+    const int style = p.monthNameStyle == 2 ? 0 : p.monthNameStyle;
+    p.monthNameStyle = style;
+    commands.Run(ID_MONTHNAME_CHINESE, -1);
+    EXPECT_EQ(p.monthNameStyle, style) << "no calendar selected: nothing";
+
+    auto calendar = std::make_unique<CCalendarImage>();
+    calendar->m_frameWidth = 300;
+    calendar->m_frameHeight = 200;
+    p.month = 2;
+    p.year = 2026;
+    calendar->BuildCells(1);
+    const int i = f.Add(std::move(calendar));
+    f.controller->m_selected = i;
+    f.controller->m_multiSelection = {uint32_t(i)};
+
+    commands.Run(ID_MONTHNAME_CHINESE, -1);
+    EXPECT_EQ(p.monthNameStyle, 2);
+    EXPECT_EQ(p.changed[21] + p.changed[22], 0) << "the rebuild took the flagged parameters";
+    commands.Run(IDC_WEEK_TWO, -1);
+    EXPECT_EQ(p.weeksPerRow, 2);
+    commands.Run(IDC_WEEKEND_COLOR, 65);
+    EXPECT_EQ(p.sundayColor, Env().m_standardColors[5]);
+    EXPECT_EQ(p.saturdayColor, Env().m_standardColors[5]);
+    commands.Run(IDC_HOLIDAY_COLOR, -1);
+    EXPECT_EQ(p.festivalColor, MakeColorRef(255, 201, 14)) << "the gallery's own button: its default colour";
 }
 
 } // namespace
