@@ -10,6 +10,8 @@
 #include "shell/CommandIds.h"
 #include "shell/RibbonBar.h"
 #include "shell/SignedProgram.h"
+#include "shell/UpdateCheck.h"
+#include "shell/UpdatePackWorker.h"
 
 #include <QAction>
 #include <QApplication>
@@ -83,6 +85,8 @@ bool CFolvexApp::InitInstance(const QStringList& arguments, bool showSplash)
         fillRecentMenu();
     });
     step("template");
+    checkForUpdates();
+    step("updatecheck");
 
     // A file argument opens that album; without one (or when it cannot be
     // opened, after the reader's own message) the first new document starts.
@@ -107,6 +111,23 @@ bool CFolvexApp::InitInstance(const QStringList& arguments, bool showSplash)
     // the mime types of the clipboard's data.
     step("clipboard");
     return true;
+}
+
+void CFolvexApp::checkForUpdates()
+{
+    UpdateCheck::Actions actions;
+    actions.serviceVersionOf = [](int row) {
+        OnlineServices* online = Env().m_pOnlineServices;
+        return online ? online->ReadSystemInfo(row).versionText : std::string();
+    };
+    actions.downloadPack = [this](int version) {
+        m_updateWorker = std::make_unique<UpdatePackWorker>();
+        m_updateWorker->Start(version);
+    };
+    actions.startSigned = [](const QString& path, const QStringList& arguments) {
+        return SignedProgram::StartIfSigned(path, arguments, SignedProgram::InstalledPublicKey());
+    };
+    UpdateCheck::Run(actions);
 }
 
 void CFolvexApp::readSystemInfo()

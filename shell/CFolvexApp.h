@@ -11,6 +11,7 @@ class CFolvexDoc;
 class CFolvexView;
 class CMainFrame;
 class QWidget;
+class UpdatePackWorker;
 
 // The application: what happens between process start and the message
 // loop (splash, the service's system information, settings, the document,
@@ -53,6 +54,8 @@ public:
 
 private:
     void readSystemInfo();
+    // Downloads a newer update pack or starts the updater.
+    void checkForUpdates();
     void loadRecentFiles();
     void addRecentFile(const QString& path);
     void fillRecentMenu();
@@ -70,4 +73,5 @@ private:
     QList<qint64> m_stepTimes;
     QStringList m_recentFiles;
     bool m_cleanClose = false;
+    std::unique_ptr<UpdatePackWorker> m_updateWorker;
 };

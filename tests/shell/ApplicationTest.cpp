@@ -45,7 +45,8 @@ public:
     tagSYSTEMINFO ReadSystemInfo(int productId) override
     {
         ++systemInfoReads;
-        EXPECT_EQ(productId, 3);
+        // The product's row at start-up, the update pack's in the update check.
+        EXPECT_TRUE(productId == 3 || productId == 11) << productId;
         tagSYSTEMINFO info;
         info.found = up ? 1 : 0;
         info.releaseDate = up ? "2026-12-01" : "";
@@ -113,7 +114,8 @@ TEST_F(Application, StartsWithTheServiceDownWithoutMessageOrLoginCount)
     EXPECT_EQ(Env().m_systemInfo.found, 0);
     EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
     EXPECT_EQ(app.Steps(),
-              (QStringList{"splash", "systeminfo", "settings", "profile", "template", "new", "show", "clipboard"}));
+              (QStringList{"splash", "systeminfo", "settings", "profile", "template", "updatecheck", "new", "show",
+                           "clipboard"}));
     ASSERT_NE(app.MainFrame(), nullptr);
     EXPECT_TRUE(app.MainFrame()->isVisible());
     EXPECT_NE(app.Document()->GetAlbum(), nullptr);
