@@ -7,6 +7,8 @@
 #include "document/CanvasServices.h"
 #include "document/MainViewServices.h"
 #include "elements/composite/LunarCalendar.h"
+#include "elements/outlines/GeometryHelpers.h"
+#include "elements/text/tagCARETINFO.h"
 #include "platform/Archive.h"
 
 #include <cmath>
@@ -232,6 +234,47 @@ int CCalendarImage::CellFromPoint(QPointF p) const
             return int(i);
     }
     return -1;
+}
+
+void CCalendarImage::GetCellEditFrame(tagCARETINFO* caret, int pick)
+{
+    if (!caret)
+        return;
+    const float sx = m_frameWidth < 0 ? -1.0f : 1.0f, sy = m_frameHeight < 0 ? -1.0f : 1.0f;
+    tagCARETINFO work = *caret;
+    QPointF hit(work.hitX, work.hitY);
+    UnrotatePoint(hit);
+    hit = QPointF((hit.x() - m_frameX) * sx, (hit.y() - m_frameY) * sy);
+    work.hitX = float(hit.x());
+    work.hitY = float(hit.y());
+    if (caret->mode == tagCARETINFO::kByPoint && pick)
+        m_selectedCell = CellFromPoint(hit);
+    CArtfont* cell = GetSelectedCell();
+    if (!cell)
+        return;
+    work.found = 0;
+    cell->UpdateCaret(work);
+    if (!work.found)
+        return;
+    caret->line = work.line;
+    caret->character = work.character;
+    caret->penX = work.penX;
+    caret->penY = work.penY;
+    caret->advance = work.advance;
+    caret->found = 1;
+    QPointF ends[2] = {{work.topX, work.topY}, {work.bottomX, work.bottomY}};
+    for (QPointF& p : ends) {
+        // The title of a vertical calendar is drawn turned.
+        if (m_selectedCell == 0) {
+            const QPointF c = cell->FrameCentre();
+            p = RotatePointAbout(float(c.x()), float(c.y()), cell->m_rotation * kDegToRad, p);
+        }
+        p = QPointF(p.x() * sx + m_frameX, p.y() * sy + m_frameY);
+    }
+    caret->topX = float(ends[0].x());
+    caret->topY = float(ends[0].y());
+    caret->bottomX = float(ends[1].x());
+    caret->bottomY = float(ends[1].y());
 }
 
 // ------------------------------------------------------------------ style exchange

@@ -15,6 +15,7 @@
 #include <vector>
 
 struct tagCALENDARPARAM;
+struct tagCARETINFO;
 
 // Cell kinds of a calendar, held in each cell's m_cellKind: kind / 10 is the
 // group (1 title, 2 weekday header, 3 day), kind % 10 the sub-kind.
@@ -63,6 +64,11 @@ public:
     // The rectangle a cell is picked in: its frame, or for the shown title
     // of a vertical calendar the strip the turned title occupies.
     QRectF CellPickRect(int index) const;
+    // The caret of the cell under editing, by the record's hit point or
+    // position; with pick set, a new click (mode 1) first picks the cell
+    // under the hit point. The caret ends come back in page units in the
+    // calendar's unturned frame. Nothing happens without a record or a cell.
+    void GetCellEditFrame(tagCARETINFO* caret, int pick);
 
     // ---- rebuild (CCalendarImageCells.cpp)
     // all 1: every setting from the environment's calendar block; 0: only

@@ -387,3 +387,53 @@ TEST_F(CalendarCells, LineAlignmentsOfEveryCellGroup)
     EXPECT_EQ(c->m_cells[0]->m_fixedDesignSize, 0);
     EXPECT_EQ(c->m_cells[0]->m_wrap, 0);
 }
+
+TEST_F(CalendarCells, CellEditCaretInPageUnits)
+{
+    struct Case {
+        bool mirrored, vertical;
+        QPointF click;    // page point
+        int cell;         // picked
+        QRectF caretArea; // where the caret ends must lie (page units)
+    };
+    // The calendar's frame starts at (100, 50); mirrored, it runs left from 380.
+    const std::vector<Case> cases = {
+        {false, false, QPointF(320, 130), 13, QRectF(300, 120, 40, 40)},
+        {true, false, QPointF(160, 130), 13, QRectF(140, 120, 40, 40)},
+        {false, true, QPointF(120, 190), 0, QRectF(100, 50, 40, 280)}, // the turned title strip
+        {false, false, QPointF(110, 130), -1, QRectF()},               // a blank cell
+    };
+    for (const Case& k : cases) {
+        auto c = Build(2013, 3, [&](tagCALENDARPARAM& p) { p.horizontal = k.vertical ? 0 : 1; });
+        c->m_frameY = 50;
+        c->m_frameX = k.mirrored ? 380 : 100;
+        if (k.mirrored)
+            c->m_frameWidth = -c->m_frameWidth;
+        c->Render(0, 0, 0, 0, 1.0f, nullptr, 0); // the canvas draws before a click
+
+        tagCARETINFO caret;
+        caret.mode = tagCARETINFO::kByPoint;
+        caret.hitX = float(k.click.x());
+        caret.hitY = float(k.click.y());
+        c->GetCellEditFrame(&caret, 1);
+        EXPECT_EQ(c->m_selectedCell, k.cell) << k.click.x();
+        EXPECT_EQ(caret.found, k.cell >= 0 ? 1 : 0) << k.click.x();
+        if (k.cell < 0)
+            continue;
+        EXPECT_EQ(c->GetSelectedCell(), c->m_cells[size_t(k.cell)].get());
+
+        tagCARETINFO placed;
+        placed.mode = tagCARETINFO::kByPosition;
+        placed.line = 0;
+        placed.character = 0;
+        c->GetCellEditFrame(&placed, 1); // by position: the pick stays
+        EXPECT_EQ(c->m_selectedCell, k.cell);
+        ASSERT_EQ(placed.found, 1);
+        for (QPointF end : {QPointF(placed.topX, placed.topY), QPointF(placed.bottomX, placed.bottomY)})
+            EXPECT_TRUE(k.caretArea.adjusted(-0.5, -0.5, 0.5, 0.5).contains(end)) << end.x() << "," << end.y();
+    }
+
+    auto c = Build(2013, 3);
+    c->GetCellEditFrame(nullptr, 1); // no record: nothing happens
+    EXPECT_EQ(c->m_selectedCell, -1);
+}

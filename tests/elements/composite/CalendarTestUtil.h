@@ -3,6 +3,7 @@
 #include "document/CEnvParam.h"
 #include "document/CalendarParam.h"
 #include "elements/composite/CCalendarImage.h"
+#include "elements/composite/CalendarSetup.h"
 #include "platform/Gbk.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,17 @@
 #include <string>
 
 namespace velmora::test {
+
+// The canvas side of the calendar setup: the selected calendar, and counts
+// of page redraws and undo steps.
+struct RecordingSetupHost : CalendarSetupHost {
+    CCalendarImage* calendar = nullptr;
+    int redraws = 0;
+    int undoSteps = 0;
+    CCalendarImage* SelectedCalendar() override { return calendar; }
+    void RedrawPage() override { ++redraws; }
+    void PushUndo() override { ++undoSteps; }
+};
 
 // Every test starts and ends with a new environment.
 class CalendarTest : public testing::Test {
