@@ -24,6 +24,12 @@ bool CanvasCommands::OnCommand(int id)
     case CANVAS_ZOOM_450:
         m_canvas.SetZoom(id - CANVAS_ZOOM_150 + 2);
         return true;
+    case IDC_DELETEIMAGE:
+        m_canvas.OnDeleteImage();
+        return true;
+    case IDC_FONTMORPH:
+        m_canvas.OnFontMorph();
+        return true;
     case IDC_HORZFLIP:
         m_canvas.FlipHorizontal();
         return true;

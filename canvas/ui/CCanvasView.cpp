@@ -227,6 +227,21 @@ int CCanvasView::DragCharactersOut(const QString& path)
     }
 }
 
+bool CCanvasView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && m_controller->TypedText()) {
+        // Delete, the arrows and plain characters edit the text (the frame's
+        // Del would delete the whole element); Ctrl and Alt keys stay the
+        // frame's.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
 void CCanvasView::keyPressEvent(QKeyEvent* event)
 {
     CanvasController& c = *m_controller;

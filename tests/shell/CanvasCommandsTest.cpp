@@ -1,5 +1,6 @@
 #include "shell/CanvasCommands.h"
 
+#include "elements/text/CArtfont.h"
 #include "shell/CommandIds.h"
 #include "tests/canvas/CanvasFixtures.h"
 
@@ -42,6 +43,20 @@ TEST(CanvasCommands, ReachTheCanvasInput)
     EXPECT_TRUE(commands.OnCommand(IDD_BSPLINECANCEL));
     EXPECT_EQ(c.m_toolMode, TM_SELECT);
     EXPECT_TRUE(Env().m_curvePoints.empty());
+}
+
+TEST(CanvasCommands, DeleteAndGlyphEditingReachTheCanvas)
+{
+    CanvasFixture f;
+    CanvasController& c = *f.controller;
+    CanvasCommands commands(c);
+    c.m_selected = f.Add(std::make_unique<CArtfont>());
+    c.m_multiSelection = {0};
+    EXPECT_TRUE(commands.OnCommand(IDC_FONTMORPH));
+    EXPECT_EQ(c.m_glyphEditing, 1);
+    EXPECT_TRUE(commands.OnCommand(IDC_DELETEIMAGE));
+    EXPECT_EQ(c.m_elements[0]->m_disabled, 1);
+    EXPECT_EQ(c.m_selected, -1);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <QInputMethodEvent>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -166,6 +167,12 @@ TEST(CanvasView, TypesIntoTheTextUnderTheCaret)
     ASSERT_EQ(c.m_editState, 1);
     ASSERT_EQ(c.TypedText(), t);
 
+    // The window's Del shortcut (the frame's delete command) does not take
+    // the key from the text.
+    int shortcutDeletes = 0;
+    QShortcut del(QKeySequence(Qt::Key_Delete), f.view.get());
+    QObject::connect(&del, &QShortcut::activated, [&] { ++shortcutDeletes; });
+
     QTest::keyClicks(f.view.get(), "Hi");
     QInputMethodEvent commit;
     commit.setCommitString(QStringLiteral("中文"));
@@ -181,6 +188,7 @@ TEST(CanvasView, TypesIntoTheTextUnderTheCaret)
     EXPECT_EQ(t->m_selStartChar, 1);
     EXPECT_EQ(t->m_selEndChar, 2);
     QTest::keyClick(f.view.get(), Qt::Key_Delete);
+    EXPECT_EQ(shortcutDeletes, 0);
     QTest::keyClick(f.view.get(), Qt::Key_Return);
     EXPECT_EQ(t->m_text, platform::Gbk("H\r\n中"));
     EXPECT_NE(f.Shot(), before) << "the typed text is on the page";
