@@ -17,6 +17,7 @@
 #include "shell/ViewMenus.h"
 #include "shell/CBmpButtonST.h"
 #include "shell/CImageListView.h"
+#include "shell/InitViewThread.h"
 #include "shell/CMainFrame.h"
 #include "shell/CMyToolTipCtrl.h"
 #include "shell/CPageInfo.h"
@@ -137,6 +138,7 @@ CFolvexView::CFolvexView(CFolvexDoc* document, int interfaceStyle, QWidget* pare
     for (int command : PageNavigation::kCommands)
         SetCommandHandler(command, [this, command] { OnNavigate(command); });
     installDocumentCommands();
+    installPagePreviews();
     for (int id : ViewCommands::Ids())
         SetCommandHandler(id, [this, id] { m_viewCommands.Run(id); });
 }
@@ -380,29 +382,39 @@ void CFolvexView::OnInitPages()
     if (!album || !m_canvasView)
         return;
     const int state = m_document->m_state;
-    if (state != CFolvexDoc::StateNewAlbum && state != CFolvexDoc::StateOpened && state != CFolvexDoc::StatePhotoList)
-        return;
-    // The canvas holds no page of this album yet: slot 0 is loaded, never
-    // overwritten with what the canvas held.
-    m_document->m_state = CFolvexDoc::StateReady;
-    m_document->m_currentSlot = 0;
-    CanvasController& canvas = m_canvasView->Controller();
-    canvas.AfterPlacement(canvas.ShowAlbumPage(*album, 0));
-    UpdatePageLabel(0, true);
-    // An album without a file is the untitled one of the start folder.
     if (state == CFolvexDoc::StateNewAlbum) {
-        album->m_albumName = platform::ToGbk(m_document->GetTitle());
-        // Never the file of the album this one replaced.
-        m_albumPath = m_document->GetPathName().isEmpty() ? DocumentCommands::UntitledPath()
-                                                          : m_document->GetPathName();
-    } else if (m_document->GetPathName().isEmpty()) {
-        m_albumPath = DocumentCommands::UntitledPath();
-        album->m_albumName = platform::ToGbk(QStringLiteral("我的画册"));
-        m_document->SetTitle(QStringLiteral("无标题"));
-    } else {
-        m_albumPath = m_document->GetPathName();
+        InitAllPages();
+    } else if (state == CFolvexDoc::StateOpened || state == CFolvexDoc::StatePhotoList) {
+        // The canvas holds no page of this album yet: slot 0 is loaded, never
+        // overwritten with what the canvas held. The other pages get their
+        // previews from a worker while the first one is shown.
+        m_document->m_state = CFolvexDoc::StateReady;
+        m_document->m_currentSlot = 0;
+        CanvasController& canvas = m_canvasView->Controller();
+        canvas.AfterPlacement(canvas.ShowAlbumPage(*album, 0), 1);
+        UpdatePageLabel(0, true);
+        if (m_listKind == 5 && m_imageList) {
+            m_imageList->m_selectedItem = 0;
+            m_imageList->viewport()->update();
+        }
+        m_canvasView->setFocus();
+        // An album without a file is the untitled one of the start folder.
+        if (m_document->GetPathName().isEmpty()) {
+            m_albumPath = DocumentCommands::UntitledPath();
+            album->m_albumName = platform::ToGbk(QStringLiteral("我的画册"));
+            m_document->SetTitle(QStringLiteral("无标题"));
+        } else {
+            m_albumPath = m_document->GetPathName();
+        }
+        m_initThread->Start(*album);
     }
-    m_canvasView->setFocus();
+    if (RibbonStyle()) {
+        if (auto* frame = qobject_cast<CMainFrame*>(window())) {
+            if (CanvasZoomIndex() >= 0)
+                frame->ShowZoomLevel(CanvasZoomIndex());
+            frame->SetStatusPaneText(33920, platform::FromGbk(album->m_typeName));
+        }
+    }
 }
 
 CanvasController* CFolvexView::Controller() const

@@ -21,6 +21,7 @@ class CanvasControllerServices;
 class CanvasController;
 class CanvasServices;
 class CImageListView;
+class InitViewThread;
 class DocumentCommandHost;
 class DocumentCommands;
 class DocumentDialogs;
@@ -106,7 +107,7 @@ public:
     void OnSelectionKind(int kind) override;
     void OnPagePreview(int pageIndex) override;
     void OnInitPages() override;
-    void OnPageContentChanged(int what) override { emit pageContentChanged(what); }
+    void OnPageContentChanged(int what) override;
     void OnViewCommand(int commandId) override { OnCommand(commandId); }
     void ShowHint(const QString& text) override;
     void ShowSize(float widthMm, float heightMm, bool show) override;
@@ -137,7 +138,7 @@ public:
     void SetPaneSelectedItem(int slot) override { SetPaneCurrentPage(slot); }
     void RefreshCanvas() override { Relayout(); }
     void ShowPage(int slot) override { UpdatePageLabel(slot, true); }
-    void ListRefresh() override { emit pageContentChanged(1); }
+    void ListRefresh() override { OnPageContentChanged(1); }
     int ClientWidth() const override { return width(); }
     int ClientHeight() const override { return height(); }
     int ButtonZone(int id) const override;
@@ -184,6 +185,15 @@ public:
     void OnShowAlbumPages();
     // The album page list: every slot's preview or page, the current one selected.
     void FillAlbumPageList();
+    // Message 1235: the pane shows what changed (0 always, 1 the photo
+    // list's use marks, 2 the page templates).
+    void OnListRefresh(int what);
+    // A new album's pages pass once through the canvas (previews), ending
+    // on the cover.
+    void InitAllPages();
+    // The previews of an opened album, made beside the user interface.
+    InitViewThread* PageInitialisation() const { return m_initThread; }
+    void StopPageInitialisation();
     bool TempTitleActive() const { return m_tempTitleActive; }
 
     // Re-runs the layout after a change of a layout setting.
@@ -230,6 +240,7 @@ private:
     void refreshInterfaceColour();
     void showCombineOrBreak();
     void installDocumentCommands();
+    void installPagePreviews();
     QColor interfaceColour() const;
 
     CFolvexDoc* m_document = nullptr;
@@ -266,6 +277,7 @@ private:
     int m_zoomIndex = 1;
 
     CImageListView* m_imageList = nullptr;
+    InitViewThread* m_initThread = nullptr;
     std::unique_ptr<DocumentDialogs> m_documentWindows;
     std::unique_ptr<DocumentCommandHost> m_documentHost;
     std::unique_ptr<DocumentCommands> m_documentCommands;

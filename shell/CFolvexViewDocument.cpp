@@ -37,6 +37,7 @@ public:
     }
     void AlbumChanging() override
     {
+        m_view.StopPageInitialisation();
         if (CImageListView* pane = m_view.ImageList())
             pane->StopThumbnailThread();
     }

@@ -8,7 +8,12 @@
 #include "document/CAlbumData.h"
 #include "document/CCanvasUndo.h"
 #include "document/CFolvexDoc.h"
+
+#include <QApplication>
+#include "platform/Gbk.h"
 #include "shell/CImageListView.h"
+#include "shell/DocumentCommands.h"
+#include "shell/InitViewThread.h"
 #include "shell/PageNavigation.h"
 #include "shell/ThumbnailListing.h"
 
@@ -83,4 +88,74 @@ void CFolvexView::RefillThumbnailPane()
     }
     // The page templates suit the new album's first page.
     m_imageList->FillList();
+}
+
+void CFolvexView::installPagePreviews()
+{
+    m_initThread = new InitViewThread(this);
+    connect(m_initThread, &InitViewThread::pageRendered, this, [this](int slot, const QImage& preview) {
+        CAlbumData* album = m_document ? m_document->GetAlbum() : nullptr;
+        if (!album || slot >= album->GetSlotCount())
+            return;
+        if (int(album->m_pageCache.size()) < slot + 1)
+            album->m_pageCache.resize(size_t(slot) + 1);
+        // A page the canvas rendered since is newer than the worker's copy.
+        if (!album->m_pageCache[size_t(slot)].isNull())
+            return;
+        album->m_pageCache[size_t(slot)] = preview;
+        if (m_listKind == ListAlbumPages && m_imageList)
+            m_imageList->SetPageThumbnail(slot, preview);
+    });
+}
+
+void CFolvexView::StopPageInitialisation()
+{
+    if (m_initThread)
+        m_initThread->Stop();
+}
+
+void CFolvexView::InitAllPages()
+{
+    CAlbumData* album = m_document->GetAlbum();
+    CanvasController& canvas = m_canvasView->Controller();
+    album->m_albumName = platform::ToGbk(m_document->GetTitle());
+    m_document->m_state = CFolvexDoc::StateReady;
+    // Never the file of the album this one replaced.
+    m_albumPath = m_document->GetPathName().isEmpty() ? DocumentCommands::UntitledPath() : m_document->GetPathName();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int n = album->GetSlotCount();
+    if (n >= 2)
+        m_canvasView->setUpdatesEnabled(false);
+    m_document->m_currentSlot = std::max(0, n - 1);
+    canvas.SetUndoSet(n > 0 ? album->m_pageSlots[size_t(n - 1)].get() : nullptr, 0);
+    RefreshCanvas(1);
+    for (int i = n - 2; i >= 0; --i) {
+        canvas.StorePageInto(*album, i + 1);
+        m_document->m_currentSlot = i;
+        const int position = i < int(album->m_ringPositions.size()) ? int(album->m_ringPositions[size_t(i)]) : 0;
+        canvas.SetUndoSet(album->m_pageSlots[size_t(i)].get(), position);
+        if (i == 0)
+            m_canvasView->setUpdatesEnabled(true);
+        RefreshCanvas(1);
+    }
+    StoreCanvasPage();
+    QApplication::restoreOverrideCursor();
+    UpdatePageLabel(0, true);
+    m_canvasView->setFocus();
+}
+
+void CFolvexView::OnPageContentChanged(int what)
+{
+    emit pageContentChanged(what);
+    OnListRefresh(what);
+}
+
+void CFolvexView::OnListRefresh(int what)
+{
+    if (!m_imageList)
+        return;
+    if (what == 0 || (what == 1 && m_listKind == ListPhotos))
+        m_imageList->viewport()->update();
+    else if (what == 2 && m_listKind == ListPageTemplates)
+        m_imageList->FillList();
 }

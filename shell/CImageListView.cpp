@@ -510,6 +510,7 @@ void CImageListView::dropEvent(QDropEvent* event)
     }
     event->acceptProposedAction();
     WaitCursor wait;
+    m_view->StopPageInitialisation();
     ViewPageSwitcher switcher(*m_view);
     const int moved = PageCommands(*doc, switcher).MovePage(from, target);
     if (moved >= 0) {
@@ -537,6 +538,8 @@ void CImageListView::runPageCommand(int id)
     if (!doc || !m_view)
         return;
     WaitCursor wait;
+    // Slots are about to move: previews of the old order would land wrong.
+    m_view->StopPageInitialisation();
     ViewPageSwitcher switcher(*m_view);
     PageCommands commands(*doc, switcher);
     const int slot = m_selectedItem;

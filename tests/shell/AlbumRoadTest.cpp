@@ -7,9 +7,17 @@
 #include "shell/CFolvexApp.h"
 #include "shell/CFolvexView.h"
 #include "shell/CMainFrame.h"
+#include "shell/CImageListView.h"
+#include "shell/InitViewThread.h"
 #include "shell/CommandIds.h"
+#include "shell/ThumbnailListing.h"
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -81,7 +89,12 @@ TEST_F(AlbumRoad, AnAlbumSavedClosedAndReopenedHasItsPagesAndPhotosAsTheyWere)
     EXPECT_TRUE(DocumentCommands::IsUntitled(view->AlbumPath()));
     EXPECT_EQ(doc->m_currentSlot, 0);
     ASSERT_EQ(doc->GetAlbum()->m_pageCount, 10);
-    EXPECT_EQ(doc->GetAlbum()->GetCurrentPage(1), nullptr);
+    // Every page of the new album passed once through the canvas: it has
+    // its page and its preview.
+    ASSERT_NE(doc->GetAlbum()->GetCurrentPage(1), nullptr);
+    EXPECT_TRUE(doc->GetAlbum()->GetCurrentPage(1)->m_elements.empty());
+    for (int slot = 0; slot < doc->GetAlbum()->GetSlotCount(); ++slot)
+        EXPECT_FALSE(doc->GetAlbum()->m_pageCache[size_t(slot)].isNull()) << slot;
     QFile::remove(photo); // the album carries its own copy
 
     dialogs.openPath = dialogs.savePath;
@@ -127,4 +140,87 @@ TEST_F(AlbumRoad, CustomViewAndAlbumInformation)
     doc->GetAlbum()->m_binding = 6;
     view->OnCommand(IDM_BINDING);
     EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(AlbumRoad, ThePageListInsertsSwitchesAndMovesPages)
+{
+    CAlbumData& album = *doc->GetAlbum();
+    const int pages = album.m_pageCount;
+    frame->OnCommand(ID_NEXT_PAGE);
+    putPhoto(dir.filePath(QStringLiteral("none.jpg")));
+    canvas().m_elements.back()->m_name = "marked";
+
+    // The ribbon's insert command shows the page list and inserts after slot 1.
+    frame->OnCommand(IDR_INSERTNEW);
+    CImageListView* pane = view->ImageList();
+    EXPECT_EQ(view->ListKind(), ListAlbumPages);
+    EXPECT_EQ(album.m_pageCount, pages + 2);
+    EXPECT_EQ(doc->m_currentSlot, 2);
+    EXPECT_EQ(pane->m_selectedItem, 2);
+    ASSERT_EQ(pane->m_files.size(), album.GetSlotCount());
+    EXPECT_EQ(pane->m_files.front(), QStringLiteral("封面"));
+    EXPECT_TRUE(canvas().m_elements.empty()); // the blank page
+
+    // A click on the first inner spread switches to it (posted).
+    const auto scroll = [pane] {
+        return pane->Layout().Horizontal() ? pane->horizontalScrollBar()->value() : pane->verticalScrollBar()->value();
+    };
+    const QRect item = pane->Layout().ItemRect(1, scroll());
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, item.center());
+    QApplication::processEvents();
+    EXPECT_EQ(doc->m_currentSlot, 1);
+    ASSERT_EQ(canvas().m_elements.size(), 1u);
+    EXPECT_EQ(canvas().m_elements.front()->m_name, "marked");
+
+    // Dropping that page after slot 3 moves it there.
+    QMimeData data;
+    data.setText(QStringLiteral("1,5"));
+    const QPoint at = pane->Layout().ItemRect(4, scroll()).topLeft() + QPoint(2, 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(pane->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(pane->viewport(), &move);
+    EXPECT_EQ(pane->m_insertMark, 4);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(pane->viewport(), &drop);
+    EXPECT_EQ(doc->m_currentSlot, 3);
+    EXPECT_EQ(pane->m_selectedItem, 3);
+    ASSERT_NE(album.GetCurrentPage(3), nullptr);
+    EXPECT_EQ(album.GetCurrentPage(3)->m_elements.front()->m_name, "marked");
+    EXPECT_TRUE(doc->IsModified());
+
+    // The page thumbnails arrive from the worker.
+    QSignalSpy done(pane, &CImageListView::thumbnailsDone);
+    ASSERT_TRUE(done.wait(20000));
+    EXPECT_FALSE(pane->Thumb(0).isNull());
+}
+
+TEST_F(AlbumRoad, AnOpenedAlbumShowsItsFirstPageAtOnceAndGetsItsPreviewsFromTheWorker)
+{
+    const QString file = dir.filePath(QStringLiteral("多页.vlm"));
+    {
+        CFolvexDoc other;
+        CAlbumData& album = *other.GetAlbum();
+        album.m_singlePage = 1;
+        album.SetPageCount(6);
+        album.ResetPages();
+        for (int slot = 0; slot < 6; ++slot)
+            doctest::PutPage(album, slot, doctest::Photo("p" + std::to_string(slot), kImageFromStorage));
+        ASSERT_TRUE(other.OnSaveDocument(file));
+    }
+    frame->OnCommand(IDC_VIEWALL); // any command: nothing changes
+    view->OnShowAlbumPages();
+    dialogs.openPath = file;
+    QSignalSpy done(view->PageInitialisation(), &InitViewThread::finished);
+    frame->OnCommand(IDD_FILE_OPEN);
+    QApplication::processEvents();
+    EXPECT_EQ(doc->m_currentSlot, 0);
+    ASSERT_EQ(canvas().m_elements.size(), 1u);
+    EXPECT_EQ(canvas().m_elements.front()->m_name, "p0");
+    ASSERT_TRUE(done.wait(20000));
+    CAlbumData& album = *doc->GetAlbum();
+    for (int slot = 0; slot < album.GetSlotCount(); ++slot)
+        EXPECT_FALSE(album.m_pageCache[size_t(slot)].isNull()) << slot;
+    EXPECT_EQ(view->ImageList()->m_files.size(), 6);
 }
