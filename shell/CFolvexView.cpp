@@ -29,6 +29,7 @@
 #include "shell/DocumentCommands.h"
 #include "shell/PageNavigation.h"
 #include "shell/ShellPictures.h"
+#include "shell/ThumbnailListing.h"
 #include "shell/ViewLayout.h"
 
 #include <QApplication>
@@ -311,6 +312,7 @@ void CFolvexView::OnPageSwitch(int slot, int mode)
     if (!album || !m_canvasView || slot < 0 || slot >= album->GetSlotCount())
         return;
     CanvasController& canvas = m_canvasView->Controller();
+    canvas.m_prompt.Hide();
     StoreCanvasPage();
     m_document->m_currentSlot = slot;
     // No page-turn animation: the window moves and repaints at once.
@@ -321,7 +323,20 @@ void CFolvexView::OnPageSwitch(int slot, int mode)
         canvas.RenderPage(1, mode == 1 ? 1 : 0, 1, 1);
         return;
     }
+    // The render reports the selection kind and the zoom (1130, 1125).
     canvas.AfterPlacement(window);
+    CEnvParam& env = Env();
+    env.m_addToSelection = 0;
+    const int position = canvas.m_undoPos;
+    env.m_redoAvailable = position < canvas.UndoDepth() && position < int(canvas.m_undoRing.size()) &&
+                                  canvas.m_undoRing[size_t(position)]
+                              ? 1
+                              : 0;
+    env.m_undoAvailable = position > 0 ? 1 : 0;
+    if (!RibbonStyle()) {
+        m_buttons.value(110)->setEnabled(env.m_undoAvailable != 0);
+        m_buttons.value(111)->setEnabled(env.m_redoAvailable != 0);
+    }
 }
 
 void CFolvexView::UpdatePageLabel(int slot, bool force)
@@ -366,9 +381,19 @@ void CFolvexView::OnNavigate(int command)
     const CAlbumData* album = m_document ? m_document->GetAlbum() : nullptr;
     if (!album)
         return;
-    const int target = PageNavigation::Target(command, m_document->m_currentSlot, album->GetLastSlot());
+    const int previous = m_document->m_currentSlot;
+    const int target = PageNavigation::Target(command, previous, album->GetLastSlot());
     if (target >= 0)
         OnPageSwitch(target, 0);
+    if (m_imageList && m_listKind == ListAlbumPages) {
+        m_imageList->m_selectedItem = m_document->m_currentSlot;
+        m_imageList->EnsureItemVisible();
+        m_imageList->viewport()->update();
+    } else if (m_imageList && m_listKind == ListPageTemplates && !Env().m_fullScreenPreview) {
+        const bool halves = !album->m_singlePage && album->m_binding != 1 && !Env().m_allowFlyPageEdit;
+        if (PageNavigation::PageKindMayChange(command, previous, album->GetLastSlot(), halves))
+            m_imageList->FillList();
+    }
     if (m_canvasView) {
         m_canvasView->setFocus();
         m_canvasView->Controller().m_toolMode = 0;

@@ -59,14 +59,7 @@ void CFolvexView::FillAlbumPageList()
     QStringList names;
     ThumbnailWorker::PageJob job;
     // The worker draws copies: the album's pages stay the user interface's.
-    job.album = std::make_unique<CAlbumData>();
-    job.album->m_binding = album->m_binding;
-    job.album->m_singlePage = album->m_singlePage;
-    job.album->m_separatePages = album->m_separatePages;
-    job.album->m_resolutionX = album->m_resolutionX;
-    job.album->m_resolutionY = album->m_resolutionY;
-    job.album->m_pageWidth = album->m_pageWidth;
-    job.album->m_pageHeight = album->m_pageHeight;
+    job.album = InitViewThread::GeometryOf(*album);
     for (int slot = 0; slot < count; ++slot) {
         names << PageNavigation::PagePart(slot, last, single);
         const QImage preview = slot < int(album->m_pageCache.size()) ? album->m_pageCache[size_t(slot)] : QImage();

@@ -47,3 +47,19 @@ QString PageNavigation::LabelText(const QString& albumName, int slot, int lastSl
 {
     return QStringLiteral("%1 (%2)").arg(albumName, PagePart(slot, lastSlot, singlePage));
 }
+
+bool PageNavigation::PageKindMayChange(int command, int previous, int lastSlot, bool halves)
+{
+    switch (command) {
+    case kFirst:
+        return true;
+    case kPrevious:
+        return previous > 0 && (previous == 1 || (halves && (previous == 2 || previous == lastSlot)));
+    case kNext:
+        return previous < lastSlot && (previous == 0 || (halves && (previous == 1 || previous + 1 == lastSlot)));
+    case kLast:
+        return lastSlot <= 1 || halves;
+    default:
+        return false;
+    }
+}

@@ -25,6 +25,11 @@ public:
     static QString StatusText(int slot, int lastSlot, int pageCount, bool singlePage);
     // The skinned style's label ("name (第4-5页)").
     static QString LabelText(const QString& albumName, int slot, int lastSlot, bool singlePage);
+    // Whether the page templates that fit may differ after the command from
+    // previous: the cover, the first and the last slot take other templates,
+    // and so do inner spreads when halves (a double-page album edited a half
+    // at a time: not butterfly-bound, no flyleaf editing).
+    static bool PageKindMayChange(int command, int previous, int lastSlot, bool halves);
     // The page's own words: "封面", "底页", "第1页", "第7页", "第4-5页".
     static QString PagePart(int slot, int lastSlot, bool singlePage);
 };

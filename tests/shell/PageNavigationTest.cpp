@@ -76,3 +76,21 @@ TEST(PageNavigation, LabelsNameCoverInnerPagesSpreadsAndBackCover)
 }
 
 } // namespace
+
+TEST(PageNavigation, PageTemplatesAreListedAgainWhenThePageKindMayChange)
+{
+    struct Case {
+        int command, previous, last;
+        bool halves, changes;
+    } cases[] = {
+        {145, 5, 11, false, true},  {112, 1, 11, false, true},  {112, 2, 11, false, false},
+        {112, 2, 11, true, true},   {112, 11, 11, true, true},  {112, 5, 11, true, false},
+        {112, 0, 11, true, false},  // nothing before the cover
+        {113, 0, 11, false, true},  {113, 1, 11, false, false}, {113, 1, 11, true, true},
+        {113, 10, 11, true, true},  {113, 5, 11, true, false},  {113, 11, 11, true, false},
+        {146, 5, 11, false, false}, {146, 5, 11, true, true},   {146, 0, 1, false, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PageNavigation::PageKindMayChange(c.command, c.previous, c.last, c.halves), c.changes)
+            << c.command << " from " << c.previous << (c.halves ? " halves" : "");
+}
