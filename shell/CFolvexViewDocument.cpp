@@ -41,6 +41,12 @@ public:
         if (CImageListView* pane = m_view.ImageList())
             pane->StopThumbnailThread();
     }
+    void AlbumReplaced() override
+    {
+        // The canvas keeps the album of its placed page.
+        if (CanvasController* canvas = m_view.Controller())
+            canvas->m_album = m_view.Document()->GetAlbum();
+    }
     void RefillThumbnailPane() override { m_view.RefillThumbnailPane(); }
     void UpdatePageLabel() override
     {

@@ -117,6 +117,7 @@ void CFolvexView::InitAllPages()
     m_albumPath = m_document->GetPathName().isEmpty() ? DocumentCommands::UntitledPath() : m_document->GetPathName();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int n = album->GetSlotCount();
+    canvas.m_album = album;
     if (n >= 2)
         m_canvasView->setUpdatesEnabled(false);
     m_document->m_currentSlot = std::max(0, n - 1);

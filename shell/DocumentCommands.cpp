@@ -58,6 +58,7 @@ bool DocumentCommands::OnNewAlbum()
     m_host.AlbumChanging();
     const int result =
         env.m_templateSet <= 1 ? library->RunAlbumTypeChooser(m_document) : library->RunTemplateGallery(m_document);
+    m_host.AlbumReplaced();
     if (result != platform::IDOK)
         return false;
     m_document.SetModifiedFlag(false);
@@ -83,7 +84,9 @@ bool DocumentCommands::OnOpenAlbum()
     if (path.isEmpty())
         return false;
     m_host.AlbumChanging();
-    if (!m_document.OpenAlbumFile(path, false))
+    const bool opened = m_document.OpenAlbumFile(path, false);
+    m_host.AlbumReplaced();
+    if (!opened)
         return false;
     m_host.SetAlbumPath(path);
     m_document.SetTitle(FileTitle(path));

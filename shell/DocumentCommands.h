@@ -22,6 +22,9 @@ public:
     // The album is about to be replaced: nothing may read the old one's
     // pages or pictures any more (the thumbnail pane's worker stops).
     virtual void AlbumChanging() = 0;
+    // The document holds another album now (also after a failed open, which
+    // puts the previous one back): nothing may keep pointers into the old one.
+    virtual void AlbumReplaced() = 0;
     // The thumbnail pane shows the new album (its page templates or pages).
     virtual void RefillThumbnailPane() = 0;
     // The page label of the current slot.

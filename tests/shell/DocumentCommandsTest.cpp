@@ -21,7 +21,7 @@ namespace {
 class FakeHost : public DocumentCommandHost {
 public:
     QString albumPath = DocumentCommands::UntitledPath();
-    int stores = 0, initPosts = 0, refills = 0, labels = 0, changes = 0;
+    int stores = 0, initPosts = 0, refills = 0, labels = 0, changes = 0, replaced = 0;
     QStringList recent;
 
     void StoreCanvasPage() override { ++stores; }
@@ -29,6 +29,7 @@ public:
     void SetAlbumPath(const QString& path) override { albumPath = path; }
     void PostInitPages() override { ++initPosts; }
     void AlbumChanging() override { ++changes; }
+    void AlbumReplaced() override { ++replaced; }
     void RefillThumbnailPane() override { ++refills; }
     void UpdatePageLabel() override { ++labels; }
     void AddRecentFile(const QString& path) override { recent << path; }
