@@ -525,6 +525,16 @@ bool CImageListView::OnCommand(int id)
         deleteUserTemplate();
         return true;
     }
+    if (id == kRebuildCommand) {
+        // The page list is drawn again; a library list makes its thumbnails anew.
+        if (m_kind == ListAlbumPages && m_view) {
+            m_view->OnShowAlbumPages();
+        } else {
+            m_rebuildCache = 1;
+            FillList();
+        }
+        return true;
+    }
     if (std::find(std::begin(kPageCommands), std::end(kPageCommands), id) != std::end(kPageCommands)) {
         runPageCommand(id);
         return true;

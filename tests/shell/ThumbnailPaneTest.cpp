@@ -320,3 +320,14 @@ TEST_F(ThumbnailPane, DeletingASampleAlbumRemovesOnlyItsFolderAndFollowsNoLink)
     EXPECT_TRUE(pane.m_files.isEmpty());
     pane.StopThumbnailThread();
 }
+
+TEST_F(ThumbnailPane, TheListRefreshMakesTheThumbnailsAnew)
+{
+    doctest::WriteFile(dir.filePath(QStringLiteral("a.jpg")), doctest::JpegBytes(Qt::red));
+    FillPhotos(dir.path());
+    doctest::WriteFile(dir.filePath(QStringLiteral("a.jpg")), doctest::JpegBytes(Qt::green));
+    QSignalSpy done(&pane, &CImageListView::thumbnailsDone);
+    EXPECT_TRUE(pane.OnCommand(CImageListView::kRebuildCommand));
+    ASSERT_TRUE(done.wait(20000));
+    EXPECT_TRUE(Near(Middle(pane.Thumb(0)), Qt::green));
+}
