@@ -5,6 +5,7 @@
 #include "document/CFolvexDoc.h"
 #include "document/CFontstyle.h"
 #include "document/CanvasServices.h"
+#include "elements/composite/CCalendarImage.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "shell/CAboutDlg.h"
@@ -12,6 +13,7 @@
 #include "shell/CommandActions.h"
 #include "shell/CommandIcons.h"
 #include "shell/CommandIds.h"
+#include "shell/FontControlState.h"
 #include "shell/FrameCommands.h"
 #include "shell/MainFrameCommandHost.h"
 #include "shell/RibbonBar.h"
@@ -389,28 +391,51 @@ void CMainFrame::SyncFontCombos()
 {
     if (!RibbonStyle() || !m_view || !m_ribbon)
         return;
-    const CanvasController* controller = m_view->Controller();
+    CanvasController* controller = m_view->Controller();
     CanvasServices* canvas = m_view->Canvas();
-    const int kind = controller ? controller->GetSelectedType() : canvas ? canvas->GetSelectedType() : -1;
-    const bool element =
-        controller ? controller->GetSelectedElement() != nullptr : canvas && canvas->GetSelectedElement() != nullptr;
+    CRendImage* element = controller ? controller->GetSelectedElement() : canvas ? canvas->GetSelectedElement() : nullptr;
+    const int kind = element ? element->m_kind : -1;
     const CEnvParam& env = Env();
-    // The face and size of the current style, for a selected art font.
-    if (kind == 10 && element && env.m_pCurrentStyle) {
-        const CFontstyle& style = *env.m_pCurrentStyle;
-        const QString face = platform::FromGbk(style.FaceName());
+    // The text the controls describe: an art font, or the cell of a
+    // calendar under editing (the balloon text of a comic element is not
+    // looked at: that element is not built).
+    bool text = kind == 10;
+    if (kind == 17) {
+        auto* calendar = dynamic_cast<CCalendarImage*>(element);
+        text = calendar && calendar->GetSelectedCell();
+    }
+    if (text && env.m_pCurrentStyle) {
+        int caretLine = -1;
+        if (controller) {
+            std::array<int32_t, 14> caret{};
+            controller->GetTextEditState(caret);
+            if (caret[CanvasController::kCaretFound])
+                caretLine = caret[CanvasController::kCaretLine];
+        }
+        const FontControlState s = FontControlState::From(*env.m_pCurrentStyle, env.m_sameFace != 0,
+                                                          env.m_sameSize != 0, env.m_lineAlignments, caretLine);
         if (QComboBox* c = m_ribbon->Combo(IDC_FONTNAMECOMBO)) {
             const QSignalBlocker block(c);
-            c->setCurrentIndex(env.m_sameFace ? c->findText(face) : -1);
-            c->setEditText(face);
+            c->setCurrentIndex(s.selectFace ? c->findText(s.face) : -1);
+            c->setEditText(s.face);
         }
         if (QComboBox* c = m_ribbon->Combo(IDC_FONTSIZECOMBO)) {
             const QSignalBlocker block(c);
-            const QString size = QString::number(style.m_font.lfHeight);
-            const int index = env.m_sameSize ? c->findText(size) : -1;
+            const int index = s.selectSize ? c->findText(s.size) : -1;
             c->setCurrentIndex(index);
             if (index < 0)
-                c->setEditText(size);
+                c->setEditText(s.size);
+        }
+        const std::pair<int, int> pictures[] = {{IDC_FONTITALIC, s.italicImage},
+                                                {IDC_FONTBOLD, s.boldImage},
+                                                {IDC_FONT_SAMEHEIGHT, s.sameHeightImage},
+                                                {IDC_FONTALIGNMENT, s.alignImage},
+                                                {IDC_TEXTALIGNMENT, s.verticalImage}};
+        for (const auto& [id, picture] : pictures) {
+            if (QAction* action = m_actions->Action(id)) {
+                action->setIcon(QIcon(QPixmap::fromImage(FontControlState::Picture(picture))));
+                action->setProperty("fontPicture", picture);
+            }
         }
     }
     if (kind == 17) {

@@ -1,11 +1,11 @@
 #include "shell/RibbonBar.h"
 
+#include "shell/CWizFontNamesComboBox.h"
 #include "shell/CommandActions.h"
 #include "shell/RibbonGallery.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QFontComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -140,7 +140,14 @@ QWidget* RibbonBar::buildElement(const RibbonElement& e, bool large)
         auto* row = new QHBoxLayout(box);
         row->setContentsMargins(0, 0, 0, 0);
         auto* label = new QLabel(RibbonCommands::Label(e.id), box);
-        QComboBox* combo = e.kind == RibbonKind::FontCombo ? new QFontComboBox(box) : new QComboBox(box);
+        QComboBox* combo = nullptr;
+        if (e.kind == RibbonKind::FontCombo) {
+            auto* names = new CWizFontNamesComboBox(box);
+            names->Initialize(CWizFontsEnumerator::Installed());
+            combo = names;
+        } else {
+            combo = new QComboBox(box);
+        }
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->setMinimumContentsLength(std::max(2, e.width / 6));

@@ -435,6 +435,28 @@ TEST_F(Application, SelectingAnArtFontShowsTheCurrentFaceAndSize)
     app.MainFrame()->SyncFontCombos();
     EXPECT_EQ(ribbon->Combo(IDC_FONTSIZECOMBO)->currentIndex(), -1);
     EXPECT_EQ(ribbon->Combo(IDC_FONTSIZECOMBO)->currentText(), QStringLiteral("37"));
+
+    // The bold, italic, same-height and alignment buttons show the style.
+    CFontstyle& style = *Env().m_pCurrentStyle;
+    const auto picture = [&app](int id) { return app.MainFrame()->Actions().Action(id)->property("fontPicture"); };
+    struct Case {
+        int weight, italic, sameHeight;
+        std::vector<uint32_t> alignments;
+        int bold, italicPicture, same, align, vertical;
+    };
+    for (const Case& c : {Case{700, 1, 1, {7}, 8, 9, 11, 17, 15}, Case{600, 0, 0, {}, 0, 1, 6, 16, 13},
+                          Case{400, 0, 0, {5, 0}, 0, 1, 6, 18, 14}}) {
+        style.m_font.lfWeight = c.weight;
+        style.m_font.lfItalic = uint8_t(c.italic);
+        style.m_sameHeight = c.sameHeight;
+        Env().m_lineAlignments = c.alignments;
+        app.MainFrame()->SyncFontCombos();
+        EXPECT_EQ(picture(IDC_FONTBOLD).toInt(), c.bold) << c.weight;
+        EXPECT_EQ(picture(IDC_FONTITALIC).toInt(), c.italicPicture);
+        EXPECT_EQ(picture(IDC_FONT_SAMEHEIGHT).toInt(), c.same);
+        EXPECT_EQ(picture(IDC_FONTALIGNMENT).toInt(), c.align);
+        EXPECT_EQ(picture(IDC_TEXTALIGNMENT).toInt(), c.vertical);
+    }
     canvas.m_selected = -1;
 }
 
