@@ -8,35 +8,6 @@
 
 namespace {
 
-// A protected password is stored as this marker and the base64 text of the
-// sealed bytes; a value without it is a password an earlier version wrote
-// in the clear.
-constexpr char kProtectedMarker[] = "VSB1:";
-
-std::string protectPassword(const std::string& plain)
-{
-    if (plain.empty())
-        return {};
-    platform::SecretBox box;
-    const QByteArray sealed = box.Protect(QByteArray::fromStdString(plain));
-    // Without a key the password is not kept rather than kept in the clear.
-    if (sealed.isEmpty())
-        return {};
-    return kProtectedMarker + sealed.toBase64().toStdString();
-}
-
-std::string unprotectPassword(const std::string& stored)
-{
-    if (stored.rfind(kProtectedMarker, 0) != 0)
-        return stored;
-    const QByteArray sealed =
-        QByteArray::fromBase64(QByteArray::fromStdString(stored.substr(sizeof kProtectedMarker - 1)));
-    platform::SecretBox box;
-    // Sealed with another user's key, or damaged: the user enters it again.
-    const std::optional<QByteArray> plain = box.Unprotect(sealed);
-    return plain ? plain->toStdString() : std::string();
-}
-
 void trimTrailingSpace(std::string& text)
 {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
@@ -54,7 +25,7 @@ void CEnvParam::WriteRecord(platform::ArchiveWriter& ar) const
     ar.WriteI32(m_renderQuality);
     ar.WriteI32(m_undoCount);
     ar.WriteString(m_accountId);
-    ar.WriteString(protectPassword(m_accountPassword));
+    ar.WriteString(platform::ProtectSecretText(m_accountPassword));
     ar.WriteString(m_accountType);
     ar.WriteString(m_serviceAgent);
     ar.WriteString(m_agentCode);
@@ -99,7 +70,7 @@ void CEnvParam::ReadRecord(platform::ArchiveReader& ar, int)
     m_renderQuality = ar.ReadI32();
     m_undoCount = ar.ReadI32();
     m_accountId = ar.ReadString();
-    m_accountPassword = unprotectPassword(ar.ReadString());
+    m_accountPassword = platform::UnprotectSecretText(ar.ReadString());
     m_accountType = ar.ReadString();
     m_serviceAgent = ar.ReadString();
     m_agentCode = ar.ReadString();

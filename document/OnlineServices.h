@@ -16,9 +16,10 @@ public:
     // category (string 0) and local folder (string 3); unchanged when the
     // service cannot be asked.
     virtual tagRESPARAM ReadResourceInfo(const tagRESPARAM& record) = 0;
-    // The service's system information row for the product; its found flag
-    // stays 0, without a message, when the database does not answer.
-    virtual tagSYSTEMINFO ReadSystemInfo(int productId) = 0;
+    // The service's system information row (1: the program's configuration);
+    // its found flag stays 0, without a message, when the database does not
+    // answer.
+    virtual tagSYSTEMINFO ReadSystemInfo(int row) = 0;
     // Adds one to the day's login count of the running edition.
     virtual void CountDailyLogin() = 0;
 };

@@ -128,4 +128,35 @@ std::optional<QByteArray> SecretBox::Unprotect(const QByteArray& sealed) const
     return plain;
 }
 
+namespace {
+constexpr char kProtectedMarker[] = "VSB1:";
+} // namespace
+
+bool IsProtectedSecretText(const std::string& stored)
+{
+    return stored.rfind(kProtectedMarker, 0) == 0;
+}
+
+std::string ProtectSecretText(const std::string& plain)
+{
+    if (plain.empty())
+        return {};
+    SecretBox box;
+    const QByteArray sealed = box.Protect(QByteArray::fromStdString(plain));
+    if (sealed.isEmpty())
+        return {};
+    return kProtectedMarker + sealed.toBase64().toStdString();
+}
+
+std::string UnprotectSecretText(const std::string& stored)
+{
+    if (!IsProtectedSecretText(stored))
+        return stored;
+    const QByteArray sealed =
+        QByteArray::fromBase64(QByteArray::fromStdString(stored.substr(sizeof kProtectedMarker - 1)));
+    SecretBox box;
+    const std::optional<QByteArray> plain = box.Unprotect(sealed);
+    return plain ? plain->toStdString() : std::string();
+}
+
 } // namespace platform

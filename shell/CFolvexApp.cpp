@@ -3,6 +3,7 @@
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
 #include "document/OnlineServices.h"
+#include "online/SystemInfoQueries.h"
 #include "platform/Gbk.h"
 #include "platform/SettingsStore.h"
 #include "shell/CFolvexView.h"
@@ -135,7 +136,7 @@ void CFolvexApp::readSystemInfo()
     CEnvParam& env = Env();
     env.m_systemInfo = tagSYSTEMINFO{};
     if (OnlineServices* online = env.m_pOnlineServices) {
-        env.m_systemInfo = online->ReadSystemInfo(kProductId);
+        env.m_systemInfo = online->ReadSystemInfo(kSystemInfoConfigurationRow);
         step("systeminfo");
         if (env.m_systemInfo.found) {
             online->CountDailyLogin();

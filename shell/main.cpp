@@ -1,5 +1,6 @@
 #include "document/ui/AlbumFileProgressDialogs.h"
 #include "library/ui/LibraryDialogs.h"
+#include "online/OnlineServiceClient.h"
 #include "platform/AppPaths.h"
 #include "platform/Serializable.h"
 #include "platform/ui/MessageBox.h"
@@ -35,6 +36,7 @@ int main(int argc, char* argv[])
     platform::ui::InstallMessageBox();
     AlbumFileProgressDialogs::Install();
     LibraryDialogs::Install();
+    OnlineServiceClient::Install();
 
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();

@@ -42,11 +42,11 @@ public:
     int systemInfoReads = 0;
     int loginsCounted = 0;
     tagRESPARAM ReadResourceInfo(const tagRESPARAM& record) override { return record; }
-    tagSYSTEMINFO ReadSystemInfo(int productId) override
+    tagSYSTEMINFO ReadSystemInfo(int row) override
     {
         ++systemInfoReads;
-        // The product's row at start-up, the update pack's in the update check.
-        EXPECT_TRUE(productId == 3 || productId == 11) << productId;
+        // The configuration row at start-up, the update pack's in the update check.
+        EXPECT_TRUE(row == 1 || row == 11) << row;
         tagSYSTEMINFO info;
         info.found = up ? 1 : 0;
         info.releaseDate = up ? "2026-12-01" : "";

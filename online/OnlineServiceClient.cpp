@@ -1,0 +1,27 @@
+#include "online/OnlineServiceClient.h"
+
+#include "document/CEnvParam.h"
+#include "online/RemoteDatabase.h"
+#include "online/ResourceUpdates.h"
+#include "online/SystemInfoQueries.h"
+
+tagRESPARAM OnlineServiceClient::ReadResourceInfo(const tagRESPARAM& record)
+{
+    return ::ReadResourceInfo(record);
+}
+
+tagSYSTEMINFO OnlineServiceClient::ReadSystemInfo(int row)
+{
+    return ::ReadSystemInfo(row);
+}
+
+void OnlineServiceClient::CountDailyLogin()
+{
+    ::CountDailyLogin();
+}
+
+void OnlineServiceClient::Install()
+{
+    static OnlineServiceClient client;
+    Env().m_pOnlineServices = &client;
+}

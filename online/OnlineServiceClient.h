@@ -1,0 +1,15 @@
+#pragma once
+
+#include "document/OnlineServices.h"
+
+// What the document model and the shell use of the online service, served
+// by the remote database client. Install() puts it in the environment.
+class OnlineServiceClient : public OnlineServices {
+public:
+    tagRESPARAM ReadResourceInfo(const tagRESPARAM& record) override;
+    tagSYSTEMINFO ReadSystemInfo(int row) override;
+    void CountDailyLogin() override;
+
+    // Sets the environment's online services to the program's one client.
+    static void Install();
+};
