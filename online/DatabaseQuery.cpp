@@ -109,6 +109,15 @@ QString Bind(const std::string& gbk)
 
 } // namespace database_text
 
+bool DatabaseFailure::IsDuplicateKey() const
+{
+    // PostgreSQL's SQLSTATE; SQL Server's unique index and primary key errors.
+    for (const QString& part : code.split(QLatin1Char(' ')))
+        if (part == QLatin1String("23505") || part == QLatin1String("2627") || part == QLatin1String("2601"))
+            return true;
+    return false;
+}
+
 DatabaseQuery::DatabaseQuery(SqlConnection& connection) : m_connection(connection), m_query(connection.Database())
 {
     m_query.setForwardOnly(true);
@@ -118,12 +127,18 @@ void DatabaseQuery::Run(const QString& sql, const QVariantList& values)
 {
     bool ok = m_query.prepare(sql);
     if (ok) {
-        for (qsizetype i = 0; i < values.size(); ++i)
-            m_query.bindValue(static_cast<int>(i), values[i]);
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            // An empty text is a text, not NULL (Qt binds a null QString as NULL).
+            const QVariant& value = values[i];
+            if (value.typeId() == QMetaType::QString && value.toString().isNull())
+                m_query.bindValue(static_cast<int>(i), QStringLiteral(""));
+            else
+                m_query.bindValue(static_cast<int>(i), value);
+        }
         ok = m_query.exec();
     }
     if (!ok)
-        throw DatabaseFailure{m_connection.Scrub(m_query.lastError().text())};
+        throw DatabaseFailure{m_connection.Scrub(m_query.lastError().text()), m_query.lastError().nativeErrorCode()};
 }
 
 bool DatabaseQuery::Next()

@@ -13,6 +13,10 @@ class SqlConnection;
 // it, tells the user (or not) and returns its default result.
 struct DatabaseFailure {
     QString message; // the database's text, with the login password blotted out
+    QString code = {}; // the server's own error code ("23505": a duplicate key on PostgreSQL)
+
+    // An insert refused because its key is taken.
+    bool IsDuplicateKey() const;
 };
 
 // One command on a connection, with the reading conventions of the service's

@@ -76,8 +76,11 @@ namespace database_client {
 
 bool WithDatabase(Errors connectErrors, Errors queryErrors, const std::function<void(SqlConnection&)>& body)
 {
-    if (!ConnectDatabase(connectErrors == Errors::Shown ? 1 : 0))
-        return false;
+    return ConnectDatabase(connectErrors == Errors::Shown ? 1 : 0) && WithConnected(queryErrors, body);
+}
+
+bool WithConnected(Errors queryErrors, const std::function<void(SqlConnection&)>& body)
+{
     SqlConnection* connection = CurrentConnection();
     if (!connection)
         return false;
@@ -89,6 +92,14 @@ bool WithDatabase(Errors connectErrors, Errors queryErrors, const std::function<
             platform::ShowMessage(failure.message, platform::MB_OK);
         return false;
     }
+}
+
+QString Placeholders(qsizetype count)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
 }
 
 QString ServerDayText(SqlConnection& connection)

@@ -33,6 +33,11 @@ enum class Errors { Shown, Silent };
 // it ends it and is shown unless queryErrors is Silent. True when body ran
 // to its end.
 bool WithDatabase(Errors connectErrors, Errors queryErrors, const std::function<void(SqlConnection&)>& body);
+// The same on the connection the caller just opened.
+bool WithConnected(Errors queryErrors, const std::function<void(SqlConnection&)>& body);
+
+// "?, ?, ..." for count values.
+QString Placeholders(qsizetype count);
 
 // The server's date as "yyyy/MM/dd" (SUMMARY's day text); throws
 // DatabaseFailure.

@@ -11,6 +11,22 @@ namespace {
 
 constexpr int kHighestListedLevel = 4;
 
+// The columns both readers take.
+void readDetails(const DatabaseQuery& row, tagRESPARAM& record)
+{
+    auto& s = record.strings;
+    auto& n = record.numbers;
+    row.ReadText("资源名称", s[1]);
+    row.ReadText("文件名", s[6]);
+    row.ReadText("更新日期", s[4]);
+    row.ReadText("目录属性", s[5]);
+    row.ReadText("存放目录", s[8]);
+    row.ReadText("资源说明", s[9]);
+    row.ReadInt("文件长度", n[0]);
+    row.ReadInt("FTP地址", n[1]);
+    row.ReadInt("资源级别", n[2]);
+}
+
 } // namespace
 
 int ListResourceUpdates(std::vector<tagRESPARAM>& updates)
@@ -26,18 +42,10 @@ int ListResourceUpdates(std::vector<tagRESPARAM>& updates)
             auto& s = record.strings;
             auto& n = record.numbers;
             rows.ReadText("资源类别", s[0]);
-            rows.ReadText("资源名称", s[1]);
-            rows.ReadText("文件名", s[2]);
-            s[6] = s[2];
             rows.ReadText("本地目录", s[3]);
-            rows.ReadText("更新日期", s[4]);
-            rows.ReadText("目录属性", s[5]);
-            rows.ReadText("存放目录", s[8]);
-            rows.ReadText("资源说明", s[9]);
             rows.ReadText("适用版本", s[10]);
-            rows.ReadInt("文件长度", n[0]);
-            rows.ReadInt("FTP地址", n[1]);
-            rows.ReadInt("资源级别", n[2]);
+            readDetails(rows, record);
+            s[2] = s[6];
             s[7] = platform::Gbk("需要更新");
             const bool applies = s[10].find('1') != std::string::npos;
             const bool current = s[0].empty() || s[2].empty() || resource_ini::IsCurrentIn(recorded, record);
@@ -57,17 +65,7 @@ tagRESPARAM ReadResourceInfo(const tagRESPARAM& record)
                 {platform::FromGbk(record.strings[0]), platform::FromGbk(record.strings[3])});
         if (!row.Next())
             return;
-        auto& s = result.strings;
-        auto& n = result.numbers;
-        row.ReadInt("FTP地址", n[1]);
-        row.ReadText("存放目录", s[8]);
-        row.ReadText("目录属性", s[5]);
-        row.ReadText("资源名称", s[1]);
-        row.ReadText("文件名", s[6]);
-        row.ReadInt("文件长度", n[0]);
-        row.ReadText("更新日期", s[4]);
-        row.ReadInt("资源级别", n[2]);
-        row.ReadText("资源说明", s[9]);
+        readDetails(row, result);
     });
     return result;
 }

@@ -63,6 +63,11 @@ bool SqlConnection::IsOpen() const
     return m_db.isOpen();
 }
 
+QString SqlConnection::ExactCollation() const
+{
+    return m_settings.kind == DatabaseSettings::Kind::SqlServer ? QStringLiteral("COLLATE Chinese_PRC_BIN2") : QString();
+}
+
 QString SqlConnection::Scrub(const QString& message) const
 {
     QString text = message;

@@ -23,6 +23,9 @@ public:
     QSqlError LastError() const { return m_db.lastError(); }
     QSqlDatabase& Database() { return m_db; }
     DatabaseSettings::Kind Kind() const { return m_settings.kind; }
+    // What makes a text comparison exact (letter case counts) on this
+    // server: PostgreSQL's is already; SQL Server's default collation is not.
+    QString ExactCollation() const;
     // A database message with the login password blotted out, in case a
     // driver quotes the connection text.
     QString Scrub(const QString& message) const;

@@ -1,5 +1,6 @@
 #include "document/ui/AlbumFileProgressDialogs.h"
 #include "library/ui/LibraryDialogs.h"
+#include "online/DatabaseSettings.h"
 #include "online/OnlineServiceClient.h"
 #include "platform/AppPaths.h"
 #include "platform/Serializable.h"
@@ -14,6 +15,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iostream>
+#include <string>
 
 int main(int argc, char* argv[])
 {
@@ -23,6 +26,24 @@ int main(int argc, char* argv[])
     if (argc == 2 && std::strcmp(argv[1], "--stored-classes") == 0) {
         for (const std::string& name : platform::ClassRegistry::Names())
             std::printf("%s\n", name.c_str());
+        return 0;
+    }
+    // Stores the online service's connection text, read from the standard
+    // input so that its password shows in no process list; kept sealed.
+    if (argc == 2 && std::strcmp(argv[1], "--set-service-connection") == 0) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
+        std::string line;
+        std::getline(std::cin, line);
+        const QString text = QString::fromUtf8(line).trimmed();
+        if (!text.isEmpty() && !DatabaseSettings::Parse(text)) {
+            std::fprintf(stderr, "velmora: not a connection text (Provider=...; Server=...; Database=...; uid=...; pwd=...;)\n");
+            return 1;
+        }
+        if (!DatabaseSettings::StoreConnectionText(text)) {
+            std::fprintf(stderr, "velmora: the connection text could not be stored\n");
+            return 1;
+        }
         return 0;
     }
     platform::paths::InstallFontConfiguration();

@@ -71,9 +71,9 @@ public:
     QVariant Value(const QString& sql, const QVariantList& values = {});
 
 private:
+    QString m_why; // before m_server: its start fills it
     PostgresServer* m_server = nullptr;
     QString m_name;
-    QString m_why;
 };
 
 } // namespace velmora::test
