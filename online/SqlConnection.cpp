@@ -42,7 +42,9 @@ SqlConnection::SqlConnection(const DatabaseSettings& settings) : m_settings(sett
         m_db.setDatabaseName(settings.database);
         m_db.setUserName(settings.user);
         m_db.setPassword(settings.password);
-        m_db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(kConnectTimeoutSeconds));
+        // No Kerberos: the service logs in by password, and asking for GSS
+        // encryption first costs a round trip.
+        m_db.setConnectOptions(QStringLiteral("connect_timeout=%1;gssencmode=disable").arg(kConnectTimeoutSeconds));
     }
 }
 
