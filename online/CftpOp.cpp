@@ -2,6 +2,7 @@
 
 #include "document/CEnvParam.h"
 #include "document/OnlineServices.h"
+#include "online/SystemInfoQueries.h"
 #include "platform/Messages.h"
 #include "platform/ProgressState.h"
 
@@ -134,7 +135,7 @@ int CftpOp::Connect(int slot)
 {
     CEnvParam& env = Env();
     if (env.m_systemInfo.server0Address.empty() && env.m_pOnlineServices)
-        env.m_systemInfo = env.m_pOnlineServices->ReadSystemInfo(kServiceProductId);
+        env.m_systemInfo = env.m_pOnlineServices->ReadSystemInfo(kSystemInfoConfigurationRow);
     const tagSYSTEMINFO& info = env.m_systemInfo;
     if (info.server0Address.empty() && info.server1Address.empty())
         return -1;
