@@ -23,9 +23,6 @@ void CountDailyProduction();
 
 namespace database_client {
 
-// The text every operation shows when creating a recordset fails.
-inline constexpr char kRecordsetFailed[] = "createinstance of Recordset failed!";
-
 enum class Errors { Shown, Silent };
 
 // The common shape of an operation: connect (showing a failure to open when
