@@ -28,6 +28,7 @@ class CFolvexDoc;
 class CArtfont;
 class CModelArea;
 class CRendImage;
+struct tagCARETINFO;
 
 // What the canvas controller asks of the window that shows it. The canvas
 // widget implements it; a controller without a window (workers, tests)
@@ -397,6 +398,9 @@ public:
     bool LocateCaret(QPointF p, int pick);
     // The caret's ends at its line and character (the caret tick).
     bool PlaceCaret();
+    // The caret through a calendar's own routine (CanvasCalendarEdit.cpp);
+    // false when the element is no calendar.
+    bool CalendarCaret(CRendImage* element, tagCARETINFO& caret, int pick);
 
     // ---- insertion tools (CanvasInsertion.cpp)
     // In-place typing in a text, or without one a new text at the client

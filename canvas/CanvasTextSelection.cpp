@@ -63,15 +63,18 @@ CArtfont* CanvasController::TypedText() const
 
 bool CanvasController::LocateCaret(QPointF p, int pick)
 {
-    (void)pick; // only calendars and comics pick another cell or balloon
     tagCARETINFO caret = tagCARETINFO::FromWords(m_caret);
     caret.hitX = float(p.x());
     caret.hitY = float(p.y());
     caret.found = 0;
     caret.mode = tagCARETINFO::kByPoint;
     if (m_editElement >= 0 && IsValidElement(m_editElement)) {
-        if (auto* text = dynamic_cast<CArtfont*>(m_elements[size_t(m_editElement)].get()))
-            text->UpdateCaret(caret);
+        CRendImage* edited = m_elements[size_t(m_editElement)].get();
+        // Only calendars and comics pick another cell or balloon.
+        if (!CalendarCaret(edited, caret, pick)) {
+            if (auto* text = dynamic_cast<CArtfont*>(edited))
+                text->UpdateCaret(caret);
+        }
     }
     m_caret = caret.ToWords();
     return caret.found != 0;
@@ -83,7 +86,9 @@ bool CanvasController::PlaceCaret()
     caret.mode = tagCARETINFO::kByPosition;
     // Kinds whose own caret routine this canvas does not reach keep the
     // caret as it stands.
-    if (auto* text = dynamic_cast<CArtfont*>(GetSelectedElement())) {
+    if (CalendarCaret(GetSelectedElement(), caret, 0)) {
+        // placed in the calendar's selected cell
+    } else if (auto* text = dynamic_cast<CArtfont*>(GetSelectedElement())) {
         caret.found = 0;
         text->UpdateCaret(caret);
     }

@@ -39,6 +39,11 @@ void CanvasControllerServices::GetTextEditState(tagCARETINFO& caret)
     m_canvas.GetTextEditState(caret.words);
 }
 
+int CanvasControllerServices::TextEditState() const
+{
+    return m_canvas.m_editState;
+}
+
 void CanvasControllerServices::RenderPage()
 {
     m_canvas.RenderPage(1, 1, 1, 1);

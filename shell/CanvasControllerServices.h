@@ -19,6 +19,7 @@ public:
     int SelectedIndex() const override;
     int ElementCount() const override;
     void GetTextEditState(tagCARETINFO& caret) override;
+    int TextEditState() const override;
 
     void RenderPage() override;
     QImage RenderPageBitmap(int pageSlot) override;

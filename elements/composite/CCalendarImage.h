@@ -3,6 +3,7 @@
 #include "document/CFontstyle.h"
 #include "document/CRendImage.h"
 #include "document/CalendarCellSource.h"
+#include "document/InsertableElement.h"
 #include "elements/text/CArtfont.h"
 
 #include <QPointF>
@@ -37,7 +38,7 @@ enum CalendarCellKind : int32_t {
 // calendar's frame origin. Fonts, sizes and colours live in the cells'
 // character styles; the rebuild sets them from the environment's calendar
 // parameter block.
-class CCalendarImage : public CRendImage, public CalendarCellSource {
+class CCalendarImage : public CRendImage, public CalendarCellSource, public InsertableElement {
     VELMORA_DECLARE_SERIAL(CCalendarImage)
 public:
     static constexpr int kSchema = 8;
@@ -78,6 +79,9 @@ public:
     // Character sizes: first line daySize x factor, later lines lunarSize x
     // factor, truncated.
     void ScaleCellFonts(CArtfont& cell, float factor);
+    // The calendar tool's build: every setting from the block; the natural
+    // size, or the box when one is given.
+    QSizeF BuildForInsertion(int shapeId, QSizeF box) override;
 
     // ---- layout (CCalendarImageLayout.cpp)
     // The natural (width, height) for the present settings and cell count.

@@ -335,6 +335,16 @@ void CCalendarImage::BuildCells(int all)
     p.changed.fill(0);
 }
 
+QSizeF CCalendarImage::BuildForInsertion(int /*shapeId*/, QSizeF box)
+{
+    BuildCells(1);
+    if (!box.isEmpty()) {
+        m_frameWidth = float(box.width());
+        m_frameHeight = float(box.height());
+    }
+    return QSizeF(std::fabs(m_frameWidth), std::fabs(m_frameHeight));
+}
+
 void CCalendarImage::ApplyCellStyles(CArtfont& cell, int textRebuilt, int digits)
 {
     const tagCALENDARPARAM& p = Env().m_calendarParam;

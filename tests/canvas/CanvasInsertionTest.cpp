@@ -124,7 +124,7 @@ TEST(Insertion, CtrlAtTheLastMoveMakesAPictureTitle)
 
 TEST(Insertion, KindsNotInTheProgramInsertNothing)
 {
-    for (int mode : {TM_INSERT_CARTOON, TM_INSERT_CALENDAR}) {
+    for (int mode : {TM_INSERT_CARTOON}) {
         MouseFixture f;
         Env().m_artShapeId = 851;
         f.controller->m_toolMode = mode;
