@@ -1,4 +1,5 @@
 #include "elements/shapes/CShapeImage.h"
+#include "elements/shapes/ReferenceSize.h"
 
 #include "document/BitmapEffects.h"
 #include "document/CEnvParam.h"
@@ -168,19 +169,7 @@ const QImage* CShapeImage::Render(int, int, int, int, float zoom, const QImage*,
         return &m_cachedPicture;
 
     const float w = std::fabs(m_frameWidth), h = std::fabs(m_frameHeight);
-    const float rx = m_cropWidth > 0.00001f ? w / m_cropWidth : 1.0f;
-    const float ry = m_cropHeight > 0.00001f ? h / m_cropHeight : 1.0f;
-    m_cropX *= rx;
-    m_fitX *= rx;
-    m_fitWidth *= rx;
-    m_photoWidth *= rx;
-    m_cropY *= ry;
-    m_fitY *= ry;
-    m_fitHeight *= ry;
-    m_photoHeight *= ry;
-    m_cropWidth = w;
-    m_cropHeight = h;
-    m_legacyScale = 1.0f;
+    ScaleDesignGeometryToFrame(*this);
 
     float ox = 0, oy = 0;
     placeRenderRect(sx, sy, ox, oy);

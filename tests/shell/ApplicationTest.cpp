@@ -69,6 +69,7 @@ public:
     int SelectedIndex() const override { return kind >= 0 ? 0 : -1; }
     int ElementCount() const override { return 1; }
     void GetTextEditState(tagCARETINFO&) override {}
+    int TextEditState() const override { return 0; }
     void RenderPage() override {}
     QImage RenderPageBitmap(int) override { return {}; }
     int ToolMode() const override { return toolMode; }
