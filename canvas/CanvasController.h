@@ -1,6 +1,7 @@
 #pragma once
 
 #include "canvas/CPromptMessage.h"
+#include "canvas/PopupMenu.h"
 #include "document/CAlbumData.h"
 #include "document/CAlbumParam.h"
 #include "document/CFontstyle.h"
@@ -23,6 +24,7 @@
 
 class CanvasClock;
 class CanvasHost;
+class CCartoonImage;
 class CCanvasUndo;
 class CFolvexDoc;
 class CArtfont;
@@ -424,6 +426,38 @@ public:
     // A page point as a clip point of the element: unturned, from the
     // frame's visible corner, held inside it.
     static QPointF ClipPointOf(const CRendImage& element, QPointF p);
+
+    // ---- comic balloon editing (CanvasBalloonEdit.cpp)
+    // The selected comic element when it is live, else null.
+    CCartoonImage* SelectedCartoon() const;
+    // Tool modes of the balloon drags: 34 (outline adjust handle), 35 to 43
+    // (frame sides, corners, body), 44 (tip), 47 (the balloon's handle: its
+    // lead-line menu), 48 (lead-line base width).
+    static bool IsBalloonMode(int mode);
+    // The drag mode a press on a balloon part starts (-1 for a code that is
+    // not a balloon part), with the element's balloon edit state.
+    int BalloonDragMode(CCartoonImage& element, int hitCode);
+    // One move step of the running balloon drag to the page point.
+    void DragBalloonStep(QPointF p);
+    // The release of a balloon drag: the element renders again.
+    void EndBalloonDrag();
+    // The lead-line menu of the current balloon, at its handle (mode 47).
+    void ShowBalloonHandleMenu();
+    // The right click's balloon menu, for a single selected comic element
+    // under the client point; false when it is not the balloon menu's turn.
+    bool OnBalloonContextMenu(QPoint client);
+    // The menus as shown: the lead-line menu, or the context menu.
+    PopupMenu BalloonMenu(bool contextMenu);
+    // Appends a balloon of the shape id (970 to 977) to the selected comic
+    // element; select mode afterwards.
+    void ExtendCartoon(int shapeId);
+    // Command 32913: deletes the current balloon.
+    void OnDeleteBalloonNode();
+    // Command 35183: the selected shape becomes a comic element.
+    void OnShapeToCartoon();
+    // Shows a popup menu at a client point and returns the chosen command
+    // (0 none). Installed by the window; without it no menu shows.
+    std::function<int(const PopupMenu&, QPoint client)> m_trackPopupMenu;
 
     // ---- members (the design's names)
     QImage m_pageBitmap;

@@ -6,6 +6,7 @@
 #include "document/CEnvParam.h"
 #include "document/CModelArea.h"
 #include "document/CRendImage.h"
+#include "elements/composite/CCartoonImage.h"
 #include "elements/outlines/GeometryHelpers.h"
 #include "elements/text/CArtfont.h"
 
@@ -77,9 +78,14 @@ int CanvasController::HitTestElement(CRendImage& e, float f, bool selected, bool
         if (inBox(q, x + w / 2 - l, y - s * 20 / f - l, 2 * l, 2 * l))
             return HIT_ROTATE_HANDLE;
     }
-    // The balloon parts of a comic element come from that kind's own test,
-    // which this canvas does not reach yet; its elements answer with their
-    // frames below.
+    // The balloon parts of a comic element, unless a balloon drag runs.
+    if (e.m_kind == kElementBalloon && !IsBalloonMode(m_toolMode)) {
+        if (auto* comic = dynamic_cast<CCartoonImage*>(&e)) {
+            const int part = comic->HitTestParts(float(q.x()), float(q.y()));
+            if (part != -1)
+                return part;
+        }
+    }
     if (m_toolMode != TM_ADJUST_HANDLE && e.HitTestHandle(float(q.x()), float(q.y())))
         return HIT_ADJUST_HANDLE;
     if (m_glyphEditing && selected && e.m_kind == kElementArtFont) {
@@ -258,6 +264,11 @@ int CanvasController::DragOperationAt(QPointF p)
         return -1;
     e->m_activeHandle = -1;
     const int code = HitTestAt(m_selected, p, true);
+    if (CCartoonImage* comic = SelectedCartoon()) {
+        comic->m_editState = CCartoonImage::kEditNone;
+        if (code >= kHitLeadWidth)
+            return BalloonDragMode(*comic, code);
+    }
     switch (code) {
     case 1:
     case 2:

@@ -160,13 +160,18 @@ bool ExtendCartoon(CCartoonImage& e, int shapeId)
     return true;
 }
 
-bool DeleteBalloon(CCartoonImage& e)
+int BalloonToDelete(CCartoonImage& e)
 {
     if (e.m_editState == CCartoonImage::kEditText && e.m_editedBalloon >= 0 &&
         size_t(e.m_editedBalloon) < e.m_balloons.size())
         e.m_activeOutline = e.m_editedBalloon;
-    const int index = e.m_activeOutline;
-    if (index < 0 || size_t(index) >= e.m_balloons.size())
+    return e.SelectedBalloon() ? e.m_activeOutline : -1;
+}
+
+bool DeleteBalloon(CCartoonImage& e)
+{
+    const int index = BalloonToDelete(e);
+    if (index < 0)
         return false;
     if (index == 0 && e.m_balloons.size() > 1) {
         // The lead lines pass to the next balloon.

@@ -60,6 +60,9 @@ std::unique_ptr<CCartoonImage> NewCartoonElement(int shapeId, float x, float y, 
 // balloon, of its size, and selects it. False when the element has no
 // balloon or the id no body shape.
 bool ExtendCartoon(CCartoonImage& element, int shapeId);
+// The balloon the delete command takes (the edited one in edit state 2,
+// which becomes the selected one, else the selected one), or -1 for none.
+int BalloonToDelete(CCartoonImage& element);
 // Deletes the current balloon (the edited one in edit state 2, else the
 // selected one); deleting balloon 0 hands its tips to balloon 1. An element
 // left without balloons is disabled. False when no balloon was deleted.

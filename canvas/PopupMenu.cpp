@@ -1,0 +1,21 @@
+#include "canvas/PopupMenu.h"
+
+namespace {
+
+const PopupMenuItem* findIn(const std::vector<PopupMenuItem>& items, int id)
+{
+    for (const PopupMenuItem& item : items) {
+        if (item.id == id && item.items.empty())
+            return &item;
+        if (const PopupMenuItem* found = findIn(item.items, id))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const PopupMenuItem* PopupMenu::Find(int id) const
+{
+    return findIn(items, id);
+}

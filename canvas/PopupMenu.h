@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+// A popup menu as the canvas builds it, before a window shows it: items
+// with their command ids, texts and states; an item with sub-items opens a
+// submenu, an item of id 0 without text is a separator.
+struct PopupMenuItem {
+    int id = 0;
+    QString text;
+    bool enabled = true;
+    bool checked = false;
+    std::vector<PopupMenuItem> items;
+};
+
+struct PopupMenu {
+    QString title;
+    std::vector<PopupMenuItem> items;
+
+    // The item of that command id anywhere in the menu, or null.
+    const PopupMenuItem* Find(int id) const;
+};
