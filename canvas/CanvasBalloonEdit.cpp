@@ -108,7 +108,7 @@ void CanvasController::DragBalloonStep(QPointF p)
     e->GetElementRotatedPoint(previous);
     const ShadowPause pause(*e);
     if (m_toolMode == kModeBase) {
-        if (CCartoonElement* b = e->SelectedBalloon()) {
+        if (CCartoonElement* b = e->SelectedBalloonOrNull()) {
             const QPointF local = e->PageToLocal(pointer);
             const QPointF c = b->FrameCentre();
             const float d = float(
@@ -177,7 +177,7 @@ void CanvasController::ShowBalloonHandleMenu()
     CCartoonImage* e = SelectedCartoon();
     if (e && !e->m_balloons.empty() && !e->m_balloons.front()->m_tips.empty()) {
         const PopupMenu menu = BalloonMenu(false);
-        CCartoonElement* b = e->SelectedBalloon();
+        CCartoonElement* b = e->SelectedBalloonOrNull();
         if (b && !b->m_tips.empty()) {
             // At the balloon's handle, halfway from its centre to its first tip.
             const QPointF h = e->LocalToPage((b->FrameCentre() + b->m_tips.front()) / 2);

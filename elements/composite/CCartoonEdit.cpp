@@ -170,7 +170,7 @@ int CCartoonImage::HitTestParts(float px, float py)
 
 void CCartoonImage::DragOutlineHandle()
 {
-    CCartoonElement* b = SelectedBalloon();
+    CCartoonElement* b = SelectedBalloonOrNull();
     if (!b || !b->m_outline || m_enteredPoints.empty())
         return;
     const float sx = SignX(), sy = SignY();
@@ -218,7 +218,7 @@ void UpdateBalloonGeometry(CCartoonImage& e, int code)
     if (code >= kDragSideX0 && code <= kDragTip) {
         const QPointF d = e.PageToLocal(firstEnteredPoint(e));
         const float du = float(d.x()), dv = float(d.y());
-        CCartoonElement* b = e.SelectedBalloon();
+        CCartoonElement* b = e.SelectedBalloonOrNull();
         if (!b && code >= kDragBody)
             throw std::invalid_argument("no selected balloon");
         if (b) {

@@ -131,7 +131,7 @@ void CCartoonImage::ApplyCurrentStyle(int)
 
 // ------------------------------------------------------------------ geometry
 
-CCartoonElement* CCartoonImage::SelectedBalloon() const
+CCartoonElement* CCartoonImage::SelectedBalloonOrNull() const
 {
     if (m_activeOutline < 0 || size_t(m_activeOutline) >= m_balloons.size())
         return nullptr;

@@ -38,9 +38,9 @@ CCartoonElement* CurrentBalloon(CCartoonImage& e)
     if (e.m_editState == CCartoonImage::kEditText && e.m_editedBalloon >= 0 &&
         size_t(e.m_editedBalloon) < e.m_balloons.size())
         e.m_activeOutline = e.m_editedBalloon;
-    if (!e.SelectedBalloon())
+    if (!e.SelectedBalloonOrNull())
         e.m_activeOutline = 0;
-    return e.SelectedBalloon();
+    return e.SelectedBalloonOrNull();
 }
 
 bool AddLeadLine(CCartoonImage& e)
@@ -165,7 +165,7 @@ int BalloonToDelete(CCartoonImage& e)
     if (e.m_editState == CCartoonImage::kEditText && e.m_editedBalloon >= 0 &&
         size_t(e.m_editedBalloon) < e.m_balloons.size())
         e.m_activeOutline = e.m_editedBalloon;
-    return e.SelectedBalloon() ? e.m_activeOutline : -1;
+    return e.SelectedBalloonOrNull() ? e.m_activeOutline : -1;
 }
 
 bool DeleteBalloon(CCartoonImage& e)
