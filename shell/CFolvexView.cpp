@@ -142,6 +142,7 @@ CFolvexView::CFolvexView(CFolvexDoc* document, int interfaceStyle, QWidget* pare
     installPagePreviews();
     for (int id : ViewCommands::Ids())
         SetCommandHandler(id, [this, id] { m_viewCommands.Run(id); });
+    SetCommandHandler(179, [this] { m_cartoonPicker.Show(); });
 }
 
 int CFolvexView::ButtonZone(int id) const

@@ -3,6 +3,7 @@
 #include "canvas/CanvasHost.h"
 #include "document/MainViewServices.h"
 #include "elements/outlines/GeometryHelpers.h"
+#include "shell/CartoonPickerHost.h"
 #include "shell/CommandReceiver.h"
 #include "shell/SystemSettings.h"
 #include "shell/ViewCommands.h"
@@ -250,6 +251,8 @@ private:
     std::unique_ptr<CanvasCommands> m_canvasCommands;
     std::unique_ptr<CanvasControllerServices> m_canvasAdapter;
     ViewCommands m_viewCommands{*this};
+    // Command 179's shape and balloon picker.
+    CartoonPickerHost m_cartoonPicker{*this, [this] { return Controller(); }, [this](int id) { OnShapePicked(id); }};
     QPointer<QWidget> m_thumbnailPane;
     QPointer<QWidget> m_htmlPane;
     QPointer<QWidget> m_formatBar;

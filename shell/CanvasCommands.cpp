@@ -1,6 +1,7 @@
 #include "shell/CanvasCommands.h"
 
 #include "canvas/CanvasController.h"
+#include "document/CEnvParam.h"
 #include "shell/CommandIds.h"
 
 bool CanvasCommands::OnCommand(int id)
@@ -52,6 +53,15 @@ bool CanvasCommands::OnCommand(int id)
         return true;
     case IDD_BSPLINECANCEL:
         m_canvas.OnCancelCurve();
+        return true;
+    case IDC_EXTCARTOON:
+        m_canvas.ExtendCartoon(Env().m_artShapeId);
+        return true;
+    case IDM_DELCARTNODE:
+        m_canvas.OnDeleteBalloonNode();
+        return true;
+    case CANVAS_SHAPE_TO_CARTOON:
+        m_canvas.OnShapeToCartoon();
         return true;
     default:
         return false;

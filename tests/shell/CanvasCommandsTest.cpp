@@ -1,5 +1,9 @@
 #include "shell/CanvasCommands.h"
 
+#include "elements/composite/CCartoonImage.h"
+#include "elements/composite/CartoonCommands.h"
+#include "elements/outlines/CFontElement.h"
+#include "elements/shapes/CShapeImage.h"
 #include "elements/text/CArtfont.h"
 #include "shell/CommandIds.h"
 #include "tests/canvas/CanvasFixtures.h"
@@ -57,6 +61,30 @@ TEST(CanvasCommands, DeleteAndGlyphEditingReachTheCanvas)
     EXPECT_TRUE(commands.OnCommand(IDC_DELETEIMAGE));
     EXPECT_EQ(c.m_elements[0]->m_disabled, 1);
     EXPECT_EQ(c.m_selected, -1);
+}
+
+TEST(CanvasCommands, ComicBalloons)
+{
+    CanvasFixture f;
+    CanvasController& c = *f.controller;
+    CanvasCommands commands(c);
+    auto made = cartoon::NewCartoonElement(850, 100, 100, 120);
+    CCartoonImage* comic = made.get();
+    c.m_selected = f.Add(std::move(made));
+    c.m_multiSelection = {uint32_t(c.m_selected)};
+    Env().m_artShapeId = 972;
+    EXPECT_TRUE(commands.OnCommand(IDC_EXTCARTOON));
+    ASSERT_EQ(comic->m_balloons.size(), 2u);
+    EXPECT_EQ(comic->m_balloons[1]->m_outline->m_typeCode, CFontElement::kRoundRectangle);
+    comic->m_activeOutline = 1;
+    EXPECT_TRUE(commands.OnCommand(IDM_DELCARTNODE));
+    EXPECT_EQ(comic->m_balloons.size(), 1u);
+
+    auto shape = std::make_unique<CShapeImage>(701);
+    shape->m_frameWidth = shape->m_frameHeight = 50;
+    c.m_selected = f.Add(std::move(shape));
+    EXPECT_TRUE(commands.OnCommand(CANVAS_SHAPE_TO_CARTOON));
+    EXPECT_EQ(c.GetSelectedType(), kElementBalloon);
 }
 
 } // namespace

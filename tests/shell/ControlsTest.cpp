@@ -1,7 +1,7 @@
 #include "shell/CBmpButtonST.h"
 #include "shell/CButtonST.h"
 #include "shell/CDlgButton.h"
-#include "shell/CIconMenuButton.h"
+#include "platform/ui/CIconMenuButton.h"
 #include "shell/CTStatic.h"
 #include "shell/CXPButton.h"
 #include "shell/ShellPictures.h"

@@ -6,7 +6,6 @@
 // A button that shows one of four pictures by state: disabled, hovered,
 // pressed, normal (the first that applies and is set).
 class CIconMenuButton : public QAbstractButton {
-    Q_OBJECT
 public:
     explicit CIconMenuButton(QWidget* parent = nullptr);
 

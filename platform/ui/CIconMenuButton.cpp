@@ -1,4 +1,4 @@
-#include "shell/CIconMenuButton.h"
+#include "platform/ui/CIconMenuButton.h"
 
 #include <QPainter>
 
