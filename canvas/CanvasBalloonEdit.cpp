@@ -15,18 +15,6 @@
 
 namespace {
 
-// Tool modes of the balloon drags.
-enum BalloonMode : int {
-    kModeAdjust = 34,
-    kModeSideX0 = 35,
-    kModeSideY1 = 38,
-    kModeCornerX0Y0 = 39,
-    kModeBody = 43,
-    kModeTip = 44,
-    kModeHandle = 47,
-    kModeBase = 48,
-};
-
 constexpr int kMenuOffset = 7;
 
 // The shadow of the first style run is switched off while a drag redraws
@@ -69,7 +57,8 @@ CCartoonImage* CanvasController::SelectedCartoon() const
 
 bool CanvasController::IsBalloonMode(int mode)
 {
-    return (mode >= kModeAdjust && mode <= kModeTip) || mode == kModeHandle || mode == kModeBase;
+    return (mode >= TM_BALLOON_ADJUST && mode <= TM_BALLOON_POINT) || mode == TM_BALLOON_HANDLE ||
+           mode == TM_BALLOON_BASE;
 }
 
 int CanvasController::BalloonDragMode(CCartoonImage& e, int hitCode)
@@ -81,19 +70,18 @@ int CanvasController::BalloonDragMode(CCartoonImage& e, int hitCode)
     };
     switch (hitCode) {
     case kHitLeadWidth:
-        return kModeBase;
+        return TM_BALLOON_BASE;
     case kHitBalloonHandle:
         e.m_editState = CCartoonImage::kEditHandle;
-        return kModeHandle;
+        return TM_BALLOON_HANDLE;
     case kHitAdjust:
-        return kModeAdjust;
+        return TM_BALLOON_ADJUST;
     case kHitTip:
-        return kModeTip;
+        return TM_BALLOON_POINT;
     default:
-        if (hitCode >= kHitSideX0 && hitCode <= kHitSideY1)
-            return editFrame(kModeSideX0 + hitCode - kHitSideX0);
-        if (hitCode >= kHitCornerX0Y0 && hitCode <= kHitBody)
-            return editFrame(kModeCornerX0Y0 + hitCode - kHitCornerX0Y0);
+        // The frame's sides, corners and body, each a drag of its own.
+        if (hitCode >= kHitSideX0 && hitCode <= kHitBody)
+            return editFrame(TM_BALLOON_FRAME1 + hitCode - kHitSideX0);
         return -1;
     }
 }
@@ -107,7 +95,7 @@ void CanvasController::DragBalloonStep(QPointF p)
     e->GetElementRotatedPoint(pointer);
     e->GetElementRotatedPoint(previous);
     const ShadowPause pause(*e);
-    if (m_toolMode == kModeBase) {
+    if (m_toolMode == TM_BALLOON_BASE) {
         if (CCartoonElement* b = e->SelectedBalloonOrNull()) {
             const QPointF local = e->PageToLocal(pointer);
             const QPointF c = b->FrameCentre();
@@ -117,10 +105,10 @@ void CanvasController::DragBalloonStep(QPointF p)
             if (t < d && d < 5 * t)
                 b->m_leadWidth = d;
         }
-    } else if (m_toolMode == kModeAdjust) {
+    } else if (m_toolMode == TM_BALLOON_ADJUST) {
         e->m_enteredPoints = {pointer, previous};
         e->DragOutlineHandle();
-    } else if (m_toolMode >= kModeSideX0 && m_toolMode <= kModeTip) {
+    } else if (m_toolMode >= TM_BALLOON_FRAME1 && m_toolMode <= TM_BALLOON_POINT) {
         e->m_enteredPoints = {pointer, previous};
         UpdateBalloonGeometry(*e, m_toolMode);
         m_pressPoint = p;

@@ -214,7 +214,11 @@ void CanvasController::commonPressEnd(int flags, QPointF p)
         makeDragPicture();
         return;
     }
-    if (mode == TM_BALLOON_HANDLE || undoAtPress)
+    if (mode == TM_BALLOON_HANDLE) {
+        ShowBalloonHandleMenu();
+        return;
+    }
+    if (undoAtPress)
         return;
     OnTextPress(flags, p);
 }
@@ -398,7 +402,9 @@ void CanvasController::dragStep(int flags, QPointF p)
         OnTextDrag(flags, p);
         break;
     default:
-        if (IsTrackingMode(m_toolMode))
+        if (IsBalloonMode(m_toolMode) && m_toolMode != TM_BALLOON_HANDLE)
+            DragBalloonStep(p);
+        else if (IsTrackingMode(m_toolMode))
             curveTrack(flags, p);
         break;
     }
@@ -471,6 +477,8 @@ void CanvasController::releaseStep(int flags, QPointF p)
         OnTextRelease(flags, p);
         break;
     default:
+        if (IsBalloonMode(m_toolMode) && m_toolMode != TM_BALLOON_HANDLE)
+            EndBalloonDrag();
         break;
     }
     commonReleaseEnd();

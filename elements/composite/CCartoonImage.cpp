@@ -9,6 +9,9 @@
 #include "document/ColorHelpers.h"
 #include "document/MainViewServices.h"
 #include "document/ShadowUnit.h"
+#include "elements/composite/CartoonCommands.h"
+#include "elements/outlines/CFontElement.h"
+#include "elements/outlines/CreateShapeElement.h"
 #include "elements/shapes/ReferenceSize.h"
 #include "elements/text/CArtfont.h"
 #include "platform/Archive.h"
@@ -63,6 +66,22 @@ void CCartoonImage::addDefaultStyleRun(COLORREF fill, COLORREF line)
     style->m_shadowOffsetX = 20.0f;
     style->m_shadowOffsetY = 20.0f;
     m_styles.push_back(std::move(style));
+}
+
+QSizeF CCartoonImage::BuildForInsertion(int shapeId, QSizeF box)
+{
+    std::unique_ptr<CFontElement> outline = CreateShapeElement(shapeId, kElementBalloon);
+    const float side = float(box.width());
+    if (!outline || !(side > 0))
+        return {};
+    auto b = std::make_unique<CCartoonElement>(std::move(outline), cartoon::LeadKindForShape(shapeId), 0, 0, side,
+                                               0.75f * side);
+    b->ResetTips(0.25f * side, side);
+    m_balloons.push_back(std::move(b));
+    m_activeOutline = 0;
+    m_cropWidth = m_cropHeight = side;
+    m_reRender = 1;
+    return QSizeF(side, side);
 }
 
 // ------------------------------------------------------------------ record

@@ -3,6 +3,7 @@
 #include "document/BalloonLeadLines.h"
 #include "document/CRendImage.h"
 #include "document/ColorHelpers.h"
+#include "document/InsertableElement.h"
 #include "elements/composite/CCartoonElement.h"
 
 #include <QPainterPath>
@@ -24,7 +25,7 @@ class CArtfont;
 // handle index (m_activeHandle), the adjust handle's point and drag range
 // its handle record (m_handleStart, m_dragFrom, m_dragTo), and the canvas's
 // drag points its entered points.
-class CCartoonImage : public CRendImage, public BalloonLeadLines {
+class CCartoonImage : public CRendImage, public BalloonLeadLines, public InsertableElement {
     VELMORA_DECLARE_SERIAL(CCartoonImage)
 public:
     static constexpr int kSchema = 8;
@@ -48,6 +49,11 @@ public:
     void CopyStyleToCurrent() override;
     void ApplyCurrentStyle(int unused) override;
     ElementMargins GetBounds(ElementMargins margins) const override;
+
+    // A new element's first balloon for a picker id (850 to 857) in a
+    // square of the box's width: frame (0, 0, S, 0.75 S), tip (S/4, S).
+    // Returns the element's size, empty when the id has no body shape.
+    QSizeF BuildForInsertion(int shapeId, QSizeF box) override;
 
     // Scales every balloon's tips, frame and text box to the element's
     // current size (the lead width stays).

@@ -131,13 +131,9 @@ int LeadKindForShape(int shapeId)
 
 std::unique_ptr<CCartoonImage> NewCartoonElement(int shapeId, float x, float y, float side)
 {
-    std::unique_ptr<CFontElement> outline = CreateShapeElement(shapeId, kElementBalloon);
-    if (!outline)
-        return nullptr;
     auto e = newElement(x, y, side, side, side, side);
-    auto b = std::make_unique<CCartoonElement>(std::move(outline), LeadKindForShape(shapeId), 0, 0, side, 0.75f * side);
-    b->ResetTips(0.25f * side, side);
-    e->m_balloons.push_back(std::move(b));
+    if (e->BuildForInsertion(shapeId, QSizeF(side, side)).isEmpty())
+        return nullptr;
     return e;
 }
 

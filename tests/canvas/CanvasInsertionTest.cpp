@@ -1,8 +1,10 @@
 #include "MouseFixture.h"
 
+#include "elements/composite/CCartoonImage.h"
 #include "elements/outlines/CBSpline.h"
 #include "elements/outlines/CPolyShape.h"
 #include "elements/shapes/CShapeImage.h"
+#include "elements/shapes/ElementKindFactory.h"
 #include "elements/text/CArtfont.h"
 
 #include <gtest/gtest.h>
@@ -124,15 +126,39 @@ TEST(Insertion, CtrlAtTheLastMoveMakesAPictureTitle)
 
 TEST(Insertion, KindsNotInTheProgramInsertNothing)
 {
-    for (int mode : {TM_INSERT_CARTOON}) {
+    // A comic shape id without a body shape places nothing.
+    for (const auto& [mode, shape] : {std::pair{int(TM_INSERT_CARTOON), 123}}) {
         MouseFixture f;
-        Env().m_artShapeId = 851;
+        Env().m_artShapeId = shape;
         f.controller->m_toolMode = mode;
         const int before = f.Undos();
         f.Drag({100, 100}, {200, 200});
         EXPECT_TRUE(f.controller->m_elements.empty()) << mode;
         EXPECT_EQ(f.Undos(), before) << "no undo step for nothing";
     }
+}
+
+TEST(Insertion, ComicBalloonOfThePickedShape)
+{
+    MouseFixture f;
+    Env().m_artShapeId = 855;
+    f.controller->m_toolMode = TM_INSERT_CARTOON;
+    const int before = f.Undos();
+    const QPointF p = f.controller->ClientToPage(QPoint(100, 100));
+    f.Drag({100, 100}, {100, 100});
+    ASSERT_EQ(f.controller->m_elements.size(), 1u);
+    auto* comic = dynamic_cast<CCartoonImage*>(f.controller->m_elements[0].get());
+    ASSERT_TRUE(comic);
+    const float s = f.controller->m_albumParam.m_spreadWidth / 8;
+    EXPECT_NEAR(comic->m_frameX, p.x(), 1e-3);
+    EXPECT_NEAR(comic->m_frameY, p.y(), 1e-3);
+    EXPECT_NEAR(comic->m_frameWidth, s, 1e-3);
+    EXPECT_NEAR(comic->m_frameHeight, s, 1e-3);
+    ASSERT_EQ(comic->m_balloons.size(), 1u);
+    EXPECT_EQ(comic->m_balloons[0]->m_leadKind, CCartoonElement::kLeadBeads);
+    EXPECT_EQ(comic->m_balloons[0]->m_tips.size(), 1u);
+    EXPECT_EQ(f.controller->m_selected, 0);
+    EXPECT_EQ(f.Undos(), before + 2) << "at the press and at the release";
 }
 
 // ------------------------------------------------------------------ curve input
