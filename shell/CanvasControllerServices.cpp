@@ -4,7 +4,7 @@
 #include "document/CFolvexDoc.h"
 #include "document/CRendImage.h"
 #include "document/OutputRenderingScope.h"
-#include "document/tagCARETINFO.h"
+#include "elements/text/tagCARETINFO.h"
 #include "shell/CommandIds.h"
 #include "shell/CommandReceiver.h"
 
@@ -36,7 +36,9 @@ int CanvasControllerServices::ElementCount() const
 
 void CanvasControllerServices::GetTextEditState(tagCARETINFO& caret)
 {
-    m_canvas.GetTextEditState(caret.words);
+    tagCARETINFO::Words words = caret.ToWords();
+    m_canvas.GetTextEditState(words);
+    caret = tagCARETINFO::FromWords(words);
 }
 
 int CanvasControllerServices::TextEditState() const
