@@ -166,8 +166,9 @@ TEST_F(DocumentCommandsTest, TheSavePromptGoesOnOnlyWhenTheAlbumIsSafe)
             EXPECT_EQ(messages.Messages().value(0), QStringLiteral("文件已修改，是否保存(Y/N)?"));
         }
         EXPECT_EQ(library.chooserRuns, c.chooserRuns ? 1 : 0);
-        if (c.answer == platform::IDYES && !c.dialogCancelled)
+        if (c.answer == platform::IDYES && !c.dialogCancelled) {
             EXPECT_TRUE(QFileInfo::exists(dialogs.savePath));
+        }
     }
     // The open command asks the same question first.
     doc->SetModifiedFlag(true);
