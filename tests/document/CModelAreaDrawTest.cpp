@@ -388,8 +388,9 @@ TEST_F(PlaceholderTest, SlotAndPhotoWithTheSameOutlineDrawTheSameEdge)
                     differing += (solid(placeholder, x, y) && clearAround(drawn, x, y)) ||
                                  (solid(drawn, x, y) && clearAround(placeholder, x, y));
             EXPECT_EQ(differing, 0);
-            if (mode != 5) // complement: nothing of the picture is left
+            if (mode != 5) { // complement: nothing of the picture is left
                 EXPECT_TRUE(Painted(drawn, 60, 80) || Painted(drawn, 15, 20)) << "the photo drew something";
+            }
         }
     }
 }

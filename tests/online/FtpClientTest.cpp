@@ -165,8 +165,9 @@ TEST_F(FtpClient, ResumesADownloadBehindTheLocalBytes)
     };
     for (const auto& c : cases) {
         QFile::remove(local("pack.pak"));
-        if (!c.localStart.isNull())
+        if (!c.localStart.isNull()) {
             ASSERT_TRUE(velmora::test::WriteBytes(local("pack.pak"), c.localStart));
+        }
         Env().m_progress.bytesTotal = 0;
         Env().m_progress.bytesDone = 0;
         CftpOp ftp;

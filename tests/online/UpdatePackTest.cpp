@@ -56,8 +56,9 @@ protected:
     void publish(const QByteArray& pack, const QByteArray& signature)
     {
         ASSERT_TRUE(WriteBytes(m_server.Root() + QStringLiteral("/update/Kelvropack.pak"), pack));
-        if (!signature.isNull())
+        if (!signature.isNull()) {
             ASSERT_TRUE(WriteBytes(m_server.Root() + QStringLiteral("/update/Kelvropack.pak.sig"), signature));
+        }
     }
     static QString storedVersion()
     {
