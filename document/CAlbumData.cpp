@@ -272,6 +272,36 @@ void CAlbumData::ReadRecord(platform::ArchiveReader& ar, int /*schema*/)
     }
 }
 
+namespace {
+
+// The page geometry, as both forms of the record hold it.
+void ReadPageGeometry(CAlbumData& d, platform::ArchiveReader& ar)
+{
+    d.m_pageWidth = ar.ReadFloat();
+    d.m_pageHeight = ar.ReadFloat();
+    d.m_reservedWidth = ar.ReadI32();
+    d.m_reservedHeight = ar.ReadI32();
+    d.m_softCoverAllowance = ar.ReadI32();
+    d.m_hardCoverWidening = ar.ReadI32();
+    d.m_spineWidth = ar.ReadI32();
+}
+
+// The page count, resolution and names that follow; returns the page count.
+int32_t ReadCountAndNames(CAlbumData& d, platform::ArchiveReader& ar)
+{
+    const int32_t pageCount = ar.ReadI32();
+    d.m_resolutionX = ar.ReadFloat();
+    d.m_resolutionY = ar.ReadFloat();
+    d.m_albumName = ar.ReadString();
+    d.m_extraValue = ar.ReadI32();
+    d.m_typeName = ar.ReadString();
+    d.m_extraText1 = ar.ReadString();
+    d.m_extraText2 = ar.ReadString();
+    return pageCount;
+}
+
+} // namespace
+
 void CAlbumData::readRecord(platform::ArchiveReader& ar)
 {
     CEnvParam& env = Env();
@@ -294,21 +324,8 @@ void CAlbumData::readRecord(platform::ArchiveReader& ar)
     if (!oldForm) {
         const std::string version = VersionAfterComma(header);
         ar.SetDataVersion(version);
-        m_pageWidth = ar.ReadFloat();
-        m_pageHeight = ar.ReadFloat();
-        m_reservedWidth = ar.ReadI32();
-        m_reservedHeight = ar.ReadI32();
-        m_softCoverAllowance = ar.ReadI32();
-        m_hardCoverWidening = ar.ReadI32();
-        m_spineWidth = ar.ReadI32();
-        pageCount = ar.ReadI32();
-        m_resolutionX = ar.ReadFloat();
-        m_resolutionY = ar.ReadFloat();
-        m_albumName = ar.ReadString();
-        m_extraValue = ar.ReadI32();
-        m_typeName = ar.ReadString();
-        m_extraText1 = ar.ReadString();
-        m_extraText2 = ar.ReadString();
+        ReadPageGeometry(*this, ar);
+        pageCount = ReadCountAndNames(*this, ar);
         m_separatePages = ar.ReadI32();
         singlePage = ar.ReadI32();
         m_binding = ar.ReadI32();
@@ -318,25 +335,12 @@ void CAlbumData::readRecord(platform::ArchiveReader& ar)
         ar.SetDataVersion(version);
         if (version < "1.091")
             ar.ReadBytes(16);
-        m_pageWidth = ar.ReadFloat();
-        m_pageHeight = ar.ReadFloat();
-        m_reservedWidth = ar.ReadI32();
-        m_reservedHeight = ar.ReadI32();
-        m_softCoverAllowance = ar.ReadI32();
-        m_hardCoverWidening = ar.ReadI32();
-        m_spineWidth = ar.ReadI32();
+        ReadPageGeometry(*this, ar);
         if (version < "1.06") {
             ar.ReadI32();
             ar.ReadString();
         }
-        pageCount = ar.ReadI32();
-        m_resolutionX = ar.ReadFloat();
-        m_resolutionY = ar.ReadFloat();
-        m_albumName = ar.ReadString();
-        m_extraValue = ar.ReadI32();
-        m_typeName = ar.ReadString();
-        m_extraText1 = ar.ReadString();
-        m_extraText2 = ar.ReadString();
+        pageCount = ReadCountAndNames(*this, ar);
         if (version >= "2.1") {
             m_separatePages = ar.ReadI32();
             singlePage = ar.ReadI32();

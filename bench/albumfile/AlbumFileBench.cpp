@@ -3,6 +3,7 @@
 // 1.6 MB each (smaller than a camera's, so that the largest album fits the
 // page cache of a shared machine: the ratio is what is compared); the
 // photos are generated on the first run into a temporary folder.
+#include "bench/common/BenchMain.h"
 #include "document/AlbumFileReader.h"
 #include "document/AlbumFileWriter.h"
 #include "document/CAlbumData.h"
@@ -203,16 +204,12 @@ BENCHMARK(BM_OpenAlbum)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(2)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    platform::SetMessageHandler([](const QString& text, unsigned type, const QString&) {
-        fprintf(stderr, "[message] %s\n", text.toUtf8().constData());
-        return platform::DefaultResult(type);
-    });
-    Env().m_chooseAlbumTypeAtStart = 0;
-    photos();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    velmora::bench::BenchSetup setup;
+    setup.widgets = true;
+    setup.quietMessages = true;
+    setup.prepare = [] {
+        Env().m_chooseAlbumTypeAtStart = 0;
+        photos();
+    };
+    return velmora::bench::RunBenchmarks(argc, argv, setup);
 }

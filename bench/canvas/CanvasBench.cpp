@@ -7,6 +7,7 @@
 //   the four photos in full and encoding the page on one thread;
 // - forty such pages rendered on all cores, each worker with a canvas
 //   controller of its own, beside one page on one thread.
+#include "bench/common/BenchMain.h"
 #include "canvas/CanvasController.h"
 #include "document/CCanvasUndo.h"
 #include "document/CEnvParam.h"
@@ -311,11 +312,7 @@ BENCHMARK(BM_FortyPagesOnAllCores)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    Env();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    velmora::bench::BenchSetup setup;
+    setup.prepare = [] { Env(); };
+    return velmora::bench::RunBenchmarks(argc, argv, setup);
 }

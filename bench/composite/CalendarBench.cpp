@@ -3,6 +3,7 @@
 // screen zoom and at 300 dpi, and the selected month rebuilt and drawn again
 // after one style change (what the ribbon's colour command costs; compare
 // with a 16 ms frame).
+#include "bench/common/BenchMain.h"
 #include "document/CEnvParam.h"
 #include "elements/composite/CCalendarImage.h"
 #include "platform/AppPaths.h"
@@ -80,11 +81,7 @@ BENCHMARK(BM_RebuildAfterStyleChange)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    platform::paths::InstallFontConfiguration();
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    velmora::bench::BenchSetup setup;
+    setup.bundledFonts = true;
+    return velmora::bench::RunBenchmarks(argc, argv, setup);
 }

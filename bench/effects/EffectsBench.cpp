@@ -1,6 +1,7 @@
 // Bitmap effects on a 3000 x 3000 element picture beside a plain copy of the
 // same picture (one pass over memory), and filling a 3000 x 3000 area with
 // each brush kind of a style.
+#include "bench/common/BenchMain.h"
 #include "document/BitmapEffects.h"
 #include "document/CFontstyle.h"
 
@@ -208,10 +209,5 @@ BENCHMARK(BM_FillArea)->ArgName("kind")->DenseRange(Solid, PathPreset)->Unit(ben
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return velmora::bench::RunBenchmarks(argc, argv, {});
 }

@@ -1,6 +1,7 @@
 // A photo element rendered at print size (300 dpi, a 20 x 15 cm frame) from a
 // 4000 x 3000 JPEG, with a luminance mask and a soft shadow, beside the time
 // to decode that JPEG alone, which no render can beat.
+#include "bench/common/BenchMain.h"
 #include "document/CEnvParam.h"
 #include "document/CFontstyle.h"
 #include "document/CRendImage.h"
@@ -153,11 +154,7 @@ BENCHMARK(BM_RenderScreenPhoto)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = velmora::bench::RunBenchmarks(argc, argv, {});
     SetDocumentWorkingStorage(nullptr);
-    return 0;
+    return result;
 }

@@ -2,6 +2,7 @@
 // beside the time to decode the ten photos at the reduction the render
 // picks, a re-render after one photo's style changed, and the album file's
 // thumbnail of the page once its pictures are cached.
+#include "bench/common/BenchMain.h"
 #include "document/AlbumFileWriter.h"
 #include "document/CCanvasUndo.h"
 #include "document/CurrentWorkingStorage.h"
@@ -184,12 +185,9 @@ BENCHMARK(BM_SaveThumbnailFromDecodedPhotos)->Unit(benchmark::kMillisecond)->Use
 
 int main(int argc, char** argv)
 {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    fixture();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    velmora::bench::BenchSetup setup;
+    setup.prepare = [] { fixture(); };
+    const int result = velmora::bench::RunBenchmarks(argc, argv, setup);
     SetDocumentWorkingStorage(nullptr);
-    return 0;
+    return result;
 }

@@ -4,6 +4,7 @@
 // its preview, and the longest time the event loop was kept busy by one
 // turn after the first page was shown (thumbnails and previews are made on
 // worker threads and only handed over on the user-interface thread).
+#include "bench/common/BenchMain.h"
 #include "document/CAlbumData.h"
 #include "document/CCanvasUndo.h"
 #include "document/CEnvParam.h"
@@ -190,16 +191,12 @@ BENCHMARK(BM_OpenFortyPagesWithThePageList)->Unit(benchmark::kMillisecond)->Iter
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    platform::SetMessageHandler([](const QString& text, unsigned type, const QString&) {
-        fprintf(stderr, "[message] %s\n", text.toUtf8().constData());
-        return platform::DefaultResult(type);
-    });
-    Env().m_chooseAlbumTypeAtStart = 0;
-    albumOnDisk();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    velmora::bench::BenchSetup setup;
+    setup.widgets = true;
+    setup.quietMessages = true;
+    setup.prepare = [] {
+        Env().m_chooseAlbumTypeAtStart = 0;
+        albumOnDisk();
+    };
+    return velmora::bench::RunBenchmarks(argc, argv, setup);
 }

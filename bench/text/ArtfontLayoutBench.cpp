@@ -4,6 +4,7 @@
 // costs), and a first layout with the glyph cache empty. Then a 200-character
 // Chinese text along a curve rendered into its picture at the screen's zoom
 // and at 300 dpi.
+#include "bench/common/BenchMain.h"
 #include "document/CEnvParam.h"
 #include "elements/text/CArtfont.h"
 #include "elements/text/GlyphProvider.h"
@@ -138,11 +139,7 @@ BENCHMARK(BM_RenderAlongCurve)->Arg(96)->Arg(300)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv)
 {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    platform::paths::InstallFontConfiguration();
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    velmora::bench::BenchSetup setup;
+    setup.bundledFonts = true;
+    return velmora::bench::RunBenchmarks(argc, argv, setup);
 }

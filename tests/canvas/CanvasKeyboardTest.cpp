@@ -1,6 +1,5 @@
-#include "CanvasFixtures.h"
+#include "TypedTextFixture.h"
 
-#include "elements/text/CArtfont.h"
 #include "platform/Gbk.h"
 
 #include <gtest/gtest.h>
@@ -16,27 +15,9 @@ constexpr int kBackspace = 8, kEnter = 13, kEscape = 27;
 struct KeyFixture : CanvasFixture {
     explicit KeyFixture(const char* utf8 = "a中b")
     {
-        auto a = std::make_unique<CArtfont>();
-        a->m_text = platform::Gbk(utf8);
-        a->m_frameX = 100;
-        a->m_frameY = 100;
-        a->m_frameWidth = 300;
-        a->m_frameHeight = 80;
-        for (size_t k = 0; k < a->m_text.size(); ++k) {
-            auto s = std::make_unique<CFontstyle>();
-            s->SetFaceName("Arial");
-            s->m_font.lfHeight = 30;
-            s->m_fillColor = uint32_t(100 + k);
-            s->m_lineDash = CFontstyle::kNoLine;
-            a->m_styles.push_back(std::move(s));
-        }
+        auto a = TypedText(utf8, QRectF(100, 100, 300, 80), 30, 100, true);
         text = a.get();
-        const int index = Add(std::move(a));
-        CanvasController& c = *controller;
-        c.m_selected = index;
-        c.m_multiSelection = {uint32_t(index)};
-        c.m_editElement = index;
-        c.m_editState = 1;
+        StartTyping(*controller, Add(std::move(a)));
         host.Deliver();
     }
     void Caret(int line, int character)

@@ -1,4 +1,4 @@
-#include "CanvasFixtures.h"
+#include "TypedTextFixture.h"
 
 #include "canvas/CharacterClipboard.h"
 #include "elements/text/CArtfont.h"
@@ -33,29 +33,13 @@ public:
 struct TypingFixture : CanvasFixture {
     explicit TypingFixture(const char* utf8 = "Hello\r\nWorld")
     {
-        auto a = std::make_unique<CArtfont>();
-        a->m_text = platform::Gbk(utf8);
-        a->m_frameX = 100;
-        a->m_frameY = 100;
-        a->m_frameWidth = 300;
-        a->m_frameHeight = 120;
+        auto a = TypedText(utf8, QRectF(100, 100, 300, 120), 40, 0, false);
         a->m_fixedDesignSize = 0;
-        for (size_t k = 0; k < a->m_text.size(); ++k) {
-            auto s = std::make_unique<CFontstyle>();
-            s->SetFaceName("Arial");
-            s->m_font.lfHeight = 40;
-            s->m_fillColor = 0;
-            s->m_lineDash = CFontstyle::kNoLine;
-            a->m_styles.push_back(std::move(s));
-        }
         text = a.get();
         index = Add(std::move(a));
         text->DrawText(QRectF(), nullptr, 0);
         CanvasController& c = *controller;
-        c.m_selected = index;
-        c.m_multiSelection = {uint32_t(index)};
-        c.m_editElement = index;
-        c.m_editState = 1;
+        StartTyping(c, index);
         c.SetWindow(&window);
     }
     // The page point in the left (or right) half of byte i's character of a

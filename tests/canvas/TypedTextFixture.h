@@ -1,0 +1,45 @@
+#pragma once
+
+#include "CanvasFixtures.h"
+
+#include "elements/text/CArtfont.h"
+#include "platform/Gbk.h"
+
+#include <QRectF>
+
+#include <memory>
+
+namespace canvastest {
+
+// An art font with one Arial style per byte and no outline; byte k is
+// filled with fill + k when the bytes are numbered, else with fill.
+inline std::unique_ptr<CArtfont> TypedText(const char* utf8, const QRectF& frame, int height, uint32_t fill,
+                                           bool numbered)
+{
+    auto a = std::make_unique<CArtfont>();
+    a->m_text = platform::Gbk(utf8);
+    a->m_frameX = float(frame.x());
+    a->m_frameY = float(frame.y());
+    a->m_frameWidth = float(frame.width());
+    a->m_frameHeight = float(frame.height());
+    for (size_t k = 0; k < a->m_text.size(); ++k) {
+        auto s = std::make_unique<CFontstyle>();
+        s->SetFaceName("Arial");
+        s->m_font.lfHeight = height;
+        s->m_fillColor = numbered ? uint32_t(fill + k) : fill;
+        s->m_lineDash = CFontstyle::kNoLine;
+        a->m_styles.push_back(std::move(s));
+    }
+    return a;
+}
+
+// Selects the element and puts it under typing.
+inline void StartTyping(CanvasController& c, int index)
+{
+    c.m_selected = index;
+    c.m_multiSelection = {uint32_t(index)};
+    c.m_editElement = index;
+    c.m_editState = 1;
+}
+
+} // namespace canvastest
