@@ -8,6 +8,7 @@
 #include "canvas/CharacterClipboard.h"
 #include "document/CRendImage.h"
 #include "document/CalendarCellSource.h"
+#include "elements/composite/CCartoonImage.h"
 #include "elements/outlines/GeometryHelpers.h"
 #include "elements/text/CArtfont.h"
 
@@ -46,9 +47,11 @@ CArtfont* CanvasController::EditedText() const
         if (auto* calendar = dynamic_cast<CalendarCellSource*>(edited))
             return calendar->GetSelectedCell();
         return nullptr;
+    case kElementBalloon:
+        if (auto* comic = dynamic_cast<CCartoonImage*>(edited))
+            return comic->EditedBalloonText();
+        return nullptr;
     default:
-        // A comic balloon's text is reached through its element, which
-        // this canvas does not know yet.
         return nullptr;
     }
 }
@@ -71,9 +74,12 @@ bool CanvasController::LocateCaret(QPointF p, int pick)
     if (m_editElement >= 0 && IsValidElement(m_editElement)) {
         CRendImage* edited = m_elements[size_t(m_editElement)].get();
         // Only calendars and comics pick another cell or balloon.
-        if (!CalendarCaret(edited, caret, pick)) {
-            if (auto* text = dynamic_cast<CArtfont*>(edited))
-                text->UpdateCaret(caret);
+        if (CalendarCaret(edited, caret, pick)) {
+            // placed in the calendar's picked cell
+        } else if (auto* text = dynamic_cast<CArtfont*>(edited)) {
+            text->UpdateCaret(caret);
+        } else if (auto* comic = dynamic_cast<CCartoonImage*>(edited)) {
+            comic->GetBalloonEditFrame(caret, pick != 0);
         }
     }
     m_caret = caret.ToWords();
@@ -91,6 +97,9 @@ bool CanvasController::PlaceCaret()
     } else if (auto* text = dynamic_cast<CArtfont*>(GetSelectedElement())) {
         caret.found = 0;
         text->UpdateCaret(caret);
+    } else if (auto* comic = dynamic_cast<CCartoonImage*>(GetSelectedElement())) {
+        caret.found = 0;
+        comic->GetBalloonEditFrame(caret, false);
     }
     m_caret = caret.ToWords();
     return caret.found != 0;

@@ -196,7 +196,7 @@ void CCartoonImage::DragOutlineHandle()
 
 CArtfont* GetEditedBalloonText(CCartoonImage& e)
 {
-    return e.IsEditingBalloonText() ? e.m_balloons[size_t(e.m_editedBalloon)]->m_text.get() : nullptr;
+    return e.IsEditingBalloonText() ? e.EditedBalloonText() : nullptr;
 }
 
 int BalloonAtPoint(CCartoonImage& e, float u, float v)

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CArtfont;
+struct tagCARETINFO;
 
 // The comic element (kind 15): one or more balloons drawn as one filled and
 // outlined figure, each with its own text. Every balloon after the first
@@ -80,6 +81,15 @@ public:
     // Whether the text of the balloon under editing is edited on the canvas
     // now (edit state, valid balloon, canvas typing).
     bool IsEditingBalloonText() const;
+
+    // ---- typing in a balloon (CCartoonCaret.cpp)
+    // The text of the balloon under editing (edit state 2), or null.
+    CArtfont* EditedBalloonText() const;
+    // The caret for in-place typing: the record's hit point (page) picks
+    // the balloon when the record asks for a pick and pick is set; the
+    // edited balloon's text computes the caret, whose ends come back as
+    // page points of the unturned element. Found flag 0 without a balloon.
+    void GetBalloonEditFrame(tagCARETINFO& caret, bool pick);
 
     // Page position of a local point (unturned element).
     QPointF LocalToPage(QPointF local) const;

@@ -15,8 +15,10 @@
 #include "elements/shapes/CShapeImage.h"
 #include "elements/shapes/ElementKindFactory.h"
 #include "elements/text/CArtfont.h"
+#include "elements/text/tagCARETINFO.h"
 #include "platform/Archive.h"
 
+#include <QPainter>
 #include <QPainterPath>
 
 #include <gtest/gtest.h>
@@ -596,4 +598,68 @@ TEST_F(CartoonImage, CloneIsDeep)
         return ToHex(WrittenBytes([&](platform::ArchiveWriter& ar) { x.WriteRecord(ar); }));
     };
     EXPECT_EQ(bytes(*c), bytes(*e));
+}
+
+TEST_F(CartoonImage, CaretInABalloonText)
+{
+    auto e = comic();
+    cartoon::ExtendCartoon(*e, 972);
+    e->m_balloons[1]->m_text->m_text = "AB";
+    e->Render(0, 0, 0, 0, 1, nullptr, 0);
+    const QRectF frame = e->m_balloons[1]->Frame();
+    const QPointF centre = e->LocalToPage(frame.center());
+
+    tagCARETINFO caret;
+    caret.mode = tagCARETINFO::kByPoint;
+    caret.hitX = float(centre.x());
+    caret.hitY = float(centre.y());
+    // Without a pick no balloon is edited.
+    e->GetBalloonEditFrame(caret, false);
+    EXPECT_EQ(caret.found, 0);
+    // A pick takes the balloon under the point.
+    e->GetBalloonEditFrame(caret, true);
+    EXPECT_EQ(e->m_editedBalloon, 1);
+    EXPECT_EQ(e->m_editState, CCartoonImage::kEditText);
+    EXPECT_EQ(caret.found, 1);
+    EXPECT_EQ(caret.line, 0);
+    EXPECT_EQ(e->EditedBalloonText(), e->m_balloons[1]->m_text.get());
+
+    // Placed at a character, the caret's ends lie in that balloon on the page.
+    caret.mode = tagCARETINFO::kByPosition;
+    caret.line = 0;
+    caret.character = 1;
+    e->GetBalloonEditFrame(caret, true);
+    ASSERT_EQ(caret.found, 1);
+    const QRectF onPage(e->LocalToPage(frame.topLeft()), frame.size());
+    EXPECT_TRUE(onPage.contains(QPointF(caret.topX, caret.topY))) << caret.topX << "," << caret.topY;
+    EXPECT_TRUE(onPage.contains(QPointF(caret.bottomX, caret.bottomY)));
+    EXPECT_GT(caret.bottomY, caret.topY);
+}
+
+TEST_F(CartoonImage, HandlesOnTheCanvas)
+{
+    auto e = comic();
+    cartoon::ExtendCartoon(*e, 970);
+    e->Render(0, 0, 0, 0, 1, nullptr, 0);
+    // The element drawn at twice its size at (10, 20) on the canvas.
+    QImage canvas(600, 600, QImage::Format_ARGB32);
+    const auto draw = [&](int show) {
+        canvas.fill(Qt::white);
+        QPainter g(&canvas);
+        e->DrawOutline(g, 10, 20, 2 * e->m_frameWidth, 2 * e->m_frameHeight, show);
+    };
+    const auto at = [&](QPointF local, QPointF offset) {
+        const QPointF page = e->LocalToPage(local);
+        return canvas.pixel((QPointF(10, 20) + (page - QPointF(e->m_frameX, e->m_frameY)) * 2 + offset).toPoint());
+    };
+    draw(0);
+    EXPECT_EQ(at(e->m_balloons[0]->m_tips[0], {0, 4}), 0xFFFFFFFFu);
+    draw(1);
+    // A yellow diamond hangs below every tip the user may drag.
+    EXPECT_EQ(at(e->m_balloons[0]->m_tips[0], {0, 4}), 0xFFFFFF00u);
+    // The chained balloon's first tip is not one of them.
+    EXPECT_EQ(at(e->m_balloons[1]->m_tips[0], {0, 4}), 0xFFFFFFFFu);
+    // The balloon handle's picture sits halfway to the frame centre.
+    const CCartoonElement& b = *e->m_balloons[0];
+    EXPECT_EQ(at((b.m_tips[0] + b.FrameCentre()) / 2, {-5, -5}), 0xFFFFFF00u);
 }
