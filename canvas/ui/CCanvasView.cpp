@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -103,6 +104,15 @@ void CCanvasView::ShowAlbumPage(const CAlbumData& album, int slot)
 void CCanvasView::Invalidate()
 {
     viewport()->update();
+    // Input methods keep what the focused window answered for ImEnabled at
+    // its last update: typing that starts or ends without a focus change
+    // must tell them, or composed text never reaches the page.
+    const bool typing = m_controller->TypedText() != nullptr;
+    if (typing != m_takesInputMethod) {
+        m_takesInputMethod = typing;
+        if (hasFocus())
+            QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+    }
 }
 
 void CCanvasView::ScrollStateChanged()

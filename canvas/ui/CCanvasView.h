@@ -63,4 +63,5 @@ protected:
 private:
     std::unique_ptr<CanvasController> m_controller;
     bool m_updatingBars = false;
+    bool m_takesInputMethod = false; // what input methods were last told
 };

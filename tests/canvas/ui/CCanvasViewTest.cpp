@@ -4,6 +4,8 @@
 
 #include "document/CCanvasUndo.h"
 #include "document/CFolvexDoc.h"
+#include "elements/composite/CCartoonElement.h"
+#include "elements/composite/CCartoonImage.h"
 #include "elements/text/CArtfont.h"
 #include "platform/Gbk.h"
 
@@ -218,3 +220,55 @@ TEST(CanvasView, TypesIntoTheTextUnderTheCaret)
 }
 
 } // namespace
+
+TEST(CanvasView, TypesIntoABalloonThroughTheInputMethod)
+{
+    ViewFixture f;
+    CanvasController& c = f.view->Controller();
+    f.view->activateWindow();
+    f.view->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.view.get()));
+    // Input methods ask the focused window whether it takes text only when
+    // told that the answer changed.
+    int asked = 0;
+    struct QueryCounter : QObject {
+        int* asked;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::InputMethodQuery &&
+                (static_cast<QInputMethodQueryEvent*>(e)->queries() & Qt::ImEnabled))
+                ++*asked;
+            return false;
+        }
+    } counter;
+    counter.asked = &asked;
+    f.view->installEventFilter(&counter);
+
+    Env().m_artShapeId = 855;
+    c.m_toolMode = TM_INSERT_CARTOON;
+    QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {}, QPoint(500, 200));
+    ASSERT_EQ(c.m_elements.size(), 2u);
+    auto* comic = dynamic_cast<CCartoonImage*>(c.m_elements[1].get());
+    ASSERT_TRUE(comic);
+    const CCartoonElement& balloon = *comic->m_balloons[0];
+    const QPoint centre = c.PageToClient(comic->LocalToPage(balloon.Frame().center()));
+    EXPECT_EQ(c.TypedText(), nullptr);
+
+    asked = 0;
+    QTest::mouseDClick(f.view->viewport(), Qt::LeftButton, {}, centre);
+    ASSERT_EQ(c.TypedText(), balloon.m_text.get()) << "the double click starts typing in the balloon";
+    EXPECT_GT(asked, 0) << "the input method was told";
+    EXPECT_TRUE(static_cast<QWidget*>(f.view.get())->inputMethodQuery(Qt::ImEnabled).toBool());
+
+    QTest::keyClicks(f.view.get(), "A");
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("中文"));
+    QCoreApplication::sendEvent(f.view.get(), &commit);
+    EXPECT_EQ(balloon.m_text->m_text, platform::Gbk("A中文"));
+
+    asked = 0;
+    QTest::keyClick(f.view.get(), Qt::Key_Escape);
+    EXPECT_EQ(c.TypedText(), nullptr);
+    EXPECT_GT(asked, 0) << "the input method was told that typing ended";
+    f.view->removeEventFilter(&counter);
+}
