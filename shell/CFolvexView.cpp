@@ -27,6 +27,7 @@
 #include "shell/CanvasCommands.h"
 #include "shell/CanvasControllerServices.h"
 #include "shell/DocumentCommands.h"
+#include "shell/PageColourPopup.h"
 #include "shell/PageNavigation.h"
 #include "shell/ShellPictures.h"
 #include "shell/ThumbnailListing.h"
@@ -143,6 +144,7 @@ CFolvexView::CFolvexView(CFolvexDoc* document, int interfaceStyle, QWidget* pare
     for (int id : ViewCommands::Ids())
         SetCommandHandler(id, [this, id] { m_viewCommands.Run(id); });
     SetCommandHandler(179, [this] { m_cartoonPicker.Show(); });
+    InstallPageColourPopup(*this);
 }
 
 int CFolvexView::ButtonZone(int id) const

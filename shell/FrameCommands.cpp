@@ -6,6 +6,7 @@
 #include "document/CFontstyle.h"
 #include "document/CRendImage.h"
 #include "document/CalendarCellSource.h"
+#include "document/RecentColors.h"
 #include "elements/composite/CCalendarImage.h"
 #include "elements/outlines/CFontElement.h"
 #include "elements/outlines/GeometryHelpers.h"
@@ -301,19 +302,7 @@ COLORREF FrameCommands::PaletteColour(int index, COLORREF fallback)
 
 bool FrameCommands::PushRecentColour(COLORREF colour, bool onlyNew)
 {
-    CEnvParam& env = Env();
-    auto& recent = env.m_recentColors;
-    int& count = env.m_recentColorCount;
-    count = std::clamp(count, 0, CEnvParam::kRecentColorCount);
-    if (onlyNew && std::find(recent.begin(), recent.begin() + count, colour) != recent.begin() + count)
-        return false;
-    if (count < CEnvParam::kRecentColorCount) {
-        recent[std::size_t(count++)] = colour;
-        return true;
-    }
-    std::rotate(recent.begin(), recent.begin() + 1, recent.end());
-    recent.back() = colour;
-    return true;
+    return PushRecentColor(Env(), colour, onlyNew);
 }
 
 ExportTarget FrameCommands::ExportTargetFor(const QString& chosenPath)
