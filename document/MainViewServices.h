@@ -37,6 +37,9 @@ public:
     // environment's art-shape id), or for an art font follows a path or
     // starts typing (kApplyFollowPath, kApplyStartTyping).
     virtual void PostApplyCurrentStyle(int shapeId, int mode) = 0;
+    // Message 1129, sent: the element is formatted before the call returns
+    // (a format dialog's OK and Cancel).
+    virtual void SendApplyCurrentStyle(int shapeId, int mode) = 0;
     // Message 1130: the format toolbar's mode from the selection (0 nothing,
     // 1 photo, 2 art font, 3 shape).
     virtual void UpdateFormatToolbar(int selectionKind) = 0;

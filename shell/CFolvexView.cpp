@@ -141,6 +141,7 @@ CFolvexView::CFolvexView(CFolvexDoc* document, int interfaceStyle, QWidget* pare
         SetCommandHandler(command, [this, command] { OnNavigate(command); });
     installDocumentCommands();
     installPagePreviews();
+    installFormatControls();
     for (int id : ViewCommands::Ids())
         SetCommandHandler(id, [this, id] { m_viewCommands.Run(id); });
     SetCommandHandler(179, [this] { m_cartoonPicker.Show(); });
@@ -934,7 +935,9 @@ void CFolvexView::OnSelectionKind(int kind)
     const IntRect& c = Env().m_canvasArea;
     if (kind != 0) {
         const int previous = m_toolbarMode;
-        const int selected = m_canvasServices && m_canvasServices->GetSelectedElement() ? 1 : 0;
+        const CanvasController* canvas = Controller();
+        const int selected = canvas ? int(canvas->m_multiSelection.size())
+                                    : m_canvasServices && m_canvasServices->GetSelectedElement() ? 1 : 0;
         if (selected > 1)
             m_toolbarMode = 13;
         else if (kind >= 1 && kind <= 3)

@@ -18,6 +18,7 @@
 #include <vector>
 
 class CanvasCommands;
+class CArtfontshapeView;
 class CanvasControllerServices;
 class CanvasController;
 class CanvasServices;
@@ -73,6 +74,7 @@ public:
     CommandReceiver* CanvasReceiver() const { return m_canvasReceiver; }
     CommandReceiver* PaneReceiver() const { return m_paneReceiver; }
     CommandReceiver* ToolbarReceiver() const { return m_toolbarReceiver; }
+    CArtfontshapeView* FormatToolbar() const { return m_formatToolbar; }
     int CanvasZoomIndex() const;
     void SetCanvasZoom(int zoomIndex);
 
@@ -124,6 +126,7 @@ public:
     // MainViewServices
     CanvasServices* Canvas() override { return m_canvasServices; }
     void PostApplyCurrentStyle(int shapeId, int mode) override;
+    void SendApplyCurrentStyle(int shapeId, int mode) override { m_viewCommands.ApplyFormat(shapeId, mode); }
     void UpdateFormatToolbar(int selectionKind) override { OnSelectionKind(selectionKind); }
     // Runs the handler of message 1133 that the format dialogs install
     // (SetCommandHandler(MSG_FILL_EFFECTS)); nothing without one.
@@ -242,6 +245,8 @@ private:
     void showCombineOrBreak();
     void installDocumentCommands();
     void installPagePreviews();
+    // The format toolbar and the format dialogs the main view runs.
+    void installFormatControls();
     QColor interfaceColour() const;
 
     CFolvexDoc* m_document = nullptr;
@@ -256,6 +261,7 @@ private:
     QPointer<QWidget> m_thumbnailPane;
     QPointer<QWidget> m_htmlPane;
     QPointer<QWidget> m_formatBar;
+    CArtfontshapeView* m_formatToolbar = nullptr;
     CanvasServices* m_canvasServices = nullptr;
     CommandReceiver* m_canvasReceiver = nullptr;
     CommandReceiver* m_paneReceiver = nullptr;
@@ -275,7 +281,7 @@ private:
     QString m_albumPath;
     bool m_htmlShown = false;
     bool m_formatBarVisible = false;
-    int m_toolbarMode = 0;
+    int m_toolbarMode = 10;
     int m_paneCurrentPage = -1;
     int m_zoomIndex = 1;
 

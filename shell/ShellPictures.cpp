@@ -14,7 +14,7 @@ struct Picture {
     QRgb transparent;
 };
 
-constexpr QRgb kBlue = 0x0000FF, kBlack = 0x000000, kWhite = 0xFFFFFF;
+constexpr QRgb kBlue = 0x0000FF, kBlack = 0x000000, kWhite = 0xFFFFFF, kRed = 0xFF0000;
 
 constexpr Picture kPictures[] = {
     {152, 15, 15, "×", 0xC0392B, kBlack},  {154, 15, 15, "–", 0x34495E, kBlue},   {162, 15, 15, "▣", 0x34495E, kBlue},
@@ -31,6 +31,19 @@ constexpr Picture kPictures[] = {
     {225, 24, 14, "▶", 0x1F618D, kBlue},   {222, 24, 14, "▶|", 0x1F618D, kBlue}, {312, 16, 16, "●", 0x1F618D, kWhite},
     {313, 16, 16, "○", 0x5D6D7E, kWhite},  {314, 16, 16, "☑", 0x1F618D, kWhite}, {315, 16, 16, "☐", 0x5D6D7E, kWhite},
     {487, 16, 16, "✓", 0x229954, kBlue},   {479, 10, 10, "×", 0xC0392B, kWhite},
+    // The format toolbar: check buttons (checked or hovered, resting) and
+    // picture buttons.
+    {248, 16, 16, "B", 0x1F3A93, kWhite},  {247, 16, 16, "B", 0x808080, kWhite},  {250, 16, 16, "I", 0x1F3A93, kWhite},
+    {249, 16, 16, "I", 0x808080, kWhite},  {33001, 16, 16, "等", 0x1F3A93, kWhite}, {33000, 16, 16, "等", 0x808080, kWhite},
+    {286, 16, 16, "左", 0x1F3A93, kWhite}, {285, 16, 16, "左", 0x808080, kWhite}, {283, 16, 16, "中", 0x1F3A93, kWhite},
+    {284, 16, 16, "中", 0x808080, kWhite}, {288, 16, 16, "右", 0x1F3A93, kWhite}, {287, 16, 16, "右", 0x808080, kWhite},
+    {391, 18, 18, "+", 0x1F618D, kBlue},   {392, 18, 18, "-", 0x1F618D, kBlue},   {326, 18, 18, "格", 0x1F618D, kBlue},
+    {325, 18, 18, "形", 0x1F618D, kBlue},  {396, 18, 18, "变", 0x6C3483, kBlue},  {33113, 18, 18, "底", 0x1F618D, kBlue},
+    {376, 18, 18, "尺", 0x1F618D, kWhite}, {568, 18, 18, "原", 0x1F618D, kRed},   {324, 18, 18, "距", 0x1F618D, kBlue},
+    {327, 18, 18, "向", 0x1F618D, kWhite}, {32880, 18, 18, "左", 0x1F618D, kBlue}, {32881, 18, 18, "右", 0x1F618D, kBlue},
+    {32882, 18, 18, "央", 0x1F618D, kBlue}, {32883, 18, 18, "顶", 0x1F618D, kBlue}, {32884, 18, 18, "底", 0x1F618D, kBlue},
+    {32885, 18, 18, "中", 0x1F618D, kBlue}, {32886, 18, 18, "横", 0x117A65, kBlue}, {32887, 18, 18, "纵", 0x117A65, kBlue},
+    {32888, 18, 18, "宽", 0x935116, kBlue}, {32889, 18, 18, "高", 0x935116, kBlue}, {32890, 18, 18, "同", 0x935116, kBlue},
 };
 
 const Picture* find(int id)

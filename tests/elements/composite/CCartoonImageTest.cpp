@@ -40,6 +40,7 @@ public:
 
     CanvasServices* Canvas() override { return this; }
     void PostApplyCurrentStyle(int, int) override {}
+    void SendApplyCurrentStyle(int, int) override {}
     void UpdateFormatToolbar(int) override {}
     void RunFillEffects() override {}
     void ColorMenuClosed(int, unsigned) override {}
