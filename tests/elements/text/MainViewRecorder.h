@@ -27,6 +27,10 @@ public:
     {
         log.push_back("1129 " + std::to_string(shapeId) + " " + std::to_string(mode));
     }
+    void SendApplyCurrentStyle(int shapeId, int mode) override
+    {
+        log.push_back("1129 sent " + std::to_string(shapeId) + " " + std::to_string(mode));
+    }
     void UpdateFormatToolbar(int kind) override { log.push_back("1130 " + std::to_string(kind)); }
     void RunFillEffects() override
     {
