@@ -164,6 +164,9 @@ struct PhotoEditResult {
     QRectF crop;
     int transparency = 0;
     std::string newPicture;
+    // The new picture is turned by an odd number of quarters: the photo's
+    // width and height swap.
+    bool quarterTurned = false;
 };
 
 // The frame of a running drag, as the overlay draws it.

@@ -634,6 +634,10 @@ void CanvasController::ApplyPhotoEdit(CRendImage& e, const PhotoEditResult& resu
     e.m_cropHeight = e.m_fitHeight = float(result.crop.height());
     e.m_transparency = result.transparency;
     if (!result.newPicture.empty()) {
+        if (result.quarterTurned) {
+            std::swap(e.m_photoWidth, e.m_photoHeight);
+            std::swap(e.m_pixelWidth, e.m_pixelHeight);
+        }
         e.m_name = result.newPicture;
         e.m_storageKind = kImageFromStorage;
         e.m_flipState = 0;

@@ -1,5 +1,7 @@
 #include "canvas/ui/CCanvasView.h"
 
+#include "canvas/ui/CanvasDialogs.h"
+
 #include <QApplication>
 #include <QDrag>
 #include <QInputMethod>
@@ -87,6 +89,7 @@ CCanvasView::CCanvasView(CanvasHost* host, QWidget* parent, CanvasClock* clock)
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setMouseTracking(true);
     m_controller->SetWindow(this);
+    InstallCanvasDialogs(*m_controller, this);
     m_controller->m_scrollBarExtent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     m_controller->OnInitialUpdate();
 }

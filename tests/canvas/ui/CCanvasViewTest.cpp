@@ -4,16 +4,21 @@
 
 #include "document/CCanvasUndo.h"
 #include "document/CFolvexDoc.h"
+#include "document/CurrentWorkingStorage.h"
 #include "elements/composite/CCartoonElement.h"
 #include "elements/composite/CCartoonImage.h"
 #include "elements/text/CArtfont.h"
+#include "elements/text/ui/CPhotoManu.h"
 #include "platform/Gbk.h"
+#include "platform/NamedStorage.h"
 
 #include <QInputMethodEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -271,4 +276,57 @@ TEST(CanvasView, TypesIntoABalloonThroughTheInputMethod)
     EXPECT_EQ(c.TypedText(), nullptr);
     EXPECT_GT(asked, 0) << "the input method was told that typing ended";
     f.view->removeEventFilter(&counter);
+}
+
+// A double click on a photo opens the photo processing dialog; greyscale and
+// a quarter turn become a new picture in one undo step, and undo brings the
+// old picture back.
+TEST(CanvasView, EditsAPhotoThroughItsDialogAndUndoesIt)
+{
+    ViewFixture f;
+    auto storage = platform::NamedStorage::CreateTemporary();
+    SetDocumentWorkingStorage(storage.get());
+    CanvasController& c = f.view->Controller();
+    const std::string before = c.m_elements[0]->m_name;
+    int dialogs = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* d = qobject_cast<CPhotoManu*>(w);
+            if (!d || !d->isVisible())
+                continue;
+            poll.stop();
+            ++dialogs;
+            QTest::mouseClick(qobject_cast<QPushButton*>(d->Control(1007)), Qt::LeftButton); // 灰度图
+            QTest::mouseClick(qobject_cast<QPushButton*>(d->Control(1162)), Qt::LeftButton); // 翻转90度
+            QTest::mouseClick(qobject_cast<QPushButton*>(d->Control(1)), Qt::LeftButton);    // OK
+        }
+    });
+    poll.start(10);
+    const int undos = c.m_undoPos;
+    QTest::mouseDClick(f.view->viewport(), Qt::LeftButton, {}, QPoint(150, 150));
+    QTRY_COMPARE(dialogs, 1);
+    QCoreApplication::processEvents();
+
+    const CRendImage& edited = *c.m_elements[0];
+    EXPECT_NE(edited.m_name, before);
+    EXPECT_TRUE(storage->StreamExists(edited.m_name));
+    EXPECT_EQ(edited.m_storageKind, kImageFromStorage);
+    EXPECT_EQ(QSizeF(edited.m_pixelWidth, edited.m_pixelHeight), QSizeF(32, 64)) << "turned a quarter";
+    EXPECT_EQ(QRectF(edited.m_frameX, edited.m_frameY, edited.m_frameWidth, edited.m_frameHeight),
+              QRectF(175, 100, 50, 100))
+        << "the turned photo fitted into the old frame";
+    EXPECT_EQ(c.m_undoPos, undos + 1);
+    f.view->viewport()->repaint();
+    QColor shown(f.Shot().pixel(200, 150));
+    EXPECT_NEAR(shown.red(), shown.green(), 3) << "grey";
+
+    c.Undo();
+    EXPECT_EQ(c.m_elements[0]->m_name, before);
+    EXPECT_EQ(c.m_elements[0]->m_storageKind, kImageFromFile);
+    f.view->viewport()->repaint();
+    shown = QColor(f.Shot().pixel(150, 150));
+    EXPECT_GT(shown.red(), 240);
+    EXPECT_LT(shown.green(), 60);
+    SetDocumentWorkingStorage(nullptr);
 }

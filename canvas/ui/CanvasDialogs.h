@@ -1,0 +1,8 @@
+#pragma once
+
+class CanvasController;
+class QWidget;
+
+// The dialogs the canvas runs on its elements (photo processing), installed
+// into the controller by its window.
+void InstallCanvasDialogs(CanvasController& controller, QWidget* parent);
