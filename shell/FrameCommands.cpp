@@ -93,20 +93,6 @@ constexpr int kCommands[] = {
     IDC_BOBLELEADSHAPE,
 };
 
-constexpr std::array<std::array<double, 3>, 11> k3DPresets = {{
-    {0, 0, 0},
-    {35.0, 45.0, 0},
-    {35.0, 315.0, 0},
-    {324.6, 314.7, 60.2},
-    {35.4, 314.7, 299.8},
-    {18.0, 64.0, 0},
-    {18.0, 334.0, 0},
-    {301.3, 306.5, 57.6},
-    {18.0, 26.0, 0},
-    {18.0, 296.0, 0},
-    {301.3, 53.5, 302.4},
-}};
-
 // Calendar change flags the commands set (indexes of tagCALENDARPARAM::changed).
 constexpr int kCalFlagWeekend1 = 3, kCalFlagWeekend2 = 4, kCalFlagHoliday = 5;
 constexpr int kCalFlagMain1 = 7, kCalFlagMain2 = 8;
@@ -132,11 +118,6 @@ CRendImage* calendarCell(CRendImage* e)
 }
 
 } // namespace
-
-std::array<double, 3> ThreeDPreset(int index)
-{
-    return index >= 0 && index <= 10 ? k3DPresets[std::size_t(index)] : k3DPresets[1];
-}
 
 const std::vector<int>& FrameCommands::Ids()
 {

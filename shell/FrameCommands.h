@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/ColorHelpers.h"
+#include "elements/text/SolidEffectPresets.h"
 
 #include <QString>
 
@@ -72,10 +73,6 @@ struct ExportTarget {
     QString path;
     QByteArray format;
 };
-
-// The three 3-D angles of a preset (index 0 none, 1 to 10 the parallel
-// turns; any other index takes preset 1).
-std::array<double, 3> ThreeDPreset(int index);
 
 // One undo (or redo) step of the canvas; the tool returns to selecting.
 // true when the step changed the zoom, so the canvas is to be placed again.

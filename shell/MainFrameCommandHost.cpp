@@ -1,5 +1,8 @@
 #include "shell/MainFrameCommandHost.h"
 
+#include "canvas/CanvasController.h"
+#include "elements/text/ui/CSetfontLeading.h"
+#include "elements/text/ui/CSolidEffect.h"
 #include "platform/Messages.h"
 #include "shell/CFolvexView.h"
 #include "shell/CMainFrame.h"
@@ -161,20 +164,27 @@ std::optional<COLORREF> MainFrameCommandHost::AskColour()
 
 bool MainFrameCommandHost::RunSpacingDialog()
 {
-    // The spacing dialog belongs to the format dialogs, which are not built.
-    return false;
+    return CSetfontLeading::Run(&m_frame);
 }
 
-void MainFrameCommandHost::RunSolidEffectDialog(CRendImage&)
+void MainFrameCommandHost::RunSolidEffectDialog(CRendImage& element)
 {
-    // The 3-D effect dialog belongs to the format dialogs, which are not built.
+    CSolidEffect dialog(
+        &element,
+        [this] {
+            if (CanvasController* canvas = Canvas())
+                canvas->RenderPage(1, 1, 1, 1);
+        },
+        &m_frame);
+    dialog.exec();
 }
 
 bool MainFrameCommandHost::InstallTemplatePack(const QString&)
 {
     // The template pack installer belongs to the resource library, which is
     // not built: nothing is installed.
-    platform::ShowMessage(QStringLiteral("本版本不能导入画册样板文件。"), platform::MB_OK | platform::MB_ICONINFORMATION);
+    platform::ShowMessage(QStringLiteral("本版本不能导入画册样板文件。"),
+                          platform::MB_OK | platform::MB_ICONINFORMATION);
     return false;
 }
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+
+#include <array>
+
+class QComboBox;
+class QLineEdit;
+
+// "字间距与行间距设置": character spacing, line spacing and the side and top
+// gaps of art-font text in percent, each from a preset list or typed.
+class CSetfontLeading : public QDialog {
+    Q_OBJECT
+public:
+    explicit CSetfontLeading(QWidget* parent = nullptr);
+
+    // Runs the dialog on the current style and the environment; on OK the
+    // character spacing goes into the current style, the line spacing and
+    // the gaps into the environment. True on OK.
+    static bool Run(QWidget* parent);
+
+    int m_lineSpacing = 100;
+    int m_charSpacing = 100;
+    int m_sideGap = 100;
+    int m_topGap = 100;
+
+    // Fills the controls from the four values.
+    void ShowValues();
+    QWidget* Control(int id) const;
+
+    void accept() override;
+
+private:
+    std::array<QComboBox*, 4> m_combos{};
+    std::array<QLineEdit*, 4> m_edits{};
+};
