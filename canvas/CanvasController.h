@@ -524,6 +524,9 @@ public:
     bool m_repaintCaret = false;
 
 private:
+    // The exchange classes work on the page as the canvas's own input does.
+    friend class CanvasDropTarget;
+
     CFolvexDoc* document() const;
     const CAlbumData* album() const;
     void post(std::function<void(CanvasHost&)> call);

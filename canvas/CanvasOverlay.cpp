@@ -118,6 +118,10 @@ CanvasController::PaintArgs CanvasController::SelectionPaintArgs(int drawCaret) 
             a.dropHighlight = true;
             a.point = m_dragClient;
         }
+    } else if (m_dragDropMark) {
+        // A drag from elsewhere over a slot or photo.
+        a.dropHighlight = true;
+        a.point = m_dragClient;
     }
     return a;
 }

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -88,6 +90,8 @@ CCanvasView::CCanvasView(CanvasHost* host, QWidget* parent, CanvasClock* clock)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setMouseTracking(true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     m_controller->SetWindow(this);
     InstallCanvasDialogs(*m_controller, this);
     m_controller->m_scrollBarExtent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -312,4 +316,62 @@ bool CCanvasView::focusNextPrevChild(bool next)
     if (m_controller->TypedText())
         return false;
     return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
+void CCanvasView::answerDrag(QDropEvent* event, int effect)
+{
+    switch (effect) {
+    case CanvasDropTarget::DropCopy:
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        break;
+    case CanvasDropTarget::DropMove:
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+        break;
+    default:
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+        break;
+    }
+}
+
+void CCanvasView::dragEnterEvent(QDragEnterEvent* event)
+{
+    const bool characters = m_controller->m_editState == 3 && event->source() == this;
+    m_dragData = CanvasDropData::FromMimeData(*event->mimeData(), characters);
+    const int flags = keyFlags(event->buttons(), event->modifiers());
+    const int effect = m_dropTarget.OnDragEnter(m_dragData, flags, event->position().toPoint());
+    // A drag of something the page takes is followed over the window even
+    // where it can't be dropped yet: each move answers for its own point.
+    if (m_dragData.source != CanvasDropData::Source::Nothing && effect == CanvasDropTarget::DropNone) {
+        event->setDropAction(Qt::IgnoreAction);
+        event->accept();
+        return;
+    }
+    answerDrag(event, effect);
+}
+
+void CCanvasView::dragMoveEvent(QDragMoveEvent* event)
+{
+    const int flags = keyFlags(event->buttons(), event->modifiers());
+    answerDrag(event, m_dropTarget.OnDragOver(m_dragData, flags, event->position().toPoint()));
+}
+
+void CCanvasView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    m_dropTarget.OnDragLeave();
+    m_dragData = {};
+    event->accept();
+}
+
+void CCanvasView::dropEvent(QDropEvent* event)
+{
+    const bool characters = m_controller->m_editState == 3 && event->source() == this;
+    const CanvasDropData data = CanvasDropData::FromMimeData(*event->mimeData(), characters);
+    m_dragData = {};
+    const int effect = event->dropAction() == Qt::MoveAction ? CanvasDropTarget::DropMove : CanvasDropTarget::DropCopy;
+    const bool changed =
+        m_dropTarget.OnDrop(data, effect, keyFlags(event->buttons(), event->modifiers()), event->position().toPoint());
+    answerDrag(event, changed ? effect : CanvasDropTarget::DropNone);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "canvas/CanvasController.h"
+#include "canvas/CanvasDropTarget.h"
 
 #include <QAbstractScrollArea>
 
@@ -59,9 +60,19 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     bool focusNextPrevChild(bool next) override;
+    // Drops: library items, files from a file manager, characters.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    // Answers a drag event with the effect (0 refuses it).
+    static void answerDrag(QDropEvent* event, int effect);
+
     std::unique_ptr<CanvasController> m_controller;
+    CanvasDropTarget m_dropTarget{*m_controller};
+    CanvasDropData m_dragData; // what the running drag carries
     bool m_updatingBars = false;
     bool m_takesInputMethod = false; // what input methods were last told
 };
