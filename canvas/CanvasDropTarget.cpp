@@ -30,11 +30,6 @@ constexpr double kDefaultDpi = 96;
 // Page units between the photos of one drop of several files.
 constexpr double kFileCascade = 16;
 
-bool isPictureKind(int kind)
-{
-    return kind == kElementPhoto || kind == kElementPhoto2 || kind == kElementPictureGroup;
-}
-
 // Kinds that take a mask, a border or a picture template.
 bool takesDecoration(int kind)
 {

@@ -184,13 +184,7 @@ TEST(CanvasDrop, APhotoNearTheRightOrBottomEdgeShrinksToKeepItsCentreOnThePage)
 TEST(CanvasDrop, APhotoDroppedOnASlotReplacesWhatTheSlotHeldInOneUndoStep)
 {
     DropFixture f;
-    auto slot = std::make_unique<CModelArea>();
-    slot->m_x = 200;
-    slot->m_y = 50;
-    slot->m_width = 100;
-    slot->m_height = 50;
-    slot->m_designHeight = 200;
-    f.controller->m_slots.push_back(std::move(slot));
+    f.AddSlot(200, 50, 100, 50);
     const int old = f.AddPhoto(400, 100, 200, 100);
     f.controller->m_elements[size_t(old)]->m_templateSlot = 0;
     const int before = f.Undos();

@@ -2,6 +2,8 @@
 
 #include "CanvasFixtures.h"
 
+#include "document/CModelArea.h"
+
 namespace canvastest {
 
 // A canvas driven through its mouse handlers with page points (zoom 1: the
@@ -28,6 +30,19 @@ struct MouseFixture : CanvasFixture {
     {
         const CRendImage& e = *controller->m_elements[size_t(index)];
         return QRectF(e.m_frameX, e.m_frameY, e.m_frameWidth, e.m_frameHeight);
+    }
+    // A template slot of a 200 mm high design page (page units are half
+    // millimetres here).
+    int AddSlot(float x, float y, float w, float h)
+    {
+        auto slot = std::make_unique<CModelArea>();
+        slot->m_x = x;
+        slot->m_y = y;
+        slot->m_width = w;
+        slot->m_height = h;
+        slot->m_designHeight = 200;
+        controller->m_slots.push_back(std::move(slot));
+        return int(controller->m_slots.size()) - 1;
     }
     // A photo whose picture is frame-sized, as a placed photo is.
     int AddPhoto(float x, float y, float w, float h, double angle = 0)
