@@ -1,5 +1,8 @@
 #include "document/BitmapEffects.h"
 
+#include "document/SmoothStretch.h"
+#include "document/Vectorise.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -7,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -38,16 +42,6 @@ struct LinearMap {
         return out >= 255.0 ? 255u : uint32_t(out);
     }
 };
-
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-// Picks a 256-bit version at load time where the processor has one.
-#define VELMORA_VECTORISE                                                                                              \
-    __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic"), target_clones("avx2", "default")))
-#elif defined(__GNUC__) && !defined(__clang__)
-#define VELMORA_VECTORISE __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
-#else
-#define VELMORA_VECTORISE
-#endif
 
 // Fixed-point arithmetic keeps the effect one vectorisable pass over memory.
 VELMORA_VECTORISE void applyFixed(QImage& image, int32_t am, int32_t aa, int32_t cm, int32_t ca)
@@ -86,8 +80,8 @@ void applyLinear(QImage& image, const LinearMap& alpha, const LinearMap& colour)
             const uint32_t p = line[x];
             const uint32_t a = alpha.Apply(p >> 24);
             line[x] = a == 0 ? kTransparentWhite
-                             : (a << 24) | (colour.Apply((p >> 16) & 0xFF) << 16)
-                    | (colour.Apply((p >> 8) & 0xFF) << 8) | colour.Apply(p & 0xFF);
+                             : (a << 24) | (colour.Apply((p >> 16) & 0xFF) << 16) |
+                                   (colour.Apply((p >> 8) & 0xFF) << 8) | colour.Apply(p & 0xFF);
         }
     }
 }
@@ -135,6 +129,43 @@ VELMORA_VECTORISE void lowerAlphaRow(uint32_t* line, const uint32_t* source, int
     }
 }
 
+// Each pixel copied; a fully transparent one becomes transparent white.
+VELMORA_VECTORISE void copyClearingTransparent(uint32_t* out, const uint32_t* in, int count)
+{
+    for (int x = 0; x < count; ++x)
+        out[x] = (in[x] >> 24) == 0 ? kTransparentWhite : in[x];
+}
+
+// Rows worked on at once by the stretching effects: a band stays in the cache.
+constexpr int kBandRows = 32;
+
+// The picture premultiplied, for SmoothStretch, when the effect can stretch
+// it row by row; null when Qt's drawing has to do it (shrinking, same size,
+// formats whose conversion could round otherwise).
+QImage stretchSource(const QImage& picture, int w, int h)
+{
+    const QImage::Format f = picture.format();
+    if (!SmoothStretch::Handles(picture.size(), w, h) ||
+        (f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied && f != QImage::Format_RGB32))
+        return {};
+    return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Source over for premultiplied pixels, with Qt's rounding.
+VELMORA_VECTORISE void sourceOverRow(uint32_t* dest, const uint32_t* src, int count)
+{
+    for (int x = 0; x < count; ++x) {
+        const uint32_t s = src[x];
+        const uint32_t ia = 255 - (s >> 24);
+        const uint32_t d = dest[x];
+        uint32_t rb = (d & 0x00ff00ff) * ia;
+        uint32_t ag = ((d >> 8) & 0x00ff00ff) * ia;
+        rb = ((rb + ((rb >> 8) & 0x00ff00ff) + 0x00800080) >> 8) & 0x00ff00ff;
+        ag = (ag + ((ag >> 8) & 0x00ff00ff) + 0x00800080) & 0xff00ff00;
+        dest[x] = s + (rb | ag);
+    }
+}
+
 } // namespace
 
 namespace effects {
@@ -159,12 +190,9 @@ void PaintOnArgb(QImage* bitmap, const std::function<void(QPainter&)>& paint)
         paint(painter);
     }
     bitmap->convertTo(QImage::Format_ARGB32);
-    const int w = bitmap->width();
     for (int y = 0; y < bitmap->height(); ++y) {
-        auto* out = reinterpret_cast<uint32_t*>(bitmap->scanLine(y));
-        for (int x = 0; x < w; ++x)
-            if ((out[x] >> 24) == 0)
-                out[x] = kTransparentWhite;
+        auto* line = reinterpret_cast<uint32_t*>(bitmap->scanLine(y));
+        copyClearingTransparent(line, line, bitmap->width());
     }
 }
 
@@ -207,15 +235,25 @@ void MaskBitmapByLuminance(QImage* bitmap, const QImage* mask)
     const int w = bitmap->width();
     const int h = bitmap->height();
     // The mask is stretched over opaque black (transparent parts of the mask
-    // show the black and so hide), a band of rows at a time so that no
-    // second picture of the full size is needed.
-    constexpr int kBand = 64;
-    QImage band(w, std::min(h, kBand), QImage::Format_ARGB32_Premultiplied);
-    for (int top = 0; top < h; top += kBand) {
-        const int rows = std::min(kBand, h - top);
-        band.fill(0xFF000000u);
+    // show the black and so hide). Over opaque black the colour channels are
+    // the stretched mask's premultiplied ones, so they are taken as they are.
+    if (const QImage source = stretchSource(*mask, w, h); !source.isNull()) {
+        SmoothStretch stretch(source, w, h);
+        std::vector<uint32_t> row(size_t(w), 0u);
+        for (int y = 0; y < h; ++y) {
+            stretch.Row(y, row.data());
+            capAlphaByGrey(reinterpret_cast<uint32_t*>(bitmap->scanLine(y)), row.data(), w);
+        }
+        return;
+    }
+    // Otherwise Qt stretches it, a band of rows at a time so that no second
+    // picture of the full size is needed; the band's alpha is never read.
+    QImage band(w, std::min(h, kBandRows), QImage::Format_ARGB32_Premultiplied);
+    for (int top = 0; top < h; top += kBandRows) {
+        const int rows = std::min(kBandRows, h - top);
         {
             QPainter painter(&band);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.drawImage(QRectF(0, -top, w, h), *mask);
         }
@@ -229,11 +267,40 @@ void DrawBitmapOnto(QImage* bitmap, const QImage* picture)
 {
     if (!picture || picture->isNull() || !effects::PrepareArgb(bitmap))
         return;
-    const QRectF target(0, 0, bitmap->width(), bitmap->height());
-    effects::PaintOnArgb(bitmap, [&](QPainter& painter) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, *picture);
-    });
+    const int w = bitmap->width();
+    const int h = bitmap->height();
+    const QImage source = stretchSource(*picture, w, h);
+    std::optional<SmoothStretch> stretch;
+    std::vector<uint32_t> row;
+    if (!source.isNull()) {
+        stretch.emplace(source, w, h);
+        row.assign(size_t(w), 0u);
+    }
+    // A band of rows at a time, so that the premultiplied copy, the drawing
+    // and the way back stay in the cache: the bitmap is read and written
+    // once. The conversions are Qt's own, as for the whole picture.
+    QImage band(w, std::min(h, kBandRows), QImage::Format_ARGB32);
+    const size_t rowBytes = size_t(w) * sizeof(uint32_t);
+    for (int top = 0; top < h; top += kBandRows) {
+        const int rows = std::min(kBandRows, h - top);
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(band.scanLine(y), bitmap->constScanLine(top + y), rowBytes);
+        band.convertTo(QImage::Format_ARGB32_Premultiplied);
+        if (stretch) {
+            for (int y = 0; y < rows; ++y) {
+                stretch->Row(top + y, row.data());
+                sourceOverRow(reinterpret_cast<uint32_t*>(band.scanLine(y)), row.data(), w);
+            }
+        } else {
+            QPainter painter(&band);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRectF(0, -top, w, h), *picture);
+        }
+        band.convertTo(QImage::Format_ARGB32);
+        for (int y = 0; y < rows; ++y)
+            copyClearingTransparent(reinterpret_cast<uint32_t*>(bitmap->scanLine(top + y)),
+                                    reinterpret_cast<const uint32_t*>(band.constScanLine(y)), w);
+    }
 }
 
 void CopyAlphaFromBitmap(QImage* bitmap, const QImage* source, float dx, float dy)

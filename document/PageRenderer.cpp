@@ -504,11 +504,12 @@ QImage PageRenderer::RenderPageBitmap(PageContent& source, const OutputRenderOpt
     }
     g.end();
 
-    QImage result = out;
+    // Moved, not shared: setting the resolution would otherwise copy the page.
+    QImage result = std::move(out);
     if (o.width > 0 && o.height > 0 && (w > o.width || h > o.height)) {
         const QRectF fit = FitRectFKeepAspect(0, 0, float(o.width), float(o.height), float(w), float(h));
         const int fw = std::max(1, static_cast<int>(fit.width())), fh = std::max(1, static_cast<int>(fit.height()));
-        result = out.scaled(fw, fh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        result = result.scaled(fw, fh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     result.setDotsPerMeterX(qRound(source.dpiX / kMmPerInch * 1000));
     result.setDotsPerMeterY(qRound(source.dpiY / kMmPerInch * 1000));

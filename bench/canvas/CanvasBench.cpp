@@ -13,6 +13,7 @@
 #include "document/CEnvParam.h"
 #include "document/CFontstyle.h"
 #include "document/CRendImage.h"
+#include "document/DecodedPictureCache.h"
 #include "platform/Gbk.h"
 
 #include <QBuffer>
@@ -274,14 +275,31 @@ void BM_OutputPageFloor(benchmark::State& state)
 }
 BENCHMARK(BM_OutputPageFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A page as an export meets it: its photos not decoded yet. Nothing is kept
+// between pages, so that repeated pages of the same photos decode them again
+// as distinct pages would.
+struct ColdPictureCache {
+    int64_t budget = DecodedPictureCache::Instance().Budget();
+    ColdPictureCache()
+    {
+        DecodedPictureCache::Instance().Clear();
+        DecodedPictureCache::Instance().SetBudget(0);
+    }
+    ~ColdPictureCache() { DecodedPictureCache::Instance().SetBudget(budget); }
+};
+
 void BM_OutputPage(benchmark::State& state)
 {
     OutputPage page;
+    const ColdPictureCache cold;
+    const auto decodesBefore = DecodedPictureCache::Instance().Statistics().decodes;
     // The peak counts from here: making the test photos is not the render's.
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before = PeakKib();
     for (auto _ : state)
         benchmark::DoNotOptimize(RenderAndEncode(page).data());
+    state.counters["decodes_per_page"] =
+        double(DecodedPictureCache::Instance().Statistics().decodes - decodesBefore) / double(state.iterations());
     state.counters["peak_MiB"] = PeakKib() / 1024.0;
     state.counters["peak_rise_MiB"] = (PeakKib() - before) / 1024.0;
 }
@@ -290,6 +308,7 @@ BENCHMARK(BM_OutputPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_FortyPagesOnAllCores(benchmark::State& state)
 {
     OutputPage page;
+    const ColdPictureCache cold;
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     for (auto _ : state) {
         std::atomic<int> next{0};

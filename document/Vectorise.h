@@ -1,0 +1,12 @@
+#pragma once
+
+// Marks a loop-heavy function for vectorisation; on x86-64 with GCC a
+// 256-bit version is picked at load time where the processor has one.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define VELMORA_VECTORISE                                                                                              \
+    __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic"), target_clones("avx2", "default")))
+#elif defined(__GNUC__) && !defined(__clang__)
+#define VELMORA_VECTORISE __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
+#else
+#define VELMORA_VECTORISE
+#endif
