@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -151,18 +150,48 @@ QImage stretchSource(const QImage& picture, int w, int h)
     return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-// Source over for premultiplied pixels, with Qt's rounding.
-VELMORA_VECTORISE void sourceOverRow(uint32_t* dest, const uint32_t* src, int count)
+// Premultiplies each pixel of the row as Qt converts it, then puts the
+// premultiplied pixel of over on it (source over, Qt's rounding). True when
+// every pixel comes out opaque: the premultiplied row is then the plain one.
+VELMORA_VECTORISE bool premultiplyAndBlendRow(uint32_t* line, const uint32_t* over, int count)
 {
+    uint32_t opaque = 0xFF;
     for (int x = 0; x < count; ++x) {
-        const uint32_t s = src[x];
+        const uint32_t d = qPremultiply(line[x]);
+        const uint32_t s = over[x];
         const uint32_t ia = 255 - (s >> 24);
-        const uint32_t d = dest[x];
         uint32_t rb = (d & 0x00ff00ff) * ia;
         uint32_t ag = ((d >> 8) & 0x00ff00ff) * ia;
         rb = ((rb + ((rb >> 8) & 0x00ff00ff) + 0x00800080) >> 8) & 0x00ff00ff;
         ag = (ag + ((ag >> 8) & 0x00ff00ff) + 0x00800080) & 0xff00ff00;
-        dest[x] = s + (rb | ag);
+        const uint32_t out = s + (rb | ag);
+        opaque &= out >> 24;
+        line[x] = out;
+    }
+    return opaque == 0xFF;
+}
+
+// The picture stretched over the bitmap row by row and drawn on it, as
+// QPainter draws it on the premultiplied bitmap: one pass over the bitmap.
+// A row that is not all opaque goes back to plain pixels through Qt's own
+// conversion, whose rounding differs from qUnpremultiply's.
+void drawStretched(QImage* bitmap, const QImage& source)
+{
+    const int w = bitmap->width();
+    const int h = bitmap->height();
+    SmoothStretch stretch(source, w, h);
+    std::vector<uint32_t> row(size_t(w), 0u);
+    QImage mixed(w, 1, QImage::Format_ARGB32_Premultiplied);
+    const size_t rowBytes = size_t(w) * sizeof(uint32_t);
+    for (int y = 0; y < h; ++y) {
+        stretch.Row(y, row.data());
+        auto* line = reinterpret_cast<uint32_t*>(bitmap->scanLine(y));
+        if (premultiplyAndBlendRow(line, row.data(), w))
+            continue;
+        std::memcpy(mixed.scanLine(0), line, rowBytes);
+        mixed.convertTo(QImage::Format_ARGB32);
+        copyClearingTransparent(line, reinterpret_cast<const uint32_t*>(mixed.constScanLine(0)), w);
+        mixed.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
     }
 }
 
@@ -269,16 +298,12 @@ void DrawBitmapOnto(QImage* bitmap, const QImage* picture)
         return;
     const int w = bitmap->width();
     const int h = bitmap->height();
-    const QImage source = stretchSource(*picture, w, h);
-    std::optional<SmoothStretch> stretch;
-    std::vector<uint32_t> row;
-    if (!source.isNull()) {
-        stretch.emplace(source, w, h);
-        row.assign(size_t(w), 0u);
+    if (const QImage source = stretchSource(*picture, w, h); !source.isNull()) {
+        drawStretched(bitmap, source);
+        return;
     }
-    // A band of rows at a time, so that the premultiplied copy, the drawing
-    // and the way back stay in the cache: the bitmap is read and written
-    // once. The conversions are Qt's own, as for the whole picture.
+    // Otherwise Qt draws it, a band of rows at a time, so that the
+    // premultiplied copy, the drawing and the way back stay in the cache.
     QImage band(w, std::min(h, kBandRows), QImage::Format_ARGB32);
     const size_t rowBytes = size_t(w) * sizeof(uint32_t);
     for (int top = 0; top < h; top += kBandRows) {
@@ -286,12 +311,7 @@ void DrawBitmapOnto(QImage* bitmap, const QImage* picture)
         for (int y = 0; y < rows; ++y)
             std::memcpy(band.scanLine(y), bitmap->constScanLine(top + y), rowBytes);
         band.convertTo(QImage::Format_ARGB32_Premultiplied);
-        if (stretch) {
-            for (int y = 0; y < rows; ++y) {
-                stretch->Row(top + y, row.data());
-                sourceOverRow(reinterpret_cast<uint32_t*>(band.scanLine(y)), row.data(), w);
-            }
-        } else {
+        {
             QPainter painter(&band);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.drawImage(QRectF(0, -top, w, h), *picture);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 QColor LerpColor(const QColor& a, const QColor& b, double t)
 {
@@ -63,15 +65,41 @@ public:
         }
     }
 
-    QRgb At(double px, double py) const
+    // Each side's products of one coordinate of a point's offset from the
+    // centre: a pixel's column and row terms are worked out once per column
+    // and once per row, and their sums are the point's a and b.
+    struct Terms {
+        std::array<double, 4> a{}, b{};
+    };
+    Terms ColumnTerms(double px) const
     {
         const double dx = px - m_centre.x();
+        Terms t;
+        for (size_t i = 0; i < 4; ++i) {
+            t.a[i] = dx * m_sides[i].ax;
+            t.b[i] = dx * m_sides[i].bx;
+        }
+        return t;
+    }
+    Terms RowTerms(double py) const
+    {
         const double dy = py - m_centre.y();
-        for (const Side& side : m_sides) {
+        Terms t;
+        for (size_t i = 0; i < 4; ++i) {
+            t.a[i] = dy * m_sides[i].ay;
+            t.b[i] = dy * m_sides[i].by;
+        }
+        return t;
+    }
+
+    QRgb At(const Terms& column, const Terms& row) const
+    {
+        for (size_t i = 0; i < 4; ++i) {
+            const Side& side = m_sides[i];
             if (!side.valid)
                 continue;
-            const double a = dx * side.ax + dy * side.ay;
-            const double b = dx * side.bx + dy * side.by;
+            const double a = column.a[i] + row.a[i];
+            const double b = column.b[i] + row.b[i];
             if (a < -1e-7 || b < -1e-7)
                 continue;
             const double t = a + b;
@@ -119,17 +147,51 @@ private:
 
 QImage PathGradient::Render(const QRectF& rect, QSize size) const
 {
-    QImage image(size, QImage::Format_ARGB32);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image;
     const Sampler sampler(*this);
     const double sx = rect.width() / size.width();
     const double sy = rect.height() / size.height();
+    // Every triangle lies within the box of the corners and the centre:
+    // pixels whose centre is clearly outside it are clear without asking
+    // each triangle (the margin around the area is most of the picture).
+    double left = centre.x(), right = centre.x(), top = centre.y(), bottom = centre.y();
+    for (const QPointF& p : corners) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    if (!std::isfinite(left + right + top + bottom)) {
+        left = top = -std::numeric_limits<double>::infinity();
+        right = bottom = std::numeric_limits<double>::infinity();
+    }
+    const double slack = 1e-3 * (1.0 + std::max(right - left, bottom - top));
+    left -= slack;
+    right += slack;
+    top -= slack;
+    bottom += slack;
+    const auto firstInside = [](double from, double step, double at) { return std::floor((at - from) / step - 0.5); };
+    const int width = size.width();
+    const int x0 = int(std::clamp(firstInside(rect.x(), sx, left), 0.0, double(width)));
+    const int x1 = int(std::clamp(firstInside(rect.x(), sx, right) + 2.0, double(x0), double(width)));
+    std::vector<Sampler::Terms> columns(size_t(x1 - x0));
+    for (int x = x0; x < x1; ++x)
+        columns[size_t(x - x0)] = sampler.ColumnTerms(rect.x() + (x + 0.5) * sx);
     for (int y = 0; y < size.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         const double py = rect.y() + (y + 0.5) * sy;
-        for (int x = 0; x < size.width(); ++x)
-            line[x] = sampler.At(rect.x() + (x + 0.5) * sx, py);
+        if (!(py >= top && py <= bottom)) {
+            std::fill(line, line + width, 0u);
+            continue;
+        }
+        std::fill(line, line + x0, 0u);
+        // Premultiplied as the conversion of the whole picture would be.
+        const Sampler::Terms row = sampler.RowTerms(py);
+        for (int x = x0; x < x1; ++x)
+            line[x] = qPremultiply(sampler.At(columns[size_t(x - x0)], row));
+        std::fill(line + x1, line + width, 0u);
     }
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return image;
 }

@@ -277,6 +277,40 @@ TEST(BitmapEffects, DrawOntoKeepsTransparentWhite)
     EXPECT_EQ(image.pixel(3, 3), 0x00FFFFFFu);
 }
 
+// The frame lands exactly as QPainter draws it smoothly over the
+// premultiplied picture, whether the picture's rows come out opaque or not,
+// stretched or shrunk, with fully transparent results left transparent white.
+TEST(BitmapEffects, DrawOntoEqualsQPaintersDrawing)
+{
+    QImage frame(5, 4, QImage::Format_ARGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            frame.setPixel(x, y, qRgba(50 * x, 60 * y, 200 - 30 * x, x == 2 ? 0 : 90 + 40 * y));
+    struct Case {
+        const char* name;
+        int w, h;
+        QRgb photo;
+    };
+    for (const Case c : {Case{"opaque", 37, 23, 0xFF204060}, Case{"translucent", 37, 23, 0x70A0B0C0},
+                         Case{"clear", 37, 23, 0x00FFFFFF}, Case{"shrunk", 3, 2, 0xFF204060}}) {
+        SCOPED_TRACE(c.name);
+        QImage image = filled(c.w, c.h, c.photo);
+        QImage expected = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter p(&expected);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(QRectF(0, 0, c.w, c.h), frame);
+        }
+        expected.convertTo(QImage::Format_ARGB32);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                if (qAlpha(expected.pixel(x, y)) == 0)
+                    expected.setPixel(x, y, 0x00FFFFFF);
+        DrawBitmapOnto(&image, &frame);
+        EXPECT_EQ(image, expected);
+    }
+}
+
 // Every orientation code (0 none, 1..15 through RotateFlipBitmap(code - 1))
 // against the explicit transform: quarter turns clockwise, then the mirror
 // left-right (flip bit 0) and top-bottom (flip bit 1).
