@@ -5,6 +5,7 @@
 #include "document/CanvasServices.h"
 #include "document/StyleChangeFlags.h"
 #include "elements/text/ui/CArtfontshapeDlg.h"
+#include "elements/text/ui/CArtfontstylesetDlg.h"
 #include "platform/Gbk.h"
 #include "shell/CBmpButtonST.h"
 #include "shell/CButtonST.h"
@@ -75,9 +76,6 @@ void CArtfontshapeView::createControls()
         const int id = c.id;
         connect(button, &QAbstractButton::clicked, this, [this, id] { onButton(id); });
         m_buttons[id] = button;
-        // The element format dialog is not in this build yet.
-        if (id == FormatToolbar::kFormatDialog || id == FormatToolbar::kTextBackground)
-            button->setEnabled(false);
     }
 }
 
@@ -219,6 +217,12 @@ void CArtfontshapeView::onButton(int id)
         return;
     }
     switch (id) {
+    case FormatToolbar::kFormatDialog:
+        openFormatDialog();
+        break;
+    case FormatToolbar::kTextBackground:
+        openBoxFormatDialog();
+        break;
     case FormatToolbar::kBold:
         FormatToolbar::MarkChange(ChangeBold);
         ApplyFontControls(true);
@@ -301,4 +305,36 @@ void CArtfontshapeView::onPhotoSize()
     }
     if (command && m_canvasCommand)
         m_canvasCommand(command);
+}
+
+CArtfontstylesetDlg* CArtfontshapeView::FormatDialog()
+{
+    if (!m_formatDialog)
+        m_formatDialog = std::make_unique<CArtfontstylesetDlg>(window());
+    return m_formatDialog.get();
+}
+
+void CArtfontshapeView::openFormatDialog()
+{
+    if (!m_logic.PrepareFormatDialog())
+        return;
+    CArtfontstylesetDlg* dialog = FormatDialog();
+    dialog->SetKind(Mode());
+    dialog->exec();
+}
+
+void CArtfontshapeView::openBoxFormatDialog()
+{
+    if (!m_logic.PrepareBoxFormatDialog())
+        return;
+    CArtfontstylesetDlg* dialog = FormatDialog();
+    dialog->SetKind(ElementFormatSession::kBoxStyle);
+    dialog->exec();
+    FormatToolbar::EndBoxFormatDialog();
+}
+
+void CArtfontshapeView::OnPopupClosed()
+{
+    if (m_formatDialog)
+        m_formatDialog->ForgetColourMenus();
 }

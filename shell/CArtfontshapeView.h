@@ -14,6 +14,7 @@
 #include <optional>
 
 class CArtfontshapeDlg;
+class CArtfontstylesetDlg;
 class CButtonST;
 class CWizFontNamesComboBox;
 class CWizFontSizesComboBox;
@@ -45,11 +46,16 @@ public:
     void ApplyFontControls(bool apply);
     void RefreshFontStyleButtons();
 
+    // Message 1265: the open format dialog forgets its colour menus.
+    void OnPopupClosed();
+
     int Mode() const;
     QAbstractButton* Button(int id) const;
     CWizFontNamesComboBox* FaceCombo() const { return m_faceCombo; }
     CWizFontSizesComboBox* SizeCombo() const { return m_sizeCombo; }
     CArtfontshapeDlg* Gallery() const { return m_gallery; }
+    // The element format dialog, made on first use.
+    CArtfontstylesetDlg* FormatDialog();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -62,6 +68,8 @@ private:
     void onButton(int id);
     void showShapePopup();
     void onPhotoSize();
+    void openFormatDialog();
+    void openBoxFormatDialog();
     QPoint screenPoint(int x, int y) const;
 
     FormatToolbar m_logic;
@@ -70,5 +78,6 @@ private:
     CWizFontSizesComboBox* m_sizeCombo = nullptr;
     std::map<int, QAbstractButton*> m_buttons;
     QPointer<CArtfontshapeDlg> m_gallery;
+    std::unique_ptr<CArtfontstylesetDlg> m_formatDialog;
     int m_shownMode = -1;
 };

@@ -13,4 +13,6 @@ void CFolvexView::installFormatControls()
         if (!RibbonStyle())
             toolbar->UpdateToolbarState();
     });
+    // Message 1265: the format dialog forgets its colour menus.
+    connect(this, &CFolvexView::popupClosed, toolbar, [toolbar] { toolbar->OnPopupClosed(); });
 }

@@ -7,6 +7,10 @@
 #include "elements/text/CArtfont.h"
 #include "elements/text/FormatToolbar.h"
 #include "elements/text/ui/CArtfontshapeDlg.h"
+#include "elements/text/ui/CArtfontstylesetDlg.h"
+#include "elements/text/ui/CColorButton.h"
+#include "elements/text/ui/CColorMenu.h"
+#include "elements/text/ui/CComboButton.h"
 #include "shell/CArtfontshapeView.h"
 #include "shell/CFolvexApp.h"
 #include "shell/CFolvexView.h"
@@ -17,7 +21,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -150,4 +156,26 @@ TEST_F(FormatToolbarWindow, CanvasCommandsAndPhotoButtonsGoToTheCanvas)
         expected.push_back(id);
     expected.insert(expected.end(), {IDC_PHOTOZOOMOUT, IDC_PHOTOZOOMIN, 32780});
     EXPECT_EQ(sent, expected);
+}
+
+TEST_F(FormatToolbarWindow, FormatDialogAppliesLiveToTheElementAndCancelPutsItBack)
+{
+    CArtfont& text = selectArtFont();
+    const int before = undoSteps();
+    const COLORREF colour = text.GetCharStyle(0, 0).m_fillColor;
+    CArtfontstylesetDlg* dialog = toolbar->FormatDialog();
+    QTimer::singleShot(0, dialog, [&] {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("设置艺术字格式"));
+        QTest::mouseClick(dialog->FillButton(), Qt::LeftButton);
+        CColorMenu* menu = dialog->OpenColourMenu(ElementFormatSession::kFillMenu);
+        ASSERT_NE(menu, nullptr);
+        QTest::mouseClick(menu->Button(ColorMenuModel::IdStandardFirst + 3), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(text.GetCharStyle(0, 0).m_fillColor, Env().m_standardColors[3]) << "applied live";
+        dialog->CancelButton()->click();
+    });
+    QTest::mouseClick(toolbar->Button(FormatToolbar::kFormatDialog), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(text.GetCharStyle(0, 0).m_fillColor, colour);
+    EXPECT_EQ(undoSteps(), before + 1) << "one step for the whole run";
 }
