@@ -16,6 +16,7 @@
 #include "document/CRendImage.h"
 #include "document/CurrentWorkingStorage.h"
 #include "document/ImageLoader.h"
+#include "document/PageLayers.h"
 #include "elements/outlines/CFontElement.h"
 #include "elements/outlines/GeometryHelpers.h"
 #include "elements/shapes/CShapeImage.h"
@@ -105,15 +106,6 @@ void decorate(CRendImage& e, QImage& picture, int fadeFrom)
         FadeAndShiftBitmap(&picture, 0.0f, e.m_transparency);
 }
 
-// Layer of an element: its slot's when it sits in a valid slot.
-int layerOf(const CRendImage& e, const std::vector<std::unique_ptr<CModelArea>>& slotList)
-{
-    const int s = e.m_templateSlot;
-    if (s >= 0 && s < static_cast<int>(slotList.size()) && slotList[s])
-        return SlotLayer(*slotList[s]);
-    return ElementLayer(e);
-}
-
 // The active flag of a slot of an active template.
 bool slotIsActive(const CModelArea& slot)
 {
@@ -170,47 +162,7 @@ int CanvasController::IndexInZOrder(int index) const
 
 void CanvasController::InsertByLayer(int index)
 {
-    if (index < 0 || index >= static_cast<int>(m_elements.size()) || !m_elements[index])
-        return;
-    const CRendImage& e = *m_elements[index];
-    m_zOrder.erase(std::remove(m_zOrder.begin(), m_zOrder.end(), uint32_t(index)), m_zOrder.end());
-    if (e.m_backgroundOverlay) {
-        m_zOrder.insert(m_zOrder.begin(), uint32_t(index));
-        return;
-    }
-    const int b = layerOf(e, m_slots);
-    const int n = static_cast<int>(m_elements.size());
-    auto liveAt = [&](size_t pos) -> const CRendImage* {
-        const int i = static_cast<int>(m_zOrder[pos]);
-        return i >= 0 && i < n && m_elements[i] && !m_elements[i]->m_disabled ? m_elements[i].get() : nullptr;
-    };
-    if (b == -1) {
-        int d = 0;
-        for (size_t pos = 0; pos < m_zOrder.size(); ++pos) {
-            if (const CRendImage* other = liveAt(pos))
-                d = std::max(d, layerOf(*other, m_slots));
-        }
-        if (d <= static_cast<int>(m_zOrder.size()) - 1)
-            m_zOrder.insert(m_zOrder.begin() + d + 1, uint32_t(index));
-        else
-            m_zOrder.push_back(uint32_t(index));
-        return;
-    }
-    for (size_t pos = 0; pos < m_zOrder.size(); ++pos) {
-        const CRendImage* other = liveAt(pos);
-        if (other && layerOf(*other, m_slots) > b) {
-            m_zOrder.insert(m_zOrder.begin() + long(pos), uint32_t(index));
-            return;
-        }
-    }
-    for (size_t pos = 0; pos < m_zOrder.size(); ++pos) {
-        const CRendImage* other = liveAt(pos);
-        if (other && layerOf(*other, m_slots) == -1) {
-            m_zOrder.insert(m_zOrder.begin() + long(pos), uint32_t(index));
-            return;
-        }
-    }
-    m_zOrder.push_back(uint32_t(index));
+    InsertElementByLayer(m_elements, m_zOrder, m_slots, index);
 }
 
 void CanvasController::SendBehindBackground(int withUndo)

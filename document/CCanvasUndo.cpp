@@ -384,6 +384,18 @@ void RebasePaths(CCanvasUndo& page, std::vector<tagRESPARAM>& missing, const QSt
         [&](auto& holder) { holder.RelocateLibraryImages(missing, programFolder); });
 }
 
+void FitBackgroundInto(CRendImage& background, float left, float width, float height)
+{
+    background.m_frameX = left;
+    background.m_frameY = 0.0f;
+    background.m_frameWidth = width;
+    background.m_frameHeight = height;
+    background.FitImageRect(0, left, 0.0f, width, height);
+    if (background.m_cropWidth != 0.0f)
+        background.m_legacyScale = background.m_frameWidth / background.m_cropWidth;
+    background.m_reRender = 1;
+}
+
 void ScalePageRecord(CCanvasUndo& page, float x, float y, float width, float height, float spreadWidth,
                      float spreadHeight, bool doublePages)
 {
@@ -416,16 +428,7 @@ void ScalePageRecord(CCanvasUndo& page, float x, float y, float width, float hei
     }
 
     const float halfW = width / 2;
-    auto refit = [](CRendImage& background, float w, float h, float left) {
-        background.m_frameX = left;
-        background.m_frameY = 0.0f;
-        background.m_frameWidth = w;
-        background.m_frameHeight = h;
-        background.FitImageRect(0, left, 0.0f, w, h);
-        if (background.m_cropWidth != 0.0f)
-            background.m_legacyScale = background.m_frameWidth / background.m_cropWidth;
-        background.m_reRender = 1;
-    };
+    auto refit = [](CRendImage& background, float w, float h, float left) { FitBackgroundInto(background, left, w, h); };
     if (page.m_backgrounds[0]) {
         CRendImage& b = *page.m_backgrounds[0];
         // The first reserved integer marks a background over one half.

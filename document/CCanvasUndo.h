@@ -86,6 +86,9 @@ void RenameUsedFiles(CCanvasUndo& page, const std::vector<std::string>& oldNames
 // Relocates library pictures against the program folder and lists the ones
 // that are not installed.
 void RebasePaths(CCanvasUndo& page, std::vector<tagRESPARAM>& missing, const QString& programFolder);
+// A page background over the area (left, 0, width, height) of the page:
+// its frame is the area, its picture fitted into it.
+void FitBackgroundInto(CRendImage& background, float left, float width, float height);
 // Fits the page into the target rectangle (canvas units) and the new spread
 // size (millimetres). doublePages: the album has spreads of two pages.
 void ScalePageRecord(CCanvasUndo& page, float x, float y, float width, float height, float spreadWidth,

@@ -14,6 +14,7 @@
 #include "document/TimeStampedName.h"
 #include "elements/outlines/CFontElement.h"
 #include "platform/Archive.h"
+#include "platform/RecordErrors.h"
 #include "platform/Messages.h"
 #include "platform/NamedStorage.h"
 
@@ -87,7 +88,9 @@ void CRendImage::ReadRecord(ArchiveReader& ar, int schema)
     m_frame.ReadRecord(ar, 1);
     try {
         readRecord(ar, schema);
-    } catch (const ArchiveError&) {
+    } catch (const ArchiveError& e) {
+        if (platform::ScopedRecordErrorWatch::Take(&e))
+            return;
         platform::ShowMessage(QStringLiteral("图片格式错误!"));
         Env().m_loadFailed = true;
     }

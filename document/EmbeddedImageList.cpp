@@ -64,8 +64,11 @@ EmbeddedImageList::Entry EmbeddedImageList::ReadEntry(platform::ArchiveReader& a
 int32_t EmbeddedImageList::ReadCount(platform::ArchiveReader& ar)
 {
     const int32_t n = ar.ReadI32();
-    if (n < 0 || n > ar.Remaining() / kMinEntrySize)
-        throw platform::ArchiveError(platform::ArchiveCause::BadFormat, "picture count beyond the input");
+    if (n < 0)
+        throw platform::ArchiveError(platform::ArchiveCause::BadFormat, "negative picture count");
+    // More entries than the input can hold: it ended early.
+    if (n > ar.Remaining() / kMinEntrySize)
+        throw platform::ArchiveError(platform::ArchiveCause::EndOfFile, "picture count beyond the input");
     return n;
 }
 

@@ -13,6 +13,8 @@ struct LoadFailedHook {
     std::function<void()> handler;
 };
 
+thread_local ScopedRecordErrorWatch* t_watch = nullptr;
+
 LoadFailedHook& loadFailedHook()
 {
     static LoadFailedHook hook;
@@ -22,12 +24,16 @@ LoadFailedHook& loadFailedHook()
 
 void ReportRecordError(const ArchiveError& error, const char* archiveMessage)
 {
+    if (ScopedRecordErrorWatch::Take(&error))
+        return;
     ShowRecordError(error, archiveMessage);
     MarkLoadFailed();
 }
 
 void ShowRecordError(const ArchiveError& error, const char* archiveMessage)
 {
+    if (ScopedRecordErrorWatch::Take(&error))
+        return;
     if (error.isFileError()) {
         ShowMessage(error.cause() == ArchiveCause::DiskFull ? QStringLiteral("硬盘空间不足!")
                                                             : QStringLiteral("文件格式出错，请确认后再试。"));
@@ -38,6 +44,8 @@ void ShowRecordError(const ArchiveError& error, const char* archiveMessage)
 
 void MarkLoadFailed()
 {
+    if (ScopedRecordErrorWatch::Take(nullptr))
+        return;
     LoadFailedHook& hook = loadFailedHook();
     std::function<void()> handler;
     {
@@ -53,6 +61,27 @@ void SetLoadFailedHandler(std::function<void()> handler)
     LoadFailedHook& hook = loadFailedHook();
     std::lock_guard lock(hook.mutex);
     hook.handler = std::move(handler);
+}
+
+ScopedRecordErrorWatch::ScopedRecordErrorWatch() : m_outer(t_watch)
+{
+    t_watch = this;
+}
+
+ScopedRecordErrorWatch::~ScopedRecordErrorWatch()
+{
+    t_watch = m_outer;
+}
+
+bool ScopedRecordErrorWatch::Take(const ArchiveError* error)
+{
+    ScopedRecordErrorWatch* watch = t_watch;
+    if (!watch)
+        return false;
+    watch->m_failed = true;
+    if (error && !watch->m_cause)
+        watch->m_cause = error->cause();
+    return true;
 }
 
 } // namespace platform

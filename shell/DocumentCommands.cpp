@@ -99,6 +99,26 @@ bool DocumentCommands::OnOpenAlbum()
     return true;
 }
 
+bool DocumentCommands::OpenSampleAlbum(const QString& path)
+{
+    if (!SavePrompt())
+        return false;
+    m_host.AlbumChanging();
+    const bool opened = m_document.OpenAlbumFile(path, path.endsWith(QStringLiteral("txt"), Qt::CaseInsensitive));
+    m_host.AlbumReplaced();
+    if (!opened)
+        return false;
+    m_host.SetAlbumPath(QString());
+    m_document.SetPathName(QString());
+    m_document.SetTitle(QString::fromUtf8(kUntitledName));
+    m_document.SetModifiedFlag(false);
+    m_document.DiscardAutosave();
+    Env().m_changedSinceAutosave = 0;
+    m_host.RefillThumbnailPane();
+    m_host.PostInitPages();
+    return true;
+}
+
 bool DocumentCommands::OnSaveAlbum()
 {
     QString path = m_host.AlbumPath();

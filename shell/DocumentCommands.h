@@ -80,6 +80,10 @@ public:
     bool OnOpenAlbum();
     bool OnSaveAlbum();
     bool OnSaveAlbumAs();
+    // A template's sample album (".vlm", or a photo list ".txt") replaces the
+    // album after the save prompt; the opened album has no file (a save asks
+    // for one), so the sample is never written over.
+    bool OpenSampleAlbum(const QString& path);
     bool OnAlbumProperties();
     // Message 1133: Cancel restores the style the dialog edited.
     void OnFillModeDialog();

@@ -297,3 +297,45 @@ TEST_F(DocumentCommandsTest, PropertiesAndFillModeKeepWhatWasThereOnCancel)
     EXPECT_EQ(style.m_fillColor, 0x123456u);
     EXPECT_EQ(Env().m_styleChanged, 1);
 }
+
+// A template's sample album replaces the album after the save question; the
+// opened album has no file, so a save asks for one and never writes over the
+// sample. Cancel, or a save that fails, changes nothing.
+TEST_F(DocumentCommandsTest, SampleAlbumOpensUntitledAfterTheSaveQuestion)
+{
+    const QString sample = path("sample.vlm");
+    {
+        CFolvexDoc other;
+        ASSERT_TRUE(other.OnNewDocument());
+        other.GetAlbum()->m_albumName = "sample";
+        ASSERT_TRUE(other.OnSaveDocument(sample));
+    }
+    const QByteArray sampleBytes = doctest::ReadFile(sample);
+    doc->GetAlbum()->m_albumName = "mine";
+    doc->SetModifiedFlag(true);
+
+    messages.QueueReply(platform::IDCANCEL);
+    EXPECT_FALSE(commands->OpenSampleAlbum(sample));
+    messages.QueueReply(platform::IDYES);
+    dialogs.savePath.clear(); // the save dialog cancelled
+    EXPECT_FALSE(commands->OpenSampleAlbum(sample));
+    EXPECT_EQ(doc->GetAlbum()->m_albumName, "mine");
+    EXPECT_EQ(host.initPosts, 0);
+    EXPECT_EQ(messages.Messages().count(QStringLiteral("文件已修改，是否保存(Y/N)?")), 2);
+
+    messages.QueueReply(platform::IDNO);
+    ASSERT_TRUE(commands->OpenSampleAlbum(sample));
+    EXPECT_EQ(doc->GetAlbum()->m_albumName, "sample");
+    EXPECT_EQ(host.albumPath, QString());
+    EXPECT_EQ(doc->GetPathName(), QString());
+    EXPECT_TRUE(host.recent.isEmpty());
+    EXPECT_EQ(host.initPosts, 1);
+    EXPECT_FALSE(doc->IsModified());
+
+    // Saving it asks for a file; the sample stays as it was.
+    dialogs.savePath = path("mine.vlm");
+    doc->SetModifiedFlag(true);
+    ASSERT_TRUE(commands->OnSaveAlbum());
+    EXPECT_EQ(dialogs.offeredNames.size(), 2);
+    EXPECT_EQ(doctest::ReadFile(sample), sampleBytes);
+}

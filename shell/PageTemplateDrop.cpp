@@ -1,0 +1,34 @@
+#include "shell/PageTemplateDrop.h"
+
+#include "canvas/CanvasController.h"
+#include "document/CCanvasUndo.h"
+#include "document/CurrentWorkingStorage.h"
+#include "library/PageTemplateApply.h"
+#include "library/PageTemplateFile.h"
+#include "platform/Messages.h"
+#include "shell/DocumentCommands.h"
+
+int DropPageTemplate(CanvasController& canvas, const QString& path, int category, int side,
+                     DocumentCommands* documents)
+{
+    if (documents) {
+        const QString sample = FindSampleAlbum(path, category);
+        if (!sample.isEmpty())
+            return documents->OpenSampleAlbum(sample) ? 1 : 0;
+    }
+    std::unique_ptr<CCanvasUndo> page = canvas.SnapshotPage();
+    TemplateTarget target;
+    target.page = page.get();
+    target.singlePages = !canvas.m_album || canvas.m_album->m_singlePage != 0;
+    target.storage = CurrentWorkingStorage();
+    QString message;
+    if (!ApplyPageTemplate(target, path, category, side, &message)) {
+        if (!message.isEmpty())
+            platform::ShowMessage(message);
+        return 0;
+    }
+    canvas.PushUndo(true);
+    canvas.LoadPage(std::move(page));
+    canvas.RenderPage(0, 0, 1, 1);
+    return 1;
+}
