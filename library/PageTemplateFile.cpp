@@ -1,16 +1,13 @@
 #include "library/PageTemplateFile.h"
+#include "library/TemplateReading.h"
 
 #include "document/CEnvParam.h"
 #include "document/CModelArea.h"
 #include "document/CRendImage.h"
-#include "document/EmbeddedImageList.h"
 #include "document/LegacyElementConversion.h"
 #include "document/tagRESPARAM.h"
 #include "platform/Archive.h"
 #include "platform/ArchiveError.h"
-#include "platform/Messages.h"
-#include "platform/NamedStorage.h"
-#include "platform/RecordErrors.h"
 #include "platform/RegularFile.h"
 
 #include <QDir>
@@ -105,75 +102,40 @@ void ReadBody(platform::ArchiveReader& ar, Form form, PageTemplate& t)
     }
 }
 
-// The embedded pictures into new streams; the references take their names.
-// Streams made are listed in made, so that a failure can take them back.
-void ReadPictures(platform::ArchiveReader& ar, platform::NamedStorage* storage, PageTemplate& t,
-                  std::vector<std::string>& made)
-{
-    const int32_t n = EmbeddedImageList::ReadCount(ar);
-    std::vector<std::string> oldNames, newNames;
-    for (int32_t i = 0; i < n; ++i) {
-        EmbeddedImageList::Entry entry = EmbeddedImageList::ReadEntry(ar, storage);
-        if (entry.copied && storage)
-            made.push_back(entry.newName);
-        newNames.push_back(entry.newName == entry.oldName ? std::string() : entry.newName);
-        oldNames.push_back(std::move(entry.oldName));
-    }
-    RenameUsedFiles(*t.content, oldNames, newNames);
-}
-
-QString MessageFor(std::optional<platform::ArchiveCause> cause)
-{
-    return cause == platform::ArchiveCause::EndOfFile ? QStringLiteral("文件格式错误!")
-                                                      : QStringLiteral("模板文件出错！");
-}
-
 } // namespace
 
 TemplateReadStatus ReadPageTemplate(const QString& path, platform::NamedStorage* storage, PageTemplate& out,
                                     QString* message)
 {
     out = PageTemplate{};
-    QFile file;
-    if (!platform::OpenRegularFile(file, path))
-        return TemplateReadStatus::NotOpened;
-    const Form form = FormOf(ProbeVersion(file));
-    if (!file.seek(0))
-        return TemplateReadStatus::NotOpened;
-
-    std::vector<std::string> made;
-    std::optional<platform::ArchiveCause> cause;
-    bool damaged = false;
+    Form form = Form::Unversioned;
     {
-        // Inner records report damage to the watch rather than to the user.
-        platform::ScopedMessageCapture quiet;
-        platform::ScopedRecordErrorWatch watch;
-        try {
-            platform::ArchiveReader ar(file);
-            ReadBody(ar, form, out);
-            if (!watch.Failed() && form == Form::V3)
-                ReadPictures(ar, storage, out, made);
-        } catch (const platform::ArchiveError& e) {
-            damaged = true;
-            cause = e.cause();
-        }
-        if (watch.Failed() || !quiet.Messages().isEmpty()) {
-            damaged = true;
-            if (!cause)
-                cause = watch.FirstCause();
-        }
+        QFile file;
+        if (!platform::OpenRegularFile(file, path))
+            return TemplateReadStatus::NotOpened;
+        form = FormOf(ProbeVersion(file));
     }
-    if (!damaged) {
+    std::vector<std::string> made;
+    const LibraryFileRead read = ReadLibraryFile(path, [&](platform::ArchiveReader& ar) {
+        ReadBody(ar, form, out);
+        if (form != Form::V3)
+            return;
+        std::vector<std::string> oldNames, newNames;
+        ReadEmbeddedPictures(ar, storage, oldNames, newNames, made);
+        RenameUsedFiles(*out.content, oldNames, newNames);
+    });
+    if (!read.opened)
+        return TemplateReadStatus::NotOpened;
+    if (read.Ok()) {
         // Library pictures are found under this installation's folder.
         std::vector<tagRESPARAM> missing;
         RebasePaths(*out.content, missing, Env().m_programFolder);
         return TemplateReadStatus::Read;
     }
-    for (const std::string& name : made)
-        storage->DeleteStream(name);
+    DropStreams(storage, made);
     out = PageTemplate{};
     if (message)
-        *message = MessageFor(cause);
+        *message = TemplateDamageMessage(read.cause);
     return TemplateReadStatus::Damaged;
 }
 

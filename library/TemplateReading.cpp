@@ -1,0 +1,63 @@
+#include "library/TemplateReading.h"
+
+#include "document/EmbeddedImageList.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
+#include "platform/NamedStorage.h"
+#include "platform/RecordErrors.h"
+#include "platform/RegularFile.h"
+
+#include <QFile>
+
+LibraryFileRead ReadLibraryFile(const QString& path, const std::function<void(platform::ArchiveReader&)>& read)
+{
+    LibraryFileRead result;
+    QFile file;
+    if (!platform::OpenRegularFile(file, path))
+        return result;
+    result.opened = true;
+    // Inner records report damage to the watch rather than to the user.
+    platform::ScopedMessageCapture quiet;
+    platform::ScopedRecordErrorWatch watch;
+    try {
+        platform::ArchiveReader ar(file);
+        read(ar);
+    } catch (const platform::ArchiveError& e) {
+        result.damaged = true;
+        result.cause = e.cause();
+    }
+    if (watch.Failed() || !quiet.Messages().isEmpty()) {
+        result.damaged = true;
+        if (!result.cause)
+            result.cause = watch.FirstCause();
+    }
+    return result;
+}
+
+void ReadEmbeddedPictures(platform::ArchiveReader& ar, platform::NamedStorage* storage,
+                          std::vector<std::string>& oldNames, std::vector<std::string>& newNames,
+                          std::vector<std::string>& made)
+{
+    const int32_t n = EmbeddedImageList::ReadCount(ar);
+    for (int32_t i = 0; i < n; ++i) {
+        EmbeddedImageList::Entry entry = EmbeddedImageList::ReadEntry(ar, storage);
+        if (entry.copied && storage)
+            made.push_back(entry.newName);
+        newNames.push_back(entry.newName == entry.oldName ? std::string() : entry.newName);
+        oldNames.push_back(std::move(entry.oldName));
+    }
+}
+
+void DropStreams(platform::NamedStorage* storage, const std::vector<std::string>& made)
+{
+    if (!storage)
+        return;
+    for (const std::string& name : made)
+        storage->DeleteStream(name);
+}
+
+QString TemplateDamageMessage(std::optional<platform::ArchiveCause> cause)
+{
+    return cause == platform::ArchiveCause::EndOfFile ? QStringLiteral("文件格式错误!")
+                                                      : QStringLiteral("模板文件出错！");
+}
