@@ -8,6 +8,8 @@
 #include "document/CFolvexDoc.h"
 #include "document/CanvasServices.h"
 #include "document/RecoveryList.h"
+#include "library/UserTemplateManager.h"
+#include "library/ui/CEditModel.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "platform/SettingsStore.h"
@@ -236,6 +238,14 @@ void CFolvexView::RunAbout()
 {
     CAboutDlg dialog(this);
     dialog.exec();
+}
+
+void CFolvexView::RunTemplateManager()
+{
+    CEditModel dialog(UserTemplateManager::DefaultRoots(), this);
+    dialog.exec();
+    if (m_imageList)
+        m_imageList->FillList();
 }
 
 void CFolvexView::OpenHomePage()

@@ -153,6 +153,7 @@ public:
     QImage RenderPageImage(int slot, QSize size);
     bool RunSettings() override;
     void RunAbout() override;
+    void RunTemplateManager() override;
     void OpenHomePage() override;
     bool ShowColourPopup(QRect place) override;
     void RebuildList() override;

@@ -4,6 +4,8 @@
 #include "document/CCanvasUndo.h"
 #include "document/PageRenderer.h"
 #include "document/ThumbCache.h"
+#include "library/FileThumbnail.h"
+#include "library/TemplateThumbnail.h"
 #include "platform/Gbk.h"
 #include "platform/NamedStorage.h"
 #include "platform/RegularFile.h"
@@ -178,10 +180,14 @@ void ThumbnailWorker::runFiles(std::stop_token stop, const FileJob& job, QSize s
             }
         }
         if (picture.isNull()) {
-            // Page templates can't be drawn yet: they show the placeholder,
-            // which is not cached, so a later version draws them.
-            if (!templates)
-                picture = MakeFileThumbnail(ThumbnailListing::ItemPath(job.folder, job.names[i]));
+            const QString path = ThumbnailListing::ItemPath(job.folder, job.names[i]);
+            const QSize full = ThumbnailLayout::kFullSize;
+            if (templates)
+                picture = RenderTemplateThumbnail(path, full.width(), full.height());
+            else if (job.kind == ListPictureTemplates || path.endsWith(QStringLiteral(".blk"), Qt::CaseInsensitive))
+                picture = ::MakeFileThumbnail(path, full.width(), full.height(), QImage::Format_RGB32, job.kind);
+            else
+                picture = MakeFileThumbnail(path);
             if (picture.isNull()) {
                 picture = Placeholder();
             } else if (cached) {

@@ -117,7 +117,7 @@ void ViewCommands::ApplyPageCount(int index)
 namespace {
 
 constexpr int kCommands[] = {110, 111, 129, 174, 35043, 32809, 32810, 32836, 119, 121, 122, 123, 311, 289, 395,
-                             399, 32862, 141, 142, 32812, 133, 134, 178, 33931, 33932, 34023, 34025, 34027};
+                             399, 32862, 141, 142, 32812, 133, 134, 178, 33931, 33932, 34023, 34025, 34027, 227};
 
 // The view's commands that the canvas runs as its own.
 constexpr int kRotate90 = 35048, kFlipHorizontal = 35047, kFlipVertical = 35046;
@@ -263,6 +263,9 @@ bool ViewCommands::Run(int id)
         return true;
     case 32812:
         m_host.OpenHomePage();
+        return true;
+    case 227:
+        m_host.RunTemplateManager();
         return true;
     case 133:
         m_host.RunSettings();

@@ -46,6 +46,9 @@ public:
     virtual void RunPreview() = 0;
     virtual bool RunSettings() = 0;
     virtual void RunAbout() = 0;
+    // Command 227: the user template manager, modal; the list is filled
+    // again afterwards (templates may be gone).
+    virtual void RunTemplateManager() = 0;
     virtual void OpenHomePage() = 0;
     // The HTML pane over the editing area: a local page, or closed again;
     // false when there is no HTML pane.

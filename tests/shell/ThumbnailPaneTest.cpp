@@ -1,5 +1,6 @@
 #include "MessageRecorder.h"
 #include "tests/document/AlbumFixtures.h"
+#include "tests/library/PageTemplateTestSupport.h"
 
 #include "document/ThumbCache.h"
 #include "platform/Messages.h"
@@ -330,4 +331,29 @@ TEST_F(ThumbnailPane, TheListRefreshMakesTheThumbnailsAnew)
     EXPECT_TRUE(pane.OnCommand(CImageListView::kRebuildCommand));
     ASSERT_TRUE(done.wait(20000));
     EXPECT_TRUE(Near(Middle(pane.Thumb(0)), Qt::green));
+}
+
+// Page templates show their pages (cached like photos); picture templates
+// their grey, masked square; a template that can't be read the placeholder.
+TEST_F(ThumbnailPane, TemplatesShowTheirPagesAndAreCached)
+{
+    velmora::test::TemplateSpec spec;
+    spec.kind = 1;
+    spec.width = 240;
+    spec.height = 180;
+    spec.baseName.clear();
+    spec.styleFill = 0x00FF0000; // blue as a colour reference
+    doctest::WriteFile(dir.filePath(QStringLiteral("blue.mbk")), velmora::test::TemplateBytes(spec));
+    MakeFile(dir.filePath(QStringLiteral("broken.mbk")), "not a template");
+    QSignalSpy done(&pane, &CImageListView::thumbnailsDone);
+    pane.m_kind = ListPageTemplates;
+    pane.m_category = 10;
+    pane.m_folder = dir.path();
+    pane.FillList();
+    ASSERT_TRUE(done.wait(20000));
+    ASSERT_EQ(pane.m_files, (QStringList{"blue.mbk", "broken.mbk"}));
+    EXPECT_TRUE(Near(Middle(pane.Thumb(0)), Qt::blue));
+    EXPECT_EQ(Middle(pane.Thumb(1)), QColor(Qt::white));
+    EXPECT_TRUE(messages.Messages().isEmpty());
+    pane.StopThumbnailThread();
 }

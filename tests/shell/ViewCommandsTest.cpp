@@ -171,6 +171,7 @@ public:
     void RunPreview() override { log("preview"); }
     bool RunSettings() override { return false; }
     void RunAbout() override { log("about"); }
+    void RunTemplateManager() override { log("template manager"); }
     void OpenHomePage() override { log("home"); }
     bool ShowHtmlPage(const QString&) override { return false; }
     void CloseHtmlPage() override { log("close html"); }
@@ -298,6 +299,12 @@ TEST_F(ViewCommandsTest, ViewMenuResults)
     host.zone = 1;
     commands.Run(121);
     EXPECT_EQ(host.Take(), std::vector<std::string>{"canvas 35144"});
+}
+
+TEST_F(ViewCommandsTest, TemplateManagerCommand)
+{
+    EXPECT_TRUE(commands.Run(227));
+    EXPECT_EQ(host.Take(), std::vector<std::string>{"template manager"});
 }
 
 TEST_F(ViewCommandsTest, PageMenuCommandsGoToThePane)
