@@ -1,3 +1,5 @@
+#include "elements/text/ui/CPhotoshapeDlg.h"
+#include "elements/text/ui/CSetfontLeading.h"
 #include "shell/CArtfontshapeView.h"
 #include "shell/CFolvexView.h"
 
@@ -6,6 +8,9 @@ void CFolvexView::installFormatControls()
     auto* toolbar = new CArtfontshapeView(this);
     toolbar->m_modeSource = [this] { return m_toolbarMode; };
     toolbar->m_canvasCommand = [this](int id) { CanvasCommand(id); };
+    toolbar->m_runSpacingDialog = [this] { return CSetfontLeading::Ask(this); };
+    auto* photoShapes = new CPhotoshapeDlg(toolbar);
+    toolbar->m_showPhotoShapePanel = [photoShapes](QPoint at) { photoShapes->ShowAt(at); };
     m_formatToolbar = toolbar;
     InstallFormatToolbar(toolbar, toolbar);
     // Message 1130 in the classic style: the toolbar shows the current style.

@@ -12,6 +12,7 @@
 #include "elements/outlines/CPentagon.h"
 #include "elements/outlines/CRoundRectangle.h"
 #include "elements/outlines/CStar.h"
+#include "elements/outlines/PathBuilder.h"
 
 #include <new>
 
@@ -184,4 +185,15 @@ std::unique_ptr<CFontElement> CreateShapeElement(int shapeId, int ownerKind)
     if (shape->m_typeCode != CFontElement::kExplosion)
         shape->m_designBox = kDesignBox;
     return shape;
+}
+
+QPainterPath ShapeOutlinePath(int shapeId, const QRectF& box)
+{
+    // Drawn as the outline of a shape element (kind 11).
+    std::unique_ptr<CFontElement> outline = CreateShapeElement(shapeId, 11);
+    if (!outline)
+        return {};
+    PathBuilder builder;
+    outline->AddToPath(builder, box);
+    return builder.Path();
 }

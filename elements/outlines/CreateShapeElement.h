@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QPainterPath>
+#include <QRectF>
+
 #include <memory>
 
 class CFontElement;
@@ -20,3 +23,7 @@ constexpr int kLastAddedBalloon = 977;
 // A new outline in a 300 x 300 design box for a basic shape or balloon body
 // id, owned by an element of ownerKind; nullptr for any other id.
 std::unique_ptr<CFontElement> CreateShapeElement(int shapeId, int ownerKind);
+
+// The outline of a basic shape or balloon body id mapped onto a box (for
+// pictures of the shape); empty for any other id.
+QPainterPath ShapeOutlinePath(int shapeId, const QRectF& box);

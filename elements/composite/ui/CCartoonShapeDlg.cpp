@@ -6,7 +6,6 @@
 #include "elements/composite/CartoonShapePicker.h"
 #include "elements/outlines/CFontElement.h"
 #include "elements/outlines/CreateShapeElement.h"
-#include "elements/outlines/PathBuilder.h"
 #include "platform/ui/CIconMenuButton.h"
 
 #include <QLabel>
@@ -53,12 +52,7 @@ QPainterPath basicShape(int id, const QRectF& box)
         path.quadTo(QPointF(box.center().x(), box.top() - box.height() / 2), box.bottomRight());
         return path;
     }
-    if (std::unique_ptr<CFontElement> outline = CreateShapeElement(id, kElementShape)) {
-        PathBuilder builder;
-        outline->AddToPath(builder, box);
-        path = builder.Path();
-    }
-    return path;
+    return ShapeOutlinePath(id, box);
 }
 
 // A balloon of the shape id with its lead line, merged into one figure.

@@ -113,9 +113,9 @@ void CSetfontLeading::accept()
     QDialog::accept();
 }
 
-bool CSetfontLeading::Run(QWidget* parent)
+std::optional<FormatToolbar::Spacing> CSetfontLeading::Ask(QWidget* parent)
 {
-    CEnvParam& env = Env();
+    const CEnvParam& env = Env();
     CSetfontLeading dialog(parent);
     if (env.m_pCurrentStyle)
         dialog.m_charSpacing = env.m_pCurrentStyle->m_charSpacing;
@@ -124,11 +124,20 @@ bool CSetfontLeading::Run(QWidget* parent)
     dialog.m_topGap = env.m_textMarginY;
     dialog.ShowValues();
     if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return FormatToolbar::Spacing{dialog.m_charSpacing, dialog.m_lineSpacing, dialog.m_sideGap, dialog.m_topGap};
+}
+
+bool CSetfontLeading::Run(QWidget* parent)
+{
+    const std::optional<FormatToolbar::Spacing> values = Ask(parent);
+    if (!values)
         return false;
+    CEnvParam& env = Env();
     if (env.m_pCurrentStyle)
-        env.m_pCurrentStyle->m_charSpacing = dialog.m_charSpacing;
-    env.m_lineSpacing = dialog.m_lineSpacing;
-    env.m_textMarginX = dialog.m_sideGap;
-    env.m_textMarginY = dialog.m_topGap;
+        env.m_pCurrentStyle->m_charSpacing = values->character;
+    env.m_lineSpacing = values->line;
+    env.m_textMarginX = values->side;
+    env.m_textMarginY = values->top;
     return true;
 }

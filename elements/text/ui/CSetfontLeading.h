@@ -1,8 +1,11 @@
 #pragma once
 
+#include "elements/text/FormatToolbar.h"
+
 #include <QDialog>
 
 #include <array>
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -14,9 +17,11 @@ class CSetfontLeading : public QDialog {
 public:
     explicit CSetfontLeading(QWidget* parent = nullptr);
 
-    // Runs the dialog on the current style and the environment; on OK the
-    // character spacing goes into the current style, the line spacing and
-    // the gaps into the environment. True on OK.
+    // Runs the dialog on the current style's character spacing and the
+    // environment's line spacing and gaps: the accepted values, or nothing.
+    static std::optional<FormatToolbar::Spacing> Ask(QWidget* parent);
+    // Ask, then the character spacing goes into the current style, the line
+    // spacing and the gaps into the environment. True on OK.
     static bool Run(QWidget* parent);
 
     int m_lineSpacing = 100;

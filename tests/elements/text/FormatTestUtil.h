@@ -32,6 +32,8 @@ public:
     int fontMorphs = 0;
     std::vector<Apply> applied;
     int fillEffectsRuns = 0;
+    int toolMode = 0;
+    std::vector<int> commands; // sent to the canvas
     QObject context;
 
     FakeView() { Env().m_pMainViewServices = this; }
@@ -75,8 +77,8 @@ public:
     void GetTextEditState(tagCARETINFO& out) override { out = caret; }
     void RenderPage() override {}
     QImage RenderPageBitmap(int) override { return {}; }
-    int ToolMode() const override { return 0; }
-    void SetToolMode(int) override {}
+    int ToolMode() const override { return toolMode; }
+    void SetToolMode(int mode) override { toolMode = mode; }
     bool GlyphEditing() const override { return glyphEditing; }
     void SetGlyphEditing(bool on) override { glyphEditing = on; }
     void OnInvertClip() override {}
@@ -84,7 +86,7 @@ public:
     void FlipVertical() override {}
     void Rotate90() override {}
     void OnFontMorph() override { ++fontMorphs; }
-    void ExecuteCommand(int) override {}
+    void ExecuteCommand(int id) override { commands.push_back(id); }
     bool UsesResource(const std::string&) const override { return false; }
     bool SavePageAsTemplate(const QString&) override { return false; }
 };

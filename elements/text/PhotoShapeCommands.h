@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QRect>
+
+#include <vector>
+
+// The commands of the photo shape panel: 24 preset shapes a photo is cut
+// to, four ways to draw a free clip outline, and the inverted clip.
+namespace photo_shape {
+
+constexpr int kInvertClip = 33106;
+constexpr int kClipByLines = 33107;
+constexpr int kAddClipByLines = 33108;
+constexpr int kClipByCurves = 33109;
+constexpr int kAddClipByCurves = 33110;
+
+struct Button {
+    int id;
+    QRect rect;          // in the panel
+    const char* tooltip; // UTF-8
+    const char* text;    // UTF-8; null for a picture button
+};
+// In creation order: the 24 shape buttons (ids 700 to 723), the four clip
+// buttons, the invert button.
+const std::vector<Button>& Buttons();
+
+// The canvas tool mode a clip button starts, or 0.
+int ClipToolMode(int id);
+
+// A click: the environment's art-shape id becomes the id; with a main view
+// the collected curve points are cleared, and the command goes to the
+// canvas (invert, clip tool modes) or to the main view as message 1129.
+void Run(int id);
+
+} // namespace photo_shape
