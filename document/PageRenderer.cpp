@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -220,27 +221,35 @@ const QImage* orNull(const QImage& image)
     return image.isNull() ? nullptr : &image;
 }
 
-// Renders the elements' pictures at once on several threads (each element
-// is a copy of its own); drawing them afterwards only places the pictures.
-void renderInParallel(const std::vector<CRendImage*>& elements, float zoom, const QImage* background)
+// Runs job(i) for i in [0, count) on up to one thread per core; false (and
+// nothing run) when fewer than two would work.
+bool runOnThreads(size_t count, const std::function<void(size_t)>& job)
 {
-    for (CRendImage* e : elements)
-        e->m_reRender = 1;
-    const size_t threads = std::min<size_t>(elements.size(), std::max(1u, std::thread::hardware_concurrency()));
+    const size_t threads = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
     if (threads < 2)
-        return;
+        return false;
     platform::NamedStorage* storage = CurrentWorkingStorage();
     std::atomic<size_t> next{0};
     std::vector<std::thread> workers;
     for (size_t t = 0; t < threads; ++t) {
         workers.emplace_back([&] {
             ScopedWorkingStorage scope(storage);
-            for (size_t i = next++; i < elements.size(); i = next++)
-                elements[i]->Render(0, 0, 0, 0, zoom, background, 0);
+            for (size_t i = next++; i < count; i = next++)
+                job(i);
         });
     }
     for (std::thread& w : workers)
         w.join();
+    return true;
+}
+
+// Renders the elements' pictures at once on several threads (each element
+// is a copy of its own); drawing them afterwards only places the pictures.
+void renderInParallel(const std::vector<CRendImage*>& elements, float zoom, const QImage* background)
+{
+    for (CRendImage* e : elements)
+        e->m_reRender = 1;
+    runOnThreads(elements.size(), [&](size_t i) { elements[i]->Render(0, 0, 0, 0, zoom, background, 0); });
 }
 
 // The page as the canvas shows it, on a painter whose origin is the page's
@@ -256,7 +265,19 @@ void composeScreen(QPainter& g, PageContent& page, int w, int h, const ScreenRen
     const QImage copy = drawBackgrounds(g, page, w, h, z, area, false);
 
     const int n = elementCount(page);
-    for (uint32_t entry : PageRenderer::BuildDrawList(page)) {
+    const std::vector<uint32_t> drawList = PageRenderer::BuildDrawList(page);
+    // The photos due for a new picture (a page just shown, say) decode and
+    // render it on several threads first, with what drawing them would pass;
+    // drawing them then places the pictures.
+    std::vector<std::pair<CRendImage*, int>> due;
+    for (uint32_t entry : drawList) {
+        const int index = static_cast<int>(entry);
+        CRendImage* e = index < n ? elementAt(page, index) : nullptr;
+        if (e && isLive(e) && !leftOut(index, o) && e->m_reRender && e->m_kind == kElementPhoto)
+            due.emplace_back(e, drawnFlat(*e, index, o) ? 1 : 0);
+    }
+    runOnThreads(due.size(), [&](size_t i) { due[i].first->Render(0, 0, 0, 0, z, orNull(copy), due[i].second); });
+    for (uint32_t entry : drawList) {
         const int index = static_cast<int>(entry);
         if (index < n) {
             CRendImage* e = elementAt(page, index);

@@ -305,6 +305,17 @@ void BM_OutputPage(benchmark::State& state)
 }
 BENCHMARK(BM_OutputPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same page with its photos decoded already (the render and the encode
+// alone), to tell the decoding's share from the rest.
+void BM_OutputPagePhotosDecoded(benchmark::State& state)
+{
+    OutputPage page;
+    benchmark::DoNotOptimize(RenderAndEncode(page).data());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RenderAndEncode(page).data());
+}
+BENCHMARK(BM_OutputPagePhotosDecoded)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_FortyPagesOnAllCores(benchmark::State& state)
 {
     OutputPage page;

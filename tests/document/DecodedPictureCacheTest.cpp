@@ -231,3 +231,43 @@ TEST_F(DecodedPictureCacheTest, FittedPageDrawsCachedPicturesMadeAtItsZoomOrLarg
     EXPECT_EQ(thumbnail.pixelColor(50, 70), QColor(Qt::white));
     EXPECT_EQ(element.CachedPicture().cacheKey(), cached);
 }
+
+// A page shown on screen renders its photos due for a picture on several
+// threads first: each photo is decoded once and the page is the one drawn
+// from the same pictures made one after another.
+TEST_F(DecodedPictureCacheTest, ScreenPageRendersItsDuePhotosOnceAndAsDrawnOneByOne)
+{
+    CCanvasUndo page;
+    page.m_pageRect = IntRect{0, 0, 400, 300};
+    const QColor colours[] = {Qt::red, Qt::blue, Qt::green, Qt::yellow};
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".jpg";
+        writeStream(name, JpegBytes(colours[i], 64, 48));
+        auto photo = Photo(name, kImageFromStorage);
+        photo->m_pixelWidth = 64;
+        photo->m_pixelHeight = 48;
+        photo->m_frameX = 10.0f + 90 * i;
+        photo->m_frameWidth = 80;
+        photo->m_frameHeight = 60;
+        photo->m_transparency = 20 * i;
+        photo->m_reRender = 1;
+        page.m_elements.push_back(std::move(photo));
+        page.m_drawOrder.push_back(uint32_t(i));
+    }
+    DecodedPictureCache::Instance().Clear();
+    const uint64_t before = decodes();
+    ScreenRenderOptions options;
+    options.zoom = 1.5f;
+    PageContent content = PageContentOf(page, nullptr);
+    const QImage shown = PageRenderer::RenderPage(content, options);
+    EXPECT_EQ(decodes() - before, 4u);
+    for (const auto& e : page.m_elements)
+        EXPECT_EQ(e->m_reRender, 0);
+
+    for (const auto& e : page.m_elements) {
+        e->m_reRender = 1;
+        ASSERT_TRUE(e->Render(0, 0, 0, 0, options.zoom, nullptr, 0));
+    }
+    PageContent again = PageContentOf(page, nullptr);
+    EXPECT_EQ(PageRenderer::RenderPage(again, options), shown);
+}
