@@ -31,6 +31,8 @@
 #include "shell/DocumentCommands.h"
 #include "shell/PageColourPopup.h"
 #include "shell/PageNavigation.h"
+#include "shell/PhotoListPages.h"
+#include "shell/PageTemplateDrop.h"
 #include "shell/ShellPictures.h"
 #include "shell/ThumbnailListing.h"
 #include "shell/ViewLayout.h"
@@ -424,6 +426,11 @@ void CFolvexView::OnInitPages()
     if (state == CFolvexDoc::StateNewAlbum) {
         InitAllPages();
     } else if (state == CFolvexDoc::StateOpened || state == CFolvexDoc::StatePhotoList) {
+        // A photo list's pages are made from its templates first.
+        if (state == CFolvexDoc::StatePhotoList) {
+            FillPagesFromTemplatePairs(*album, m_document->m_pagePairs, m_document->GetWorkingStorage());
+            m_document->m_pagePairs.clear();
+        }
         // The canvas holds no page of this album yet: slot 0 is loaded, never
         // overwritten with what the canvas held. The other pages get their
         // previews from a worker while the first one is shown.
@@ -468,6 +475,8 @@ int CFolvexView::CanvasZoomIndex() const
 
 CFolvexView::~CFolvexView()
 {
+    if (m_documentCommands)
+        InstallCanvasTemplateReaders(nullptr);
     if (Env().m_pMainView == this)
         Env().m_pMainView = nullptr;
     if (Env().m_pMainViewServices == this)

@@ -11,6 +11,7 @@
 #include "platform/Gbk.h"
 #include "shell/CImageListView.h"
 #include "shell/CMainFrame.h"
+#include "shell/PageTemplateDrop.h"
 #include "shell/CTitleStatic.h"
 #include "shell/DocumentCommands.h"
 #include "shell/DocumentWindows.h"
@@ -76,6 +77,7 @@ void CFolvexView::installDocumentCommands()
     m_documentWindows = std::make_unique<DocumentWindows>(this);
     m_documentHost = std::make_unique<ViewDocumentHost>(*this);
     m_documentCommands = std::make_unique<DocumentCommands>(*m_document, *m_documentHost, *m_documentWindows);
+    InstallCanvasTemplateReaders(m_documentCommands.get());
     const auto on = [this](int id, auto call) { SetCommandHandler(id, [this, call] { (this->*call)(); }); };
     SetCommandHandler(127, [this] { m_documentCommands->OnNewAlbum(); });
     SetCommandHandler(125, [this] { m_documentCommands->OnOpenAlbum(); });

@@ -1,12 +1,37 @@
 #include "shell/PageTemplateDrop.h"
 
 #include "canvas/CanvasController.h"
+#include "canvas/CanvasTemplateReaders.h"
+#include "document/LibraryDragText.h"
+#include "elements/shapes/CBlockImage.h"
+#include "library/CombinedPictureFile.h"
+#include "library/PictureTemplateFile.h"
 #include "document/CCanvasUndo.h"
 #include "document/CurrentWorkingStorage.h"
 #include "library/PageTemplateApply.h"
 #include "library/PageTemplateFile.h"
 #include "platform/Messages.h"
 #include "shell/DocumentCommands.h"
+
+void InstallCanvasTemplateReaders(DocumentCommands* documents)
+{
+    if (!documents) {
+        SetCanvasTemplateReaders({});
+        return;
+    }
+    CanvasTemplateReaders readers;
+    readers.applyPageTemplate = [documents](CanvasController& canvas, const QString& text, int side) {
+        const std::optional<LibraryDragItem> item = library_drag::Parse(text);
+        return item ? DropPageTemplate(canvas, item->path, item->category, side, documents) : 0;
+    };
+    readers.loadPictureTemplate = [](CRendImage& element, const QString& path) {
+        return LoadPictureTemplate(element, path);
+    };
+    readers.loadCombinedPicture = [](const QString& path) -> std::unique_ptr<CRendImage> {
+        return LoadCombinedPicture(path);
+    };
+    SetCanvasTemplateReaders(std::move(readers));
+}
 
 int DropPageTemplate(CanvasController& canvas, const QString& path, int category, int side,
                      DocumentCommands* documents)

@@ -14,3 +14,8 @@ class DocumentCommands;
 // page as it was. 1 when a template or a sample album was applied.
 int DropPageTemplate(CanvasController& canvas, const QString& path, int category, int side,
                      DocumentCommands* documents);
+
+// The library's readers of page templates, picture templates and combined
+// pictures for the canvas's drops; documents opens sample albums. null
+// documents takes them out again (the main view's end).
+void InstallCanvasTemplateReaders(DocumentCommands* documents);

@@ -1,5 +1,11 @@
 #include "shell/PageTemplateDrop.h"
 
+#include "canvas/CanvasTemplateReaders.h"
+#include "document/CFolvexDoc.h"
+#include "document/LibraryDragText.h"
+#include "shell/DocumentCommands.h"
+#include "tests/shell/DocumentFakes.h"
+
 #include "document/CCanvasUndo.h"
 #include "library/PageTemplateApply.h"
 
@@ -50,4 +56,51 @@ TEST(PageTemplateDrop, AppliesInOneUndoStepAndADamagedFileChangesNothing)
     canvas.Undo();
     EXPECT_EQ(canvas.m_elements.size(), 1u);
     EXPECT_EQ(canvas.m_elements[0]->m_disabled, 0);
+}
+
+namespace {
+
+class QuietHost : public DocumentCommandHost {
+public:
+    void StoreCanvasPage() override {}
+    QString AlbumPath() const override { return {}; }
+    void SetAlbumPath(const QString&) override {}
+    void PostInitPages() override {}
+    void AlbumChanging() override {}
+    void AlbumReplaced() override {}
+    void RefillThumbnailPane() override {}
+    void UpdatePageLabel() override {}
+    void AddRecentFile(const QString&) override {}
+};
+
+} // namespace
+
+// The canvas's drops reach the library's readers once the main view has
+// installed them; the drop text is the library drag's.
+TEST(PageTemplateDrop, InstalledReadersTakeTheDropText)
+{
+    canvastest::CanvasFixture f;
+    MessageRecorder messages;
+    QTemporaryDir dir;
+    const auto element = MakeElement(20, 10, 40, 20);
+    TemplateSpec spec;
+    spec.baseName.clear();
+    spec.elements = {element.get()};
+    const QString path = dir.filePath("t.mbk");
+    WriteBytesTo(path, TemplateBytes(spec));
+
+    CFolvexDoc doc;
+    QuietHost host;
+    shelltest::FakeDialogs dialogs;
+    DocumentCommands commands(doc, host, dialogs);
+    InstallCanvasTemplateReaders(&commands);
+    const auto& readers = GetCanvasTemplateReaders();
+    ASSERT_TRUE(readers.applyPageTemplate && readers.loadPictureTemplate && readers.loadCombinedPicture);
+    // Category 0 without a sample album beside it: the template itself.
+    EXPECT_EQ(readers.applyPageTemplate(*f.controller, library_drag::Build({path, 6, 0}), 1), 1);
+    EXPECT_EQ(f.controller->m_elements.size(), 1u);
+    EXPECT_EQ(readers.applyPageTemplate(*f.controller, QStringLiteral("no comma"), 1), 0);
+    EXPECT_FALSE(readers.loadCombinedPicture(dir.filePath("none.blk")));
+    InstallCanvasTemplateReaders(nullptr);
+    EXPECT_FALSE(GetCanvasTemplateReaders().applyPageTemplate);
 }
