@@ -12,6 +12,7 @@
 #include "document/ImageLoader.h"
 #include "document/OutputRenderingScope.h"
 #include "document/RectFitting.h"
+#include "document/RunOnThreads.h"
 
 #include <QPainter>
 
@@ -221,26 +222,14 @@ const QImage* orNull(const QImage& image)
     return image.isNull() ? nullptr : &image;
 }
 
-// Runs job(i) for i in [0, count) on up to one thread per core; false (and
-// nothing run) when fewer than two would work.
+// RunOnThreads with the document's working storage on every worker.
 bool runOnThreads(size_t count, const std::function<void(size_t)>& job)
 {
-    const size_t threads = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
-    if (threads < 2)
-        return false;
     platform::NamedStorage* storage = CurrentWorkingStorage();
-    std::atomic<size_t> next{0};
-    std::vector<std::thread> workers;
-    for (size_t t = 0; t < threads; ++t) {
-        workers.emplace_back([&] {
-            ScopedWorkingStorage scope(storage);
-            for (size_t i = next++; i < count; i = next++)
-                job(i);
-        });
-    }
-    for (std::thread& w : workers)
-        w.join();
-    return true;
+    return RunOnThreads(count, [&](size_t i) {
+        ScopedWorkingStorage scope(storage);
+        job(i);
+    });
 }
 
 // Renders the elements' pictures at once on several threads (each element

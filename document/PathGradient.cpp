@@ -1,7 +1,10 @@
 #include "document/PathGradient.h"
 
+#include "document/RunOnThreads.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -179,12 +182,14 @@ QImage PathGradient::Render(const QRectF& rect, QSize size) const
     std::vector<Sampler::Terms> columns(size_t(x1 - x0));
     for (int x = x0; x < x1; ++x)
         columns[size_t(x - x0)] = sampler.ColumnTerms(rect.x() + (x + 0.5) * sx);
-    for (int y = 0; y < size.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const auto renderRow = [&](int y) {
+        auto* line = reinterpret_cast<QRgb*>(bits + stride * y);
         const double py = rect.y() + (y + 0.5) * sy;
         if (!(py >= top && py <= bottom)) {
             std::fill(line, line + width, 0u);
-            continue;
+            return;
         }
         std::fill(line, line + x0, 0u);
         // Premultiplied as the conversion of the whole picture would be.
@@ -192,6 +197,20 @@ QImage PathGradient::Render(const QRectF& rect, QSize size) const
         for (int x = x0; x < x1; ++x)
             line[x] = qPremultiply(sampler.At(columns[size_t(x - x0)], row));
         std::fill(line + x1, line + width, 0u);
+    };
+    // Rows are independent: a large picture is shared out in blocks of rows.
+    constexpr int kBlockRows = 32;
+    constexpr int64_t kPixelsWorthThreads = 512 * 512;
+    const int height = size.height();
+    const size_t blocks = size_t((height + kBlockRows - 1) / kBlockRows);
+    const auto renderBlock = [&](size_t block) {
+        const int from = int(block) * kBlockRows;
+        for (int y = from; y < std::min(height, from + kBlockRows); ++y)
+            renderRow(y);
+    };
+    if (int64_t(x1 - x0) * height < kPixelsWorthThreads || !RunOnThreads(blocks, renderBlock)) {
+        for (size_t block = 0; block < blocks; ++block)
+            renderBlock(block);
     }
     return image;
 }

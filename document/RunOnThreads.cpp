@@ -1,0 +1,25 @@
+#include "document/RunOnThreads.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+bool RunOnThreads(size_t count, const std::function<void(size_t)>& job)
+{
+    const size_t threads = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+    if (threads < 2)
+        return false;
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> workers;
+    workers.reserve(threads);
+    for (size_t t = 0; t < threads; ++t) {
+        workers.emplace_back([&] {
+            for (size_t i = next++; i < count; i = next++)
+                job(i);
+        });
+    }
+    for (std::thread& w : workers)
+        w.join();
+    return true;
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+// Runs job(i) for every i in [0, count) on up to one thread per core (the
+// calling thread waits for them). Returns false, having run nothing, when
+// fewer than two threads would work: the caller then runs the jobs itself.
+bool RunOnThreads(size_t count, const std::function<void(size_t)>& job);
