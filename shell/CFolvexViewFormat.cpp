@@ -19,5 +19,7 @@ void CFolvexView::installFormatControls()
             toolbar->UpdateToolbarState();
     });
     // Message 1265: the format dialog forgets its colour menus.
+    // Message 1133 from a colour menu: the fill effects dialog.
+    SetCommandHandler(MSG_FILL_EFFECTS, [this] { OnFillModeDialog(); });
     connect(this, &CFolvexView::popupClosed, toolbar, [toolbar] { toolbar->OnPopupClosed(); });
 }

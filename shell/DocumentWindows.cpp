@@ -2,6 +2,7 @@
 
 #include "document/CAlbumData.h"
 #include "document/ui/CDocAttributeDlg.h"
+#include "elements/text/ui/CFillmodeSet.h"
 #include "library/ui/CAlbumtypeSet.h"
 #include "library/ui/CBindingType.h"
 
@@ -60,8 +61,8 @@ void DocumentWindows::EditAlbumTypes()
     dialog.exec();
 }
 
-// No fill-effects window exists yet: the current style stays as it is.
 bool DocumentWindows::RunFillMode()
 {
-    return true;
+    CFillmodeSet dialog(m_parent);
+    return dialog.exec() == QDialog::Accepted;
 }

@@ -11,6 +11,8 @@
 #include "elements/text/ui/CColorButton.h"
 #include "elements/text/ui/CColorMenu.h"
 #include "elements/text/ui/CComboButton.h"
+#include "elements/text/ui/CFillmodeSet.h"
+#include "elements/text/ui/CGradientSet.h"
 #include "shell/CArtfontshapeView.h"
 #include "shell/CFolvexApp.h"
 #include "shell/CFolvexView.h"
@@ -178,4 +180,46 @@ TEST_F(FormatToolbarWindow, FormatDialogAppliesLiveToTheElementAndCancelPutsItBa
     QApplication::processEvents();
     EXPECT_EQ(text.GetCharStyle(0, 0).m_fillColor, colour);
     EXPECT_EQ(undoSteps(), before + 1) << "one step for the whole run";
+}
+
+TEST_F(FormatToolbarWindow, FillEffectsFromTheFormatDialogGiveTheShapeAGradient)
+{
+    auto shape = std::make_unique<CRendImage>();
+    shape->m_kind = kElementShape;
+    shape->m_frameWidth = shape->m_frameHeight = 80;
+    CRendImage& e = *shape;
+    canvas().m_elements.push_back(std::move(shape));
+    canvas().m_zOrder.push_back(uint32_t(canvas().m_elements.size() - 1));
+    canvas().m_selected = int(canvas().m_elements.size() - 1);
+    canvas().m_multiSelection = {uint32_t(canvas().m_selected)};
+    e.CopyStyleToCurrent();
+    view->OnSelectionKind(3);
+    ASSERT_EQ(toolbar->Mode(), 11);
+    const int before = undoSteps();
+
+    CArtfontstylesetDlg* dialog = toolbar->FormatDialog();
+    bool fillEffectsShown = false;
+    QTimer::singleShot(0, dialog, [&] {
+        QTest::mouseClick(dialog->FillButton(), Qt::LeftButton);
+        CColorMenu* menu = dialog->OpenColourMenu(ElementFormatSession::kFillMenu);
+        ASSERT_NE(menu, nullptr);
+        // Message 1133: the main view runs the fill effects dialog.
+        QTimer::singleShot(0, dialog, [&] {
+            auto* effects = qobject_cast<CFillmodeSet*>(QApplication::activeModalWidget());
+            ASSERT_NE(effects, nullptr);
+            fillEffectsShown = true;
+            effects->GradientPage()->Button(1146)->click();
+            effects->OkButton()->click();
+        });
+        QTest::mouseClick(menu->Button(ColorMenuModel::IdFillEffects), Qt::LeftButton);
+        QApplication::processEvents();
+        dialog->OkButton()->click();
+    });
+    QTest::mouseClick(toolbar->Button(FormatToolbar::kFormatDialog), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(fillEffectsShown);
+    ASSERT_FALSE(e.m_styles.empty());
+    EXPECT_EQ(e.m_styles.front()->m_fillMode, CFontstyle::kGradientFill);
+    EXPECT_EQ(e.m_styles.front()->m_gradientColorKind, CFontstyle::kTwoColors);
+    EXPECT_EQ(undoSteps(), before + 1);
 }

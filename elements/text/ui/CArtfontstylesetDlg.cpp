@@ -5,6 +5,7 @@
 #include "elements/text/ui/CColorMenu.h"
 #include "elements/text/ui/CComboButton.h"
 #include "elements/text/ui/CLinetypeMenu.h"
+#include "elements/text/ui/FillPageColours.h"
 #include "platform/Messages.h"
 
 #include <QLabel>
@@ -23,15 +24,6 @@ QLabel* label(QWidget* parent, const QString& text, QRect place, bool group = fa
     if (group)
         l->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255);"));
     return l;
-}
-
-// The sample a drop button shows, without taking the focus.
-void showSample(CComboButton* button, int kind, const QString& text, const CFontstyle& style)
-{
-    button->m_sampleKind = kind;
-    button->m_sampleStyle.CopyFrom(style);
-    button->m_label = text;
-    button->update();
 }
 
 } // namespace
@@ -126,20 +118,20 @@ void CArtfontstylesetDlg::refresh()
         CFontstyle none;
         none.m_fillMode = CFontstyle::kNoFill;
         none.m_lineDash = CFontstyle::kNoLine;
-        showSample(m_fill, ComboSample::Fill, QStringLiteral("无填充颜色"), none);
-        showSample(m_lineColour, ComboSample::Fill, QStringLiteral("无线条颜色"), w);
+        ShowComboSample(m_fill, ComboSample::Fill, QStringLiteral("无填充颜色"), none);
+        ShowComboSample(m_lineColour, ComboSample::Fill, QStringLiteral("无线条颜色"), w);
     } else {
-        showSample(m_fill, ComboSample::Fill, QStringLiteral("无填充颜色"), w);
-        showSample(m_lineColour, ComboSample::LineColor, QStringLiteral("无线条颜色"), w);
+        ShowComboSample(m_fill, ComboSample::Fill, QStringLiteral("无填充颜色"), w);
+        ShowComboSample(m_lineColour, ComboSample::LineColor, QStringLiteral("无线条颜色"), w);
     }
     if (e.photoLineTypeShowsNoLine) {
         CFontstyle noLine;
         noLine.m_lineDash = CFontstyle::kNoLine;
-        showSample(m_lineType, ComboSample::LineDash, QString(), noLine);
+        ShowComboSample(m_lineType, ComboSample::LineDash, QString(), noLine);
     } else {
-        showSample(m_lineType, ComboSample::LineDash, QString(), w);
+        ShowComboSample(m_lineType, ComboSample::LineDash, QString(), w);
     }
-    showSample(m_shadow, ComboSample::Shadow, QStringLiteral("无阴影"), w);
+    ShowComboSample(m_shadow, ComboSample::Shadow, QStringLiteral("无阴影"), w);
     m_fill->setEnabled(e.fillButton);
     m_fields[S::kTransparency]->setEnabled(e.transparency);
     m_lineType->setEnabled(e.lineType);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ArchiveBytes.h"
+
 #include "document/CEnvParam.h"
+#include "document/CFontstyle.h"
 #include "document/CanvasServices.h"
 #include "document/MainViewServices.h"
 #include "elements/text/tagCARETINFO.h"
@@ -90,6 +93,12 @@ public:
     bool UsesResource(const std::string&) const override { return false; }
     bool SavePageAsTemplate(const QString&) override { return false; }
 };
+
+// A style's stored record, to compare styles byte for byte.
+inline QByteArray StyleBytes(const CFontstyle& s)
+{
+    return velmora::test::WrittenBytes([&s](platform::ArchiveWriter& w) { s.WriteRecord(w); });
+}
 
 // The change flags that are set, in order.
 inline std::vector<int> SetFlags()

@@ -1,4 +1,3 @@
-#include "ArchiveBytes.h"
 #include "MessageRecorder.h"
 #include "tests/elements/text/FormatTestUtil.h"
 
@@ -22,11 +21,6 @@ using formattest::SetFlags;
 using S = ElementFormatSession;
 
 namespace {
-
-QByteArray styleBytes(const CFontstyle& s)
-{
-    return velmora::test::WrittenBytes([&s](platform::ArchiveWriter& w) { s.WriteRecord(w); });
-}
 
 class FormatDialog : public ::testing::Test {
 protected:
@@ -65,7 +59,7 @@ TEST_F(FormatDialog, LiveEditsOneUndoStepAndCancelRestoresTheStyleByteForByte)
 {
     CFontstyle& current = *Env().m_pCurrentStyle;
     current.m_shadowOn = 1;
-    const QByteArray before = styleBytes(current);
+    const QByteArray before = formattest::StyleBytes(current);
     std::vector<FakeView::Apply> live;
     run(S::kShape, [&] {
         type(S::kTransparency, "35");
@@ -81,7 +75,7 @@ TEST_F(FormatDialog, LiveEditsOneUndoStepAndCancelRestoresTheStyleByteForByte)
     EXPECT_TRUE(live.front().sent && !live.front().liveFlag);
     for (std::size_t i = 1; i < live.size(); ++i)
         EXPECT_TRUE(!live[i].sent && live[i].liveFlag) << i;
-    EXPECT_EQ(styleBytes(current), before);
+    EXPECT_EQ(formattest::StyleBytes(current), before);
     // Cancel sends the changed attributes back once.
     const auto back = view.Deliver();
     ASSERT_EQ(back.size(), 1u);
@@ -92,9 +86,9 @@ TEST_F(FormatDialog, LiveEditsOneUndoStepAndCancelRestoresTheStyleByteForByte)
 
 TEST_F(FormatDialog, CancelWithoutChangesSendsNothing)
 {
-    const QByteArray before = styleBytes(*Env().m_pCurrentStyle);
+    const QByteArray before = formattest::StyleBytes(*Env().m_pCurrentStyle);
     run(S::kArtFont, [&] { dialog.CancelButton()->click(); });
-    EXPECT_EQ(styleBytes(*Env().m_pCurrentStyle), before);
+    EXPECT_EQ(formattest::StyleBytes(*Env().m_pCurrentStyle), before);
     EXPECT_TRUE(view.Deliver().empty());
 }
 
