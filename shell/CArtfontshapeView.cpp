@@ -4,6 +4,7 @@
 #include "document/CFontstyle.h"
 #include "document/CanvasServices.h"
 #include "document/StyleChangeFlags.h"
+#include "elements/text/GlyphProvider.h"
 #include "elements/text/ui/CArtfontshapeDlg.h"
 #include "elements/text/ui/CArtfontstylesetDlg.h"
 #include "platform/Gbk.h"
@@ -29,10 +30,13 @@ CArtfontshapeView::CArtfontshapeView(QWidget* parent, const FontSystem& fonts) :
     ApplyFontControls(false);
     m_gallery = new CArtfontshapeDlg(this);
     m_gallery->hide();
-    // A default face that is not installed becomes the first listed face.
+    // A default face that is not installed becomes the first listed face;
+    // a face name the font configuration maps to an installed face (宋体)
+    // counts as installed.
     CEnvParam& env = Env();
     const QString defaultFace = platform::FromGbk(env.m_defaultFaceName);
-    if (m_faceCombo->count() > 0 && m_faceCombo->findText(defaultFace, Qt::MatchExactly) < 0)
+    if (m_faceCombo->count() > 0 && m_faceCombo->findText(defaultFace, Qt::MatchExactly) < 0 &&
+        !artfont::GlyphProvider::IsFaceInstalled(env.m_defaultFaceName))
         env.m_defaultFaceName = platform::ToGbk(m_faceCombo->itemText(0));
     applyMode();
 }
@@ -127,15 +131,11 @@ void CArtfontshapeView::UpdateToolbarState()
     applyMode();
     update();
     m_faceCombo->Initialize(m_fonts);
-    const CWizFontsEnumerator::Font* face = m_faceCombo->GetSelectedFont(m_fonts);
-    const CFontstyle* style = Env().m_pCurrentStyle;
-    if (!face) {
-        const QString size = QString::number(style ? style->m_font.lfHeight : 0);
-        m_sizeCombo->setCurrentIndex(m_sizeCombo->findText(size, Qt::MatchExactly));
-        m_sizeCombo->setEditText(size);
-        return;
-    }
-    m_sizeCombo->Initialize(const_cast<CWizFontsEnumerator::Font&>(*face), m_fonts.System());
+    if (const CWizFontsEnumerator::Font* face = m_faceCombo->GetSelectedFont(m_fonts))
+        m_sizeCombo->Initialize(const_cast<CWizFontsEnumerator::Font&>(*face), m_fonts.System());
+    else
+        showStyleSize();
+    // The buttons show the style also for a face that is not listed.
     const FormatToolbar::Checks checks = FormatToolbar::ChecksFromCurrentStyle();
     Button(FormatToolbar::kItalic)->setChecked(checks.italic);
     Button(FormatToolbar::kBold)->setChecked(checks.bold);
@@ -145,14 +145,25 @@ void CArtfontshapeView::UpdateToolbarState()
     Button(FormatToolbar::kRight)->setChecked(checks.alignment == 2);
 }
 
+void CArtfontshapeView::showStyleSize()
+{
+    // A face that is not listed (a name the font configuration maps to an
+    // installed face) still offers the standard sizes.
+    if (m_sizeCombo->count() == 0) {
+        for (uint16_t size : CWizFontsEnumerator::StandardSizes())
+            m_sizeCombo->addItem(QString::number(size), int(size));
+    }
+    const CFontstyle* style = Env().m_pCurrentStyle;
+    const QString size = QString::number(style ? style->m_font.lfHeight : 0);
+    m_sizeCombo->setCurrentIndex(m_sizeCombo->findText(size, Qt::MatchExactly));
+    m_sizeCombo->setEditText(size);
+}
+
 void CArtfontshapeView::RefreshFontStyleButtons()
 {
     const CWizFontsEnumerator::Font* chosen = m_faceCombo->GetSelectedFont(m_fonts);
     if (!chosen) {
-        const CFontstyle* style = Env().m_pCurrentStyle;
-        const QString size = QString::number(style ? style->m_font.lfHeight : 0);
-        m_sizeCombo->setCurrentIndex(m_sizeCombo->findText(size, Qt::MatchExactly));
-        m_sizeCombo->setEditText(size);
+        showStyleSize();
         return;
     }
     auto& face = const_cast<CWizFontsEnumerator::Font&>(*chosen);

@@ -63,6 +63,7 @@ protected:
 private:
     void createControls();
     void applyMode();
+    void showStyleSize();
     void onFaceChosen();
     void onSizeChosen();
     void onButton(int id);

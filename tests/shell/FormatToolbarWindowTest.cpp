@@ -223,3 +223,13 @@ TEST_F(FormatToolbarWindow, FillEffectsFromTheFormatDialogGiveTheShapeAGradient)
     EXPECT_EQ(e.m_styles.front()->m_gradientColorKind, CFontstyle::kTwoColors);
     EXPECT_EQ(undoSteps(), before + 1);
 }
+
+TEST_F(FormatToolbarWindow, AMissingDefaultFaceBecomesTheFirstListedOneAndAnAliasStays)
+{
+    // 宋体 reaches an installed face through the font configuration.
+    EXPECT_EQ(Env().m_defaultFaceName, platform::Gbk("宋体"));
+    Env().m_defaultFaceName = "NoSuchFaceAnywhere";
+    CArtfontshapeView another;
+    ASSERT_GT(another.FaceCombo()->count(), 0);
+    EXPECT_EQ(platform::FromGbk(Env().m_defaultFaceName), another.FaceCombo()->itemText(0));
+}

@@ -36,20 +36,19 @@ CArtfontstylesetDlg::CArtfontstylesetDlg(QWidget* parent) : QDialog(parent)
     m_lineGroup = label(this, QStringLiteral("线条"), QRect(12, 74, 34, 16), true);
     label(this, QStringLiteral("阴影"), QRect(12, 194, 34, 16), true);
 
-    const auto button = [this](QRect place, auto onClick) {
+    // Each drop button under its label, which names it (Alt + the letter).
+    const auto button = [this](const QString& text, QRect place, auto onClick) {
         auto* b = new CComboButton(this);
         b->setGeometry(place);
         connect(b, &QAbstractButton::clicked, this, onClick);
+        label(this, text, QRect(20, place.top() + 3, 70, 16))->setBuddy(b);
         return b;
     };
-    label(this, QStringLiteral("颜色(&C)"), QRect(20, 33, 70, 16));
-    m_fill = button(QRect(95, 30, 120, 22), [this] { openColourMenu(S::kFillMenu); });
-    label(this, QStringLiteral("颜色(&O)"), QRect(20, 103, 70, 16));
-    m_lineColour = button(QRect(95, 100, 120, 22), [this] { openColourMenu(S::kLineMenu); });
-    label(this, QStringLiteral("线型(&L)"), QRect(20, 153, 70, 16));
-    m_lineType = button(QRect(95, 150, 120, 22), [this] { openLineTypeMenu(); });
-    label(this, QStringLiteral("颜色(&S)"), QRect(20, 223, 70, 16));
-    m_shadow = button(QRect(95, 220, 120, 22), [this] { openColourMenu(S::kShadowMenu); });
+    m_fill = button(QStringLiteral("颜色(&C)"), QRect(95, 30, 120, 22), [this] { openColourMenu(S::kFillMenu); });
+    m_lineColour =
+        button(QStringLiteral("颜色(&O)"), QRect(95, 100, 120, 22), [this] { openColourMenu(S::kLineMenu); });
+    m_lineType = button(QStringLiteral("线型(&L)"), QRect(95, 150, 120, 22), [this] { openLineTypeMenu(); });
+    m_shadow = button(QStringLiteral("颜色(&S)"), QRect(95, 220, 120, 22), [this] { openColourMenu(S::kShadowMenu); });
 
     const struct {
         S::Field field;
@@ -61,8 +60,8 @@ CArtfontstylesetDlg::CArtfontstylesetDlg(QWidget* parent) : QDialog(parent)
         {S::kSoftness, "模糊度(&D)", QRect(95, 298, 64, 22)},
     };
     for (const auto& f : fields) {
-        label(this, QString::fromUtf8(f.text), QRect(20, f.place.top() + 3, 72, 16));
         auto* spin = new QSpinBox(this);
+        label(this, QString::fromUtf8(f.text), QRect(20, f.place.top() + 3, 72, 16))->setBuddy(spin);
         spin->setGeometry(f.place);
         const S::Range r = S::RangeOf(f.field);
         spin->setRange(r.low, r.high);

@@ -68,11 +68,11 @@ CGradientSet::CGradientSet(CFontstyle& working, QWidget* parent) : QWidget(paren
         connect(b, &QAbstractButton::clicked, this, [this, id] { onCommand(id); });
         m_buttons[id] = b;
     }
-    m_colourControls[1] = label(this, "颜色1(&1)", box(145, 14, 200, 29));
+    m_colourControls[1] = label(this, "颜色1(&1)", box(145, 14, 230, 29));
     m_colourControls[2] = label(this, "深(&K)", box(145, 78, 185, 93));
     m_colourControls[3] = label(this, "浅", box(235, 77, 270, 92));
-    m_colourControls[4] = label(this, "颜色2(&2)", box(145, 53, 200, 68));
-    m_colourControls[5] = label(this, "预设颜色(&E)", box(145, 17, 230, 32));
+    m_colourControls[4] = label(this, "颜色2(&2)", box(145, 53, 230, 68));
+    m_colourControls[5] = label(this, "预设颜色(&E)", box(145, 17, 250, 32));
     m_presets = new QComboBox(this);
     m_presets->setGeometry(140, 35, 120, 22);
     for (const char* name : fe::PresetNames())
@@ -81,16 +81,19 @@ CGradientSet::CGradientSet(CFontstyle& working, QWidget* parent) : QWidget(paren
         m_working.m_preset = index;
         drawVariants();
     });
+    static_cast<QLabel*>(m_colourControls[5])->setBuddy(m_presets);
     m_colours = new FillPageColours(this, working, CFontstyle::kGradientFill,
                                     {FillPageColours::Spec{QRect(140, 30, 120, 22), ComboSample::FillColor, 4,
                                                            ColorMenuModel::TargetGradientFirst, QPoint(140, 52)},
                                      FillPageColours::Spec{QRect(140, 68, 120, 22), ComboSample::SecondFillColor, 0,
                                                            ColorMenuModel::TargetGradientSecond, QPoint(140, 90)}});
     connect(m_colours, &FillPageColours::changed, this, &CGradientSet::drawVariants);
+    static_cast<QLabel*>(m_colourControls[1])->setBuddy(m_colours->Button(0));
+    static_cast<QLabel*>(m_colourControls[4])->setBuddy(m_colours->Button(1));
 
     label(this, " 透明度", box(20, 102, 67, 117));
-    label(this, "从(&R)", QRect(25, 128, 40, 16));
-    label(this, "到(&O)", QRect(25, 160, 40, 16));
+    QLabel* from = label(this, "从(&R)", QRect(25, 128, 40, 16));
+    QLabel* to = label(this, "到(&O)", QRect(25, 160, 40, 16));
     label(this, " 底纹样式", box(20, 198, 80, 213));
     label(this, " 变形", box(150, 198, 183, 213));
     const struct {
@@ -110,6 +113,9 @@ CGradientSet::CGradientSet(CFontstyle& working, QWidget* parent) : QWidget(paren
         m_sliders[id] = bar;
     }
     m_colourControls[6] = m_sliders[kShadeBar];
+    static_cast<QLabel*>(m_colourControls[2])->setBuddy(m_sliders[kShadeBar]);
+    from->setBuddy(m_sliders[kFromBar]);
+    to->setBuddy(m_sliders[kToBar]);
     for (const auto& [id, bar] : {std::pair{kFromEdit, kFromBar}, std::pair{kToEdit, kToBar}}) {
         auto* edit = new QSpinBox(this);
         edit->setGeometry(205, id == kFromEdit ? 124 : 156, 60, 22);

@@ -15,18 +15,26 @@ namespace fe = fill_effects;
 CHatchDlg::CHatchDlg(CFontstyle& working, QWidget* parent) : QWidget(parent), m_working(working)
 {
     setObjectName(QStringLiteral("CHatchDlg"));
-    (new QLabel(QStringLiteral("图案(&T)"), this))->setGeometry(5, 8, 80, 18);
+    // Alt+T takes the focus to the tiles.
+    setFocusPolicy(Qt::StrongFocus);
+    auto* tiles = new QLabel(QStringLiteral("图案(&T)"), this);
+    tiles->setGeometry(5, 8, 80, 18);
+    tiles->setBuddy(this);
     m_name = new QLabel(this);
     m_name->setGeometry(5, 180, 270, 22);
     m_name->setAlignment(Qt::AlignCenter);
     m_name->setStyleSheet(QStringLiteral("border: 1px solid rgb(127, 157, 185);"));
-    (new QLabel(QStringLiteral("前景(&F)"), this))->setGeometry(12, 240, 80, 18);
-    (new QLabel(QStringLiteral(" 背景(&B)"), this))->setGeometry(147, 240, 80, 18);
+    auto* foreground = new QLabel(QStringLiteral("前景(&F)"), this);
+    foreground->setGeometry(12, 240, 80, 18);
+    auto* background = new QLabel(QStringLiteral(" 背景(&B)"), this);
+    background->setGeometry(147, 240, 80, 18);
     m_colours = new FillPageColours(this, working, CFontstyle::kHatchFill,
                                     {FillPageColours::Spec{QRect(12, 260, 120, 22), ComboSample::HatchForeground, 4,
                                                            ColorMenuModel::TargetHatchForeground, QPoint(12, 283)},
                                      FillPageColours::Spec{QRect(147, 260, 120, 22), ComboSample::HatchBackground, 0,
                                                            ColorMenuModel::TargetHatchBackground, QPoint(147, 283)}});
+    foreground->setBuddy(m_colours->Button(0));
+    background->setBuddy(m_colours->Button(1));
     refreshName();
     connect(m_colours, &FillPageColours::changed, this, [this] {
         update();

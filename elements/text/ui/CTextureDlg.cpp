@@ -19,7 +19,11 @@ namespace fe = fill_effects;
 CTextureDlg::CTextureDlg(CFontstyle& working, QWidget* parent) : QWidget(parent), m_working(working)
 {
     setObjectName(QStringLiteral("CTextureDlg"));
-    (new QLabel(QStringLiteral("图案(&T)"), this))->setGeometry(10, 8, 80, 18);
+    // Alt+T takes the focus to the tiles.
+    setFocusPolicy(Qt::StrongFocus);
+    auto* tiles = new QLabel(QStringLiteral("图案(&T)"), this);
+    tiles->setGeometry(10, 8, 80, 18);
+    tiles->setBuddy(this);
     m_name = new QLabel(this);
     m_name->setGeometry(10, 276, 238, 22);
     m_name->setAlignment(Qt::AlignCenter);
