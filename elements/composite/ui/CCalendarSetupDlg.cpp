@@ -2,11 +2,11 @@
 
 #include "document/CEnvParam.h"
 #include "document/CFontstyle.h"
+#include "elements/text/ui/CColorMenu.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QFontDatabase>
@@ -15,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -121,25 +120,6 @@ QComboBox* listOf(std::initializer_list<const char*> entries)
 CCalendarSetupDlg::CCalendarSetupDlg(CalendarSetupHost* host, QWidget* parent) : QDialog(parent), m_setup(host)
 {
     setWindowTitle(u("日历参数设定"));
-    m_chooseColor = [this](const QColor& current, const QString& title) -> std::optional<QColor> {
-        const QColor chosen = QColorDialog::getColor(current, this, title);
-        return chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt;
-    };
-    m_chooseFill = [this](const CFontstyle& current, QWidget* button) -> std::optional<QColor> {
-        QMenu menu(this);
-        QAction* none = menu.addAction(u("无填充颜色"));
-        QAction* more = menu.addAction(u("其它颜色..."));
-        QAction* picked = menu.exec(button->mapToGlobal(QPoint(0, button->height())));
-        if (picked == none)
-            return QColor();
-        if (picked == more) {
-            const QColor chosen =
-                QColorDialog::getColor(CFontstyle::ColorFromRef(current.m_fillColor, 255), this, u("背景"));
-            if (chosen.isValid())
-                return chosen;
-        }
-        return std::nullopt;
-    };
     build();
 }
 
@@ -430,6 +410,13 @@ void CCalendarSetupDlg::chooseColor(CalendarSetup::ColorButton button, int id)
     const tagCALENDARPARAM& p = CalendarSetup::Block();
     const COLORREF current[] = {p.titleColor, p.weekdayColor, p.dayColor, p.saturdayColor, p.sundayColor, p.gridColor};
     auto* control = qobject_cast<QPushButton*>(Control(id));
+    if (!m_chooseColor) {
+        openColorPopup(int(button), control, false, [this, button, id](const CFontstyle& chosen) {
+            m_setup.SetColor(button, chosen.m_fillColor);
+            showColorSample(id, chosen.m_fillColor);
+        });
+        return;
+    }
     const std::optional<QColor> chosen =
         m_chooseColor(CFontstyle::ColorFromRef(current[button], 255), control ? control->text() : QString());
     if (!chosen)
@@ -445,6 +432,15 @@ void CCalendarSetupDlg::chooseFill(int area, int id)
     CFontstyle style;
     if (const CFontstyle* current = p.areaStyle[size_t(area)].get())
         style.CopyFrom(*current);
+    if (!m_chooseFill) {
+        if (Env().m_pCurrentStyle)
+            Env().m_pCurrentStyle->CopyFrom(style);
+        openColorPopup(6 + area, Control(id), true, [this, area, id](const CFontstyle& chosen) {
+            m_setup.SetAreaStyle(area, chosen);
+            showFillSample(id, chosen);
+        });
+        return;
+    }
     const std::optional<QColor> chosen = m_chooseFill(style, Control(id));
     if (!chosen)
         return;
@@ -456,6 +452,35 @@ void CCalendarSetupDlg::chooseFill(int area, int id)
     }
     m_setup.SetAreaStyle(area, style);
     showFillSample(id, style);
+}
+
+CColorMenu* CCalendarSetupDlg::ColorPopup(int slot) const
+{
+    return slot >= 0 && slot < int(m_popups.size()) ? m_popups[std::size_t(slot)].data() : nullptr;
+}
+
+void CCalendarSetupDlg::openColorPopup(int slot, QWidget* button, bool fill,
+                                       std::function<void(const CFontstyle&)> take)
+{
+    QPointer<CColorMenu>& popup = m_popups[std::size_t(slot)];
+    if (!popup) {
+        popup = new CColorMenu(this);
+        SetupColorMenu({fill ? 1 : 0, 1, 1, 1, fill ? 1 : 0, 0}, popup,
+                       {u("无填充颜色"), u("其它颜色..."), u("填充效果..."), u("背景")},
+                       fill ? MakeColorRef(255, 255, 255) : MakeColorRef(0, 0, 0), ColorMenuModel::TargetFill);
+        connect(popup, &CColorMenu::closed, this, [this, slot, take = std::move(take)](int, int outcome) {
+            m_popups[std::size_t(slot)] = nullptr;
+            CEnvParam& env = Env();
+            if (outcome == ColorMenuModel::Nothing || !env.m_pCurrentStyle)
+                return;
+            take(*env.m_pCurrentStyle);
+            // The dialog took the pick; it is no change of the format controls.
+            env.m_styleChanged = 0;
+            env.m_changeFlags.fill(0);
+        });
+    }
+    const QWidget* anchor = button ? button : this;
+    popup->ShowAt(anchor->mapToGlobal(QPoint(0, anchor->height())));
 }
 
 void CCalendarSetupDlg::onDefaults()

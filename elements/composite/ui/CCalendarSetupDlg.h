@@ -4,10 +4,13 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QPointer>
 
+#include <array>
 #include <functional>
 #include <optional>
 
+class CColorMenu;
 class CFontstyle;
 class QAbstractButton;
 class QComboBox;
@@ -37,10 +40,13 @@ public:
     int exec() override;
 
     QWidget* Control(int id) const;
-    // Tests and the program may replace the colour dialogs.
+    // Without choosers the colour and fill buttons open the colour popups
+    // (ColorPopup); tests may answer with choosers instead.
     void SetColorChooser(ColorChooser chooser) { m_chooseColor = std::move(chooser); }
     void SetFillChooser(FillChooser chooser) { m_chooseFill = std::move(chooser); }
     CalendarSetup& Setup() { return m_setup; }
+    // The open popup of a colour button (0..5) or fill button (6..8), or null.
+    CColorMenu* ColorPopup(int slot) const;
 
 public slots:
     void accept() override;
@@ -55,10 +61,14 @@ private:
     void onDefaults();
     void chooseColor(CalendarSetup::ColorButton button, int id);
     void chooseFill(int area, int id);
+    // Opens (or shows again) the popup of a button; take runs after a pick
+    // with the colour or fill the popup wrote into the current style.
+    void openColorPopup(int slot, QWidget* button, bool fill, std::function<void(const CFontstyle&)> take);
     template <class W> W* add(W* widget, int id);
 
     CalendarSetup m_setup;
     ColorChooser m_chooseColor;
     FillChooser m_chooseFill;
+    std::array<QPointer<CColorMenu>, 9> m_popups;
     bool m_showing = false;
 };

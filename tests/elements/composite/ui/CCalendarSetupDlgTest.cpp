@@ -2,12 +2,15 @@
 #include "MessageRecorder.h"
 
 #include "elements/composite/ui/CCalendarSetupDlg.h"
+#include "elements/text/ui/CColorButton.h"
+#include "elements/text/ui/CColorMenu.h"
 #include "platform/Messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -150,4 +153,35 @@ TEST_F(CalendarSetupDialog, DefaultsAskFirst)
     EXPECT_EQ(messages.Messages().value(0), QString::fromUtf8("是否要放弃所作的日历参数修改并重置成缺省参数值?"));
     EXPECT_EQ(Block().dayFont, "Arial");
     EXPECT_EQ(host.undoSteps, 1);
+}
+
+// Without choosers the buttons open the shared colour popups: text colours
+// without the no-fill and fill-effects entries, area fills with them.
+TEST_F(CalendarSetupDialog, ColourAndFillButtonsOpenTheColourPopups)
+{
+    CCalendarSetupDlg dialog(&host);
+    QTimer::singleShot(0, &dialog, [&] {
+        QTest::mouseClick(control<QPushButton>(dialog, 1049), Qt::LeftButton); // "周日"
+        QPointer<CColorMenu> popup = dialog.ColorPopup(CalendarSetup::SundayColor);
+        ASSERT_TRUE(popup);
+        EXPECT_TRUE(popup->isVisible());
+        EXPECT_EQ(popup->height(), 201);
+        EXPECT_EQ(popup->Button(ColorMenuModel::IdNoColor), nullptr);
+        EXPECT_EQ(popup->Button(ColorMenuModel::IdFillEffects), nullptr);
+        QTest::mouseClick(popup->Button(519), Qt::LeftButton);
+        const COLORREF picked = Env().m_themeColors[7];
+        EXPECT_EQ(Block().sundayColor, picked);
+        EXPECT_EQ(calendar->m_cells[1]->GetCharStyle(0, 0).m_fillColor, picked);
+        EXPECT_EQ(dialog.ColorPopup(CalendarSetup::SundayColor), nullptr) << "forgotten once it closed";
+        EXPECT_EQ(Env().m_styleChanged, 0);
+
+        QTest::mouseClick(control<QPushButton>(dialog, 1030), Qt::LeftButton); // day area fill
+        popup = dialog.ColorPopup(8);
+        ASSERT_TRUE(popup);
+        EXPECT_EQ(popup->height(), 244);
+        QTest::mouseClick(popup->Button(ColorMenuModel::IdNoColor), Qt::LeftButton);
+        EXPECT_EQ(calendar->m_areaStyle[2].m_fillMode, CFontstyle::kNoFill);
+        QTest::mouseClick(control<QPushButton>(dialog, 1), Qt::LeftButton);
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
 }
