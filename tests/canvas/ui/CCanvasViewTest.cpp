@@ -317,6 +317,7 @@ TEST(CanvasView, EditsAPhotoThroughItsDialogAndUndoesIt)
               QRectF(175, 100, 50, 100))
         << "the turned photo fitted into the old frame";
     EXPECT_EQ(c.m_undoPos, undos + 1);
+    const std::string editedName = edited.m_name;
     f.view->viewport()->repaint();
     QColor shown(f.Shot().pixel(200, 150));
     EXPECT_NEAR(shown.red(), shown.green(), 3) << "grey";
@@ -328,5 +329,8 @@ TEST(CanvasView, EditsAPhotoThroughItsDialogAndUndoesIt)
     shown = QColor(f.Shot().pixel(150, 150));
     EXPECT_GT(shown.red(), 240);
     EXPECT_LT(shown.green(), 60);
+    c.Redo();
+    EXPECT_EQ(c.m_elements[0]->m_name, editedName) << "redo brings the edited picture back";
+    EXPECT_EQ(c.m_elements[0]->m_pixelWidth, 32);
     SetDocumentWorkingStorage(nullptr);
 }
