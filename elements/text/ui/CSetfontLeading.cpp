@@ -3,6 +3,7 @@
 #include "document/CEnvParam.h"
 #include "document/CFontstyle.h"
 #include "elements/text/SpacingPresets.h"
+#include "elements/text/ui/DialogButtonRow.h"
 #include "platform/Messages.h"
 
 #include <QComboBox>
@@ -63,18 +64,7 @@ CSetfontLeading::CSetfontLeading(QWidget* parent) : QDialog(parent)
         });
     }
     top->addLayout(grid);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("确定"));
-    ok->setObjectName(QStringLiteral("ctl1"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("取消"));
-    cancel->setObjectName(QStringLiteral("ctl2"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    top->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &CSetfontLeading::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    AddOkCancelRow(top, this);
 }
 
 QWidget* CSetfontLeading::Control(int id) const

@@ -2,6 +2,7 @@
 
 #include "document/CRendImage.h"
 #include "elements/text/SolidEffectPresets.h"
+#include "elements/text/ui/DialogButtonRow.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -35,23 +36,11 @@ CSolidEffect::CSolidEffect(CRendImage* element, std::function<void()> redraw, QW
         m_edits[std::size_t(i)] = edit;
     }
     top->addLayout(grid);
-    auto* buttons = new QHBoxLayout;
     auto* previewButton = new QPushButton(QStringLiteral("预览"));
     previewButton->setObjectName(QStringLiteral("ctl1020"));
-    buttons->addWidget(previewButton);
-    buttons->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("确定"));
-    ok->setObjectName(QStringLiteral("ctl1"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("取消"));
-    cancel->setObjectName(QStringLiteral("ctl2"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    top->addLayout(buttons);
+    AddOkCancelRow(top, this)->insertWidget(0, previewButton);
     connect(m_presets, &QComboBox::activated, this, &CSolidEffect::choosePreset);
     connect(previewButton, &QPushButton::clicked, this, &CSolidEffect::preview);
-    connect(ok, &QPushButton::clicked, this, &CSolidEffect::accept);
-    connect(cancel, &QPushButton::clicked, this, &CSolidEffect::reject);
 }
 
 QWidget* CSolidEffect::Control(int id) const

@@ -1,8 +1,9 @@
 #include "elements/text/ui/CTransparentDlg.h"
 
+#include "elements/text/ui/DialogButtonRow.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -23,18 +24,7 @@ CTransparentDlg::CTransparentDlg(int transparency, QWidget* parent) : QDialog(pa
     row->addWidget(m_edit);
     row->addWidget(new QLabel(QStringLiteral("%")));
     top->addLayout(row);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("确定"));
-    ok->setObjectName(QStringLiteral("ctl1"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("取消"));
-    cancel->setObjectName(QStringLiteral("ctl2"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    top->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    AddOkCancelRow(top, this);
 }
 
 int CTransparentDlg::Transparency() const
