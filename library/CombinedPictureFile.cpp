@@ -17,9 +17,6 @@
 
 namespace {
 
-// Pictures made for thumbnails stay small.
-constexpr int kMaxSide = 4096;
-
 // null when the file is missing or of another format; *damaged tells a
 // damaged one.
 std::unique_ptr<CBlockImage> ReadCombinedPicture(const QString& path, platform::NamedStorage* storage, bool* damaged)
@@ -73,12 +70,11 @@ std::unique_ptr<CBlockImage> LoadCombinedPicture(const QString& path)
 
 QImage RenderCombinedPicture(const QString& path, int x, int y, int width, int height)
 {
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
+    if (!IsThumbnailSize(width, height))
         return {};
-    std::unique_ptr<platform::NamedStorage> scratch = platform::NamedStorage::CreateTemporary(QStringLiteral("thumb"));
+    const ScratchPictures scratch;
     if (!scratch)
         return {};
-    ScopedWorkingStorage pictures(scratch.get());
     bool damaged = false;
     std::unique_ptr<CBlockImage> group = ReadCombinedPicture(path, scratch.get(), &damaged);
     if (!group)

@@ -5,6 +5,7 @@
 #include "document/RectFitting.h"
 #include "library/CombinedPictureFile.h"
 #include "library/PictureTemplateFile.h"
+#include "library/TemplateReading.h"
 #include "platform/Gbk.h"
 #include "platform/RegularFile.h"
 
@@ -13,8 +14,6 @@
 #include <QPainter>
 
 namespace {
-
-constexpr int kMaxSide = 4096;
 
 // The picture decoded no larger than it is shown.
 QImage DecodeReduced(const QString& path, int width, int height)
@@ -33,7 +32,7 @@ QImage DecodeReduced(const QString& path, int width, int height)
 
 QImage MakeFileThumbnail(const QString& path, int width, int height, QImage::Format format, int kind)
 {
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || format == QImage::Format_Invalid)
+    if (!IsThumbnailSize(width, height) || format == QImage::Format_Invalid)
         return {};
     QImage result(width, height, format);
     result.fill(Qt::white);

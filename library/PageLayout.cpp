@@ -112,6 +112,6 @@ PageLayoutTexts PageLayout::Texts() const
 {
     using dialog_numbers::FormatReal;
     const PageLayoutValues& v = m_values;
-    return {FormatReal(v.photoWidth), FormatReal(v.photoHeight), FormatReal(v.borderX), FormatReal(v.borderY),
+    return {FormatReal(v.photoWidth), FormatReal(v.photoHeight), FormatReal(v.borderX),     FormatReal(v.borderY),
             FormatReal(v.spacingX),   FormatReal(v.spacingY),    QString::number(v.across), QString::number(v.down)};
 }

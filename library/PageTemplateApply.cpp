@@ -99,8 +99,8 @@ void AddTemplateSlots(CCanvasUndo& page, std::vector<std::unique_ptr<CModelArea>
         const float d = half ? page.m_pageWidth / 2 : page.m_pageWidth;
         const float e = page.m_pageHeight;
         const QRectF into = FitRectFKeepAspect(0.0f, 0.0f, d, e, slot->m_designWidth, slot->m_designHeight);
-        const QRectF mapped = slot->MapRectInto(float(into.x()), float(into.y()), float(into.width()),
-                                                float(into.height()));
+        const QRectF mapped =
+            slot->MapRectInto(float(into.x()), float(into.y()), float(into.width()), float(into.height()));
         slot->m_x = float(mapped.x()) + (half && side == 2 ? d : 0.0f);
         slot->m_y = float(mapped.y());
         slot->m_width = float(mapped.width());
@@ -157,9 +157,8 @@ int ApplyPageTemplate(const TemplateTarget& target, const QString& path, int cat
         if (wholePage) {
             page.m_templateSlots.clear();
         } else {
-            std::erase_if(page.m_templateSlots, [&](const auto& slot) {
-                return !slot || slot->m_layoutCode != 3 || slot->m_side == side;
-            });
+            std::erase_if(page.m_templateSlots,
+                          [&](const auto& slot) { return !slot || slot->m_layoutCode != 3 || slot->m_side == side; });
         }
         for (auto& element : page.m_elements) {
             if (element && IsReplaced(ElementOrigin(*element), wholePage, side, general))
@@ -191,8 +190,7 @@ int ApplyPageTemplate(const TemplateTarget& target, const QString& path, int cat
     const int top = TopLayer(page);
     AddTemplateSlots(page, std::move(read.m_templateSlots), side, top, doublePages);
 
-    const QRectF fit =
-        FitRectFKeepAspect(0.0f, 0.0f, singleSide ? pw / 2 : pw, ph, t.pageWidth, t.pageHeight);
+    const QRectF fit = FitRectFKeepAspect(0.0f, 0.0f, singleSide ? pw / 2 : pw, ph, t.pageWidth, t.pageHeight);
     const float sx = t.pageWidth > kTiny ? float(fit.width()) / t.pageWidth : 1.0f;
     const float sy = t.pageHeight > kTiny ? float(fit.height()) / t.pageHeight : 1.0f;
     const float ox = float(fit.x()), oy = float(fit.y());

@@ -16,9 +16,9 @@ class NamedStorage;
 // Template origin codes of elements (their first reserved word): what put
 // them on the page.
 enum TemplateOrigin : int32_t {
-    kOriginOwn = -1,       // the user's own element
-    kOriginWholePage = 0,  // a whole-page template; 1 and 2 a single-side one on that half
-    kOriginGeneral = 10,   // added to the above for general templates
+    kOriginOwn = -1,      // the user's own element
+    kOriginWholePage = 0, // a whole-page template; 1 and 2 a single-side one on that half
+    kOriginGeneral = 10,  // added to the above for general templates
 };
 int32_t ElementOrigin(const class CRendImage& element);
 void SetElementOrigin(class CRendImage& element, int32_t origin);

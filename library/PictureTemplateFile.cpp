@@ -70,10 +70,9 @@ bool LoadPictureTemplateImages(QImage* bitmap, const QString& path)
 {
     if (!bitmap || bitmap->isNull())
         return false;
-    std::unique_ptr<platform::NamedStorage> scratch = platform::NamedStorage::CreateTemporary(QStringLiteral("thumb"));
+    const ScratchPictures scratch;
     if (!scratch)
         return false;
-    ScopedWorkingStorage pictures(scratch.get());
     PictureTemplate t;
     if (!ReadPictureTemplate(path, scratch.get(), t).Ok())
         return false;

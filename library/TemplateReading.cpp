@@ -1,5 +1,6 @@
 #include "library/TemplateReading.h"
 
+#include "document/CurrentWorkingStorage.h"
 #include "document/EmbeddedImageList.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -46,6 +47,23 @@ void ReadEmbeddedPictures(platform::ArchiveReader& ar, platform::NamedStorage* s
         newNames.push_back(entry.newName == entry.oldName ? std::string() : entry.newName);
         oldNames.push_back(std::move(entry.oldName));
     }
+}
+
+bool IsThumbnailSize(int width, int height)
+{
+    return width > 0 && height > 0 && width <= kMaxThumbnailSide && height <= kMaxThumbnailSide;
+}
+
+ScratchPictures::ScratchPictures() : m_storage(platform::NamedStorage::CreateTemporary(QStringLiteral("thumb")))
+{
+    if (m_storage)
+        m_scope = std::make_unique<ScopedWorkingStorage>(m_storage.get());
+}
+
+// The scope ends before its storage goes.
+ScratchPictures::~ScratchPictures()
+{
+    m_scope.reset();
 }
 
 void DropStreams(platform::NamedStorage* storage, const std::vector<std::string>& made)

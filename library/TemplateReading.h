@@ -5,11 +5,13 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class QFile;
+class ScopedWorkingStorage;
 
 namespace platform {
 class ArchiveReader;
@@ -45,4 +47,25 @@ QString TemplateDamageMessage(std::optional<platform::ArchiveCause> cause);
 void ReadEmbeddedPictures(platform::ArchiveReader& ar, platform::NamedStorage* storage,
                           std::vector<std::string>& oldNames, std::vector<std::string>& newNames,
                           std::vector<std::string>& made);
+// Thumbnails are small: a picture of a side beyond this is not drawn.
+constexpr int kMaxThumbnailSide = 4096;
+bool IsThumbnailSize(int width, int height);
+
+// A scratch storage of the call that takes a thumbnail's embedded pictures,
+// and from which the thread's picture references load while it lives; the
+// album's storage is never touched. Empty when it could not be made.
+class ScratchPictures {
+public:
+    ScratchPictures();
+    ~ScratchPictures();
+    ScratchPictures(const ScratchPictures&) = delete;
+    ScratchPictures& operator=(const ScratchPictures&) = delete;
+    platform::NamedStorage* get() const { return m_storage.get(); }
+    explicit operator bool() const { return m_storage != nullptr; }
+
+private:
+    std::unique_ptr<platform::NamedStorage> m_storage;
+    std::unique_ptr<ScopedWorkingStorage> m_scope;
+};
+
 void DropStreams(platform::NamedStorage* storage, const std::vector<std::string>& made);

@@ -5,6 +5,7 @@
 #include "document/PageRenderer.h"
 #include "document/RectFitting.h"
 #include "library/PageTemplateFile.h"
+#include "library/TemplateReading.h"
 #include "platform/NamedStorage.h"
 
 #include <QPainter>
@@ -12,21 +13,13 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// Thumbnails are small; a request beyond this is refused rather than drawn.
-constexpr int kMaxSide = 4096;
-
-} // namespace
-
 QImage RenderTemplateThumbnail(const QString& path, int width, int height)
 {
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
+    if (!IsThumbnailSize(width, height))
         return {};
-    std::unique_ptr<platform::NamedStorage> scratch = platform::NamedStorage::CreateTemporary(QStringLiteral("thumb"));
+    const ScratchPictures scratch;
     if (!scratch)
         return {};
-    ScopedWorkingStorage pictures(scratch.get());
     PageTemplate t;
     if (ReadPageTemplate(path, scratch.get(), t) != TemplateReadStatus::Read)
         return {};

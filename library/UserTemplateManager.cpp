@@ -143,8 +143,8 @@ int TemplateThumbnailWorker::Start(const QString& folder, const QStringList& nam
     return generation;
 }
 
-void TemplateThumbnailWorker::run(std::stop_token stop, const QString& folder, const QStringList& names,
-                                  int generation, int* rendered)
+void TemplateThumbnailWorker::run(std::stop_token stop, const QString& folder, const QStringList& names, int generation,
+                                  int* rendered)
 {
     const int count = static_cast<int>(names.size());
     std::vector<std::string> keys;

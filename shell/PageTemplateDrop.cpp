@@ -2,14 +2,14 @@
 
 #include "canvas/CanvasController.h"
 #include "canvas/CanvasTemplateReaders.h"
+#include "document/CCanvasUndo.h"
+#include "document/CurrentWorkingStorage.h"
 #include "document/LibraryDragText.h"
 #include "elements/shapes/CBlockImage.h"
 #include "library/CombinedPictureFile.h"
-#include "library/PictureTemplateFile.h"
-#include "document/CCanvasUndo.h"
-#include "document/CurrentWorkingStorage.h"
 #include "library/PageTemplateApply.h"
 #include "library/PageTemplateFile.h"
+#include "library/PictureTemplateFile.h"
 #include "platform/Messages.h"
 #include "shell/DocumentCommands.h"
 
@@ -33,8 +33,7 @@ void InstallCanvasTemplateReaders(DocumentCommands* documents)
     SetCanvasTemplateReaders(std::move(readers));
 }
 
-int DropPageTemplate(CanvasController& canvas, const QString& path, int category, int side,
-                     DocumentCommands* documents)
+int DropPageTemplate(CanvasController& canvas, const QString& path, int category, int side, DocumentCommands* documents)
 {
     if (documents) {
         const QString sample = FindSampleAlbum(path, category);

@@ -127,8 +127,8 @@ void CEditModel::OnDeleteTemplates()
     const QList<QListWidgetItem*> selected = m_list->selectedItems();
     if (selected.isEmpty())
         return;
-    if (platform::ShowMessage(QStringLiteral("是否永久删除用户模板(Y/N)?"), platform::MB_YESNO | platform::MB_ICONQUESTION) !=
-        platform::IDYES)
+    if (platform::ShowMessage(QStringLiteral("是否永久删除用户模板(Y/N)?"),
+                              platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
         return;
     QStringList names;
     for (int i = 0; i < m_list->count(); ++i) {

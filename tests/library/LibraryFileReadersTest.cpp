@@ -134,8 +134,8 @@ TEST_F(LibraryFileReadersTest, PictureTemplateGivesTheElementItsMaskFrameAndTran
 
     // Without the picture list the references stay as they are.
     CRendImage other;
-    ASSERT_TRUE(LoadPictureTemplate(other, Write("b.pmf", PictureTemplateBytes(0, 0, StreamRef("x.png"),
-                                                                               StreamRef("y.png"), {}))));
+    ASSERT_TRUE(LoadPictureTemplate(
+        other, Write("b.pmf", PictureTemplateBytes(0, 0, StreamRef("x.png"), StreamRef("y.png"), {}))));
     EXPECT_EQ(other.m_mask.m_name, "x.png");
     EXPECT_EQ(other.m_frame.m_name, "y.png");
     EXPECT_TRUE(m_messages.Messages().isEmpty());
@@ -163,8 +163,8 @@ TEST_F(LibraryFileReadersTest, PictureTemplateImagesFrameMaskAndFade)
     QImage mask(20, 20, QImage::Format_RGB32);
     mask.fill(Qt::white);
     QPainter(&mask).fillRect(0, 0, 10, 20, Qt::black);
-    const QString path = Write("c.pmf", PictureTemplateBytes(50, 2, StreamRef("mask.png"), CResImage(),
-                                                             {{"mask.png", 2, PngOf(mask)}}));
+    const QString path =
+        Write("c.pmf", PictureTemplateBytes(50, 2, StreamRef("mask.png"), CResImage(), {{"mask.png", 2, PngOf(mask)}}));
     QImage bitmap(20, 20, QImage::Format_ARGB32);
     bitmap.fill(QColor::fromRgba(kPictureTemplateGrey));
     ASSERT_TRUE(LoadPictureTemplateImages(&bitmap, path));
@@ -252,8 +252,8 @@ TEST_F(LibraryFileReadersTest, FileThumbnailsFitTheirPictures)
     EXPECT_EQ(broken.pixel(30, 20), qRgb(255, 255, 255));
 
     // A picture template: the grey square under its mask (here: all shown).
-    const QString pmf = Write("t.pmf", PictureTemplateBytes(0, 2, StreamRef("w.png"), CResImage(),
-                                                            {{"w.png", 2, Solid(4, 4, Qt::white)}}));
+    const QString pmf = Write(
+        "t.pmf", PictureTemplateBytes(0, 2, StreamRef("w.png"), CResImage(), {{"w.png", 2, Solid(4, 4, Qt::white)}}));
     const QImage templ = MakeFileThumbnail(pmf, 40, 40, QImage::Format_RGB32, 9);
     EXPECT_EQ(templ.pixel(20, 20), kPictureTemplateGrey);
 }

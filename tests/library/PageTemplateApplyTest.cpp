@@ -89,14 +89,10 @@ TEST_F(PageTemplateApplyTest, RemovalByPageKindAndSide)
         const char* slotsLeft;
     };
     const Case cases[] = {
-        {true, 1, -1, 1, "0,1,2,10,11,12", ""},
-        {true, 3, 12, 2, "10,11,12", ""},
-        {false, 5, 0, 1, "0,1,2,10,11,12", ""},
-        {false, 4, 10, 1, "10,11,12", ""},
-        {false, 3, -1, 1, "0,1,10,11", "3:2 "},
-        {false, 3, -1, 2, "0,2,10,12", "3:1 "},
-        {false, 3, 11, 2, "10,12", "3:1 "},
-        {false, 1, -1, 2, "", "3:1 3:2 4:1 "},
+        {true, 1, -1, 1, "0,1,2,10,11,12", ""}, {true, 3, 12, 2, "10,11,12", ""},
+        {false, 5, 0, 1, "0,1,2,10,11,12", ""}, {false, 4, 10, 1, "10,11,12", ""},
+        {false, 3, -1, 1, "0,1,10,11", "3:2 "}, {false, 3, -1, 2, "0,2,10,12", "3:1 "},
+        {false, 3, 11, 2, "10,12", "3:1 "},     {false, 1, -1, 2, "", "3:1 3:2 4:1 "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.singlePages << " kind " << c.kind << " cat " << c.category << " side "
@@ -179,16 +175,16 @@ TEST_F(PageTemplateApplyTest, BackgroundsBySideAndKind)
         float firstWidth;
     };
     const Case cases[] = {
-        {3, -1, 2, 0, false, true, false, 2, 0},     // one background over the spread goes
-        {3, -1, 2, 1, false, true, true, 2, 211},    // the left half stays
-        {3, -1, 1, 2, true, false, false, 1, 211},   // a side-1 template replaces the left one
-        {5, -1, 1, 1, true, true, false, 0, 421},    // a cover template takes both
-        {1, -1, 1, 0, false, false, true, 0, 421},   // an ordinary template keeps the page's
-        {5, 10, 1, 0, false, false, true, 0, 421},   // so does a general one
+        {3, -1, 2, 0, false, true, false, 2, 0},   // one background over the spread goes
+        {3, -1, 2, 1, false, true, true, 2, 211},  // the left half stays
+        {3, -1, 1, 2, true, false, false, 1, 211}, // a side-1 template replaces the left one
+        {5, -1, 1, 1, true, true, false, 0, 421},  // a cover template takes both
+        {1, -1, 1, 0, false, false, true, 0, 421}, // an ordinary template keeps the page's
+        {5, 10, 1, 0, false, false, true, 0, 421}, // so does a general one
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " cat " << c.category << " side " << c.side
-                                        << " split " << c.splitBefore);
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " cat " << c.category << " side " << c.side << " split "
+                                        << c.splitBefore);
         auto page = MakePage();
         page->m_backgroundMode = c.splitBefore;
         page->m_backgrounds[0] = MakeElement(0, 0, 420, 300);
@@ -289,10 +285,19 @@ TEST_F(PageTemplateApplyTest, ThumbnailIsFittedAndFramed)
         QRgb colour;
     };
     // The page (0, 25, 100, 50) fitted; the frame's lines at 2, 96, 25, 75.
-    for (const Pixel& p : {Pixel{50, 50, red}, {50, 10, white}, {50, 90, white}, {0, 50, red}, {1, 50, kTemplateFrameColour},
-                           {3, 50, kTemplateFrameColour}, {4, 50, red}, {96, 50, kTemplateFrameColour},
-                           {98, 50, red}, {99, 50, red}, {50, 25, kTemplateFrameColour},
-                           {50, 75, kTemplateFrameColour}, {50, 77, white}})
+    for (const Pixel& p : {Pixel{50, 50, red},
+                           {50, 10, white},
+                           {50, 90, white},
+                           {0, 50, red},
+                           {1, 50, kTemplateFrameColour},
+                           {3, 50, kTemplateFrameColour},
+                           {4, 50, red},
+                           {96, 50, kTemplateFrameColour},
+                           {98, 50, red},
+                           {99, 50, red},
+                           {50, 25, kTemplateFrameColour},
+                           {50, 75, kTemplateFrameColour},
+                           {50, 77, white}})
         EXPECT_EQ(thumb.pixel(p.x, p.y), p.colour) << p.x << "," << p.y;
     EXPECT_TRUE(RenderTemplateThumbnail(m_dir.filePath("none.mbk"), 100, 100).isNull());
     EXPECT_TRUE(m_messages.Messages().isEmpty());

@@ -101,9 +101,9 @@ TEST(UserTemplateManager, WorkerCachesThumbnailsAndReusesThem)
     auto [labels, rendered] = RunWorker(dir.path(), names);
     EXPECT_EQ(rendered, 4);
     EXPECT_EQ(labels, (std::map<int, QString>{{0, QStringLiteral("封面模板")},
-                                               {1, QStringLiteral("单面模板")},
-                                               {2, QStringLiteral("照片模板")},
-                                               {3, QString()}}));
+                                              {1, QStringLiteral("单面模板")},
+                                              {2, QStringLiteral("照片模板")},
+                                              {3, QString()}}));
     const QString cache = dir.filePath(QString::fromLatin1(UserTemplateManager::kCacheFile));
     auto storage = platform::NamedStorage::CreateTemporary();
     std::vector<int> missing(4, 1);

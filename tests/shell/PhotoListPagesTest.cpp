@@ -53,7 +53,9 @@ TEST(PhotoListPages, EachLineFillsItsSlot)
     WriteBytesTo(dir.filePath("half.mbk"), TemplateBytes(spec));
     const QByteArray cut = TemplateBytes(spec);
     WriteBytesTo(dir.filePath("cut.mbk"), cut.left(cut.size() - 4));
-    auto stored = [&](const char* name) { return platform::LocalPathToStored(dir.filePath(QString::fromLatin1(name))); };
+    auto stored = [&](const char* name) {
+        return platform::LocalPathToStored(dir.filePath(QString::fromLatin1(name)));
+    };
 
     CAlbumData album; // 20 pages on spreads: 12 slots
     album.ResetPages();
