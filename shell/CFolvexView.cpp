@@ -140,7 +140,6 @@ CFolvexView::CFolvexView(CFolvexDoc* document, int interfaceStyle, QWidget* pare
     env.m_pMainViewServices = this;
     m_imageList = new CImageListView(this, this);
     InstallThumbnailPane(m_imageList, m_imageList);
-    SetCommandHandler(114, [this] { OnShowAlbumPages(); });
     for (int command : PageNavigation::kCommands)
         SetCommandHandler(command, [this, command] { OnNavigate(command); });
     installDocumentCommands();
@@ -150,6 +149,7 @@ CFolvexView::CFolvexView(CFolvexDoc* document, int interfaceStyle, QWidget* pare
         SetCommandHandler(id, [this, id] { m_viewCommands.Run(id); });
     SetCommandHandler(179, [this] { m_cartoonPicker.Show(); });
     InstallPageColourPopup(*this);
+    installLibraryCommands();
 }
 
 int CFolvexView::ButtonZone(int id) const
@@ -542,6 +542,7 @@ void CFolvexView::createButtons()
             tab->m_faceColour = colour;
             tab->setFocusPolicy(Qt::NoFocus);
             const int command = kTabs[i].command;
+            tab->setProperty("command", command);
             connect(tab, &QAbstractButton::clicked, this, [this, command] { OnCommand(command); });
             (vertical ? m_verticalTabs : m_horizontalTabs)[std::size_t(i)] = tab;
         }

@@ -5,6 +5,7 @@
 #include "elements/outlines/GeometryHelpers.h"
 #include "shell/CartoonPickerHost.h"
 #include "shell/CommandReceiver.h"
+#include "shell/LibraryCommands.h"
 #include "shell/SystemSettings.h"
 #include "shell/ViewCommands.h"
 
@@ -48,7 +49,8 @@ class CFolvexView : public QWidget,
                     public CommandReceiver,
                     public CanvasHost,
                     public MainViewServices,
-                    public ViewCommandHost {
+                    public ViewCommandHost,
+                    public LibraryCommandHost {
     Q_OBJECT
 public:
     CFolvexView(CFolvexDoc* document, int interfaceStyle, QWidget* parent = nullptr);
@@ -165,6 +167,15 @@ public:
     // Navigation commands 145, 112, 113, 146.
     void OnNavigate(int command);
 
+    // ---- Resource library (CFolvexViewLibrary.cpp)
+    LibraryCommands& Library() { return m_library; }
+    void ListFolder(int kind, int category, const QString& folder, bool deletable, bool resetScroll) override;
+    void ShowAlbumPageList() override { OnShowAlbumPages(); }
+    void MarkListButtons(int command) override;
+    std::optional<QString> ChooseFolder(int kind, const QString& start) override;
+    std::optional<BackgroundChoice> ChooseBackground(int position, const QString& folder) override;
+    void ShowWebTemplatePage() override;
+
     // ---- Document commands and autosave (CFolvexViewDocument.cpp)
     DocumentCommands& Documents() { return *m_documentCommands; }
     // The file and property dialogs the commands open (tests answer them).
@@ -248,6 +259,7 @@ private:
     void installPagePreviews();
     // The format toolbar and the format dialogs the main view runs.
     void installFormatControls();
+    void installLibraryCommands();
     QColor interfaceColour() const;
 
     CFolvexDoc* m_document = nullptr;
@@ -257,6 +269,7 @@ private:
     std::unique_ptr<CanvasCommands> m_canvasCommands;
     std::unique_ptr<CanvasControllerServices> m_canvasAdapter;
     ViewCommands m_viewCommands{*this};
+    LibraryCommands m_library{*this};
     // Command 179's shape and balloon picker.
     CartoonPickerHost m_cartoonPicker{*this, [this] { return Controller(); }, [this](int id) { OnShapePicked(id); }};
     QPointer<QWidget> m_thumbnailPane;

@@ -1,0 +1,137 @@
+#include "library/CachedThumbnails.h"
+
+#include "document/ThumbCache.h"
+#include "platform/Gbk.h"
+#include "platform/NamedStorage.h"
+#include "platform/RegularFile.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace cached_thumbnails {
+
+namespace {
+
+QImage whiteImage(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+QByteArray jpegBytes(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
+} // namespace
+
+Result Run(const Job& job, std::stop_token stop, const Render& render, const Deliver& deliver)
+{
+    Result result;
+    const int count = static_cast<int>(job.names.size());
+    std::vector<std::string> keys;
+    keys.reserve(size_t(count));
+    for (const QString& name : job.names)
+        keys.push_back(platform::ToGbk(name));
+    std::vector<int> missing(size_t(count), 1);
+    std::vector<std::string> streams(static_cast<size_t>(count));
+    const bool cached = !job.cacheFile.isEmpty();
+    std::unique_ptr<platform::NamedStorage> storage;
+    if (cached) {
+        storage = platform::NamedStorage::CreateTemporary(QStringLiteral("thumbs"));
+        if (!storage)
+            return result;
+    }
+    // A damaged cache is written anew after the pass, never just dropped.
+    bool rewrite = cached && !job.readCache;
+    if (cached && job.readCache && QFile::exists(job.cacheFile) &&
+        !ReadThumbCacheFile(job.cacheFile, keys, missing, streams, storage.get())) {
+        std::fill(missing.begin(), missing.end(), 1);
+        std::fill(streams.begin(), streams.end(), std::string());
+        rewrite = true;
+    }
+    int i = 0;
+    for (; i < count && !stop.stop_requested(); ++i) {
+        QImage picture;
+        if (!missing[size_t(i)]) {
+            if (const std::unique_ptr<QFile> stream = storage->OpenStream(streams[size_t(i)]))
+                picture = QImage::fromData(stream->readAll());
+            if (picture.isNull()) {
+                streams[size_t(i)].clear();
+                rewrite = true;
+            }
+        }
+        if (picture.isNull()) {
+            picture = render(i);
+            ++result.rendered;
+            if (!picture.isNull() && cached && job.storeNew) {
+                const std::string name = "templatebitmap" + std::to_string(i);
+                if (std::unique_ptr<QFile> stream = storage->CreateStream(name)) {
+                    stream->write(jpegBytes(picture));
+                    streams[size_t(i)] = name;
+                    rewrite = true;
+                }
+            }
+        }
+        deliver(i, picture);
+    }
+    result.complete = i == count;
+    if (cached && job.storeNew && rewrite && result.complete) {
+        WriteThumbCacheFile(job.cacheFile, keys, streams, storage.get());
+        result.cacheWritten = true;
+    }
+    return result;
+}
+
+QImage MakeFileThumbnail(const QString& path, QSize full)
+{
+    QFile file;
+    if (!platform::OpenRegularFile(file, path))
+        return {};
+    QImageReader reader(&file);
+    reader.setAutoTransform(false);
+    const QSize size = reader.size();
+    // Large photos decode straight at the thumbnail's size.
+    if (size.isValid() && (size.width() > full.width() || size.height() > full.height()))
+        reader.setScaledSize(size.scaled(full, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        return {};
+    return FitOnWhite(picture, full);
+}
+
+QImage Placeholder(QSize size)
+{
+    QImage image = whiteImage(size);
+    QPainter p(&image);
+    p.setPen(QPen(Qt::black, 3));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(QPoint(0, 0), size).adjusted(3, 3, -3, -3));
+    return image;
+}
+
+QImage FitOnWhite(const QImage& picture, QSize size)
+{
+    QImage image = whiteImage(size);
+    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
+        return image;
+    const QSize fitted = picture.size().scaled(size, Qt::KeepAspectRatio);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRect target(QPoint((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2), fitted);
+    p.drawImage(target, picture);
+    return image;
+}
+
+} // namespace cached_thumbnails

@@ -1,0 +1,26 @@
+#include "library/LibraryNames.h"
+
+namespace library_names {
+
+bool IsRelativeBelow(std::string_view name)
+{
+    if (name.empty())
+        return true;
+    if (name.front() == '/' || name.front() == '\\')
+        return false;
+    if (name.size() >= 2 && name[1] == ':')
+        return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos)
+            end = name.size();
+        const std::string_view part = name.substr(start, end - start);
+        if (part == ".." || part == ".")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+} // namespace library_names

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string_view>
+
+// Names that come from outside (pack records, "Resource.ini" lines) and are
+// joined below a folder of the program.
+namespace library_names {
+
+// True for a name that stays below the folder it is joined to: not absolute
+// (no leading "/" or "\\", no drive "x:"), and no "." or ".." part between
+// either separator. The empty name is relative (it stands for the folder).
+bool IsRelativeBelow(std::string_view name);
+
+} // namespace library_names

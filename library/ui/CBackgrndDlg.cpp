@@ -1,0 +1,73 @@
+#include "library/ui/CBackgrndDlg.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+CBackgrndDlg::CBackgrndDlg(int position, const QString& folder, QWidget* parent)
+    : ChooserDialog(ChooserThumbnails::Chooser::Background, parent), m_position(position), m_folder(folder)
+{
+    m_kind = 1;
+    setObjectName(QStringLiteral("dialog492"));
+    setWindowTitle(QStringLiteral("选择背景图形"));
+    resize(760, 520);
+    auto* splitter = new QSplitter(this);
+    splitter->addWidget(Tree());
+    splitter->addWidget(List());
+    splitter->setStretchFactor(1, 3);
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel(QStringLiteral("位置(&P)"), this);
+    label->setObjectName(QStringLiteral("static1137"));
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, QColor(250, 250, 250));
+    label->setPalette(palette);
+    m_box = new QComboBox(this);
+    m_box->setObjectName(QStringLiteral("combo1063"));
+    // A sorted box: "居中", "拉伸", "平铺" in that order.
+    m_box->addItems({QStringLiteral("居中"), QStringLiteral("拉伸"), QStringLiteral("平铺")});
+    if (position >= 1 && position <= 3)
+        m_box->setCurrentIndex(position - 1);
+    label->setBuddy(m_box);
+    row->addWidget(label);
+    row->addWidget(m_box);
+    row->addStretch(1);
+    auto* buttons = new QDialogButtonBox(this);
+    m_ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    m_ok->setObjectName(QStringLiteral("button1"));
+    QPushButton* cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("button2"));
+    row->addWidget(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(splitter, 1);
+    layout->addLayout(row);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(List(), &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        m_chosenFile = QDir(Folder()).filePath(item->text());
+        m_ok->setEnabled(true);
+    });
+    // Another folder forgets the clicked file.
+    connect(this, &ChooserDialog::folderListed, this, [this] {
+        m_chosenFile.clear();
+        m_ok->setEnabled(false);
+    });
+    ShowFolder(folder);
+    m_ok->setEnabled(false);
+}
+
+void CBackgrndDlg::accept()
+{
+    if (m_chosenFile.isEmpty())
+        return;
+    m_position = m_box->currentIndex() + 1;
+    m_folder = Folder();
+    ChooserDialog::accept();
+}

@@ -1,0 +1,64 @@
+#include "library/ui/CDirSelectDlg.h"
+
+#include "platform/Messages.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+CDirSelectDlg::CDirSelectDlg(const QString& folder, int kind, QWidget* parent)
+    : ChooserDialog(ChooserThumbnails::Chooser::Folder, parent), m_folder(folder)
+{
+    m_kind = kind;
+    setObjectName(QStringLiteral("dialog141"));
+    setWindowTitle(QStringLiteral("选择图像目录"));
+    resize(760, 520);
+    auto* splitter = new QSplitter(this);
+    splitter->addWidget(Tree());
+    splitter->addWidget(List());
+    splitter->setStretchFactor(1, 3);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("当前图像目录："), this));
+    m_edit = new QLineEdit(this);
+    m_edit->setObjectName(QStringLiteral("edit990"));
+    row->addWidget(m_edit, 1);
+    auto* buttons = new QDialogButtonBox(this);
+    m_ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    m_ok->setObjectName(QStringLiteral("button1"));
+    QPushButton* cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("button2"));
+    row->addWidget(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(splitter, 1);
+    layout->addLayout(row);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(this, &ChooserDialog::folderListed, m_edit, &QLineEdit::setText);
+    // A typed folder is listed when the edit is left.
+    connect(m_edit, &QLineEdit::editingFinished, this, [this] {
+        const QString typed = m_edit->text().trimmed();
+        if (QFileInfo(typed).isDir() && QDir::cleanPath(typed) != Folder())
+            ShowFolder(typed);
+    });
+    ShowFolder(folder);
+}
+
+void CDirSelectDlg::accept()
+{
+    // The folder as shown or typed; a text that names no folder is refused.
+    const QString typed = m_edit->text().trimmed();
+    if (!QFileInfo(typed).isDir()) {
+        platform::ShowMessage(QStringLiteral("文件路径不正确!"), platform::MB_OK | platform::MB_ICONWARNING);
+        return;
+    }
+    m_folder = QDir::cleanPath(typed);
+    ChooserDialog::accept();
+}

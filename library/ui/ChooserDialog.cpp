@@ -1,0 +1,89 @@
+#include "library/ui/ChooserDialog.h"
+
+#include <QDir>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QPixmap>
+#include <QTreeView>
+
+ChooserDialog::ChooserDialog(ChooserThumbnails::Chooser chooser, QWidget* parent)
+    : QDialog(parent), m_worker(chooser)
+{
+    m_model = new QFileSystemModel(this);
+    m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    m_model->setRootPath(QDir::rootPath());
+    m_tree = new QTreeView(this);
+    m_tree->setObjectName(QStringLiteral("tree1023"));
+    m_tree->setModel(m_model);
+    m_tree->setHeaderHidden(true);
+    for (int column = 1; column < m_model->columnCount(); ++column)
+        m_tree->hideColumn(column);
+    m_tree->setContextMenuPolicy(Qt::NoContextMenu);
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("list1024"));
+    m_list->setViewMode(QListView::IconMode);
+    m_list->setIconSize(ChooserThumbnails::kItemSize);
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setMovement(QListView::Static);
+    m_list->setUniformItemSizes(true);
+    m_list->setGridSize(ChooserThumbnails::kItemSize + QSize(16, 28));
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
+        const QString path = m_model->filePath(index);
+        if (!path.isEmpty() && path != m_folder)
+            FillFileList(path);
+    });
+    connect(&m_worker, &ChooserThumbnails::thumbnailReady, this, &ChooserDialog::onThumbnail);
+    connect(&m_worker, &ChooserThumbnails::finished, this, [this](int generation, int rendered, bool complete) {
+        if (generation == m_worker.Generation())
+            emit thumbnailsDone(rendered, complete);
+    });
+}
+
+ChooserDialog::~ChooserDialog()
+{
+    m_worker.Stop();
+}
+
+void ChooserDialog::done(int result)
+{
+    // The pass ends before the dialog does.
+    m_worker.Stop();
+    QDialog::done(result);
+}
+
+void ChooserDialog::ShowFolder(const QString& folder)
+{
+    const QModelIndex index = m_model->index(folder);
+    if (index.isValid()) {
+        // The tree's selection change lists the folder (once).
+        m_folder = QDir::cleanPath(folder);
+        m_tree->setCurrentIndex(index);
+        m_tree->scrollTo(index);
+        m_folder.clear();
+    }
+    FillFileList(folder);
+}
+
+void ChooserDialog::FillFileList(const QString& folder)
+{
+    m_worker.Stop();
+    m_folder = QDir::cleanPath(folder);
+    m_files = ChooserThumbnails::ListFiles(m_folder, m_kind);
+    m_loaded = 0;
+    m_list->clear();
+    QPixmap blank(ChooserThumbnails::kItemSize);
+    blank.fill(QColor(240, 240, 240));
+    for (const QString& name : m_files)
+        m_list->addItem(new QListWidgetItem(QIcon(blank), name));
+    emit folderListed(m_folder);
+    m_worker.Start(m_folder, m_files, m_kind);
+}
+
+void ChooserDialog::onThumbnail(int generation, int item, const QImage& picture)
+{
+    if (generation != m_worker.Generation() || item < 0 || item >= m_list->count())
+        return;
+    m_list->item(item)->setIcon(QIcon(QPixmap::fromImage(picture)));
+    ++m_loaded;
+}

@@ -1,0 +1,99 @@
+#include "MessageRecorder.h"
+#include "tests/document/AlbumFixtures.h"
+#include "tests/shell/DocumentFakes.h"
+
+#include "library/ui/CDirSelectDlg.h"
+#include "shell/CFolvexApp.h"
+#include "shell/CFolvexView.h"
+#include "shell/CImageListView.h"
+#include "shell/CXPButton.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using velmora::test::MessageRecorder;
+
+namespace {
+
+// The real program offscreen: the library pane and its commands.
+class LibraryPane : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Env().ResetToConstructed();
+        doctest::ForgetRecoveryList();
+        Env().m_pLibraryServices = &library;
+        Env().m_chooseAlbumTypeAtStart = 0;
+        doctest::WriteFile(start.filePath(QStringLiteral("first.jpg")), doctest::JpegBytes(Qt::red, 300, 200));
+        Env().m_folders[0] = platform::LocalPathToStored(start.path());
+        ASSERT_TRUE(app.InitInstance({}, false));
+        view = app.View();
+        pane = view->ImageList();
+    }
+    void TearDown() override
+    {
+        Env().m_pLibraryServices = nullptr;
+        Env().m_folders.fill("c:\\");
+    }
+    bool thumbnailsArrive()
+    {
+        return QTest::qWaitFor([&] { return !pane->WorkerRunning() && pane->m_loadedCount == int(pane->m_files.size()); },
+                               10000);
+    }
+
+    QTemporaryDir start, photos;
+    MessageRecorder messages;
+    shelltest::FakeLibrary library;
+    CFolvexApp app;
+    CFolvexView* view = nullptr;
+    CImageListView* pane = nullptr;
+};
+
+TEST_F(LibraryPane, ThePhotoFolderIsListedAtStartAndAnotherCanBeChosen)
+{
+    EXPECT_EQ(pane->m_kind, 1);
+    EXPECT_EQ(pane->m_folder, start.path());
+    ASSERT_TRUE(thumbnailsArrive());
+    EXPECT_EQ(pane->m_files, QStringList{QStringLiteral("first.jpg")});
+
+    doctest::WriteFile(photos.filePath(QStringLiteral("海.jpg")), doctest::JpegBytes(Qt::blue, 400, 300));
+    doctest::WriteFile(photos.filePath(QStringLiteral("山.png")), doctest::PictureBytes(Qt::green, 200, 300, "PNG"));
+    // The list's folder button runs the folder chooser; the user types a folder and takes it.
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CDirSelectDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->FolderEdit()->setText(photos.path());
+        QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    });
+    view->OnCommand(33930);
+    EXPECT_EQ(pane->m_folder, QDir::cleanPath(photos.path()));
+    ASSERT_TRUE(thumbnailsArrive());
+    ASSERT_EQ(pane->m_files.size(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_FALSE(pane->Thumb(i).isNull());
+    EXPECT_EQ(platform::StoredPathToLocal(Env().m_folders[0]), QDir::cleanPath(photos.path()));
+    // A photo drags as its path and kind.
+    EXPECT_EQ(pane->DragText(0), QDir(photos.path()).filePath(pane->m_files[0]) + QStringLiteral(",1"));
+}
+
+TEST_F(LibraryPane, TabsSwitchTheListKind)
+{
+    QTest::mouseClick(view->VerticalTab(4), Qt::LeftButton);
+    EXPECT_EQ(view->ListKind(), 2);
+    EXPECT_EQ(pane->m_kind, 2);
+    EXPECT_TRUE(pane->m_folder.endsWith(QStringLiteral("illus/standard")));
+    EXPECT_EQ(view->VerticalTab(4)->m_variant, 2);
+    EXPECT_EQ(view->VerticalTab(0)->m_variant, 1);
+    QTest::mouseClick(view->HorizontalTab(1), Qt::LeftButton);
+    EXPECT_EQ(view->ListKind(), 5);
+    EXPECT_EQ(pane->m_kind, 5);
+    EXPECT_EQ(view->HorizontalTab(1)->m_variant, 2);
+}
+
+} // namespace
