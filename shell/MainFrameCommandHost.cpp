@@ -3,6 +3,8 @@
 #include "canvas/CanvasController.h"
 #include "elements/text/ui/CSetfontLeading.h"
 #include "elements/text/ui/CSolidEffect.h"
+#include "library/LibraryFolders.h"
+#include "library/PackFile.h"
 #include "platform/Messages.h"
 #include "shell/CFolvexView.h"
 #include "shell/CMainFrame.h"
@@ -179,13 +181,9 @@ void MainFrameCommandHost::RunSolidEffectDialog(CRendImage& element)
     dialog.exec();
 }
 
-bool MainFrameCommandHost::InstallTemplatePack(const QString&)
+bool MainFrameCommandHost::InstallTemplatePack(const QString& path)
 {
-    // The template pack installer belongs to the resource library, which is
-    // not built: nothing is installed.
-    platform::ShowMessage(QStringLiteral("本版本不能导入画册样板文件。"),
-                          platform::MB_OK | platform::MB_ICONINFORMATION);
-    return false;
+    return ::InstallTemplatePack(path, library_folders::Writable(QStringLiteral("template")), 0) == 1;
 }
 
 bool MainFrameCommandHost::ShowHtmlPage(const QString& path)

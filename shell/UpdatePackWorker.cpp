@@ -1,6 +1,7 @@
 #include "shell/UpdatePackWorker.h"
 
 #include "document/CEnvParam.h"
+#include "library/PackFile.h"
 #include "online/UpdatePackDownload.h"
 
 #include <QThread>
@@ -30,6 +31,7 @@ void UpdatePackWorker::Start(int version)
     env.m_updatePackVersion = version;
     UpdatePackJob job = UpdatePackJob::Installed();
     job.progress = &m_progress;
+    job.unpack = [](const QString& pack, const QString& destination) { return UnpackPackFile(pack, destination) == 1; };
     m_thread.reset(QThread::create([this, job, previous] {
         if (DownloadUpdatePackThread(job) == UpdatePackResult::Installed)
             return;
