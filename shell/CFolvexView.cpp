@@ -309,6 +309,8 @@ void CFolvexView::PaneCommand(int id)
 bool CFolvexView::ShowHtmlPage(const QString& path)
 {
     if (!m_htmlPane)
+        HtmlPane();
+    if (!m_htmlPane)
         return false;
     SetHtmlShown(true);
     QMetaObject::invokeMethod(m_htmlPane, "navigate", Q_ARG(QString, path));

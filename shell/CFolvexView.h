@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
 #include <array>
@@ -24,6 +25,7 @@ class CanvasControllerServices;
 class CanvasController;
 class CanvasServices;
 class CImageListView;
+class CResourceView;
 class InitViewThread;
 class DocumentCommandHost;
 class DocumentCommands;
@@ -175,6 +177,11 @@ public:
     std::optional<QString> ChooseFolder(int kind, const QString& start) override;
     std::optional<BackgroundChoice> ChooseBackground(int position, const QString& folder) override;
     void ShowWebTemplatePage() override;
+    // An album sample clicked in the HTML pane: downloaded, installed as a
+    // template pack, and the page templates listed again when shown.
+    void InstallSampleFrom(const QUrl& address);
+    // The HTML pane, made when first shown.
+    CResourceView* HtmlPane();
 
     // ---- Document commands and autosave (CFolvexViewDocument.cpp)
     DocumentCommands& Documents() { return *m_documentCommands; }

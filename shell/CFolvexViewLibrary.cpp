@@ -4,12 +4,17 @@
 #include "shell/CFolvexView.h"
 
 #include "document/CEnvParam.h"
+#include "document/RecoveryList.h"
 #include "library/LibraryFolders.h"
+#include "library/PackFile.h"
 #include "library/ui/CBackgrndDlg.h"
 #include "library/ui/CDirSelectDlg.h"
 #include "online/SystemInfoQueries.h"
+#include "online/ui/CGethttpFile.h"
 #include "platform/Gbk.h"
+#include "platform/ProgressState.h"
 #include "shell/CImageListView.h"
+#include "shell/CResourceView.h"
 #include "shell/CXPButton.h"
 
 void CFolvexView::installLibraryCommands()
@@ -65,5 +70,43 @@ std::optional<BackgroundChoice> CFolvexView::ChooseBackground(int position, cons
 
 void CFolvexView::ShowWebTemplatePage()
 {
-    ShowHtmlPage(platform::FromGbk(GetSystemInfoField("HttpTemplate")));
+    const QString address = platform::FromGbk(GetSystemInfoField("HttpTemplate")).trimmed();
+    const QUrl url(address);
+    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
+        return;
+    // Album samples are taken from the service's own page host only.
+    if (CResourceView* pane = HtmlPane())
+        pane->SetServiceHosts({url.host()});
+    ShowHtmlPage(address);
+}
+
+CResourceView* CFolvexView::HtmlPane()
+{
+    if (auto* pane = qobject_cast<CResourceView*>(m_htmlPane.data()))
+        return pane;
+    if (m_htmlPane)
+        return nullptr;
+    auto* pane = new CResourceView(this);
+    pane->m_installSample = [this](const QUrl& address) { InstallSampleFrom(address); };
+    connect(pane, &CResourceView::backRequested, this, [this] { OnCommand(CResourceView::kBackCommand); });
+    InstallHtmlPane(pane);
+    return pane;
+}
+
+void CFolvexView::InstallSampleFrom(const QUrl& address)
+{
+    platform::ProgressState state;
+    state.SetStatus(QStringLiteral("正在下载画册样册......"));
+    CGethttpFile download(this, &state);
+    download.m_remotePath = address.toString();
+    if (download.exec() != QDialog::Accepted)
+        return;
+    const QString file = download.m_localPath;
+    if (::InstallTemplatePack(file, library_folders::Writable(QStringLiteral("template")), 0) == 1 &&
+        m_listKind == 6) {
+        SetListKind(1);
+        OnCommand(115);
+    }
+    // The downloaded pack goes with the next clean-up of temporary files.
+    SetRecoveryListEntry(file, QString(), 0);
 }

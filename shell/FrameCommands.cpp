@@ -27,6 +27,7 @@ constexpr int kCommands[] = {
     IDC_INPUTTEMPLATE,
     ID_INPUTTEMPLATE_MENU,
     IDC_LOCALHELP,
+    IDC_BROWSE_WEB_TEMPLATE,
     ID_EDIT_UNDO,
     ID_EDIT_REDO,
     IDC_EDIT_ZUHE,
@@ -137,6 +138,9 @@ bool FrameCommands::Run(int id, int paletteIndex)
         break;
     case IDC_LOCALHELP:
         localHelp();
+        break;
+    case IDC_BROWSE_WEB_TEMPLATE:
+        m_host.ShowWebTemplatePage();
         break;
     case ID_EDIT_UNDO:
     case ID_EDIT_REDO:

@@ -63,6 +63,8 @@ public:
     // The main view shows a local page in its HTML pane; false when it
     // has no HTML pane.
     virtual bool ShowHtmlPage(const QString& path) = 0;
+    // The service's template page in the HTML pane.
+    virtual void ShowWebTemplatePage() = 0;
     // Tells the user (export failures).
     virtual void Report(const QString& message) = 0;
 };

@@ -191,6 +191,12 @@ bool MainFrameCommandHost::ShowHtmlPage(const QString& path)
     return m_frame.View() && m_frame.View()->ShowHtmlPage(path);
 }
 
+void MainFrameCommandHost::ShowWebTemplatePage()
+{
+    if (CFolvexView* view = m_frame.View())
+        view->ShowWebTemplatePage();
+}
+
 void MainFrameCommandHost::Report(const QString& message)
 {
     platform::ShowMessage(message, platform::MB_OK | platform::MB_ICONWARNING);

@@ -36,6 +36,7 @@ public:
     void RunSolidEffectDialog(CRendImage& element) override;
     bool InstallTemplatePack(const QString& path) override;
     bool ShowHtmlPage(const QString& path) override;
+    void ShowWebTemplatePage() override;
     void Report(const QString& message) override;
 
 private:

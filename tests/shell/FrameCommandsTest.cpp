@@ -70,6 +70,7 @@ public:
     void RunSolidEffectDialog(CRendImage&) override { log("3d dialog"); }
     bool InstallTemplatePack(const QString&) override { return false; }
     bool ShowHtmlPage(const QString&) override { return false; }
+    void ShowWebTemplatePage() override { log("web template page"); }
     void Report(const QString& message) override { log("report " + message.toStdString()); }
 
     std::vector<std::string> Take()
@@ -514,3 +515,9 @@ TEST_F(FrameCommandsTest, CalendarSettingsRebuildTheSelectedCalendar)
 }
 
 } // namespace
+
+TEST_F(FrameCommandsTest, TheWebTemplatePageGoesToTheHtmlPane)
+{
+    EXPECT_TRUE(commands.Run(IDC_BROWSE_WEB_TEMPLATE, -1));
+    EXPECT_EQ(host.Take(), std::vector<std::string>{"web template page"});
+}
