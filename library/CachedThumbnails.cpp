@@ -1,6 +1,8 @@
 #include "library/CachedThumbnails.h"
 
 #include "document/ThumbCache.h"
+#include "library/FileThumbnail.h"
+#include "library/TemplateThumbnail.h"
 #include "platform/Gbk.h"
 #include "platform/NamedStorage.h"
 #include "platform/RegularFile.h"
@@ -109,6 +111,15 @@ QImage MakeFileThumbnail(const QString& path, QSize full)
     if (picture.isNull())
         return {};
     return FitOnWhite(picture, full);
+}
+
+QImage RenderLibraryFile(const QString& path, int kind, QSize size)
+{
+    if (kind == 6)
+        return RenderTemplateThumbnail(path, size.width(), size.height());
+    if (kind == 9 || path.endsWith(QStringLiteral(".blk"), Qt::CaseInsensitive))
+        return ::MakeFileThumbnail(path, size.width(), size.height(), QImage::Format_RGB32, kind);
+    return MakeFileThumbnail(path, size);
 }
 
 QImage Placeholder(QSize size)

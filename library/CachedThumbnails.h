@@ -46,6 +46,10 @@ Result Run(const Job& job, std::stop_token stop, const Render& render, const Del
 // straight at that size); null when the file is no picture or no regular
 // file.
 QImage MakeFileThumbnail(const QString& path, QSize size = kFullSize);
+// A library file's thumbnail at size for a list of that resource kind: a
+// page template (kind 6) drawn, a combined picture or a picture template
+// rendered, any other file decoded as a picture; null when it gives none.
+QImage RenderLibraryFile(const QString& path, int kind, QSize size = kFullSize);
 // The picture scaled onto white at size, keeping its proportions.
 QImage FitOnWhite(const QImage& picture, QSize size);
 // White with a black frame: what a file that can't be shown gets.

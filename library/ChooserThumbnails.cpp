@@ -49,10 +49,9 @@ bool ChooserThumbnails::InProgramFolder(const QString& folder)
 
 QImage ChooserThumbnails::Render(const QString& path) const
 {
-    const bool combined = path.endsWith(QStringLiteral(".blk"), Qt::CaseInsensitive);
     if (m_chooser == Chooser::Background)
-        return combined ? QImage() : cached_thumbnails::MakeFileThumbnail(path, kItemSize);
-    return cached_thumbnails::MakeFileThumbnail(path, cached_thumbnails::kFullSize);
+        return cached_thumbnails::RenderLibraryFile(path, 1, kItemSize);
+    return cached_thumbnails::RenderLibraryFile(path, m_kind, cached_thumbnails::kFullSize);
 }
 
 void ChooserThumbnails::Stop()
@@ -68,6 +67,7 @@ int ChooserThumbnails::Start(const QString& folder, const QStringList& names, in
 {
     Stop();
     const int generation = ++m_generation;
+    m_kind = kind;
     cached_thumbnails::Job job;
     job.names = names;
     if (UsesCache(kind))

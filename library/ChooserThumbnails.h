@@ -53,6 +53,7 @@ signals:
 
 private:
     Chooser m_chooser;
+    int m_kind = 1; // of the running pass
     std::jthread m_thread;
     std::atomic<bool> m_running{false};
     int m_generation = 0;

@@ -4,8 +4,6 @@
 #include "document/CCanvasUndo.h"
 #include "document/PageRenderer.h"
 #include "library/CachedThumbnails.h"
-#include "library/FileThumbnail.h"
-#include "library/TemplateThumbnail.h"
 #include "platform/Gbk.h"
 #include "shell/ThumbnailLayout.h"
 #include "shell/ThumbnailListing.h"
@@ -107,16 +105,10 @@ void ThumbnailWorker::runFiles(std::stop_token stop, const FileJob& job, QSize s
     pass.names = job.names;
     pass.cacheFile = job.cacheFile;
     pass.readCache = !job.rebuildCache;
-    const bool templates = job.kind == ListPageTemplates;
     // A file that gives no picture shows the placeholder, which is not cached.
     const auto render = [&](int i) {
-        const QString path = ThumbnailListing::ItemPath(job.folder, job.names[i]);
-        const QSize full = ThumbnailLayout::kFullSize;
-        if (templates)
-            return RenderTemplateThumbnail(path, full.width(), full.height());
-        if (job.kind == ListPictureTemplates || path.endsWith(QStringLiteral(".blk"), Qt::CaseInsensitive))
-            return ::MakeFileThumbnail(path, full.width(), full.height(), QImage::Format_RGB32, job.kind);
-        return MakeFileThumbnail(path);
+        return cached_thumbnails::RenderLibraryFile(ThumbnailListing::ItemPath(job.folder, job.names[i]), job.kind,
+                                                    ThumbnailLayout::kFullSize);
     };
     cached_thumbnails::Run(pass, stop, render, [&](int i, const QImage& picture) {
         const QImage full = picture.isNull() ? Placeholder() : picture;
