@@ -526,6 +526,8 @@ public:
 private:
     // The exchange classes work on the page as the canvas's own input does.
     friend class CanvasDropTarget;
+    friend class ElementClipboard;
+    friend class PageTemplateWriter;
 
     CFolvexDoc* document() const;
     const CAlbumData* album() const;
@@ -560,6 +562,8 @@ private:
         int step = 0, offsetX = 0, offsetY = 0;
     };
     GridSnap gridSnap() const;
+    // One grid spacing in page units (0 without an album).
+    int gridStepUnits() const;
     void makeDragPicture();
     void moveStep(int flags, QPointF p);
     void moveRelease(int flags, QPointF p);

@@ -112,22 +112,6 @@ bool slotIsActive(const CModelArea& slot)
     return slot.m_reserved2 != 0;
 }
 
-void cloneOutline(const std::vector<std::unique_ptr<CFontElement>>& from, CRendImage& to)
-{
-    to.m_outline.clear();
-    for (const auto& o : from) {
-        if (o)
-            to.m_outline.push_back(o->Clone());
-    }
-}
-
-void cloneStyles(const std::vector<std::unique_ptr<CFontstyle>>& from, CRendImage& to)
-{
-    to.m_styles.clear();
-    for (const auto& s : from)
-        to.m_styles.push_back(s ? s->Clone() : std::make_unique<CFontstyle>());
-}
-
 } // namespace
 
 // ------------------------------------------------------------------ layer helpers
@@ -383,11 +367,11 @@ void CanvasController::dropIntoSlot(CRendImage& e, int slotIndex, QPointF p, int
         if (e.m_fitWidth != 0)
             e.m_legacyScale = float(R.width() / e.m_fitWidth);
         if (!slot.m_outline.empty()) {
-            cloneOutline(slot.m_outline, e);
+            CloneOutlineInto(slot.m_outline, e);
             e.m_clipCombineMode = slot.m_clipCombineMode;
         }
         if (!slot.m_styles.empty())
-            cloneStyles(slot.m_styles, e);
+            CloneStylesInto(slot.m_styles, e);
         if (!slot.m_mask.m_name.empty()) {
             e.ClearMask();
             CopyResImage(slot.m_mask, e.m_mask);
@@ -426,9 +410,9 @@ void CanvasController::replacePhoto(CRendImage& e, int otherIndex, int& side, QP
         e.FitImageRect(1, o.m_frameX, o.m_frameY, o.m_frameWidth, o.m_frameHeight);
         if (e.m_fitWidth != 0)
             e.m_legacyScale = o.m_frameWidth / e.m_fitWidth;
-        cloneOutline(o.m_outline, e);
+        CloneOutlineInto(o.m_outline, e);
         e.m_clipCombineMode = o.m_clipCombineMode;
-        cloneStyles(o.m_styles, e);
+        CloneStylesInto(o.m_styles, e);
         CopyResImage(o.m_mask, e.m_mask);
         CopyResImage(o.m_frame, e.m_frame);
     }
@@ -446,18 +430,25 @@ void CanvasController::replacePhoto(CRendImage& e, int otherIndex, int& side, QP
     moved = e.FrameCentre() - c0;
 }
 
+int CanvasController::gridStepUnits() const
+{
+    const CAlbumData* a = album();
+    if (!a)
+        return 0;
+    const IntRect& s = m_albumParam.m_spreadRect;
+    const double mm = m_albumParam.m_spreadHeight, dpi = a->m_resolutionY;
+    if (!(mm > 0) || !(dpi > 0))
+        return 0;
+    return static_cast<int>(std::trunc((s.bottom - s.top) * double(Env().m_gridStep) * 25.4 / mm / dpi));
+}
+
 CanvasController::GridSnap CanvasController::gridSnap() const
 {
     GridSnap g;
     const CRendImage* e = GetSelectedElement();
-    const CAlbumData* a = album();
-    if (!Env().m_useGrid || !e || !a)
+    if (!Env().m_useGrid || !e)
         return g;
-    const IntRect& s = m_albumParam.m_spreadRect;
-    const double mm = m_albumParam.m_spreadHeight, dpi = a->m_resolutionY;
-    if (!(mm > 0) || !(dpi > 0))
-        return g;
-    g.step = static_cast<int>(std::trunc((s.bottom - s.top) * double(Env().m_gridStep) * 25.4 / mm / dpi));
+    g.step = gridStepUnits();
     if (g.step <= 0)
         return g;
     g.offsetX = static_cast<int>(m_guideV) % g.step;

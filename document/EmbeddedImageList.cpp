@@ -43,11 +43,21 @@ bool EmbeddedImageList::WriteEntry(platform::ArchiveWriter& ar, const platform::
     return false;
 }
 
-EmbeddedImageList::Entry EmbeddedImageList::ReadEntry(platform::ArchiveReader& ar, platform::NamedStorage* storage)
+EmbeddedImageList::Entry EmbeddedImageList::ReadEntry(platform::ArchiveReader& ar, platform::NamedStorage* storage,
+                                                      bool keepStreams)
 {
     Entry e;
     e.oldName = ar.ReadString();
     e.kind = ar.ReadI32();
+    if (keepStreams && storage && e.kind == kStreamSource && storage->StreamExists(e.oldName)) {
+        const int32_t length = ar.ReadI32();
+        if (length < 0)
+            throw platform::ArchiveError(platform::ArchiveCause::BadFormat, "negative picture length");
+        ar.Require(length);
+        CopyArchiveBytes(ar, length, nullptr);
+        e.newName = e.oldName;
+        return e;
+    }
     if (!storage)
         e.newName = e.oldName;
     else if (e.kind == kFileSource)

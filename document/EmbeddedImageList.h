@@ -36,7 +36,9 @@ public:
                            int32_t kind);
     // One entry into a new stream of the storage: a file picture gets a name
     // made of the current time, a stream keeps its name; either is made unique.
-    static Entry ReadEntry(platform::ArchiveReader& ar, platform::NamedStorage* storage);
+    // keepStreams: the list was written from this storage, so a stream it
+    // still has is that picture; its bytes are skipped and its name kept.
+    static Entry ReadEntry(platform::ArchiveReader& ar, platform::NamedStorage* storage, bool keepStreams = false);
     // The count in front of the entries, bounded by the input.
     static int32_t ReadCount(platform::ArchiveReader& ar);
 };

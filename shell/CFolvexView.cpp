@@ -27,6 +27,7 @@
 #include "shell/CWinXPButtonST.h"
 #include "shell/CXPButton.h"
 #include "shell/CanvasCommands.h"
+#include "shell/CanvasExchangeCommands.h"
 #include "shell/CanvasControllerServices.h"
 #include "shell/DocumentCommands.h"
 #include "shell/PageColourPopup.h"
@@ -134,9 +135,19 @@ CFolvexView::CFolvexView(CFolvexDoc* document, int interfaceStyle, QWidget* pare
     createButtons();
     m_canvasView = new CCanvasView(this, this);
     m_canvasCommands = std::make_unique<CanvasCommands>(m_canvasView->Controller());
+    m_exchangeCommands = std::make_unique<CanvasExchangeCommands>(
+        m_canvasView->Controller(), *m_canvasCommands,
+        [this](const QString& suffix, const QString& name, const QString& filter) {
+            QFileDialog dialog(this, QString(), name, filter);
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setDefaultSuffix(suffix);
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                return QString();
+            return dialog.selectedFiles().first();
+        });
     m_canvasAdapter =
-        std::make_unique<CanvasControllerServices>(m_canvasView->Controller(), *m_canvasCommands, document);
-    InstallCanvas(m_canvasView, m_canvasAdapter.get(), m_canvasCommands.get());
+        std::make_unique<CanvasControllerServices>(m_canvasView->Controller(), *m_exchangeCommands, document);
+    InstallCanvas(m_canvasView, m_canvasAdapter.get(), m_exchangeCommands.get());
     env.m_pMainViewServices = this;
     m_imageList = new CImageListView(this, this);
     InstallThumbnailPane(m_imageList, m_imageList);

@@ -20,6 +20,7 @@
 #include <vector>
 
 class CanvasCommands;
+class CanvasExchangeCommands;
 class CArtfontshapeView;
 class CanvasControllerServices;
 class CanvasController;
@@ -274,6 +275,8 @@ private:
     QPointer<QWidget> m_canvas;
     CCanvasView* m_canvasView = nullptr;
     std::unique_ptr<CanvasCommands> m_canvasCommands;
+    // Copy, paste, photo page and template commands, before the others.
+    std::unique_ptr<CanvasExchangeCommands> m_exchangeCommands;
     std::unique_ptr<CanvasControllerServices> m_canvasAdapter;
     ViewCommands m_viewCommands{*this};
     LibraryCommands m_library{*this};

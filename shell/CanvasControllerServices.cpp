@@ -1,6 +1,7 @@
 #include "shell/CanvasControllerServices.h"
 
 #include "canvas/CanvasController.h"
+#include "canvas/PageTemplateWriter.h"
 #include "document/CFolvexDoc.h"
 #include "document/CRendImage.h"
 #include "document/OutputRenderingScope.h"
@@ -147,9 +148,8 @@ bool CanvasControllerServices::UsesResource(const std::string& name) const
     return !name.empty() && m_canvas.m_basePicture.m_name == name;
 }
 
-bool CanvasControllerServices::SavePageAsTemplate(const QString&)
+bool CanvasControllerServices::SavePageAsTemplate(const QString& path)
 {
-    // The page-template writer belongs to the canvas's exchange code; until
-    // it exists no template is written, and the caller is told so.
-    return false;
+    const PageTemplateWriter::Result result = PageTemplateWriter(m_canvas).Save(PageTemplateWriter::kFixed, path);
+    return result == PageTemplateWriter::Result::Written || result == PageTemplateWriter::Result::PicturesMissing;
 }

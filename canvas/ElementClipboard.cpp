@@ -1,0 +1,376 @@
+#include "canvas/ElementClipboard.h"
+
+#include "canvas/CSelectImage.h"
+#include "canvas/CanvasController.h"
+#include "canvas/CanvasHost.h"
+#include "document/CEnvParam.h"
+#include "document/CFolvexDoc.h"
+#include "document/CRendImage.h"
+#include "document/CurrentWorkingStorage.h"
+#include "document/EmbeddedImageList.h"
+#include "document/RectFitting.h"
+#include "document/StorageBlobs.h"
+#include "elements/shapes/CBlockImage.h"
+#include "platform/AppPaths.h"
+#include "platform/Archive.h"
+#include "platform/ArchiveError.h"
+#include "platform/Messages.h"
+#include "platform/NamedStorage.h"
+
+#include <QClipboard>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QMimeData>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+const QString kFormatName = QString::fromLatin1(ElementClipboard::kFormat);
+
+// What the last copy of this run was made from: a paste with the same stamp
+// into the same working storage may keep the picture references.
+struct LastCopy {
+    std::string stamp;
+    QString storage;
+};
+LastCopy& lastCopy()
+{
+    static LastCopy copy;
+    return copy;
+}
+
+QString storagePath(const platform::NamedStorage* storage)
+{
+    return storage ? storage->Path() : QString();
+}
+
+// The path the clipboard names, accepted only when it is our own file: the
+// clipboard is shared with every program.
+QString clipboardPath()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasFormat(kFormatName))
+        return {};
+    QByteArray bytes = data->data(kFormatName);
+    const int end = bytes.indexOf('\0');
+    if (end >= 0)
+        bytes.truncate(end);
+    const QString own = ElementClipboard::FilePath();
+    if (own.isEmpty() || QFileInfo(QString::fromUtf8(bytes)).absoluteFilePath() != QFileInfo(own).absoluteFilePath())
+        return {};
+    return own;
+}
+
+void showPasteFailed()
+{
+    platform::ShowMessage(QStringLiteral("黏贴失败!"), platform::MB_ICONWARNING);
+}
+
+bool keepsOwnScale(int kind)
+{
+    return kind == kElementArtFont || kind == kElementPictureGroup;
+}
+
+} // namespace
+
+QString ElementClipboard::FilePath()
+{
+    const QString folder = platform::paths::PrivateTempDir();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(QString::fromLatin1(kFileName));
+}
+
+bool ElementClipboard::HasElements()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasFormat(kFormatName);
+}
+
+bool ElementClipboard::HasSelection() const
+{
+    return m_canvas.IsValidElement(m_canvas.m_selected) && m_canvas.m_selected >= 0;
+}
+
+// ------------------------------------------------------------------ copy and cut
+
+ElementClipboard::CopyResult ElementClipboard::WriteFile(const QString& path)
+{
+    CanvasController& c = m_canvas;
+    if (!HasSelection())
+        return CopyResult::Nothing;
+    if (c.m_editState != 0)
+        c.endTextEditing();
+    CSelectImage copied;
+    std::vector<std::string> names;
+    std::vector<uint32_t> kinds;
+    for (uint32_t entry : c.m_multiSelection) {
+        const int index = entry == uint32_t(-1) ? c.m_selected : static_cast<int>(entry);
+        if (!c.IsValidElement(index))
+            continue;
+        std::unique_ptr<CRendImage> clone = c.m_elements[size_t(index)]->Clone();
+        clone->m_templateSlot = -1;
+        clone->m_reserved[0] = -1; // no template placed it
+        clone->CollectImageFiles(names, kinds);
+        copied.m_elements.push_back(std::move(clone));
+    }
+    if (copied.m_elements.empty())
+        return CopyResult::Nothing;
+    copied.m_name = QDateTime::currentDateTime().toString(QStringLiteral("yyMMddHHmmss")).toStdString();
+    copied.m_pageRect = c.m_albumParam.m_spreadRect;
+
+    platform::NamedStorage* storage = CurrentWorkingStorage();
+    QSaveFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::WriteOnly))
+        return CopyResult::Failed;
+    CEnvParam& env = Env();
+    env.m_loadFailed = false;
+    bool allPictures = false;
+    try {
+        platform::ArchiveWriter ar(file);
+        copied.WriteRecord(ar);
+        allPictures = WriteEmbeddedImages(ar, storage, names, kinds) == 1;
+    } catch (const platform::ArchiveError&) {
+        file.cancelWriting();
+        return CopyResult::Failed;
+    }
+    const bool recordFailed = env.m_loadFailed;
+    env.m_loadFailed = false;
+    if (recordFailed || !file.commit())
+        return CopyResult::Failed;
+    if (CFolvexDoc* doc = c.document())
+        doc->m_copyStamp = copied.m_name;
+    lastCopy() = {copied.m_name, storagePath(storage)};
+    return allPictures ? CopyResult::Written : CopyResult::PicturesMissing;
+}
+
+ElementClipboard::CopyResult ElementClipboard::Copy()
+{
+    if (!HasSelection())
+        return CopyResult::Nothing;
+    const QString path = FilePath();
+    const CopyResult result = WriteFile(path);
+    if (result == CopyResult::Failed || result == CopyResult::Nothing)
+        return result;
+    if (result == CopyResult::PicturesMissing)
+        platform::ShowMessage(QStringLiteral("部分照片在保存中出现错误，请择机重新保存！"), platform::MB_ICONWARNING);
+    auto* data = new QMimeData;
+    QByteArray bytes = path.toUtf8();
+    bytes.append('\0');
+    data->setData(kFormatName, bytes);
+    QGuiApplication::clipboard()->setMimeData(data);
+    return result;
+}
+
+bool ElementClipboard::Cut()
+{
+    CanvasController& c = m_canvas;
+    const CopyResult copied = Copy();
+    if (copied == CopyResult::Failed || copied == CopyResult::Nothing)
+        return false;
+    c.PushUndo(true);
+    for (uint32_t entry : c.m_multiSelection) {
+        const int index = entry == uint32_t(-1) ? c.m_selected : static_cast<int>(entry);
+        if (c.IsValidElement(index))
+            c.m_elements[size_t(index)]->m_disabled = 1;
+    }
+    c.m_selected = -1;
+    c.SelectElement(-1, 0);
+    c.RenderPage(1, 1, 1, 1);
+    c.post([](CanvasHost& host) { host.OnPageContentChanged(1); });
+    return true;
+}
+
+// ------------------------------------------------------------------ paste
+
+bool ElementClipboard::readFile(const QString& path, CSelectImage& copied, std::vector<std::string>& oldNames,
+                                std::vector<std::string>& newNames)
+{
+    platform::NamedStorage* storage = CurrentWorkingStorage();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const std::vector<std::string> before = storage ? storage->StreamNames() : std::vector<std::string>();
+    CEnvParam& env = Env();
+    env.m_loadFailed = false;
+    bool ok = true;
+    {
+        // The records' own messages give way to the paste's one.
+        platform::ScopedMessageCapture quiet;
+        try {
+            platform::ArchiveReader ar(file);
+            copied.ReadRecord(ar, CSelectImage::kSchema);
+            ok = !env.m_loadFailed;
+            const LastCopy& last = lastCopy();
+            const CFolvexDoc* doc = m_canvas.document();
+            // Copied by this run into this very storage: the streams it
+            // names are the copied pictures themselves.
+            const bool sameStorage = !copied.m_name.empty() && copied.m_name == last.stamp &&
+                                     (!doc || doc->m_copyStamp == copied.m_name) && storage &&
+                                     storagePath(storage) == last.storage;
+            const int32_t count = ok ? EmbeddedImageList::ReadCount(ar) : 0;
+            for (int32_t i = 0; i < count; ++i) {
+                const EmbeddedImageList::Entry e = EmbeddedImageList::ReadEntry(ar, storage, sameStorage);
+                oldNames.push_back(e.oldName);
+                newNames.push_back(e.newName == e.oldName ? std::string() : e.newName);
+            }
+        } catch (const platform::ArchiveError&) {
+            ok = false;
+        }
+    }
+    env.m_loadFailed = false;
+    if (!ok && storage) {
+        // Pictures of a paste that failed go again.
+        const std::set<std::string> had(before.begin(), before.end());
+        for (const std::string& name : storage->StreamNames()) {
+            if (!had.count(name))
+                storage->DeleteStream(name);
+        }
+    }
+    return ok;
+}
+
+bool ElementClipboard::PasteFile(const QString& path)
+{
+    CanvasController& c = m_canvas;
+    CSelectImage copied;
+    std::vector<std::string> oldNames, newNames;
+    if (c.m_window)
+        c.m_window->SetWaitCursor(true);
+    const bool read = readFile(path, copied, oldNames, newNames);
+    if (c.m_window)
+        c.m_window->SetWaitCursor(false);
+    if (!read) {
+        showPasteFailed();
+        return false;
+    }
+    if (copied.m_elements.empty())
+        return false;
+    c.PushUndo(true);
+    for (auto& e : copied.m_elements)
+        e->RenameImageFiles(oldNames, newNames);
+
+    // From the page they were copied on to this one, keeping their size
+    // relative to the page.
+    const IntRect& source = copied.m_pageRect;
+    const IntRect fitted = FitRectKeepAspect(c.m_albumParam.m_spreadRect, source);
+    const int sourceWidth = std::abs(source.right - source.left);
+    const float scale = sourceWidth > 0 ? float(fitted.right - fitted.left) / float(sourceWidth) : 1.0f;
+    for (auto& e : copied.m_elements) {
+        e->m_frameX *= scale;
+        e->m_frameY *= scale;
+        e->m_frameWidth *= scale;
+        e->m_frameHeight *= scale;
+        if (!keepsOwnScale(e->m_kind))
+            e->m_legacyScale *= scale;
+        e->m_reRender = 1;
+    }
+
+    // Not exactly over elements that are there: one grid step further for
+    // each one they would cover.
+    const int step = c.gridStepUnits();
+    float offset = 0;
+    for (size_t i = 0; i < c.m_elements.size(); ++i) {
+        const CRendImage* there = c.m_elements[i].get();
+        if (!there || !there->IsEditable())
+            continue;
+        const bool covers = std::any_of(copied.m_elements.begin(), copied.m_elements.end(), [&](const auto& e) {
+            return e->m_frameX + offset == there->m_frameX && e->m_frameY + offset == there->m_frameY &&
+                   e->m_frameWidth == there->m_frameWidth && e->m_frameHeight == there->m_frameHeight;
+        });
+        if (covers)
+            offset += float(step);
+    }
+
+    c.m_multiSelection.clear();
+    for (auto& e : copied.m_elements) {
+        e->m_frameX += offset;
+        e->m_frameY += offset;
+        c.m_elements.push_back(std::move(e));
+        const int index = static_cast<int>(c.m_elements.size()) - 1;
+        c.m_zOrder.push_back(uint32_t(index));
+        c.m_selected = index;
+        c.SelectElement(index, 1);
+    }
+    c.RenderPage(1, 1, 1, 1);
+    c.post([](CanvasHost& host) { host.OnPageContentChanged(1); });
+    return true;
+}
+
+bool ElementClipboard::Paste()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasFormat(kFormatName))
+        return false;
+    const QString path = clipboardPath();
+    if (path.isEmpty()) {
+        // Another program's data under our format name.
+        showPasteFailed();
+        return false;
+    }
+    return PasteFile(path);
+}
+
+// ------------------------------------------------------------------ the selection as a picture
+
+double ElementClipboard::OutputScale() const
+{
+    const CanvasController& c = m_canvas;
+    const CAlbumData* album = c.album();
+    const IntRect& page = c.m_albumParam.m_spreadRect;
+    const int width = page.right - page.left;
+    if (!album || width <= 0 || !(c.m_albumParam.m_spreadWidth > 0))
+        return 1.0;
+    return album->m_resolutionX * double(c.m_albumParam.m_spreadWidth) / 25.4 / width;
+}
+
+QImage ElementClipboard::RenderSelection(double scale)
+{
+    CanvasController& c = m_canvas;
+    CBlockImage group;
+    for (uint32_t entry : c.m_zOrder) {
+        const int index = static_cast<int>(entry);
+        const bool selected = c.IsInMultiSelection(index) || (index == c.m_selected && c.IsInMultiSelection(-1));
+        if (!selected || !c.IsValidElement(index))
+            continue;
+        CRendImage& e = *c.m_elements[size_t(index)];
+        // A member takes its picture's place from the element's last render.
+        if (!e.HasCachedPicture())
+            e.Render(0, 0, 0, 0, c.ZoomFactor(), nullptr, 0);
+        group.m_members.push_back(std::make_unique<CBlockRImage>(e));
+    }
+    if (group.m_members.empty())
+        return {};
+    if (group.m_members.size() == 1) {
+        // One element draws as itself.
+        CRendImage& single = *group.m_members[0]->m_element;
+        single.m_reRender = 1;
+        const QImage* picture = single.Render(0, 0, 0, 0, float(scale), nullptr, 0);
+        return picture ? *picture : QImage();
+    }
+    group.RecalcBounds();
+    group.m_reRender = 1;
+    const QImage* picture = group.Render(0, 0, 0, 0, float(scale), nullptr, 0);
+    return picture ? *picture : QImage();
+}
+
+bool ElementClipboard::SaveSelectionAsPicture(const QString& path)
+{
+    const QImage picture = RenderSelection(OutputScale());
+    if (picture.isNull() || path.isEmpty())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QImageWriter writer(&file, "png");
+    if (!writer.write(picture)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
