@@ -6,6 +6,7 @@
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
 #include "document/CRendImage.h"
+#include "document/ClipboardFile.h"
 #include "document/CurrentWorkingStorage.h"
 #include "document/EmbeddedImageList.h"
 #include "document/RectFitting.h"
@@ -17,22 +18,17 @@
 #include "platform/Messages.h"
 #include "platform/NamedStorage.h"
 
-#include <QClipboard>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImageWriter>
-#include <QMimeData>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <set>
 
 namespace {
-
-const QString kFormatName = QString::fromLatin1(ElementClipboard::kFormat);
 
 // What the last copy of this run was made from: a paste with the same stamp
 // into the same working storage may keep the picture references.
@@ -51,28 +47,6 @@ QString storagePath(const platform::NamedStorage* storage)
     return storage ? storage->Path() : QString();
 }
 
-// The path the clipboard names, accepted only when it is our own file: the
-// clipboard is shared with every program.
-QString clipboardPath()
-{
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data || !data->hasFormat(kFormatName))
-        return {};
-    QByteArray bytes = data->data(kFormatName);
-    const int end = bytes.indexOf('\0');
-    if (end >= 0)
-        bytes.truncate(end);
-    const QString own = ElementClipboard::FilePath();
-    if (own.isEmpty() || QFileInfo(QString::fromUtf8(bytes)).absoluteFilePath() != QFileInfo(own).absoluteFilePath())
-        return {};
-    return own;
-}
-
-void showPasteFailed()
-{
-    platform::ShowMessage(QStringLiteral("黏贴失败!"), platform::MB_ICONWARNING);
-}
-
 bool keepsOwnScale(int kind)
 {
     return kind == kElementArtFont || kind == kElementPictureGroup;
@@ -82,14 +56,12 @@ bool keepsOwnScale(int kind)
 
 QString ElementClipboard::FilePath()
 {
-    const QString folder = platform::paths::PrivateTempDir();
-    return folder.isEmpty() ? QString() : QDir(folder).filePath(QString::fromLatin1(kFileName));
+    return clipboard_file::PathInTempFolder(kFileName);
 }
 
 bool ElementClipboard::HasElements()
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && data->hasFormat(kFormatName);
+    return clipboard_file::Holds(kFormat);
 }
 
 bool ElementClipboard::HasSelection() const
@@ -159,11 +131,7 @@ ElementClipboard::CopyResult ElementClipboard::Copy()
         return result;
     if (result == CopyResult::PicturesMissing)
         platform::ShowMessage(QStringLiteral("部分照片在保存中出现错误，请择机重新保存！"), platform::MB_ICONWARNING);
-    auto* data = new QMimeData;
-    QByteArray bytes = path.toUtf8();
-    bytes.append('\0');
-    data->setData(kFormatName, bytes);
-    QGuiApplication::clipboard()->setMimeData(data);
+    clipboard_file::Offer(kFormat, path);
     return result;
 }
 
@@ -246,7 +214,7 @@ bool ElementClipboard::PasteFile(const QString& path)
     if (c.m_window)
         c.m_window->SetWaitCursor(false);
     if (!read) {
-        showPasteFailed();
+        clipboard_file::ReportPasteFailed();
         return false;
     }
     if (copied.m_elements.empty())
@@ -304,13 +272,12 @@ bool ElementClipboard::PasteFile(const QString& path)
 
 bool ElementClipboard::Paste()
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data || !data->hasFormat(kFormatName))
+    if (!HasElements())
         return false;
-    const QString path = clipboardPath();
+    const QString path = clipboard_file::OwnPath(kFormat, FilePath());
     if (path.isEmpty()) {
         // Another program's data under our format name.
-        showPasteFailed();
+        clipboard_file::ReportPasteFailed();
         return false;
     }
     return PasteFile(path);

@@ -4,6 +4,7 @@
 #include "document/CCanvasUndo.h"
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
+#include "document/ClipboardFile.h"
 #include "document/EmbeddedImageList.h"
 #include "platform/AppPaths.h"
 #include "platform/Archive.h"
@@ -11,55 +12,21 @@
 #include "platform/Messages.h"
 #include "platform/NamedStorage.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMimeData>
 #include <QSaveFile>
 
-namespace {
-
-const QString kFormatName = QString::fromLatin1(PageClipboard::kFormat);
-
-// The path the clipboard names, accepted only when it is our own file: the
-// clipboard is shared with every program, and a planted path must not make
-// the paste read some other file.
-QString clipboardPath()
-{
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    if (!data || !data->hasFormat(kFormatName))
-        return {};
-    QByteArray bytes = data->data(kFormatName);
-    const int end = bytes.indexOf('\0');
-    if (end >= 0)
-        bytes.truncate(end);
-    const QString path = QString::fromUtf8(bytes);
-    const QString own = PageClipboard::FilePath();
-    if (own.isEmpty() || QFileInfo(path).absoluteFilePath() != QFileInfo(own).absoluteFilePath())
-        return {};
-    return own;
-}
-
-void showPasteFailed()
-{
-    platform::ShowMessage(QStringLiteral("黏贴失败!"), platform::MB_ICONWARNING);
-}
-
-} // namespace
 
 QString PageClipboard::FilePath()
 {
-    const QString folder = platform::paths::PrivateTempDir();
-    return folder.isEmpty() ? QString() : QDir(folder).filePath(QString::fromLatin1(kFileName));
+    return clipboard_file::PathInTempFolder(kFileName);
 }
 
 bool PageClipboard::HasPage()
 {
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    return data && data->hasFormat(kFormatName);
+    return clipboard_file::Holds(kFormat);
 }
 
 PageClipboard::CopyResult PageClipboard::CopySlot(CFolvexDoc& doc, int slot)
@@ -72,11 +39,7 @@ PageClipboard::CopyResult PageClipboard::CopySlot(CFolvexDoc& doc, int slot)
         return result;
     if (result == CopyResult::PicturesMissing)
         platform::ShowMessage(QStringLiteral("部分照片在保存中出现错误，请择机重新保存！"), platform::MB_ICONWARNING);
-    auto* data = new QMimeData;
-    QByteArray bytes = path.toUtf8();
-    bytes.append('\0');
-    data->setData(kFormatName, bytes);
-    QApplication::clipboard()->setMimeData(data);
+    clipboard_file::Offer(kFormat, path);
     return result;
 }
 
@@ -121,7 +84,7 @@ PageClipboard::CopyResult PageClipboard::WritePageFile(CFolvexDoc& doc, int slot
 
 PageClipboard::Pasted PageClipboard::ReadPage(CFolvexDoc& doc)
 {
-    const QString path = clipboardPath();
+    const QString path = clipboard_file::OwnPath(kFormat, FilePath());
     if (path.isEmpty())
         return {};
     return ReadPageFile(doc, path);
@@ -132,7 +95,7 @@ PageClipboard::Pasted PageClipboard::ReadPageFile(CFolvexDoc& doc, const QString
     Pasted pasted;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        showPasteFailed();
+        clipboard_file::ReportPasteFailed();
         return pasted;
     }
     CEnvParam& env = Env();
@@ -150,7 +113,7 @@ PageClipboard::Pasted PageClipboard::ReadPageFile(CFolvexDoc& doc, const QString
             const bool failed = env.m_loadFailed;
             env.m_loadFailed = false;
             if (failed) {
-                showPasteFailed();
+                clipboard_file::ReportPasteFailed();
                 return {};
             }
         }
@@ -161,7 +124,7 @@ PageClipboard::Pasted PageClipboard::ReadPageFile(CFolvexDoc& doc, const QString
             newNames.push_back(e.newName == e.oldName ? std::string() : e.newName);
         }
     } catch (const platform::ArchiveError&) {
-        showPasteFailed();
+        clipboard_file::ReportPasteFailed();
         return {};
     }
     // Always renamed: the names the copy had may mean other pictures in
