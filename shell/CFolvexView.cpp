@@ -148,6 +148,7 @@ CFolvexView::CFolvexView(CFolvexDoc* document, int interfaceStyle, QWidget* pare
     m_canvasAdapter =
         std::make_unique<CanvasControllerServices>(m_canvasView->Controller(), *m_exchangeCommands, document);
     InstallCanvas(m_canvasView, m_canvasAdapter.get(), m_exchangeCommands.get());
+    CanvasExchangeCommands::InstallTemplateReaders();
     env.m_pMainViewServices = this;
     m_imageList = new CImageListView(this, this);
     InstallThumbnailPane(m_imageList, m_imageList);

@@ -1,17 +1,24 @@
 #include "shell/CanvasExchangeCommands.h"
 
 #include "canvas/CanvasController.h"
+#include "canvas/CanvasTemplateReaders.h"
 #include "canvas/ElementClipboard.h"
 #include "canvas/PageTemplateWriter.h"
 #include "canvas/PhotoPageCommands.h"
 #include "document/CAlbumData.h"
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
+#include "document/LibraryDragText.h"
+#include "elements/shapes/CBlockImage.h"
 #include "library/AlbumTypes.h"
+#include "library/CombinedPictureFile.h"
+#include "library/PictureTemplateFile.h"
 #include "platform/AppPaths.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
+#include "shell/CFolvexView.h"
 #include "shell/CommandIds.h"
+#include "shell/PageTemplateDrop.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,6 +62,25 @@ bool CanvasExchangeCommands::OnCommand(int id)
     default:
         return m_next.OnCommand(id);
     }
+}
+
+void CanvasExchangeCommands::InstallTemplateReaders()
+{
+    CanvasTemplateReaders readers;
+    readers.applyPageTemplate = [](CanvasController& canvas, const QString& text, int side) {
+        const std::optional<LibraryDragItem> item = library_drag::Parse(text);
+        if (!item)
+            return 0;
+        CFolvexView* view = Env().m_pMainView;
+        return DropPageTemplate(canvas, item->path, item->category, side, view ? &view->Documents() : nullptr);
+    };
+    readers.loadPictureTemplate = [](CRendImage& element, const QString& path) {
+        return LoadPictureTemplate(element, path);
+    };
+    readers.loadCombinedPicture = [](const QString& path) -> std::unique_ptr<CRendImage> {
+        return LoadCombinedPicture(path);
+    };
+    SetCanvasTemplateReaders(std::move(readers));
 }
 
 QString CanvasExchangeCommands::UserTemplateFolder()

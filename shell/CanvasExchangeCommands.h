@@ -23,6 +23,10 @@ public:
     }
     bool OnCommand(int id) override;
 
+    // The library's template and combined-picture readers for drops onto
+    // the page (the canvas layer does not see the library).
+    static void InstallTemplateReaders();
+
     // Where automatic page templates go: the template set's folder of
     // user templates under the user's data folder.
     static QString UserTemplateFolder();
