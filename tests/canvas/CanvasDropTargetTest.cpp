@@ -1,7 +1,9 @@
 #include "MouseFixture.h"
+#include "TypedTextFixture.h"
 
 #include "canvas/CanvasDropTarget.h"
 #include "canvas/CanvasTemplateReaders.h"
+#include "canvas/CharacterClipboard.h"
 #include "document/CModelArea.h"
 #include "document/CurrentWorkingStorage.h"
 #include "document/LibraryDragText.h"
@@ -382,6 +384,69 @@ TEST(CanvasDrop, SeveralFilesFromAFileManagerAreOneUndoStep)
     EXPECT_EQ(f.Undos(), 1);
     EXPECT_FLOAT_EQ(f.controller->m_elements[1]->m_frameX, f.controller->m_elements[0]->m_frameX + 16)
         << "the next one a little further";
+}
+
+// ------------------------------------------------------------------ characters
+
+// "Hello World" under typing with "Hello" selected and dragged out: the
+// character file holds the selection, the canvas is the drop target.
+struct CharacterDropFixture : CanvasFixture {
+    CharacterDropFixture()
+    {
+        auto a = TypedText("Hello World", QRectF(100, 100, 400, 80), 40, 0, false);
+        a->m_fixedDesignSize = 0;
+        text = a.get();
+        const int index = Add(std::move(a));
+        text->DrawText(QRectF(), nullptr, 0);
+        StartTyping(*controller, index);
+        text->m_selStartLine = text->m_selEndLine = 0;
+        text->m_selStartChar = 0;
+        text->m_selEndChar = 5;
+        std::vector<std::unique_ptr<CFontstyle>> styles;
+        const std::string selected = text->GetSelectedText(&styles);
+        EXPECT_TRUE(CharacterClipboard::Write(CharacterClipboard::FilePath(), selected, styles));
+        controller->m_editState = 3;
+        data.source = CanvasDropData::Source::Characters;
+        data.text = CharacterClipboard::FilePath();
+    }
+    bool DropAt(int character, int effect, bool right = false)
+    {
+        const QPoint at = controller->PageToClient(CharacterPoint(*text, 0, character, right));
+        return target.OnDrop(data, effect, 0, at);
+    }
+    CArtfont* text = nullptr;
+    CanvasDropData data;
+    CanvasDropTarget target{*controller};
+};
+
+TEST(CanvasDrop, CharactersMovedOrCopiedToTheCaret)
+{
+    struct Case {
+        int effect;
+        std::string result;
+    };
+    for (const Case& c :
+         {Case{CanvasDropTarget::DropMove, " WorldHello"}, Case{CanvasDropTarget::DropCopy, "Hello WorldHello"}}) {
+        CharacterDropFixture f;
+        ASSERT_TRUE(f.DropAt(10, c.effect, true)) << "after the last character";
+        EXPECT_EQ(f.text->m_text, c.result);
+        EXPECT_EQ(f.controller->m_editState, 1) << "typing goes on";
+        EXPECT_EQ(f.controller->m_undoPos, 1);
+        f.controller->Undo();
+        EXPECT_EQ(dynamic_cast<CArtfont&>(*f.controller->m_elements[0]).m_text, "Hello World");
+    }
+}
+
+TEST(CanvasDrop, CharactersDroppedIntoTheirOwnSelectionOrFromElsewhereChangeNothing)
+{
+    CharacterDropFixture f;
+    EXPECT_FALSE(f.DropAt(2, CanvasDropTarget::DropMove));
+    EXPECT_EQ(f.text->m_text, "Hello World");
+    f.controller->m_editState = 3;
+    f.data.text = "/tmp/elsewhere.tmp";
+    EXPECT_FALSE(f.DropAt(8, CanvasDropTarget::DropMove)) << "only our own character file is read";
+    EXPECT_EQ(f.text->m_text, "Hello World");
+    EXPECT_EQ(f.controller->m_undoPos, 0);
 }
 
 } // namespace

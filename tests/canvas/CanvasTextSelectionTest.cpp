@@ -44,18 +44,7 @@ struct TypingFixture : CanvasFixture {
     }
     // The page point in the left (or right) half of byte i's character of a
     // line.
-    QPointF At(int line, int i, bool right = false)
-    {
-        const std::vector<std::string> lines = text->Lines();
-        int k = i;
-        for (int n = 0; n < line; ++n)
-            k += int(lines[size_t(n)].size());
-        const CFontstyle& s = *text->m_styles[size_t(k)];
-        const float advance = float(s.m_glyphMetrics.gmCellIncX);
-        const float x = s.m_glyphOriginX + (right ? advance * 0.75f : advance * 0.25f);
-        const float y = s.m_glyphOriginY - 10;
-        return text->MapPointOnPath(0, x, y, 0, 0);
-    }
+    QPointF At(int line, int i, bool right = false) { return CharacterPoint(*text, line, i, right); }
     std::array<int, 4> Selection() const
     {
         return {text->m_selStartLine, text->m_selStartChar, text->m_selEndLine, text->m_selEndChar};

@@ -42,4 +42,19 @@ inline void StartTyping(CanvasController& c, int index)
     c.m_editState = 1;
 }
 
+// The page point in the left (or right) half of byte i's character of a
+// line of a laid-out text.
+inline QPointF CharacterPoint(CArtfont& text, int line, int i, bool right = false)
+{
+    const std::vector<std::string> lines = text.Lines();
+    int k = i;
+    for (int n = 0; n < line; ++n)
+        k += int(lines[size_t(n)].size());
+    const CFontstyle& s = *text.m_styles[size_t(k)];
+    const float advance = float(s.m_glyphMetrics.gmCellIncX);
+    const float x = s.m_glyphOriginX + (right ? advance * 0.75f : advance * 0.25f);
+    const float y = s.m_glyphOriginY - 10;
+    return text.MapPointOnPath(0, x, y, 0, 0);
+}
+
 } // namespace canvastest
