@@ -173,12 +173,7 @@ void CanvasController::ShowBalloonHandleMenu()
             const QPointF turned = RotatePointAboutTruncated(float(c.x()), float(c.y()), float(h.x()), float(h.y()),
                                                              e->m_rotation * kDegToRad);
             const QPoint at = PageToClient(turned) + QPoint(kMenuOffset, kMenuOffset);
-            const int id = m_trackPopupMenu ? m_trackPopupMenu(menu, at) : 0;
-            if (id == cartoon::IDM_DELCARTNODE) {
-                OnDeleteBalloonNode();
-            } else if (id && cartoon::RunBalloonCommand(*e, id)) {
-                RenderPage(1, 1, 1, 1);
-            }
+            runBalloonMenuCommand(*e, m_trackPopupMenu ? m_trackPopupMenu(menu, at) : 0);
         }
     }
     m_pressed = 0;
@@ -195,11 +190,7 @@ bool CanvasController::OnBalloonContextMenu(QPoint client)
     if (!QRectF(e->m_frameX, e->m_frameY, e->m_frameWidth, e->m_frameHeight).normalized().contains(p))
         return false;
     const PopupMenu menu = BalloonMenu(true);
-    const int id = m_trackPopupMenu && !menu.items.empty() ? m_trackPopupMenu(menu, client) : 0;
-    if (id == cartoon::IDM_DELCARTNODE)
-        OnDeleteBalloonNode();
-    else if (id && cartoon::RunBalloonCommand(*e, id))
-        RenderPage(1, 1, 1, 1);
+    runBalloonMenuCommand(*e, m_trackPopupMenu && !menu.items.empty() ? m_trackPopupMenu(menu, client) : 0);
     return true;
 }
 

@@ -88,10 +88,7 @@ void CanvasController::OnTimer(int id)
 {
     switch (id) {
     case kTimerPageTurn:
-        // The page-turn animation is not part of this canvas yet: nothing
-        // turns, so its timer has nothing to step.
-        m_clock->KillTimer(kTimerPageTurn);
-        m_turning = 0;
+        StepPageTurn();
         break;
     case kTimerBubbleShow:
         m_clock->KillTimer(kTimerBubbleShow);

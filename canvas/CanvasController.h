@@ -14,6 +14,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSize>
+#include <QSizeF>
 
 #include <array>
 #include <cstdint>
@@ -30,6 +31,7 @@ class CFolvexDoc;
 class CArtfont;
 class CModelArea;
 class CRendImage;
+class QPainter;
 struct tagCARETINFO;
 
 // What the canvas controller asks of the window that shows it. The canvas
@@ -462,6 +464,134 @@ public:
     // (0 none). Installed by the window; without it no menu shows.
     std::function<int(const PopupMenu&, QPoint client)> m_trackPopupMenu;
 
+    // ---- element commands (CanvasElementCommands.cpp)
+    // The canvas's command map: the commands of the ribbon, the main view
+    // and the context menus that the canvas runs; false for an id it does
+    // not handle (CanvasCommandMap.cpp).
+    bool OnCommand(int id);
+    // Where the context menu's chosen commands go (the window installs the
+    // main view's canvas command map, which also reaches the exchange
+    // commands); without it they go to OnCommand.
+    std::function<void(int)> m_runCommand;
+    // Z-order of the selected element: 35012 to the top, 35013 to the
+    // bottom, 35014 one live step up, 35015 one live step down.
+    void OnBringToFront();
+    void OnSendToBack();
+    void OnStepForward();
+    void OnStepBackward();
+    // Command 32823: behind the background and to the bottom, one undo step.
+    void OnUnderBackground();
+    // Commands 32777 and 34026: the selected element's mask or frame
+    // picture emptied; 32779 the base picture.
+    void OnDeleteMask();
+    void OnDeleteFramePicture();
+    void OnDeleteBasePicture();
+    // Command 34028: nothing selected (no undo step).
+    void OnClearSelection();
+    // Command 32778: every template slot deleted.
+    void OnDeleteLayout();
+    // Commands 32825 and 32827: background 0 or 1 deleted.
+    void OnDeleteBackground(int which);
+    // Commands 32805 and 32806: the selected element's border (outline and
+    // shape) and the shadows of its style runs.
+    void OnDeleteBorder();
+    void OnDeleteShadow();
+    // Command 32822: the transparency dialog for the selected element.
+    void OnSetTransparency();
+    // The transparency dialog, installed by the window layer: true on OK
+    // with the value changed. Without it the command does nothing.
+    std::function<bool(int& transparency)> m_transparencyDialog;
+    // Command 33978: every live element selected; empty texts go.
+    void OnSelectAll();
+    // Leaves in-place typing: an emptied text (not a picture title) is
+    // deleted, the selection collapses.
+    void EndTextEditing();
+    // Commands 32852, 32854, 32853, 32855: delete, copy, cut and paste the
+    // characters of the text under typing. Copy writes the character file
+    // and puts its path on the clipboard as text; paste takes that file's
+    // characters with their styles, any other text as plain characters.
+    void OnDeleteCharacters();
+    bool OnCopyCharacters();
+    void OnCutCharacters();
+    void OnPasteCharacters();
+    // Command 32828: the page style to every page of the album (their base
+    // pictures go), their previews rendered again; one undo step on this
+    // page.
+    void OnBackgroundColourToAllPages();
+    // Command 32862: a grid of template slots from the page layout dialog.
+    struct PageLayoutGrid {
+        float photoWidth = 0, photoHeight = 0; // millimetres
+        float left = 0, top = 0;               // margins
+        float spacingX = 0, spacingY = 0;
+        int columns = 0, rows = 0;
+        bool bothPages = false;
+    };
+    void OnPageLayout();
+    // The grid laid as the page's slots (one undo step); false for a grid
+    // without photos.
+    bool ApplyPageLayout(const PageLayoutGrid& grid);
+    // The page layout dialog, installed by the window layer: true on OK.
+    std::function<bool(PageLayoutGrid&)> m_pageLayoutDialog;
+
+    // ---- photo sizes, rotation and grouping (CanvasGeometryCommands.cpp)
+    // Commands 32780 (actual size) and 32783, 32784, 32781, 32804, 32782
+    // (1, 2, 5, 6, 7 inch): the selected photo at a print size.
+    void OnPhotoSize(int command);
+    // The print size in millimetres of a fixed size command, portrait
+    // (taller picture) or landscape; empty for another id.
+    static QSizeF PrintSize(int command, bool portrait);
+    // A quarter turn: the angle, or for a photo in a slot its picture.
+    void Rotate90();
+    // The angle set (absolute) or added, kept in [0, 360).
+    void SetElementAngle(int angle, bool absolute);
+    static double NormalizeAngle(double angle);
+    // Command 32811: the angle dialog; its value turns the element back.
+    void OnRotateByAngle();
+    // The angle dialog, installed by the window layer: true on OK.
+    std::function<bool(int& angle)> m_angleDialog;
+    // The multiple selection combined: shapes into a combined shape with
+    // fill mode 0, 1 or 2, anything else (or mode 3) into a picture group.
+    void GroupSelection(int mode);
+    // The selected picture group or combined shape split into its members.
+    void UngroupSelection();
+
+    // ---- align and distribute (CanvasAlign.cpp)
+    // Commands 32863 .. 32868 (to the page) and 35020 .. 35030 (among the
+    // selected elements, distribute, same size).
+    void OnAlignCommand(int command);
+    QRectF GetSelectionBounds() const;
+    QRectF GetAlignPageRect() const;
+    void MoveSelection(double dx, double dy);
+
+    // ---- curve, clip and combine commands (CanvasCurveCommands.cpp)
+    void OnDeleteNode();
+    void OnToggleCurveClosed();
+    void OnLastPoint();
+    void OnInvertClip();
+    // Commands 33115, 33116, 33117: the fill mode of the selected combined
+    // shape; 33118 turns it into a picture group.
+    void OnCombineFillMode(int mode);
+    void OnCombineAsPicture();
+
+    // ---- context menu (CanvasContextMenu.cpp)
+    // The menu a right click at the client point opens, with its items'
+    // states; balloon: the balloon menu, whose commands the canvas runs
+    // itself. An empty menu shows nothing.
+    PopupMenu ContextMenu(QPoint client, bool* balloon = nullptr);
+    // The right click: the menu shown and its chosen command run.
+    void OnContextMenu(QPoint client);
+    // Whether the clipboard holds data of that format (installed by the
+    // window layer; tests answer it). Without it the system clipboard.
+    std::function<bool(const QString& format)> m_clipboardHas;
+
+    // ---- page-turn animation (CanvasPageTurn.cpp)
+    // Starts the turn to the page now in the canvas: 1 back, 2 forward.
+    void StartPageTurn(int direction);
+    // One tick of timer 1.
+    void StepPageTurn();
+    // The frame of the animation as it stands, drawn on the client area.
+    void PaintPageTurn(QPainter& painter) const;
+
     // ---- members (the design's names)
     QImage m_pageBitmap;
     std::array<std::unique_ptr<CRendImage>, 2> m_backgrounds;
@@ -505,6 +635,10 @@ public:
     int m_lastScrollBar = 0;
     DragFrame m_dragFrame;
     int m_caretBlink = 0;
+    // The client area as the window painted it last, and the picture the
+    // page turn draws its frames onto (starting from the old spread).
+    QImage m_shownPicture;
+    QImage m_turnScreen;
 
     // The drag preview marks the slot or photo under this client point as
     // the drop target.
@@ -599,6 +733,12 @@ private:
     void insertNodePress(QPointF p);
     bool finishCurve(bool closed);
     void curveHint();
+    // Context menu (CanvasContextMenu.cpp): a balloon menu's choice, and a
+    // command chosen from a menu.
+    void runBalloonMenuCommand(CCartoonImage& e, int id);
+    void runMenuCommand(int id);
+    // Page turn (CanvasPageTurn.cpp).
+    void finishPageTurn();
 
     CanvasHost* m_host = nullptr;
     CanvasClock* m_clock = nullptr;

@@ -145,6 +145,8 @@ CFolvexView::CFolvexView(CFolvexDoc* document, int interfaceStyle, QWidget* pare
                 return QString();
             return dialog.selectedFiles().first();
         });
+    // The context menu's choices take the same way as the frame's commands.
+    m_canvasView->Controller().m_runCommand = [this](int id) { m_exchangeCommands->OnCommand(id); };
     m_canvasAdapter =
         std::make_unique<CanvasControllerServices>(m_canvasView->Controller(), *m_exchangeCommands, document);
     InstallCanvas(m_canvasView, m_canvasAdapter.get(), m_exchangeCommands.get());

@@ -25,9 +25,6 @@ bool CanvasCommands::OnCommand(int id)
     case CANVAS_ZOOM_450:
         m_canvas.SetZoom(id - CANVAS_ZOOM_150 + 2);
         return true;
-    case IDC_DELETEIMAGE:
-        m_canvas.OnDeleteImage();
-        return true;
     case IDC_FONTMORPH:
         m_canvas.OnFontMorph();
         return true;
@@ -41,9 +38,6 @@ bool CanvasCommands::OnCommand(int id)
     case IDC_PHOTOZOOMIN:
         // The wheel with the left button: the selected photo's crop.
         m_canvas.OnMouseWheel(MK_LBUTTON, id == IDC_PHOTOZOOMIN ? 120 : -120, QPoint(0, 0));
-        return true;
-    case IDC_INSERTVERTEX:
-        m_canvas.m_toolMode = TM_INSERT_NODE;
         return true;
     case IDD_BSPLINEOK:
         m_canvas.OnFinishCurve();
@@ -60,10 +54,8 @@ bool CanvasCommands::OnCommand(int id)
     case IDM_DELCARTNODE:
         m_canvas.OnDeleteBalloonNode();
         return true;
-    case CANVAS_SHAPE_TO_CARTOON:
-        m_canvas.OnShapeToCartoon();
-        return true;
     default:
-        return false;
+        // The element, page, curve and arrangement commands.
+        return m_canvas.OnCommand(id);
     }
 }

@@ -4,9 +4,9 @@
 
 class CanvasController;
 
-// The commands the frame forwards to the canvas that the canvas handles so
-// far: the grid, ruler and cross-page switches, the whole view and the
-// fixed zooms.
+// The commands the frame forwards to the canvas: the grid, ruler and
+// cross-page switches, the zooms, flips and curve completion here, the
+// others through the canvas's own command map.
 class CanvasCommands : public CommandReceiver {
 public:
     explicit CanvasCommands(CanvasController& canvas) : m_canvas(canvas) {}

@@ -1,14 +1,17 @@
 #include "canvas/ui/CCanvasView.h"
 
+#include "canvas/ui/CInputAngle.h"
 #include "canvas/ui/CanvasDialogs.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -80,6 +83,27 @@ QCursor cursorFor(int cursor)
     }
 }
 
+// The menu data as a menu: an item with items opens a submenu, an item of
+// id 0 without text is a separator.
+void fillMenu(QMenu& menu, const std::vector<PopupMenuItem>& items)
+{
+    for (const PopupMenuItem& item : items) {
+        if (!item.items.empty()) {
+            QMenu* sub = menu.addMenu(item.text);
+            sub->setEnabled(item.enabled);
+            fillMenu(*sub, item.items);
+        } else if (item.id == 0 && item.text.isEmpty()) {
+            menu.addSeparator();
+        } else {
+            QAction* action = menu.addAction(item.text);
+            action->setData(item.id);
+            action->setEnabled(item.enabled);
+            action->setCheckable(item.checked);
+            action->setChecked(item.checked);
+        }
+    }
+}
+
 } // namespace
 
 CCanvasView::CCanvasView(CanvasHost* host, QWidget* parent, CanvasClock* clock)
@@ -94,6 +118,15 @@ CCanvasView::CCanvasView(CanvasHost* host, QWidget* parent, CanvasClock* clock)
     viewport()->setAcceptDrops(true);
     m_controller->SetWindow(this);
     InstallCanvasDialogs(*m_controller, this);
+    m_controller->m_trackPopupMenu = [this](const PopupMenu& data, QPoint client) {
+        QMenu menu(this);
+        menu.setObjectName(QStringLiteral("CanvasPopupMenu"));
+        menu.setTitle(data.title);
+        fillMenu(menu, data.items);
+        const QAction* chosen = menu.exec(viewport()->mapToGlobal(client));
+        return chosen ? chosen->data().toInt() : 0;
+    };
+    m_controller->m_angleDialog = [this](int& angle) { return CInputAngle::Ask(this, angle); };
     m_controller->m_scrollBarExtent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     m_controller->OnInitialUpdate();
 }
@@ -156,11 +189,18 @@ void CCanvasView::SetWaitCursor(bool on)
 void CCanvasView::paintEvent(QPaintEvent*)
 {
     CanvasController& c = *m_controller;
+    if (c.m_turning) {
+        // The page turn draws its own frames; the page waits for its end.
+        QPainter painter(viewport());
+        c.PaintPageTurn(painter);
+        return;
+    }
     if (!c.BeginPaint(float(logicalDpiX()), float(logicalDpiY())))
         return;
     const QImage composed = c.PaintCanvas(viewport()->size(), c.SelectionPaintArgs(c.m_repaintCaret));
     QPainter painter(viewport());
     painter.drawImage(0, 0, composed);
+    c.m_shownPicture = composed;
 }
 
 void CCanvasView::resizeEvent(QResizeEvent* event)
@@ -213,6 +253,12 @@ void CCanvasView::wheelEvent(QWheelEvent* event)
 {
     m_controller->OnMouseWheel(keyFlags(event->buttons(), event->modifiers()), event->angleDelta().y(),
                                event->position().toPoint());
+    event->accept();
+}
+
+void CCanvasView::contextMenuEvent(QContextMenuEvent* event)
+{
+    m_controller->OnContextMenu(event->pos());
     event->accept();
 }
 
