@@ -43,6 +43,18 @@ PopupMenuItem submenu(const char* text, std::vector<PopupMenuItem> items)
     return i;
 }
 
+// A mask or frame picture named (whether or not it loads: either way it
+// can be deleted).
+bool hasMask(const CRendImage& e)
+{
+    return !e.m_mask.m_name.empty();
+}
+
+bool hasFrame(const CRendImage& e)
+{
+    return !e.m_frame.m_name.empty();
+}
+
 bool hasShadow(const CRendImage& e)
 {
     return std::any_of(e.m_styles.begin(), e.m_styles.end(), [](const auto& s) { return s && s->m_shadowOn; });
@@ -173,11 +185,11 @@ PopupMenu CanvasController::ContextMenu(QPoint client, bool* balloon)
         menu.title = QStringLiteral("照片弹出菜单");
         append({item(33106, "裁剪区域取反", !e->m_outline.empty()), item(32835, "照片加工......"),
                 item(32822, "设置透明度......"),
-                item(32833, "保存图片模板", e->HasMask() || e->HasFrame()),
+                item(32833, "保存图片模板", hasMask(*e) || hasFrame(*e)),
                 item(32801, "作为背景", m_albumParam.m_pageKind == 1)});
         append(arrange(true));
-        append({item(32806, "删除阴影", hasShadow(*e)), item(34026, "删除照片镶边", e->HasFrame() != 0),
-                item(32805, "删除照片边框", hasBorder(*e)), item(32777, "删除照片蒙板", e->HasMask() != 0)});
+        append({item(32806, "删除阴影", hasShadow(*e)), item(34026, "删除照片镶边", hasFrame(*e)),
+                item(32805, "删除照片边框", hasBorder(*e)), item(32777, "删除照片蒙板", hasMask(*e))});
         append(editItems());
         return menu;
     case kElementCombinedShape:
@@ -215,9 +227,9 @@ PopupMenu CanvasController::ContextMenu(QPoint client, bool* balloon)
                                      item(32801, "作为背景", photo && m_albumParam.m_pageKind == 1),
                                      item(32803, "作为半背景", photo)}),
             item(32835, "照片加工......", photo), item(32822, "设置透明度......", single),
-            item(32833, "保存图片模板", e && (e->HasMask() || e->HasFrame()))});
+            item(32833, "保存图片模板", e && (hasMask(*e) || hasFrame(*e)))});
     append({submenu("删除",
-                    {item(32777, "删除照片蒙板", e && e->HasMask()), item(34026, "删除照片镶边", e && e->HasFrame()),
+                    {item(32777, "删除照片蒙板", e && hasMask(*e)), item(34026, "删除照片镶边", e && hasFrame(*e)),
                      item(32805, "删除照片边框", e && hasBorder(*e)), item(32806, "删除阴影", e && hasShadow(*e)),
                      item(32913, "删除卡通节点",
                           comic && comic->m_editState == CCartoonImage::kEditText &&

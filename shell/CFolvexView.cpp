@@ -346,8 +346,10 @@ void CFolvexView::OnPageSwitch(int slot, int mode)
     CanvasController& canvas = m_canvasView->Controller();
     canvas.m_prompt.Hide();
     StoreCanvasPage();
+    const int previous = m_document->m_currentSlot;
+    const int zoomBefore = canvas.m_zoomIndex;
+    const QRect placedBefore = m_canvasView->geometry();
     m_document->m_currentSlot = slot;
-    // No page-turn animation: the window moves and repaints at once.
     canvas.m_turning = 0;
     const IntRect window = canvas.ShowAlbumPage(*album, slot);
     UpdatePageLabel(slot, true);
@@ -357,6 +359,11 @@ void CFolvexView::OnPageSwitch(int slot, int mode)
     }
     // The render reports the selection kind and the zoom (1130, 1125).
     canvas.AfterPlacement(window);
+    // In whole view a leaf turns over to the new spread (not to the cover,
+    // and only where the window stayed in place).
+    if (slot != 0 && slot != previous && zoomBefore == 1 && canvas.m_zoomIndex == 1 &&
+        m_canvasView->geometry() == placedBefore)
+        canvas.StartPageTurn(slot < previous ? 1 : 2);
     CEnvParam& env = Env();
     env.m_addToSelection = 0;
     const int position = canvas.m_undoPos;

@@ -12,8 +12,12 @@
 #include "platform/Gbk.h"
 #include "platform/NamedStorage.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTemporaryDir>
@@ -222,6 +226,41 @@ TEST(CanvasView, TypesIntoTheTextUnderTheCaret)
     QTest::keyClick(f.view.get(), Qt::Key_Escape);
     EXPECT_EQ(c.m_editState, 0);
     EXPECT_FALSE(static_cast<QWidget*>(f.view.get())->inputMethodQuery(Qt::ImEnabled).toBool());
+}
+
+TEST(CanvasView, ARightClickShowsTheMenuOfTheElementAndRunsItsChoice)
+{
+    ViewFixture f;
+    CanvasController& c = f.view->Controller();
+    QWidget* vp = f.view->viewport();
+    QTest::mouseClick(vp, Qt::LeftButton, {}, QPoint(150, 150));
+    ASSERT_EQ(c.m_selected, 0);
+
+    // The menu that opens: its items as the canvas gave them; the delete
+    // item chosen.
+    QStringList texts;
+    bool maskItemEnabled = true;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        QAction* chosen = nullptr;
+        for (QAction* a : menu->actions()) {
+            texts << a->text();
+            if (a->data().toInt() == 32777)
+                maskItemEnabled = a->isEnabled();
+            if (a->data().toInt() == 135)
+                chosen = a;
+        }
+        ASSERT_TRUE(chosen);
+        menu->setActiveAction(chosen);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(150, 150), vp->mapToGlobal(QPoint(150, 150)));
+    QCoreApplication::sendEvent(vp, &click);
+    EXPECT_TRUE(texts.contains(QStringLiteral("裁剪区域取反"))) << "the photo's menu";
+    EXPECT_FALSE(maskItemEnabled) << "the photo has no mask";
+    EXPECT_EQ(c.m_elements[0]->m_disabled, 1) << "the chosen delete ran";
+    EXPECT_EQ(c.m_selected, -1);
 }
 
 } // namespace

@@ -1,0 +1,128 @@
+#include "MouseFixture.h"
+
+#include "document/CEnvParam.h"
+#include "elements/outlines/CBSpline.h"
+#include "elements/outlines/CPolyShape.h"
+#include "elements/outlines/CreateShapeElement.h"
+#include "elements/shapes/CBlockImage.h"
+#include "elements/shapes/CShapeBlock.h"
+#include "elements/shapes/CShapeElement.h"
+#include "elements/shapes/CShapeImage.h"
+
+#include <gtest/gtest.h>
+
+using namespace canvastest;
+
+namespace {
+
+// A free curve of five nodes, open and unfilled, selected.
+struct CurveFixture : MouseFixture {
+    CurveFixture()
+    {
+        auto s = std::make_unique<CShapeImage>();
+        s->m_shapeId = shape_ids::kArchCurve;
+        s->m_frameX = 100;
+        s->m_frameY = 100;
+        s->m_frameWidth = 200;
+        s->m_frameHeight = 100;
+        s->m_filled = 0;
+        auto c = std::make_unique<CBSpline>(
+            std::vector<QPointF>{{0, 0}, {50, 100}, {100, 0}, {150, 100}, {200, 0}}, CBSpline::kOpen);
+        c->m_designBox = QRectF(0, 0, 200, 100);
+        curve = c.get();
+        s->m_outline.push_back(std::move(c));
+        shape = s.get();
+        controller->m_selected = Add(std::move(s));
+        controller->m_multiSelection = {0};
+    }
+    CShapeImage* shape = nullptr;
+    CBSpline* curve = nullptr;
+};
+
+TEST(CurveCommands, ClosingACurveFillsItAndOpeningEmptiesIt)
+{
+    CurveFixture f;
+    f.controller->OnCommand(1332);
+    EXPECT_EQ(f.curve->m_closed, CBSpline::kClosed);
+    EXPECT_EQ(f.shape->m_filled, 1);
+    f.controller->OnCommand(1332);
+    EXPECT_EQ(f.curve->m_closed, CBSpline::kOpen);
+    EXPECT_EQ(f.shape->m_filled, 0);
+    EXPECT_EQ(f.Undos(), 2);
+}
+
+TEST(CurveCommands, DeletingANodeKeepsFour)
+{
+    CurveFixture f;
+    f.shape->m_selectedNode = 4;
+    f.controller->OnCommand(1331);
+    EXPECT_EQ(f.curve->m_nodes.size(), 4u);
+    EXPECT_EQ(f.shape->m_selectedNode, 3) << "the last node when it was past the end";
+    f.controller->OnCommand(1331);
+    EXPECT_EQ(f.curve->m_nodes.size(), 4u);
+    EXPECT_EQ(f.Undos(), 1) << "no step for a node that cannot go";
+}
+
+TEST(CurveCommands, LastPointTakesBackOneOfSeveral)
+{
+    MouseFixture f;
+    CEnvParam& env = Env();
+    f.controller->m_toolMode = TM_POLYLINE_INPUT;
+    env.m_curvePoints = {{1, 1}, {2, 2}, {3, 3}};
+    env.m_curvePointMarks = {1, 1, 4};
+    f.controller->OnCommand(1333);
+    EXPECT_EQ(env.m_curvePoints.size(), 2u);
+    EXPECT_EQ(env.m_curvePointMarks, (std::vector<uint32_t>{1, 1}));
+    f.controller->OnCommand(1333);
+    f.controller->OnCommand(1333);
+    EXPECT_EQ(env.m_curvePoints, (std::vector<QPointF>{{1, 1}})) << "a single point stays";
+    EXPECT_EQ(f.Undos(), 0);
+}
+
+TEST(CurveCommands, InvertingTheClipTwiceRestoresIt)
+{
+    MouseFixture f;
+    CanvasController& c = *f.controller;
+    c.m_selected = f.AddPhoto(100, 100, 100, 100);
+    CRendImage& e = *c.m_elements[0];
+    c.OnCommand(33106);
+    EXPECT_EQ(f.Undos(), 0) << "without an outline nothing happens";
+    e.m_outline.push_back(CreateShapeElement(701, kElementPhoto));
+    c.OnCommand(33106);
+    EXPECT_EQ(e.m_clipCombineMode, 4);
+    c.OnCommand(33106);
+    EXPECT_EQ(e.m_clipCombineMode, 0);
+}
+
+TEST(CurveCommands, CombinedShapeFillModesAndPicture)
+{
+    MouseFixture f;
+    CanvasController& c = *f.controller;
+    for (float x : {100.0f, 300.0f}) {
+        auto s = std::make_unique<CShapeImage>(701);
+        s->m_frameX = x;
+        s->m_frameY = 100;
+        s->m_frameWidth = s->m_frameHeight = 80;
+        f.Add(std::move(s));
+    }
+    c.m_selected = 1;
+    c.m_multiSelection = {0, 1};
+    c.GroupSelection(0);
+    auto& block = static_cast<CShapeBlock&>(*c.m_elements[2]);
+    for (int command : {33116, 33117, 33115}) {
+        c.OnCommand(command);
+        EXPECT_EQ(block.m_fillMode, command - 33115);
+    }
+    block.m_frameY += 20;
+    c.OnCommand(33118);
+    ASSERT_EQ(c.m_elements.size(), 4u);
+    const CRendImage& group = *c.m_elements[3];
+    EXPECT_EQ(group.m_kind, kElementPictureGroup);
+    EXPECT_EQ(static_cast<const CBlockImage&>(group).m_members.size(), 2u);
+    EXPECT_EQ(block.m_disabled, 1);
+    EXPECT_EQ(c.m_selected, 3);
+    EXPECT_EQ(c.m_zOrder.back(), 3u);
+    EXPECT_NEAR(group.m_frameY, 120, 0.01) << "where the combined shape stood";
+}
+
+} // namespace
