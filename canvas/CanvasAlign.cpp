@@ -227,8 +227,8 @@ void CanvasController::OnAlignCommand(int command)
         for (CRendImage* e : operands) {
             const QRectF b = elementBox(*e);
             const Listed item{e, x ? b.left() : b.top(), x ? b.right() : b.bottom()};
-            const auto after = std::find_if(list.begin(), list.end(),
-                                            [&](const Listed& l) { return l.from - item.from > 0.01; });
+            const auto after =
+                std::find_if(list.begin(), list.end(), [&](const Listed& l) { return l.from - item.from > 0.01; });
             list.insert(after, item);
             S += item.to - item.from;
         }

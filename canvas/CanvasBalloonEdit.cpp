@@ -136,27 +136,19 @@ PopupMenu CanvasController::BalloonMenu(bool contextMenu)
                          size_t(e->m_editedBalloon) < e->m_balloons.size();
     menu.title = contextMenu ? QStringLiteral("漫画编辑") : QStringLiteral("漫画弹出菜单");
     const int kind = b->m_leadKind;
-    const auto item = [](int id, const char* text, bool enabled = true, bool checked = false) {
-        PopupMenuItem i;
-        i.id = id;
-        i.text = QString::fromUtf8(text);
-        i.enabled = enabled;
-        i.checked = checked;
-        return i;
-    };
-    menu.items.push_back(item(cartoon::IDM_ADDLEAD, "增加引线"));
-    PopupMenuItem kinds = item(0, "引线类型");
-    kinds.items = {item(cartoon::IDM_LINELEAD, "直线引线", true, kind == 1),
-                   item(cartoon::IDM_ARCLEAD, "弧形引线", true, kind == 3),
-                   item(cartoon::IDM_BEADLEAD, "珠串引线", true, kind == 2)};
+    menu.items.push_back(PopupMenuItem::Make(cartoon::IDM_ADDLEAD, "增加引线"));
+    PopupMenuItem kinds = PopupMenuItem::Make(0, "引线类型");
+    kinds.items = {PopupMenuItem::Make(cartoon::IDM_LINELEAD, "直线引线", true, kind == 1),
+                   PopupMenuItem::Make(cartoon::IDM_ARCLEAD, "弧形引线", true, kind == 3),
+                   PopupMenuItem::Make(cartoon::IDM_BEADLEAD, "珠串引线", true, kind == 2)};
     menu.items.push_back(kinds);
-    menu.items.push_back(item(cartoon::IDM_DELETELEAD, "删除引线", b->m_tips.size() >= 2));
-    menu.items.push_back(item(cartoon::IDM_DELCARTNODE, "删除本节点", !contextMenu || editing));
+    menu.items.push_back(PopupMenuItem::Make(cartoon::IDM_DELETELEAD, "删除引线", b->m_tips.size() >= 2));
+    menu.items.push_back(PopupMenuItem::Make(cartoon::IDM_DELCARTNODE, "删除本节点", !contextMenu || editing));
     // The outline may change its shape while its adjust handles are on.
     const bool mayChange = b->m_outline && b->m_outline->m_handleEnabled;
     const bool reshapes = b->m_outline && outlineHasAdjustHandles(*b->m_outline, b->Frame());
-    menu.items.push_back(item(cartoon::IDM_FIXSHAPE, mayChange ? "禁止改变外形" : "允许改变外形",
-                              b->m_outline && !(mayChange && !reshapes) && (!contextMenu || editing)));
+    menu.items.push_back(PopupMenuItem::Make(cartoon::IDM_FIXSHAPE, mayChange ? "禁止改变外形" : "允许改变外形",
+                                             b->m_outline && !(mayChange && !reshapes) && (!contextMenu || editing)));
     return menu;
 }
 
@@ -226,12 +218,6 @@ void CanvasController::OnShapeToCartoon()
     PushUndo(true);
     comic->m_reserved = shape->m_reserved;
     shape->m_disabled = 1;
-    m_elements.push_back(std::move(comic));
-    const int index = static_cast<int>(m_elements.size()) - 1;
-    m_zOrder.push_back(uint32_t(index));
-    m_selected = -1;
-    m_multiSelection.clear();
-    SelectElement(index, 0);
-    m_selected = index;
+    appendSelected(std::move(comic));
     RenderPage(1, 1, 1, 1);
 }

@@ -23,12 +23,7 @@ namespace {
 
 PopupMenuItem item(int id, const char* text, bool enabled = true, bool checked = false)
 {
-    PopupMenuItem i;
-    i.id = id;
-    i.text = QString::fromUtf8(text);
-    i.enabled = enabled;
-    i.checked = checked;
-    return i;
+    return PopupMenuItem::Make(id, text, enabled, checked);
 }
 
 PopupMenuItem separator()
@@ -117,8 +112,7 @@ PopupMenu CanvasController::ContextMenu(QPoint client, bool* balloon)
 
     if (m_editState == 1 && !curve) {
         CArtfont* t = TypedText();
-        const bool selection =
-            t && (t->m_selStartLine != t->m_selEndLine || t->m_selStartChar != t->m_selEndChar);
+        const bool selection = t && (t->m_selStartLine != t->m_selEndLine || t->m_selStartChar != t->m_selEndChar);
         menu.title = QStringLiteral("文字编辑");
         menu.items = {item(32852, "删除", selection), item(32853, "剪切", selection), item(32854, "复制", selection),
                       item(32855, "黏贴", clipboardHas(QStringLiteral("text/plain")))};
@@ -184,8 +178,7 @@ PopupMenu CanvasController::ContextMenu(QPoint client, bool* balloon)
     case kElementPhoto:
         menu.title = QStringLiteral("照片弹出菜单");
         append({item(33106, "裁剪区域取反", !e->m_outline.empty()), item(32835, "照片加工......"),
-                item(32822, "设置透明度......"),
-                item(32833, "保存图片模板", hasMask(*e) || hasFrame(*e)),
+                item(32822, "设置透明度......"), item(32833, "保存图片模板", hasMask(*e) || hasFrame(*e)),
                 item(32801, "作为背景", m_albumParam.m_pageKind == 1)});
         append(arrange(true));
         append({item(32806, "删除阴影", hasShadow(*e)), item(34026, "删除照片镶边", hasFrame(*e)),
@@ -223,24 +216,23 @@ PopupMenu CanvasController::ContextMenu(QPoint client, bool* balloon)
             submenu("照片尺寸", {item(32780, "照片实际尺寸", photo), item(32783, "1英寸照片", photo),
                                  item(32784, "2英寸照片", photo), item(32781, "5英寸照片", photo),
                                  item(32804, "6英寸照片", photo), item(32782, "7英寸照片", photo)}),
-            submenu("照片用作背景", {item(34032, "整页显示照片", photo), item(32802, "半页显示照片", photo),
-                                     item(32801, "作为背景", photo && m_albumParam.m_pageKind == 1),
-                                     item(32803, "作为半背景", photo)}),
+            submenu("照片用作背景",
+                    {item(34032, "整页显示照片", photo), item(32802, "半页显示照片", photo),
+                     item(32801, "作为背景", photo && m_albumParam.m_pageKind == 1), item(32803, "作为半背景", photo)}),
             item(32835, "照片加工......", photo), item(32822, "设置透明度......", single),
             item(32833, "保存图片模板", e && (hasMask(*e) || hasFrame(*e)))});
-    append({submenu("删除",
-                    {item(32777, "删除照片蒙板", e && hasMask(*e)), item(34026, "删除照片镶边", e && hasFrame(*e)),
-                     item(32805, "删除照片边框", e && hasBorder(*e)), item(32806, "删除阴影", e && hasShadow(*e)),
-                     item(32913, "删除卡通节点",
-                          comic && comic->m_editState == CCartoonImage::kEditText &&
-                              cartoon::BalloonToDelete(*comic) >= 0),
-                     separator(), item(32779, "删除背景图", !m_basePicture.m_name.empty()),
-                     item(32778, "删除布置模板", !m_slots.empty()),
-                     item(32825, "删除左模板背景", m_backgrounds[0] != nullptr),
-                     item(32827, "删除右模板背景", m_backgrounds[1] != nullptr)}),
-            item(33978, "全选")});
-    append({item(32828, "把底色应用于全部页面", m_pageColourApplied != 0),
-            item(32862, "定义页面布置......"),
+    append(
+        {submenu(
+             "删除",
+             {item(32777, "删除照片蒙板", e && hasMask(*e)), item(34026, "删除照片镶边", e && hasFrame(*e)),
+              item(32805, "删除照片边框", e && hasBorder(*e)), item(32806, "删除阴影", e && hasShadow(*e)),
+              item(32913, "删除卡通节点",
+                   comic && comic->m_editState == CCartoonImage::kEditText && cartoon::BalloonToDelete(*comic) >= 0),
+              separator(), item(32779, "删除背景图", !m_basePicture.m_name.empty()),
+              item(32778, "删除布置模板", !m_slots.empty()), item(32825, "删除左模板背景", m_backgrounds[0] != nullptr),
+              item(32827, "删除右模板背景", m_backgrounds[1] != nullptr)}),
+         item(33978, "全选")});
+    append({item(32828, "把底色应用于全部页面", m_pageColourApplied != 0), item(32862, "定义页面布置......"),
             item(32851, "允许跨页编辑", a && a->m_binding != 1, m_crossPageEditing != 0),
             submenu("保存页面模板", {item(32775, "固定模板"), item(1996, "活动模板")}),
             submenu("另存页面模板", {item(32785, "另存固定样板"), item(32788, "另存活动样板")})});

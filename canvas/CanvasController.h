@@ -737,6 +737,8 @@ private:
     // command chosen from a menu.
     void runBalloonMenuCommand(CCartoonImage& e, int id);
     void runMenuCommand(int id);
+    // A new element on top of the page, selected alone (CanvasGeometryCommands.cpp).
+    int appendSelected(std::unique_ptr<CRendImage> element);
     // Page turn (CanvasPageTurn.cpp).
     void finishPageTurn();
 

@@ -361,8 +361,7 @@ bool CanvasController::ApplyPageLayout(const PageLayoutGrid& g)
 {
     // A grid the page cannot hold is refused before anything changes.
     constexpr int kMostSlots = 1000;
-    if (g.columns <= 0 || g.rows <= 0 || g.columns > kMostSlots / g.rows || !(g.photoWidth > 0) ||
-        !(g.photoHeight > 0))
+    if (g.columns <= 0 || g.rows <= 0 || g.columns > kMostSlots / g.rows || !(g.photoWidth > 0) || !(g.photoHeight > 0))
         return false;
     PushUndo(true);
     m_slots.clear();
@@ -405,8 +404,8 @@ void CanvasController::OnBackgroundColourToAllPages()
     // This page takes one undo step; the others change in the album.
     PushUndo(true);
     m_basePicture.Clear();
-    const int here = m_albumParam.m_slotNumber == CAlbumParam::kLastSpreadSlot ? a->GetLastSlot()
-                                                                                : m_albumParam.m_slotNumber;
+    const int here =
+        m_albumParam.m_slotNumber == CAlbumParam::kLastSpreadSlot ? a->GetLastSlot() : m_albumParam.m_slotNumber;
     const int count = int(a->m_pageSlots.size());
     if (int(a->m_pageCache.size()) < count)
         a->m_pageCache.resize(size_t(count));

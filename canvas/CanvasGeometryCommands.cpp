@@ -26,8 +26,8 @@ struct PrintFormat {
 };
 
 constexpr PrintFormat kPrintFormats[] = {
-    {k1Inch, {37.0, 26.0}, {26.0, 37.4}},    {k2Inch, {53.0, 35.0}, {35.0, 53.8}},
-    {k5Inch, {127.0, 88.9}, {88.9, 127.0}},  {k6Inch, {152.4, 101.6}, {101.6, 152.4}},
+    {k1Inch, {37.0, 26.0}, {26.0, 37.4}},     {k2Inch, {53.0, 35.0}, {35.0, 53.8}},
+    {k5Inch, {127.0, 88.9}, {88.9, 127.0}},   {k6Inch, {152.4, 101.6}, {101.6, 152.4}},
     {k7Inch, {177.8, 127.0}, {127.0, 177.8}},
 };
 
@@ -169,8 +169,8 @@ void CanvasController::OnPhotoSize(int command)
     const QPointF a = ClientToPage(QPoint(0, 0));
     const QPointF b = ClientToPage(QPoint(m_prompt.m_clientRect.width(), m_prompt.m_clientRect.height()));
     const IntRect visible{int(a.x()), int(a.y()), int(b.x()), int(b.y())};
-    const QPointF c = PickResizeAnchor(float(hw), float(hh), visible, e->m_frameX, e->m_frameY, e->m_frameWidth,
-                                       e->m_frameHeight);
+    const QPointF c =
+        PickResizeAnchor(float(hw), float(hh), visible, e->m_frameX, e->m_frameY, e->m_frameWidth, e->m_frameHeight);
     // A mirrored side stays mirrored.
     const bool mirrorX = e->m_frameWidth < 0, mirrorY = e->m_frameHeight < 0;
     e->m_frameX = float(mirrorX ? c.x() + hw : c.x() - hw);
@@ -183,8 +183,8 @@ void CanvasController::OnPhotoSize(int command)
         e->m_legacyScale = 1.0f;
     } else {
         // Cropped to the print format, not distorted.
-        shown = FitRectFKeepAspect(e->m_cropX, e->m_cropY, e->m_cropWidth, e->m_cropHeight, float(2 * hw),
-                                   float(2 * hh));
+        shown =
+            FitRectFKeepAspect(e->m_cropX, e->m_cropY, e->m_cropWidth, e->m_cropHeight, float(2 * hw), float(2 * hh));
     }
     e->m_cropX = e->m_fitX = float(shown.x());
     e->m_cropY = e->m_fitY = float(shown.y());
@@ -253,6 +253,17 @@ void CanvasController::OnRotateByAngle()
 
 // ------------------------------------------------------------------ grouping
 
+int CanvasController::appendSelected(std::unique_ptr<CRendImage> element)
+{
+    m_elements.push_back(std::move(element));
+    const int index = int(m_elements.size()) - 1;
+    m_zOrder.push_back(uint32_t(index));
+    m_selected = index;
+    m_multiSelection.clear();
+    SelectElement(index, 0);
+    return index;
+}
+
 void CanvasController::GroupSelection(int mode)
 {
     if (m_multiSelection.size() < 2)
@@ -267,9 +278,9 @@ void CanvasController::GroupSelection(int mode)
         return;
     PushUndo(true);
     const bool shapes = mode != 3 && std::all_of(sources.begin(), sources.end(), [this](int i) {
-        const int kind = m_elements[size_t(i)]->m_kind;
-        return kind == kElementShape || kind == kElementCombinedShape;
-    });
+                            const int kind = m_elements[size_t(i)]->m_kind;
+                            return kind == kElementShape || kind == kElementCombinedShape;
+                        });
     std::unique_ptr<CRendImage> made;
     if (shapes) {
         auto block = std::make_unique<CShapeBlock>();
@@ -298,12 +309,7 @@ void CanvasController::GroupSelection(int mode)
         made = std::move(group);
     }
     made->m_reRender = 1;
-    m_elements.push_back(std::move(made));
-    const int index = int(m_elements.size()) - 1;
-    m_zOrder.push_back(uint32_t(index));
-    m_selected = index;
-    m_multiSelection.clear();
-    SelectElement(index, 0);
+    appendSelected(std::move(made));
     RenderPage(1, 1, 1, 1);
     post([](CanvasHost& host) { host.OnPageContentChanged(0); });
 }
@@ -364,11 +370,6 @@ void CanvasController::OnCombineAsPicture()
     std::unique_ptr<CBlockImage> group = pictureGroupOf(elements);
     group->m_reserved[1] = e->m_reserved[1];
     e->m_disabled = 1;
-    m_elements.push_back(std::move(group));
-    const int index = int(m_elements.size()) - 1;
-    m_zOrder.push_back(uint32_t(index));
-    m_selected = index;
-    m_multiSelection.clear();
-    SelectElement(index, 0);
+    appendSelected(std::move(group));
     RenderPage(1, 1, 1, 1);
 }

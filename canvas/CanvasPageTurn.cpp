@@ -53,8 +53,8 @@ void CanvasController::StepPageTurn()
     const int speed = std::clamp(Env().m_pageTurnSpeed, 5, 30);
     m_turnProgress = PageTurnFrame::Advance(m_turnProgress, speed, m_turnHalfWidth);
     const IntRect& page = m_albumParam.m_spreadRect;
-    const PageTurnFrame f = PageTurnFrame::At(m_turnDirection, m_turnProgress, m_turnHalfWidth, m_turnHeight,
-                                              page.left, page.top);
+    const PageTurnFrame f =
+        PageTurnFrame::At(m_turnDirection, m_turnProgress, m_turnHalfWidth, m_turnHeight, page.left, page.top);
     if (f.last)
         m_clock->KillTimer(kTimerPageTurn);
     if (!m_turnScreen.isNull()) {

@@ -15,6 +15,16 @@ const PopupMenuItem* findIn(const std::vector<PopupMenuItem>& items, int id)
 
 } // namespace
 
+PopupMenuItem PopupMenuItem::Make(int id, const char* text, bool enabled, bool checked)
+{
+    PopupMenuItem i;
+    i.id = id;
+    i.text = QString::fromUtf8(text);
+    i.enabled = enabled;
+    i.checked = checked;
+    return i;
+}
+
 const PopupMenuItem* PopupMenu::Find(int id) const
 {
     return findIn(items, id);

@@ -13,6 +13,9 @@ struct PopupMenuItem {
     bool enabled = true;
     bool checked = false;
     std::vector<PopupMenuItem> items;
+
+    // An item of the command with its text (UTF-8) and states.
+    static PopupMenuItem Make(int id, const char* text, bool enabled = true, bool checked = false);
 };
 
 struct PopupMenu {

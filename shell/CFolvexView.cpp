@@ -15,14 +15,12 @@
 #include "platform/SettingsStore.h"
 #include "shell/CAboutDlg.h"
 #include "shell/CAlbumPrev.h"
-#include "shell/CSystemSet.h"
-#include "shell/ViewMenus.h"
 #include "shell/CBmpButtonST.h"
 #include "shell/CImageListView.h"
-#include "shell/InitViewThread.h"
 #include "shell/CMainFrame.h"
 #include "shell/CMyToolTipCtrl.h"
 #include "shell/CPageInfo.h"
+#include "shell/CSystemSet.h"
 #include "shell/CTitleStatic.h"
 #include "shell/CWinXPButtonST.h"
 #include "shell/CXPButton.h"
@@ -30,6 +28,7 @@
 #include "shell/CanvasExchangeCommands.h"
 #include "shell/CanvasControllerServices.h"
 #include "shell/DocumentCommands.h"
+#include "shell/InitViewThread.h"
 #include "shell/PageColourPopup.h"
 #include "shell/PageNavigation.h"
 #include "shell/PhotoListPages.h"
@@ -37,20 +36,21 @@
 #include "shell/ShellPictures.h"
 #include "shell/ThumbnailListing.h"
 #include "shell/ViewLayout.h"
+#include "shell/ViewMenus.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
-#include <QUrl>
-#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
 #include <QTimer>
+#include <QUrl>
 #include <QWindow>
 
 namespace {
@@ -212,9 +212,8 @@ void CFolvexView::RunPreview()
     const CAlbumData* album = m_document ? m_document->GetAlbum() : nullptr;
     if (!album)
         return;
-    CAlbumPrev preview([this](int slot, QSize size) { return RenderPageImage(slot, size); },
-                       m_document->m_currentSlot, CAlbumPrev::LastSlot(album->m_pageCount, album->m_singlePage != 0),
-                       this);
+    CAlbumPrev preview([this](int slot, QSize size) { return RenderPageImage(slot, size); }, m_document->m_currentSlot,
+                       CAlbumPrev::LastSlot(album->m_pageCount, album->m_singlePage != 0), this);
     preview.setWindowState(Qt::WindowMaximized);
     preview.exec();
 }
@@ -367,10 +366,10 @@ void CFolvexView::OnPageSwitch(int slot, int mode)
     CEnvParam& env = Env();
     env.m_addToSelection = 0;
     const int position = canvas.m_undoPos;
-    env.m_redoAvailable = position < canvas.UndoDepth() && position < int(canvas.m_undoRing.size()) &&
-                                  canvas.m_undoRing[size_t(position)]
-                              ? 1
-                              : 0;
+    env.m_redoAvailable =
+        position < canvas.UndoDepth() && position < int(canvas.m_undoRing.size()) && canvas.m_undoRing[size_t(position)]
+            ? 1
+            : 0;
     env.m_undoAvailable = position > 0 ? 1 : 0;
     if (!RibbonStyle()) {
         m_buttons.value(110)->setEnabled(env.m_undoAvailable != 0);

@@ -119,8 +119,8 @@ TEST(ContextMenu, ShapeMenuFollowsTheCurve)
     f.Select(std::move(s));
     EXPECT_TRUE(f.MenuAt(150, 150).items.empty()) << "a shape without an outline shows no menu";
 
-    auto curve = std::make_unique<CBSpline>(std::vector<QPointF>{{0, 0}, {1, 1}, {2, 0}, {3, 1}, {4, 0}},
-                                            CBSpline::kClosed);
+    auto curve =
+        std::make_unique<CBSpline>(std::vector<QPointF>{{0, 0}, {1, 1}, {2, 0}, {3, 1}, {4, 0}}, CBSpline::kClosed);
     shape->m_outline.push_back(std::move(curve));
     shape->m_filled = 1;
     PopupMenu m = f.MenuAt(150, 150);

@@ -26,8 +26,8 @@ struct CurveFixture : MouseFixture {
         s->m_frameWidth = 200;
         s->m_frameHeight = 100;
         s->m_filled = 0;
-        auto c = std::make_unique<CBSpline>(
-            std::vector<QPointF>{{0, 0}, {50, 100}, {100, 0}, {150, 100}, {200, 0}}, CBSpline::kOpen);
+        auto c = std::make_unique<CBSpline>(std::vector<QPointF>{{0, 0}, {50, 100}, {100, 0}, {150, 100}, {200, 0}},
+                                            CBSpline::kOpen);
         c->m_designBox = QRectF(0, 0, 200, 100);
         curve = c.get();
         s->m_outline.push_back(std::move(c));
@@ -98,13 +98,8 @@ TEST(CurveCommands, CombinedShapeFillModesAndPicture)
 {
     MouseFixture f;
     CanvasController& c = *f.controller;
-    for (float x : {100.0f, 300.0f}) {
-        auto s = std::make_unique<CShapeImage>(701);
-        s->m_frameX = x;
-        s->m_frameY = 100;
-        s->m_frameWidth = s->m_frameHeight = 80;
-        f.Add(std::move(s));
-    }
+    f.AddShape(100, 100, 80);
+    f.AddShape(300, 100, 80);
     c.m_selected = 1;
     c.m_multiSelection = {0, 1};
     c.GroupSelection(0);

@@ -39,8 +39,8 @@ TEST(GeometryCommands, PrintSizes)
         QSizeF landscape, portrait;
     };
     const std::vector<Case> cases = {
-        {32783, {37.0, 26.0}, {26.0, 37.4}},    {32784, {53.0, 35.0}, {35.0, 53.8}},
-        {32781, {127.0, 88.9}, {88.9, 127.0}},  {32804, {152.4, 101.6}, {101.6, 152.4}},
+        {32783, {37.0, 26.0}, {26.0, 37.4}},     {32784, {53.0, 35.0}, {35.0, 53.8}},
+        {32781, {127.0, 88.9}, {88.9, 127.0}},   {32804, {152.4, 101.6}, {101.6, 152.4}},
         {32782, {177.8, 127.0}, {127.0, 177.8}},
     };
     for (const Case& k : cases) {
@@ -52,8 +52,8 @@ TEST(GeometryCommands, PrintSizes)
         f.controller->m_elements[0]->m_templateSlot = 0;
         f.controller->OnCommand(k.command);
         const QSizeF s = k.landscape * 2;
-        ExpectFrame(*f.controller->m_elements[0], QRectF(QPointF(400, 200) - QPointF(s.width(), s.height()) / 2, s),
-                    0, "landscape");
+        ExpectFrame(*f.controller->m_elements[0], QRectF(QPointF(400, 200) - QPointF(s.width(), s.height()) / 2, s), 0,
+                    "landscape");
         EXPECT_EQ(f.controller->m_elements[0]->m_templateSlot, -1);
         EXPECT_EQ(f.Undos(), 1);
     }
@@ -108,7 +108,7 @@ TEST(GeometryCommands, AnglesStayInATurn)
         double after;
     };
     const std::vector<Case> cases = {
-        {10, -30, true, 330}, {10, 725, true, 5},    {10, 360, true, 0},
+        {10, -30, true, 330},  {10, 725, true, 5},   {10, 360, true, 0},
         {100, 300, false, 40}, {0, -90, false, 270}, {200, -560, false, 0},
     };
     for (const Case& k : cases) {
@@ -202,8 +202,7 @@ TEST(GeometryCommands, GroupThenUngroupRestoresTheMembers)
     EXPECT_EQ(f.At(group).m_disabled, 1);
     // The last member comes out first.
     ExpectFrame(f.At(4), QRectF(100, 100, 100, 50), 0, "first member");
-    ExpectFrame(f.At(3), QRectF(360, 200, -60, 40), 30, "second member, mirrored and turned",
-                kTurnedTolerance);
+    ExpectFrame(f.At(3), QRectF(360, 200, -60, 40), 30, "second member, mirrored and turned", kTurnedTolerance);
     EXPECT_EQ(c.m_zOrder, (std::vector<uint32_t>{0, 1, 4, 3, 2})) << "just below the group, in order";
     EXPECT_EQ(c.m_selected, 3);
     EXPECT_EQ(c.m_multiSelection.size(), 2u);
@@ -232,8 +231,7 @@ TEST(GeometryCommands, UngroupingATurnedMirroredGroupPlacesEachMember)
     ExpectFrame(f.At(4), QRectF(centre.x() - 50, centre.y() + 25, 100, -50), 270, "mirror: 180 - 0, flipped, + 90");
     const double bx = 2 * u - 330, by = 220;
     const QPointF second(u - (by - v), v + (bx - u));
-    ExpectFrame(f.At(3), QRectF(second.x() + 30, second.y() + 20, -60, -40), 240, "180 - 30 + 90",
-                kTurnedTolerance);
+    ExpectFrame(f.At(3), QRectF(second.x() + 30, second.y() + 20, -60, -40), 240, "180 - 30 + 90", kTurnedTolerance);
 }
 
 TEST(GeometryCommands, ShapesCombineUnlessAPictureIsAsked)
@@ -241,13 +239,8 @@ TEST(GeometryCommands, ShapesCombineUnlessAPictureIsAsked)
     for (int mode : {0, 1, 2, 3}) {
         MouseFixture f;
         CanvasController& c = *f.controller;
-        for (float x : {100.0f, 300.0f}) {
-            auto s = std::make_unique<CShapeImage>(701);
-            s->m_frameX = x;
-            s->m_frameY = 100;
-            s->m_frameWidth = s->m_frameHeight = 80;
-            f.Add(std::move(s));
-        }
+        f.AddShape(100, 100, 80);
+        f.AddShape(300, 100, 80);
         c.m_selected = 1;
         c.m_multiSelection = {0, 1};
         c.GroupSelection(mode);

@@ -3,6 +3,7 @@
 #include "CanvasFixtures.h"
 
 #include "document/CModelArea.h"
+#include "elements/shapes/CShapeImage.h"
 
 namespace canvastest {
 
@@ -43,6 +44,15 @@ struct MouseFixture : CanvasFixture {
         slot->m_designHeight = 200;
         controller->m_slots.push_back(std::move(slot));
         return int(controller->m_slots.size()) - 1;
+    }
+    // A square shape of the preset outline.
+    int AddShape(float x, float y, float side, int shapeId = 701)
+    {
+        auto s = std::make_unique<CShapeImage>(shapeId);
+        s->m_frameX = x;
+        s->m_frameY = y;
+        s->m_frameWidth = s->m_frameHeight = side;
+        return Add(std::move(s));
     }
     // A photo whose picture is frame-sized, as a placed photo is.
     int AddPhoto(float x, float y, float w, float h, double angle = 0)

@@ -104,7 +104,8 @@ TEST(PageTurn, TheCanvasTurnsOnItsTimerAndThenPaintsThePage)
         QPainter g(&shown);
         c.PaintPageTurn(g);
     }
-    EXPECT_EQ(QColor(shown.pixel(page.right - 20, page.bottom - 20)), QColor(Qt::red)) << "the corner shows the new page";
+    EXPECT_EQ(QColor(shown.pixel(page.right - 20, page.bottom - 20)), QColor(Qt::red))
+        << "the corner shows the new page";
     EXPECT_EQ(QColor(shown.pixel(page.left + 100, page.top + 100)), QColor(Qt::blue)) << "the rest the old one";
 
     int ticks = 3;

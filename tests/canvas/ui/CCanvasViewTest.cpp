@@ -17,7 +17,6 @@
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QPushButton>
-#include <QTimer>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTemporaryDir>
