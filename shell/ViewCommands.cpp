@@ -116,8 +116,9 @@ void ViewCommands::ApplyPageCount(int index)
 
 namespace {
 
-constexpr int kCommands[] = {110, 111, 129, 174, 35043, 32809, 32810, 32836, 119, 121, 122, 123, 311, 289, 395,
-                             399, 32862, 141, 142, 32812, 133, 134, 178, 33931, 33932, 34023, 34025, 34027, 227};
+constexpr int kCommands[] = {110,   111, 129, 174, 35043, 32809, 32810, 32811, 32836, 119,
+                             121,   122, 123, 311, 289,   395,   399,   32862, 141,   142,
+                             32812, 133, 134, 178, 33931, 33932, 34023, 34025, 34027, 227};
 
 // The view's commands that the canvas runs as its own.
 constexpr int kRotate90 = 35048, kFlipHorizontal = 35047, kFlipVertical = 35046;
@@ -212,6 +213,10 @@ bool ViewCommands::Run(int id)
         return true;
     case 32809:
         m_host.CanvasCommand(kRotate90);
+        return true;
+    case 32811:
+        // The rotation menu's angle dialog belongs to the canvas.
+        m_host.CanvasCommand(id);
         return true;
     case 32810:
         m_host.CanvasCommand(kFlipHorizontal);

@@ -1,6 +1,8 @@
 #include "MouseFixture.h"
 
 #include "canvas/CharacterClipboard.h"
+#include "document/CCanvasUndo.h"
+#include "document/CFolvexDoc.h"
 #include "document/CFontstyle.h"
 #include "document/CModelArea.h"
 #include "elements/outlines/CFontElement.h"
@@ -337,6 +339,50 @@ TEST(ElementCommands, EndingTypingDeletesAnEmptiedText)
     c.EndTextEditing();
     EXPECT_EQ(f.to->m_disabled, 0);
     EXPECT_EQ(f.to->m_selEndChar, 0) << "the selection collapses to its start";
+}
+
+TEST(ElementCommands, PageColourGoesToEveryPage)
+{
+    ResetEnvironment();
+    CFolvexDoc doc;
+    doc.SetAlbum(WideAlbum());
+    Env().m_pDocument = &doc;
+    CAlbumData& album = *doc.GetAlbum();
+    ASSERT_GE(album.GetSlotCount(), 3);
+    for (int slot : {0, 2}) {
+        auto page = std::make_unique<CCanvasUndo>();
+        page->m_pageRect = IntRect{0, 0, 800, 400};
+        page->m_pageWidth = 400;
+        page->m_pageHeight = 200;
+        page->m_basePicture.m_name = "old.jpg";
+        page->m_pageStyle.m_fillColor = 0x010101;
+        auto ring = CAlbumData::MakeRing();
+        ring->back() = std::move(page);
+        album.SetPageSlot(slot, std::move(ring));
+    }
+    RecordingHost host;
+    ManualClock clock;
+    CanvasController c(&host, &clock);
+    c.OnInitialUpdate();
+    c.ShowAlbumPage(album, 1);
+    c.m_pageStyle.m_fillColor = 0x123456;
+    c.m_basePicture.m_name = "base.jpg";
+    doc.SetModifiedFlag(false);
+
+    c.OnCommand(32828);
+    for (int slot : {0, 2}) {
+        const CCanvasUndo& page = *album.GetCurrentPage(slot);
+        EXPECT_EQ(page.m_pageStyle.m_fillColor, 0x123456u) << slot;
+        EXPECT_TRUE(page.m_basePicture.m_name.empty()) << slot;
+        ASSERT_GT(album.m_pageCache.size(), size_t(slot));
+        EXPECT_FALSE(album.m_pageCache[size_t(slot)].isNull()) << slot << ": its preview made again";
+    }
+    EXPECT_TRUE(c.m_basePicture.m_name.empty());
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(c.m_undoPos, 1);
+    c.Undo();
+    EXPECT_EQ(c.m_basePicture.m_name, "base.jpg") << "this page's part undoes";
+    Env().m_pDocument = nullptr;
 }
 
 } // namespace
