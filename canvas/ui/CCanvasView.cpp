@@ -1,6 +1,5 @@
 #include "canvas/ui/CCanvasView.h"
 
-#include "canvas/ui/CInputAngle.h"
 #include "canvas/ui/CanvasDialogs.h"
 
 #include <QApplication>
@@ -126,7 +125,6 @@ CCanvasView::CCanvasView(CanvasHost* host, QWidget* parent, CanvasClock* clock)
         const QAction* chosen = menu.exec(viewport()->mapToGlobal(client));
         return chosen ? chosen->data().toInt() : 0;
     };
-    m_controller->m_angleDialog = [this](int& angle) { return CInputAngle::Ask(this, angle); };
     m_controller->m_scrollBarExtent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     m_controller->OnInitialUpdate();
 }

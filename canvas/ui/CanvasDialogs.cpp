@@ -1,8 +1,10 @@
 #include "canvas/ui/CanvasDialogs.h"
 
 #include "canvas/CanvasController.h"
+#include "canvas/ui/CInputAngle.h"
 #include "document/CRendImage.h"
 #include "elements/text/ui/CPhotoManu.h"
+#include "elements/text/ui/CTransparentDlg.h"
 
 void InstallCanvasDialogs(CanvasController& controller, QWidget* parent)
 {
@@ -17,4 +19,8 @@ void InstallCanvasDialogs(CanvasController& controller, QWidget* parent)
         out.quarterTurned = r.replaced && r.quarterTurned;
         return true;
     };
+    controller.m_transparencyDialog = [parent](int& transparency) {
+        return CTransparentDlg::Ask(parent, transparency);
+    };
+    controller.m_angleDialog = [parent](int& angle) { return CInputAngle::Ask(parent, angle); };
 }
