@@ -130,6 +130,33 @@ TEST(ElementCommands, DeletesTakeOneStepAndNeedALiveSelection)
     EXPECT_NE(c.m_backgrounds[1], nullptr);
 }
 
+TEST(ElementCommands, TransparencyFromTheDialog)
+{
+    MouseFixture f;
+    CanvasController& c = *f.controller;
+    c.m_selected = f.AddPhoto(100, 100, 50, 50);
+    CRendImage& e = *c.m_elements[0];
+    e.m_transparency = 10;
+    int offered = -1, answer = 40;
+    bool ok = true;
+    c.m_transparencyDialog = [&](int& value) {
+        offered = value;
+        value = answer;
+        return ok;
+    };
+    e.m_reRender = 0;
+    c.OnCommand(32822);
+    EXPECT_EQ(offered, 10);
+    EXPECT_EQ(e.m_transparency, 40);
+    EXPECT_EQ(f.Undos(), 1);
+    // Cancelled: nothing changes, the step stays.
+    ok = false;
+    answer = 90;
+    c.OnCommand(32822);
+    EXPECT_EQ(e.m_transparency, 40);
+    EXPECT_EQ(f.Undos(), 2);
+}
+
 TEST(ElementCommands, SelectAllDeletesEmptyTexts)
 {
     MouseFixture f;
