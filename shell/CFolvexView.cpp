@@ -15,12 +15,14 @@
 #include "platform/SettingsStore.h"
 #include "shell/CAboutDlg.h"
 #include "shell/CAlbumPrev.h"
+#include "shell/CSystemSet.h"
+#include "shell/ViewMenus.h"
 #include "shell/CBmpButtonST.h"
 #include "shell/CImageListView.h"
+#include "shell/InitViewThread.h"
 #include "shell/CMainFrame.h"
 #include "shell/CMyToolTipCtrl.h"
 #include "shell/CPageInfo.h"
-#include "shell/CSystemSet.h"
 #include "shell/CTitleStatic.h"
 #include "shell/CWinXPButtonST.h"
 #include "shell/CXPButton.h"
@@ -28,29 +30,28 @@
 #include "shell/CanvasExchangeCommands.h"
 #include "shell/CanvasControllerServices.h"
 #include "shell/DocumentCommands.h"
-#include "shell/InitViewThread.h"
 #include "shell/PageColourPopup.h"
+#include "shell/PageLayoutDialogHost.h"
 #include "shell/PageNavigation.h"
 #include "shell/PhotoListPages.h"
 #include "shell/PageTemplateDrop.h"
 #include "shell/ShellPictures.h"
 #include "shell/ThumbnailListing.h"
 #include "shell/ViewLayout.h"
-#include "shell/ViewMenus.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
+#include <QUrl>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
 #include <QTimer>
-#include <QUrl>
 #include <QWindow>
 
 namespace {
@@ -147,6 +148,8 @@ CFolvexView::CFolvexView(CFolvexDoc* document, int interfaceStyle, QWidget* pare
         });
     // The context menu's choices take the same way as the frame's commands.
     m_canvasView->Controller().m_runCommand = [this](int id) { m_exchangeCommands->OnCommand(id); };
+    InstallPageLayoutDialog(m_canvasView->Controller(), this,
+                            [this] { return m_document ? m_document->GetAlbum() : nullptr; });
     m_canvasAdapter =
         std::make_unique<CanvasControllerServices>(m_canvasView->Controller(), *m_exchangeCommands, document);
     InstallCanvas(m_canvasView, m_canvasAdapter.get(), m_exchangeCommands.get());
@@ -212,8 +215,9 @@ void CFolvexView::RunPreview()
     const CAlbumData* album = m_document ? m_document->GetAlbum() : nullptr;
     if (!album)
         return;
-    CAlbumPrev preview([this](int slot, QSize size) { return RenderPageImage(slot, size); }, m_document->m_currentSlot,
-                       CAlbumPrev::LastSlot(album->m_pageCount, album->m_singlePage != 0), this);
+    CAlbumPrev preview([this](int slot, QSize size) { return RenderPageImage(slot, size); },
+                       m_document->m_currentSlot, CAlbumPrev::LastSlot(album->m_pageCount, album->m_singlePage != 0),
+                       this);
     preview.setWindowState(Qt::WindowMaximized);
     preview.exec();
 }
@@ -366,10 +370,10 @@ void CFolvexView::OnPageSwitch(int slot, int mode)
     CEnvParam& env = Env();
     env.m_addToSelection = 0;
     const int position = canvas.m_undoPos;
-    env.m_redoAvailable =
-        position < canvas.UndoDepth() && position < int(canvas.m_undoRing.size()) && canvas.m_undoRing[size_t(position)]
-            ? 1
-            : 0;
+    env.m_redoAvailable = position < canvas.UndoDepth() && position < int(canvas.m_undoRing.size()) &&
+                                  canvas.m_undoRing[size_t(position)]
+                              ? 1
+                              : 0;
     env.m_undoAvailable = position > 0 ? 1 : 0;
     if (!RibbonStyle()) {
         m_buttons.value(110)->setEnabled(env.m_undoAvailable != 0);
