@@ -4,6 +4,7 @@
 #include "elements/composite/CartoonShapePicker.h"
 #include "elements/composite/ui/CCartoonShapeDlg.h"
 
+#include <QGuiApplication>
 #include <QMetaObject>
 #include <QWidget>
 
@@ -11,10 +12,18 @@ CartoonPickerHost::CartoonPickerHost(QWidget& view, std::function<CanvasControll
                                      std::function<void(int)> picked)
     : m_view(view), m_canvas(std::move(canvas)), m_picked(std::move(picked))
 {
+    // The popup stays on top: left showing, it would cover the programs the
+    // user switches to.
+    m_deactivation = QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &m_view,
+                                      [this](Qt::ApplicationState state) {
+                                          if (state != Qt::ApplicationActive)
+                                              Hide();
+                                      });
 }
 
 CartoonPickerHost::~CartoonPickerHost()
 {
+    QObject::disconnect(m_deactivation);
     if (m_popup) {
         m_popup->m_onClosed = nullptr;
         m_popup->m_postPicked = nullptr;

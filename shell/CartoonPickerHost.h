@@ -2,6 +2,7 @@
 
 #include "elements/composite/ui/CCartoonShapeDlg.h"
 
+#include <QMetaObject>
 #include <QPointer>
 
 #include <cstdint>
@@ -26,7 +27,8 @@ public:
     // Command 179: makes the popup once, enables the extended balloons for
     // a selected comic element, places it and shows it.
     void Show();
-    // The view is deactivated: the popup hides.
+    // The view is deactivated: the popup hides. It also hides by itself
+    // when the application stops being the active one.
     void Hide();
     CCartoonShapeDlg* Popup() const { return m_popup; }
 
@@ -35,4 +37,5 @@ private:
     std::function<CanvasController*()> m_canvas;
     std::function<void(int)> m_picked;
     QPointer<CCartoonShapeDlg> m_popup;
+    QMetaObject::Connection m_deactivation;
 };

@@ -8,6 +8,7 @@
 #include "platform/ui/CIconMenuButton.h"
 #include "shell/CartoonPickerHost.h"
 
+#include <QApplication>
 #include <QTest>
 #include <QWidget>
 
@@ -70,4 +71,22 @@ TEST_F(PickerFixture, ChoiceReachesTheView)
     ASSERT_TRUE(host.Popup()->Button(972)->isEnabled());
     click(972);
     EXPECT_EQ(picked, (std::vector<int>{855, 972}));
+}
+
+TEST_F(PickerFixture, HidesWhenTheApplicationIsDeactivated)
+{
+    host.Show();
+    ASSERT_TRUE(host.Popup());
+    // What the application reports when the user switches to another program.
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_TRUE(host.Popup()->isVisible()) << "still the active program";
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    ASSERT_TRUE(host.Popup());
+    EXPECT_FALSE(host.Popup()->isVisible());
+
+    // Command 179 shows it again; a picker choice still works.
+    host.Show();
+    EXPECT_TRUE(host.Popup()->isVisible());
+    click(855);
+    EXPECT_EQ(picked, std::vector<int>{855});
 }
