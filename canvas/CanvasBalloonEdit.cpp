@@ -186,6 +186,25 @@ bool CanvasController::OnBalloonContextMenu(QPoint client)
     return true;
 }
 
+bool CanvasController::OnBalloonCommand(int id)
+{
+    CCartoonImage* e = SelectedCartoon();
+    if (!e || m_multiSelection.size() != 1)
+        return false;
+    if (id == cartoon::IDM_DELCARTNODE) {
+        if (cartoon::BalloonToDelete(*e) < 0)
+            return false;
+        OnDeleteBalloonNode();
+        return true;
+    }
+    // The balloon's edits undo in one step, as from its menus.
+    PushUndo(true);
+    if (!cartoon::RunBalloonCommand(*e, id))
+        return false;
+    RenderPage(1, 1, 1, 1);
+    return true;
+}
+
 void CanvasController::ExtendCartoon(int shapeId)
 {
     CCartoonImage* e = SelectedCartoon();

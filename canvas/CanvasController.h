@@ -458,6 +458,10 @@ public:
     void ExtendCartoon(int shapeId);
     // Command 32913: deletes the current balloon.
     void OnDeleteBalloonNode();
+    // A balloon command of the frame or of a balloon menu (lead lines, lead
+    // kinds, outline handles, 32913) on the single selected comic element;
+    // the page renders again when it changed. False when nothing changed.
+    bool OnBalloonCommand(int id);
     // Command 35183: the selected shape becomes a comic element.
     void OnShapeToCartoon();
     // Shows a popup menu at a client point and returns the chosen command

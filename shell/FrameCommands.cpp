@@ -1,7 +1,6 @@
 #include "shell/FrameCommands.h"
 
 #include "canvas/CanvasController.h"
-#include "document/BalloonLeadLines.h"
 #include "document/CEnvParam.h"
 #include "document/CFontstyle.h"
 #include "document/CRendImage.h"
@@ -834,56 +833,6 @@ void FrameCommands::otherCalendarColour(int id)
 
 void FrameCommands::leadLine(int id)
 {
-    CRendImage* e = selected();
-    CanvasController* canvas = m_host.Canvas();
-    auto* comic = e && e->m_kind == kElementBalloon ? dynamic_cast<BalloonLeadLines*>(e) : nullptr;
-    if (!comic || !canvas)
-        return;
-    const auto valid = [comic](int b) { return b >= 0 && b < comic->BalloonCount(); };
-    int b = comic->SelectedBalloon();
-    const auto changed = [&] {
-        comic->UpdateBalloonGeometry(b, 0);
-        e->m_reRender = 1;
-        redraw();
-    };
-    switch (id) {
-    case IDC_DELETELEADLINE:
-        if (canvas->m_multiSelection.size() == 1 && valid(b) && comic->LeadTips(b).size() >= 2) {
-            comic->RemoveLastLeadTip(b);
-            changed();
-        }
-        return;
-    case IDC_ADDLEADLINE: {
-        if (!valid(b)) {
-            b = 0;
-            comic->SetSelectedBalloon(0);
-        }
-        if (comic->BalloonEditState() == 2 && valid(comic->BalloonUnderMouse())) {
-            b = comic->BalloonUnderMouse();
-            comic->SetSelectedBalloon(b);
-        }
-        if (!valid(b))
-            return;
-        const std::vector<QPointF> tips = comic->LeadTips(b);
-        if (tips.empty())
-            return;
-        const QRectF f = comic->BalloonFrame(b);
-        const QPointF c(f.x() + f.width() / 2, f.y() + f.height() / 2);
-        comic->AppendLeadTip(
-            b, RotatePointAboutTruncated(float(c.x()), float(c.y()), float(tips.back().x()), float(tips.back().y()),
-                                         0.6283185307));
-        changed();
-        return;
-    }
-    case IDC_EDITCARTOONFEATHER:
-        if (valid(b))
-            comic->ToggleOutlineHandles(b);
-        return;
-    default:
-        if (!valid(b))
-            return;
-        comic->SetLeadKind(b, id == IDC_LINELEADSHAPE ? 1 : id == IDC_ARCLEADSHAPE ? 3 : 2);
-        changed();
-        return;
-    }
+    if (CanvasController* canvas = m_host.Canvas())
+        canvas->OnBalloonCommand(id);
 }

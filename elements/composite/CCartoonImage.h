@@ -1,6 +1,5 @@
 #pragma once
 
-#include "document/BalloonLeadLines.h"
 #include "document/CRendImage.h"
 #include "document/ColorHelpers.h"
 #include "document/InsertableElement.h"
@@ -26,7 +25,7 @@ struct tagCARETINFO;
 // handle index (m_activeHandle), the adjust handle's point and drag range
 // its handle record (m_handleStart, m_dragFrom, m_dragTo), and the canvas's
 // drag points its entered points.
-class CCartoonImage : public CRendImage, public BalloonLeadLines, public InsertableElement {
+class CCartoonImage : public CRendImage, public InsertableElement {
     VELMORA_DECLARE_SERIAL(CCartoonImage)
 public:
     static constexpr int kSchema = 8;
@@ -100,21 +99,6 @@ public:
     CCartoonElement* SelectedBalloonOrNull() const;
     // The balloon i; throws std::out_of_range outside the list.
     CCartoonElement& Balloon(int i) const;
-
-    // ---- what the frame's lead-line commands use (CCartoonLeadLines.cpp)
-    int BalloonCount() const override;
-    int SelectedBalloon() const override;
-    void SetSelectedBalloon(int balloon) override;
-    int BalloonEditState() const override;
-    int BalloonUnderMouse() const override;
-    std::vector<QPointF> LeadTips(int balloon) const override;
-    void AppendLeadTip(int balloon, QPointF tip) override;
-    void RemoveLastLeadTip(int balloon) override;
-    QRectF BalloonFrame(int balloon) const override;
-    void SetLeadKind(int balloon, int kind) override;
-    void ToggleOutlineHandles(int balloon) override;
-    // Every balloon's geometry, as UpdateBalloonGeometry with the code.
-    void UpdateBalloonGeometry(int balloon, int code) override;
 
     std::vector<std::unique_ptr<CCartoonElement>> m_balloons;
     int32_t m_editState = kEditNone;

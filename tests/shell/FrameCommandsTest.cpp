@@ -1,9 +1,11 @@
 #include "tests/canvas/CanvasFixtures.h"
 
-#include "document/BalloonLeadLines.h"
 #include "document/CEnvParam.h"
 #include "document/CFontstyle.h"
 #include "elements/composite/CCalendarImage.h"
+#include "elements/composite/CCartoonImage.h"
+#include "elements/composite/CartoonCommands.h"
+#include "elements/outlines/GeometryHelpers.h"
 #include "elements/outlines/CFontElement.h"
 #include "shell/CommandIds.h"
 #include "shell/FrameCommands.h"
@@ -415,69 +417,51 @@ TEST_F(FrameCommandsTest, ExportWritesThePageInTheNamedFormat)
     EXPECT_EQ(calls[0].rfind("report ", 0), 0u) << "a failed export is reported";
 }
 
-// A comic element with balloons whose lead tips the commands edit.
-class FakeComic : public CRendImage, public BalloonLeadLines {
-public:
-    struct Balloon {
-        std::vector<QPointF> tips;
-        QRectF frame;
-        int kind = 1;
-        bool handles = false;
-        int updates = 0;
-    };
-    std::vector<Balloon> balloons;
-    int selected = -1, editState = 0, underMouse = -1;
-    int BalloonCount() const override { return int(balloons.size()); }
-    int SelectedBalloon() const override { return selected; }
-    void SetSelectedBalloon(int b) override { selected = b; }
-    int BalloonEditState() const override { return editState; }
-    int BalloonUnderMouse() const override { return underMouse; }
-    std::vector<QPointF> LeadTips(int b) const override { return balloons[std::size_t(b)].tips; }
-    void AppendLeadTip(int b, QPointF tip) override { balloons[std::size_t(b)].tips.push_back(tip); }
-    void RemoveLastLeadTip(int b) override { balloons[std::size_t(b)].tips.pop_back(); }
-    QRectF BalloonFrame(int b) const override { return balloons[std::size_t(b)].frame; }
-    void SetLeadKind(int b, int kind) override { balloons[std::size_t(b)].kind = kind; }
-    void ToggleOutlineHandles(int b) override { balloons[std::size_t(b)].handles ^= true; }
-    void UpdateBalloonGeometry(int b, int) override { ++balloons[std::size_t(b)].updates; }
-};
-
 TEST_F(FrameCommandsTest, LeadLinesOfTheSelectedBalloon)
 {
-    auto comic = std::make_unique<FakeComic>();
-    comic->m_kind = kElementBalloon;
-    comic->balloons.resize(2);
-    comic->balloons[1].frame = QRectF(0, 0, 100, 100);
-    comic->balloons[1].tips = {QPointF(100, 50)};
-    FakeComic& c = *comic;
-    const int i = f.Add(std::move(comic));
+    auto made = cartoon::NewCartoonElement(850, 100, 100, 120);
+    ASSERT_TRUE(made);
+    ASSERT_TRUE(cartoon::ExtendCartoon(*made, 970));
+    CCartoonImage& comic = *made;
+    CCartoonElement& second = *comic.m_balloons[1];
+    const int i = f.Add(std::move(made));
     f.controller->m_selected = i;
+    f.controller->m_multiSelection = {uint32_t(i), uint32_t(i)};
+    const size_t tips = second.m_tips.size();
+    commands.Run(IDC_ADDLEADLINE, -1);
+    EXPECT_EQ(second.m_tips.size(), tips) << "two selected: nothing";
     f.controller->m_multiSelection = {uint32_t(i)};
 
-    // Balloon 0 is taken first; the one under the mouse wins in editing state 2.
-    c.editState = 2;
-    c.underMouse = 1;
+    // The balloon typed into wins over the selected one.
+    comic.m_activeOutline = 0;
+    comic.m_editState = CCartoonImage::kEditText;
+    comic.m_editedBalloon = 1;
+    const QPointF c = second.FrameCentre(), last = second.m_tips.back();
     commands.Run(IDC_ADDLEADLINE, -1);
-    ASSERT_EQ(c.balloons[1].tips.size(), 2u);
-    EXPECT_EQ(c.selected, 1);
-    // 36 degrees about the frame's centre, truncated to whole units.
-    EXPECT_EQ(c.balloons[1].tips[1], QPointF(90, 79));
-    commands.Run(IDC_ADDLEADLINE, -1);
-    commands.Run(IDC_DELETELEADLINE, -1);
-    commands.Run(IDC_DELETELEADLINE, -1);
-    commands.Run(IDC_DELETELEADLINE, -1);
-    EXPECT_EQ(c.balloons[1].tips.size(), 1u) << "the last tip stays";
-    EXPECT_EQ(c.balloons[1].updates, 4);
-    commands.Run(IDC_ARCLEADSHAPE, -1);
-    EXPECT_EQ(c.balloons[1].kind, 3);
-    commands.Run(IDC_BOBLELEADSHAPE, -1);
-    EXPECT_EQ(c.balloons[1].kind, 2);
+    ASSERT_EQ(second.m_tips.size(), tips + 1);
+    EXPECT_EQ(comic.m_activeOutline, 1);
+    // 36 degrees about the frame's centre, truncated to whole units; the
+    // geometry refit afterwards may move every point of the balloon alike.
+    const QPointF expected = RotatePointAboutTruncated(float(c.x()), float(c.y()), float(last.x()),
+                                                       float(last.y()), 0.6283185307);
+    const QPointF shift = second.FrameCentre() - c;
+    EXPECT_NEAR(second.m_tips.back().x(), expected.x() + shift.x(), 1e-3);
+    EXPECT_NEAR(second.m_tips.back().y(), expected.y() + shift.y(), 1e-3);
+
+    for (int k = 0; k < 4; ++k)
+        commands.Run(IDC_DELETELEADLINE, -1);
+    EXPECT_EQ(second.m_tips.size(), 1u) << "the last tip stays";
+    for (const auto& [id, kind] : {std::pair{IDC_ARCLEADSHAPE, int(CCartoonElement::kLeadArc)},
+                                   std::pair{IDC_BOBLELEADSHAPE, int(CCartoonElement::kLeadBeads)},
+                                   std::pair{IDC_LINELEADSHAPE, int(CCartoonElement::kLeadStraight)}}) {
+        commands.Run(id, -1);
+        EXPECT_EQ(second.m_leadKind, kind) << id;
+    }
+    ASSERT_TRUE(second.m_outline);
+    const int handles = second.m_outline->m_handleEnabled;
     commands.Run(IDC_EDITCARTOONFEATHER, -1);
-    EXPECT_TRUE(c.balloons[1].handles);
-    // A balloon without tips gets none.
-    c.editState = 0;
-    c.selected = 0;
-    commands.Run(IDC_ADDLEADLINE, -1);
-    EXPECT_TRUE(c.balloons[0].tips.empty());
+    EXPECT_NE(second.m_outline->m_handleEnabled, handles);
+    EXPECT_EQ(comic.m_balloons[0]->m_leadKind, cartoon::LeadKindForShape(850)) << "the first balloon untouched";
 }
 
 } // namespace

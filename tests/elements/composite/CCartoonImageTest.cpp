@@ -2,7 +2,6 @@
 #include "Hex.h"
 #include "MessageRecorder.h"
 
-#include "document/BalloonLeadLines.h"
 #include "document/CEnvParam.h"
 #include "document/CFontstyle.h"
 #include "document/CanvasServices.h"
@@ -126,8 +125,6 @@ TEST_F(CartoonImage, Construction)
     const auto made = CreateElementOfKind(kElementBalloon);
     ASSERT_TRUE(made);
     EXPECT_TRUE(dynamic_cast<CCartoonImage*>(made.get()));
-    // The frame's lead-line commands reach it through their interface.
-    EXPECT_TRUE(dynamic_cast<BalloonLeadLines*>(made.get()));
 }
 
 TEST_F(CartoonImage, StoredRecordRoundTrip)
