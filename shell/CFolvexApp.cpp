@@ -10,6 +10,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/CommandIds.h"
 #include "shell/RibbonBar.h"
+#include "shell/ServiceWorker.h"
 #include "shell/SignedProgram.h"
 #include "shell/UpdateCheck.h"
 #include "shell/UpdatePackWorker.h"
@@ -68,7 +69,9 @@ bool CFolvexApp::InitInstance(const QStringList& arguments, bool showSplash)
         QApplication::processEvents();
     }
     step("splash");
-    readSystemInfo();
+    // The service is asked while the window is made: an unreachable one
+    // must not hold the window up for its connect time-out.
+    askService();
     Env().LoadAtStartup();
     step("settings");
     splash.reset();
@@ -86,8 +89,6 @@ bool CFolvexApp::InitInstance(const QStringList& arguments, bool showSplash)
         fillRecentMenu();
     });
     step("template");
-    checkForUpdates();
-    step("updatecheck");
 
     // A file argument opens that album; without one (or when it cannot be
     // opened, after the reader's own message) the first new document starts.
@@ -114,12 +115,11 @@ bool CFolvexApp::InitInstance(const QStringList& arguments, bool showSplash)
     return true;
 }
 
-void CFolvexApp::checkForUpdates()
+void CFolvexApp::checkForUpdates(const std::string& updatePackVersion)
 {
     UpdateCheck::Actions actions;
-    actions.serviceVersionOf = [](int row) {
-        OnlineServices* online = Env().m_pOnlineServices;
-        return online ? online->ReadSystemInfo(row).versionText : std::string();
+    actions.serviceVersionOf = [updatePackVersion](int row) {
+        return row == UpdateCheck::kUpdatePackRow ? updatePackVersion : std::string();
     };
     actions.downloadPack = [this](int version) {
         m_updateWorker = std::make_unique<UpdatePackWorker>();
@@ -131,18 +131,41 @@ void CFolvexApp::checkForUpdates()
     UpdateCheck::Run(actions);
 }
 
-void CFolvexApp::readSystemInfo()
+StartupAnswers CFolvexApp::AskService(OnlineServices& online)
 {
-    CEnvParam& env = Env();
-    env.m_systemInfo = tagSYSTEMINFO{};
-    if (OnlineServices* online = env.m_pOnlineServices) {
-        env.m_systemInfo = online->ReadSystemInfo(kSystemInfoConfigurationRow);
-        step("systeminfo");
-        if (env.m_systemInfo.found) {
-            online->CountDailyLogin();
-            step("login");
-        }
+    StartupAnswers answers;
+    answers.systemInfo = online.ReadSystemInfo(kSystemInfoConfigurationRow);
+    if (answers.systemInfo.found) {
+        online.CountDailyLogin();
+        answers.updatePackVersion = online.ReadSystemInfo(UpdateCheck::kUpdatePackRow).versionText;
     }
+    return answers;
+}
+
+void CFolvexApp::askService()
+{
+    Env().m_systemInfo = tagSYSTEMINFO{};
+    m_serviceWorker = std::make_unique<ServiceWorker>();
+    OnlineServices* online = Env().m_pOnlineServices;
+    if (!online) {
+        // Nothing to ask: the update check runs as soon as the loop does.
+        QMetaObject::invokeMethod(
+            m_serviceWorker.get(), [this] { onServiceAnswers({}); }, Qt::QueuedConnection);
+        return;
+    }
+    m_serviceWorker->Run<StartupAnswers>([online] { return AskService(*online); },
+                                         [this](const StartupAnswers& answers) { onServiceAnswers(answers); });
+}
+
+void CFolvexApp::onServiceAnswers(const StartupAnswers& answers)
+{
+    Env().m_systemInfo = answers.systemInfo;
+    step("systeminfo");
+    if (answers.systemInfo.found)
+        step("login");
+    checkForUpdates(answers.updatePackVersion);
+    step("updatecheck");
+    m_serviceAnswered = true;
 }
 
 bool CFolvexApp::OpenDocumentFile(const QString& path)

@@ -11,7 +11,14 @@ class CFolvexDoc;
 class CFolvexView;
 class CMainFrame;
 class QWidget;
+class ServiceWorker;
 class UpdatePackWorker;
+
+// What start-up asks the online service, away from the GUI thread.
+struct StartupAnswers {
+    tagSYSTEMINFO systemInfo;       // the configuration row (found 0: no answer)
+    std::string updatePackVersion; // version text of the update pack's row
+};
 
 // The application: what happens between process start and the message
 // loop (splash, the service's system information, settings, the document,
@@ -47,15 +54,25 @@ public:
     QList<qint64> StepTimes() const { return m_stepTimes; }
     QStringList RecentFiles() const { return m_recentFiles; }
 
+    // The start-up queries of the online service, run on a worker thread
+    // with its own connection: the configuration row, then (when found) the
+    // day's login count and the update pack's row.
+    static StartupAnswers AskService(OnlineServices& online);
+    // The service's answers arrived (or there was no service to ask); the
+    // update check has run on them.
+    bool ServiceAnswered() const { return m_serviceAnswered; }
+
     // Opens an album through the document and lists it as recent.
     bool OpenDocumentFile(const QString& path);
     // The framework's new, open and save commands (57600, 57601, 57603).
     void OnApplicationCommand(int id);
 
 private:
-    void readSystemInfo();
+    // Starts the start-up queries; their answers come by the event loop.
+    void askService();
+    void onServiceAnswers(const StartupAnswers& answers);
     // Downloads a newer update pack or starts the updater.
-    void checkForUpdates();
+    void checkForUpdates(const std::string& updatePackVersion);
     void loadRecentFiles();
     void addRecentFile(const QString& path);
     void fillRecentMenu();
@@ -74,4 +91,6 @@ private:
     QStringList m_recentFiles;
     bool m_cleanClose = false;
     std::unique_ptr<UpdatePackWorker> m_updateWorker;
+    std::unique_ptr<ServiceWorker> m_serviceWorker;
+    bool m_serviceAnswered = false;
 };

@@ -32,18 +32,29 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <optional>
+
 using velmora::test::MessageRecorder;
 
 namespace {
 
+// Answers on the start-up worker's thread; with a gate, only once the test
+// opens it.
 class FakeOnline : public OnlineServices {
 public:
     bool up = false;
-    int systemInfoReads = 0;
-    int loginsCounted = 0;
+    std::atomic<int> systemInfoReads = 0;
+    std::atomic<int> loginsCounted = 0;
+    std::optional<std::promise<void>> gate;
+    std::atomic<bool> gateTimedOut = false;
     tagRESPARAM ReadResourceInfo(const tagRESPARAM& record) override { return record; }
     tagSYSTEMINFO ReadSystemInfo(int row) override
     {
+        if (gate && row == 1 && gate->get_future().wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+            gateTimedOut = true;
         ++systemInfoReads;
         // The configuration row at start-up, the update pack's in the update check.
         EXPECT_TRUE(row == 1 || row == 11) << row;
@@ -110,13 +121,14 @@ TEST_F(Application, StartsWithTheServiceDownWithoutMessageOrLoginCount)
 {
     CFolvexApp app;
     ASSERT_TRUE(app.InitInstance({}, true));
+    QTRY_VERIFY(app.ServiceAnswered());
     EXPECT_EQ(online.systemInfoReads, 1);
     EXPECT_EQ(online.loginsCounted, 0);
     EXPECT_EQ(Env().m_systemInfo.found, 0);
     EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
     EXPECT_EQ(app.Steps(),
-              (QStringList{"splash", "systeminfo", "settings", "profile", "template", "updatecheck", "new", "show",
-                           "clipboard"}));
+              (QStringList{"splash", "settings", "profile", "template", "new", "show", "clipboard", "systeminfo",
+                           "updatecheck"}));
     ASSERT_NE(app.MainFrame(), nullptr);
     EXPECT_TRUE(app.MainFrame()->isVisible());
     EXPECT_NE(app.Document()->GetAlbum(), nullptr);
@@ -125,12 +137,21 @@ TEST_F(Application, StartsWithTheServiceDownWithoutMessageOrLoginCount)
 TEST_F(Application, CountsOneLoginWhenTheServiceAnswers)
 {
     online.up = true;
+    // The service answers only when the test lets it: the window must not wait.
+    online.gate.emplace();
     CFolvexApp app;
     ASSERT_TRUE(app.InitInstance({}, false));
+    EXPECT_TRUE(app.MainFrame()->isVisible());
+    EXPECT_FALSE(app.ServiceAnswered());
+    EXPECT_EQ(online.loginsCounted, 0);
+    online.gate->set_value();
+    QTRY_VERIFY(app.ServiceAnswered());
+    EXPECT_FALSE(online.gateTimedOut);
     EXPECT_EQ(online.loginsCounted, 1);
+    EXPECT_EQ(online.systemInfoReads, 2) << "the configuration row, then the update pack's";
     EXPECT_EQ(Env().m_systemInfo.found, 1);
     EXPECT_TRUE(app.Steps().contains("login"));
-    EXPECT_LT(app.Steps().indexOf("login"), app.Steps().indexOf("settings"));
+    EXPECT_LT(app.Steps().indexOf("show"), app.Steps().indexOf("login"));
 }
 
 TEST_F(Application, AFileArgumentOpensThatAlbum)

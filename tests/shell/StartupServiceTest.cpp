@@ -1,0 +1,91 @@
+#include "MessageRecorder.h"
+#include "PostgresServer.h"
+
+#include "document/CEnvParam.h"
+#include "online/DatabaseSettings.h"
+#include "online/OnlineServiceClient.h"
+#include "shell/CFolvexApp.h"
+#include "shell/CMainFrame.h"
+
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+using velmora::test::MessageRecorder;
+using velmora::test::ServiceDatabase;
+
+namespace {
+
+class StartupService : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Env().ResetToConstructed();
+        OnlineServiceClient::Install();
+    }
+    void TearDown() override
+    {
+        Env().m_pOnlineServices = nullptr;
+        DatabaseSettings::StoreConnectionText(QString());
+    }
+    MessageRecorder messages;
+};
+
+} // namespace
+
+TEST_F(StartupService, AnUnansweringServiceDoesNotHoldTheWindowUp)
+{
+    // A server that takes the connection and never answers, as an
+    // unreachable host does until the connect time-out.
+    int silent = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(listen(silent, 4), 0);
+    ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    DatabaseSettings::StoreConnectionText(
+        QStringLiteral("Provider=PostgreSQL; Server=127.0.0.1,%1; Database=service; uid=velmora; pwd=secret; ")
+            .arg(ntohs(address.sin_port)));
+    {
+        CFolvexApp app;
+        ASSERT_TRUE(app.InitInstance({}, false));
+        ASSERT_NE(app.MainFrame(), nullptr);
+        EXPECT_TRUE(app.MainFrame()->isVisible());
+        EXPECT_FALSE(app.ServiceAnswered()) << "the window came before the service's answer";
+        EXPECT_TRUE(app.Steps().contains("show"));
+        EXPECT_FALSE(app.Steps().contains("systeminfo"));
+
+        // The service goes away: the start-up goes on without it, silently.
+        close(silent);
+        QTRY_VERIFY_WITH_TIMEOUT(app.ServiceAnswered(), 15000);
+        EXPECT_EQ(Env().m_systemInfo.found, 0);
+        EXPECT_TRUE(app.Steps().contains("updatecheck"));
+    }
+    EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
+}
+
+TEST_F(StartupService, TheAnswersOfTheLoopbackServiceArrive)
+{
+    ServiceDatabase db;
+    if (!db.IsReady())
+        GTEST_FAIL() << db.Why().toStdString();
+    {
+        CFolvexApp app;
+        ASSERT_TRUE(app.InitInstance({}, false));
+        EXPECT_TRUE(app.MainFrame()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(app.ServiceAnswered(), 15000);
+        EXPECT_EQ(Env().m_systemInfo.found, 1);
+        EXPECT_LT(app.Steps().indexOf("show"), app.Steps().indexOf("login"));
+    }
+    // The worker's own connection counted the login; it is gone with its thread.
+    EXPECT_EQ(db.Value(QStringLiteral(R"(SELECT SUM("登陆小计") FROM "SUMMARY")")).toInt(), 1);
+    EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
+}
