@@ -1,12 +1,12 @@
 #include "shell/LibraryCommands.h"
 
 #include "canvas/CanvasController.h"
-#include "document/BalloonLeadLines.h"
 #include "document/CAlbumData.h"
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
 #include "document/CRendImage.h"
 #include "document/FolderHelpers.h"
+#include "elements/composite/CCartoonImage.h"
 #include "library/AlbumTypes.h"
 #include "platform/Gbk.h"
 #include "shell/ViewMenus.h"
@@ -312,8 +312,8 @@ Menu LibraryCommands::DeleteMenuFor(const CanvasController& canvas)
                      (!e->m_styles.empty() && e->m_styles[0] && e->m_styles[0]->m_fillMode != CFontstyle::kNoFill));
     }
     if (e && e->m_kind == kElementBalloon) {
-        if (const auto* balloon = dynamic_cast<const BalloonLeadLines*>(e))
-            balloonNode = balloon->SelectedBalloon() != -1 && balloon->BalloonEditState() == 2;
+        if (const auto* comic = dynamic_cast<const CCartoonImage*>(e))
+            balloonNode = comic->m_activeOutline != -1 && comic->m_editState == CCartoonImage::kEditText;
     }
     Menu menu;
     menu.title = QStringLiteral("删除照片");
