@@ -231,6 +231,9 @@ public:
 
     // ---- page exchange and undo ring (CanvasUndoRing.cpp)
     void PushUndo(bool modified);
+    // The step to go back to a snapshot taken before a change that was
+    // previewed live (a dialog's run): one undo step for the whole run.
+    void PushUndoStep(std::unique_ptr<CCanvasUndo> before, bool modified);
     void Undo();
     void Redo();
     std::unique_ptr<CCanvasUndo> SnapshotPage() const;

@@ -37,6 +37,12 @@ void CanvasController::ensureRingSize()
 
 void CanvasController::PushUndo(bool modified)
 {
+    if (UndoDepth() > 0)
+        PushUndoStep(SnapshotPage(), modified);
+}
+
+void CanvasController::PushUndoStep(std::unique_ptr<CCanvasUndo> before, bool modified)
+{
     const int d = UndoDepth();
     if (d <= 0)
         return;
@@ -55,7 +61,7 @@ void CanvasController::PushUndo(bool modified)
     }
     for (int i = m_undoPos; i < d; ++i)
         m_undoRing[i].reset();
-    m_undoRing[m_undoPos] = SnapshotPage();
+    m_undoRing[m_undoPos] = std::move(before);
     ++m_undoPos;
     post([](CanvasHost& host) { host.OnUndoState(1, kUnchangedZoomAndHint); });
 }

@@ -9,6 +9,7 @@
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "shell/CAboutDlg.h"
+#include "shell/CalendarSetupRunner.h"
 #include "shell/CFolvexView.h"
 #include "shell/CommandActions.h"
 #include "shell/CommandIcons.h"
@@ -102,6 +103,9 @@ CMainFrame::CMainFrame(int interfaceStyle, QWidget* parent)
     m_frameCommands = std::make_unique<FrameCommands>(*m_commandHost);
     for (int id : FrameCommands::Ids())
         SetFrameCommandHandler(id, [this, id](int paletteIndex) { m_frameCommands->Run(id, paletteIndex); });
+    m_calendarSetup = std::make_unique<CalendarSetupRunner>([this] { return m_view ? m_view->Controller() : nullptr; },
+                                                            this);
+    SetFrameCommandHandler(IDC_CALENDARSETUP, [this](int) { m_calendarSetup->Run(); });
 
     // The idle update of the command states.
     auto* idle = new QTimer(this);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class CalendarSetupRunner;
 class CFolvexView;
 class CommandActions;
 class FrameCommands;
@@ -128,4 +129,5 @@ private:
     bool m_painted = false;
     std::unique_ptr<MainFrameCommandHost> m_commandHost;
     std::unique_ptr<FrameCommands> m_frameCommands;
+    std::unique_ptr<CalendarSetupRunner> m_calendarSetup;
 };

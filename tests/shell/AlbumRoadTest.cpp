@@ -4,6 +4,8 @@
 
 #include "canvas/CanvasController.h"
 #include "canvas/ui/CCanvasView.h"
+#include "elements/composite/CCalendarImage.h"
+#include "elements/composite/ui/CCalendarSetupDlg.h"
 #include "shell/CFolvexApp.h"
 #include "shell/CFolvexView.h"
 #include "shell/CMainFrame.h"
@@ -17,8 +19,11 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QPushButton>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -223,4 +228,61 @@ TEST_F(AlbumRoad, AnOpenedAlbumShowsItsFirstPageAtOnceAndGetsItsPreviewsFromTheW
     for (int slot = 0; slot < album.GetSlotCount(); ++slot)
         EXPECT_FALSE(album.m_pageCache[size_t(slot)].isNull()) << slot;
     EXPECT_EQ(view->ImageList()->m_files.size(), 6);
+}
+
+TEST_F(AlbumRoad, TheRibbonsCalendarSetupIsOneUndoStepAndCancelLeavesTheAlbumAsItWas)
+{
+    canvas().InsertCalendarAt(QPoint(60, 60));
+    auto* calendar = dynamic_cast<CCalendarImage*>(canvas().GetSelectedElement());
+    ASSERT_NE(calendar, nullptr);
+    doc->SetModifiedFlag(false);
+    const auto dayWeight = [this] {
+        auto* c = dynamic_cast<CCalendarImage*>(canvas().GetSelectedElement());
+        return c ? c->m_cells.at(20)->GetCharStyle(0, 0).m_font.lfWeight : -1;
+    };
+    ASSERT_EQ(dayWeight(), 400);
+    // A run of the dialog: bold day numbers (previewed at once), then the
+    // button given.
+    const auto run = [&](int button) {
+        QTimer::singleShot(0, frame, [&, button] {
+            auto* dialog = qobject_cast<CCalendarSetupDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            QTest::mouseClick(qobject_cast<QToolButton*>(dialog->Control(35322)), Qt::LeftButton);
+            EXPECT_EQ(dayWeight(), 700);
+            QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Control(button)), Qt::LeftButton);
+        });
+        ASSERT_TRUE(frame->OnCommand(IDC_CALENDARSETUP));
+    };
+
+    run(2); // Cancel
+    EXPECT_EQ(dayWeight(), 400);
+    EXPECT_EQ(Env().m_calendarParam.bold[2], 0);
+    EXPECT_FALSE(doc->IsModified());
+
+    run(1); // OK
+    EXPECT_EQ(dayWeight(), 700);
+    EXPECT_TRUE(doc->IsModified());
+
+    // One step back is the calendar as it was before the dialog; the step
+    // before that is the page without it.
+    frame->OnCommand(ID_EDIT_UNDO);
+    ASSERT_EQ(canvas().m_elements.size(), 1u);
+    EXPECT_EQ(dayWeight(), 400);
+    frame->OnCommand(ID_EDIT_UNDO);
+    EXPECT_TRUE(canvas().m_elements.empty());
+}
+
+TEST_F(AlbumRoad, TheCalendarSetupWithoutACalendarChangesTheSettingsOnly)
+{
+    doc->SetModifiedFlag(false);
+    QTimer::singleShot(0, frame, [] {
+        auto* dialog = qobject_cast<CCalendarSetupDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(qobject_cast<QToolButton*>(dialog->Control(35322)), Qt::LeftButton);
+        QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Control(1)), Qt::LeftButton);
+    });
+    ASSERT_TRUE(frame->OnCommand(IDC_CALENDARSETUP));
+    EXPECT_EQ(Env().m_calendarParam.bold[2], 1);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(canvas().m_elements.empty());
 }
