@@ -334,11 +334,16 @@ bool CFolvexView::ShowHtmlPage(const QString& path)
     return true;
 }
 
-void CFolvexView::StoreCanvasPage()
+void CFolvexView::StoreCanvasPage(bool endTyping)
 {
     CAlbumData* album = m_document ? m_document->GetAlbum() : nullptr;
-    if (album && m_canvasView)
-        m_canvasView->Controller().StorePageInto(*album, m_document->m_currentSlot);
+    if (!album || !m_canvasView)
+        return;
+    CanvasController& canvas = m_canvasView->Controller();
+    // A stored page never keeps a text under typing: an emptied one goes.
+    if (endTyping && canvas.m_editState != 0)
+        canvas.EndTextEditing();
+    canvas.StorePageInto(*album, m_document->m_currentSlot);
 }
 
 void CFolvexView::OnPageSwitch(int slot, int mode)

@@ -126,7 +126,9 @@ public:
     // current slot; a switch stores it and shows slot (mode 0 navigate, 1
     // reload with repaint, 2 reload without repaint); a slot past the table
     // is ignored.
-    void StoreCanvasPage() override;
+    void StoreCanvasPage() override { StoreCanvasPage(true); }
+    // endTyping false: a text under typing stays so (the autosave's store).
+    void StoreCanvasPage(bool endTyping);
 
     // MainViewServices
     CanvasServices* Canvas() override { return m_canvasServices; }
@@ -162,6 +164,10 @@ public:
     void OpenHomePage() override;
     bool ShowColourPopup(QRect place) override;
     void RebuildList() override;
+    // Message 1244: lParam kTemplatesOfSample lists the page templates of
+    // the sample album the thumbnail pane put in the environment.
+    static constexpr int kTemplatesOfSample = 6;
+    void OnTemplatesForPage(int lParam);
     // Message 1267 from the shape and balloon picker.
     void OnShapePicked(int id) { m_viewCommands.ShapePicked(id); }
     void OnPageSwitch(int slot, int mode);

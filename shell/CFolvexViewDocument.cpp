@@ -30,6 +30,7 @@ public:
     explicit ViewDocumentHost(CFolvexView& view) : m_view(view) {}
 
     void StoreCanvasPage() override { m_view.StoreCanvasPage(); }
+    void StoreCanvasPageKeepingTyping() override { m_view.StoreCanvasPage(false); }
     QString AlbumPath() const override { return m_view.AlbumPath(); }
     void SetAlbumPath(const QString& path) override { m_view.SetAlbumPath(path); }
     void PostInitPages() override

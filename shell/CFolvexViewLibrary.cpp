@@ -37,6 +37,14 @@ void CFolvexView::ListFolder(int kind, int category, const QString& folder, bool
     m_imageList->FillList();
 }
 
+void CFolvexView::OnTemplatesForPage(int lParam)
+{
+    if (lParam != kTemplatesOfSample)
+        return;
+    m_listKind = 1;
+    m_library.ShowCurrentTemplate(Env().m_pickedTemplate);
+}
+
 void CFolvexView::MarkListButtons(int command)
 {
     const int kind = LibraryCommands::KindOfCommand(command);

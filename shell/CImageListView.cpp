@@ -431,6 +431,16 @@ void CImageListView::mouseMoveEvent(QMouseEvent* event)
 
 void CImageListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    // A sample album opens onto its own page templates.
+    const int item = event->button() == Qt::LeftButton
+                         ? m_layout.ItemAt(along(event->position().toPoint()), scrollPosition(), int(m_files.size()))
+                         : -1;
+    if (item >= 0 && m_kind == ListPageTemplates && m_category == ThumbnailListing::kSampleAlbums && m_view) {
+        Env().m_pickedTemplate = platform::ToGbk(m_files[item].section(QLatin1Char('\\'), 0, 0));
+        QMetaObject::invokeMethod(
+            m_view, [view = m_view] { view->OnTemplatesForPage(CFolvexView::kTemplatesOfSample); },
+            Qt::QueuedConnection);
+    }
     QAbstractScrollArea::mouseDoubleClickEvent(event);
 }
 

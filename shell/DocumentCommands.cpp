@@ -190,7 +190,7 @@ bool DocumentCommands::OnAutosave()
     CEnvParam& env = Env();
     if (!env.m_changedSinceAutosave)
         return false;
-    m_host.StoreCanvasPage();
+    m_host.StoreCanvasPageKeepingTyping();
     if (!m_document.WriteAutosave(m_host.AlbumPath()))
         return false;
     env.m_changedSinceAutosave = 0;

@@ -12,8 +12,11 @@ class CFolvexDoc;
 class DocumentCommandHost {
 public:
     virtual ~DocumentCommandHost() = default;
-    // The canvas page and its undo ring back into the current slot.
+    // The canvas page and its undo ring back into the current slot, typing
+    // ended first.
     virtual void StoreCanvasPage() = 0;
+    // The same, the text under typing staying under typing (autosave).
+    virtual void StoreCanvasPageKeepingTyping() = 0;
     // The album file's full path; the untitled one while it has no file.
     virtual QString AlbumPath() const = 0;
     virtual void SetAlbumPath(const QString& path) = 0;

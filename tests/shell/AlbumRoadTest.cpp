@@ -6,12 +6,13 @@
 #include "canvas/ui/CCanvasView.h"
 #include "elements/composite/CCalendarImage.h"
 #include "elements/composite/ui/CCalendarSetupDlg.h"
+#include "elements/text/CArtfont.h"
 #include "shell/CFolvexApp.h"
 #include "shell/CFolvexView.h"
-#include "shell/CMainFrame.h"
 #include "shell/CImageListView.h"
-#include "shell/InitViewThread.h"
+#include "shell/CMainFrame.h"
 #include "shell/CommandIds.h"
+#include "shell/InitViewThread.h"
 #include "shell/ThumbnailListing.h"
 
 #include <QApplication>
@@ -117,6 +118,59 @@ TEST_F(AlbumRoad, AnAlbumSavedClosedAndReopenedHasItsPagesAndPhotosAsTheyWere)
     EXPECT_TRUE(doc->GetWorkingStorage()->StreamExists(shown.m_name));
     EXPECT_FALSE(doc->IsModified());
     EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
+}
+
+// Typing ends before a page is stored: the typed text is in the page left
+// for another and in the saved file; a text left empty is gone. The
+// autosave stores the page without interrupting the typing.
+TEST_F(AlbumRoad, TypedTextIsKeptWhenThePageIsLeftOrSaved)
+{
+    CCanvasView* canvasView = view->CanvasView();
+    auto typeText = [&](QPoint at, const char* text) {
+        canvas().m_toolMode = TM_INSERT_TEXT;
+        QTest::mouseClick(canvasView->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_EQ(canvas().m_editState, 1);
+        QTest::keyClicks(canvasView, QString::fromLatin1(text));
+    };
+    auto texts = [](const CCanvasUndo* page) {
+        std::vector<std::string> out;
+        if (!page)
+            return out;
+        for (const auto& e : page->m_elements) {
+            if (e->m_kind == kElementArtFont && !e->m_disabled)
+                out.push_back(static_cast<const CArtfont&>(*e).m_text);
+        }
+        return out;
+    };
+    const QPoint middle = canvasView->viewport()->rect().center();
+    frame->OnCommand(ID_NEXT_PAGE);
+    ASSERT_EQ(doc->m_currentSlot, 1);
+    typeText(middle, "Hello");
+
+    Env().m_changedSinceAutosave = 1;
+    view->OnAutosaveTimer();
+    EXPECT_EQ(canvas().m_editState, 1) << "the autosave does not end the typing";
+    QTest::keyClicks(canvasView, QStringLiteral("!"));
+
+    frame->OnCommand(ID_NEXT_PAGE);
+    const CCanvasUndo* left = doc->GetAlbum()->GetCurrentPage(1);
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(texts(left), std::vector<std::string>{"Hello!"});
+    EXPECT_EQ(left->m_textEditState, 0);
+    frame->OnCommand(ID_PREVIOUS_PAGE);
+    EXPECT_EQ(canvas().m_editState, 0) << "the page comes back without typing";
+
+    // A second text typed, and an empty one left under typing, then saved.
+    typeText(middle + QPoint(0, 60), "World");
+    typeText(middle - QPoint(0, 60), "");
+    dialogs.savePath = dir.filePath(QStringLiteral("文字.vlm"));
+    frame->OnCommand(IDD_FILE_SAVE);
+    ASSERT_TRUE(QFileInfo::exists(dialogs.savePath));
+    CFolvexDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(dialogs.savePath));
+    std::vector<std::string> saved = texts(reopened.GetAlbum()->GetCurrentPage(1));
+    std::sort(saved.begin(), saved.end());
+    EXPECT_EQ(saved, (std::vector<std::string>{"Hello!", "World"}));
 }
 
 TEST_F(AlbumRoad, FullScreenEditMaximisesShowsItsHintAndComesBack)

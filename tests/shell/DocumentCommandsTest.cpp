@@ -25,6 +25,7 @@ public:
     QStringList recent;
 
     void StoreCanvasPage() override { ++stores; }
+    void StoreCanvasPageKeepingTyping() override { ++stores; }
     QString AlbumPath() const override { return albumPath; }
     void SetAlbumPath(const QString& path) override { albumPath = path; }
     void PostInitPages() override { ++initPosts; }

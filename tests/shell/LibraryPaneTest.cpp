@@ -1,6 +1,10 @@
 #include "MessageRecorder.h"
 #include "tests/document/AlbumFixtures.h"
+#include "tests/library/PageTemplateTestSupport.h"
 #include "tests/shell/DocumentFakes.h"
+
+#include "document/CFolvexDoc.h"
+#include "library/AlbumTypes.h"
 
 #include "library/ui/CDirSelectDlg.h"
 #include "shell/CFolvexApp.h"
@@ -94,6 +98,46 @@ TEST_F(LibraryPane, TabsSwitchTheListKind)
     EXPECT_EQ(view->ListKind(), 5);
     EXPECT_EQ(pane->m_kind, 5);
     EXPECT_EQ(view->HorizontalTab(1)->m_variant, 2);
+}
+
+// A double click on a sample album lists that album's own page templates
+// (message 1244); elsewhere a double click lists nothing new.
+TEST_F(LibraryPane, ADoubleClickOnASampleAlbumListsItsPageTemplates)
+{
+    QTemporaryDir program;
+    const QString saved = Env().m_programFolder;
+    Env().m_programFolder = program.path() + QLatin1Char('/');
+    const std::string set = GetTemplateSetName(Env().m_templateSet, app.Document()->GetAlbum()->m_typeName);
+    const QString setFolder = program.filePath(QStringLiteral("template/") + platform::FromGbk(set));
+    velmora::test::TemplateSpec spec;
+    spec.baseName.clear();
+    spec.kind = 5; // a cover: the album shows its cover
+    for (const char* album : {"婚礼", "旅行"}) {
+        QDir().mkpath(setFolder + QLatin1Char('/') + QString::fromUtf8(album));
+        doctest::WriteFile(setFolder + QStringLiteral("/%1/封面.mbk").arg(QString::fromUtf8(album)),
+                           velmora::test::TemplateBytes(spec));
+    }
+    view->Library().ChooseCategory(6, 2000 + LibraryCategories::kSampleAlbums);
+    ASSERT_TRUE(thumbnailsArrive());
+    ASSERT_EQ(pane->m_files, (QStringList{QStringLiteral("婚礼\\封面.mbk"), QStringLiteral("旅行\\封面.mbk")}));
+
+    const QRect second = pane->Layout().ItemRect(1, 0);
+    QTest::mouseDClick(pane->viewport(), Qt::LeftButton, {}, second.center());
+    QApplication::processEvents(); // the posted message 1244
+    EXPECT_EQ(Env().m_pickedTemplate, platform::Gbk("旅行"));
+    EXPECT_EQ(view->ListKind(), 6);
+    EXPECT_EQ(view->Library().Categories().Current(6), LibraryCategories::kCurrentTemplate);
+    EXPECT_EQ(QDir::cleanPath(pane->m_folder), QDir::cleanPath(setFolder + QStringLiteral("/旅行")));
+    EXPECT_EQ(pane->m_files, QStringList{QStringLiteral("封面.mbk")});
+    ASSERT_TRUE(thumbnailsArrive());
+
+    // In the sample album's own list a double click is only a click.
+    QTest::mouseDClick(pane->viewport(), Qt::LeftButton, {}, pane->Layout().ItemRect(0, 0).center());
+    QApplication::processEvents();
+    EXPECT_EQ(QDir::cleanPath(pane->m_folder), QDir::cleanPath(setFolder + QStringLiteral("/旅行")));
+    EXPECT_EQ(Env().m_pickedTemplate, platform::Gbk("旅行"));
+    pane->StopThumbnailThread();
+    Env().m_programFolder = saved;
 }
 
 } // namespace

@@ -63,6 +63,7 @@ namespace {
 class QuietHost : public DocumentCommandHost {
 public:
     void StoreCanvasPage() override {}
+    void StoreCanvasPageKeepingTyping() override {}
     QString AlbumPath() const override { return {}; }
     void SetAlbumPath(const QString&) override {}
     void PostInitPages() override {}
