@@ -5,6 +5,7 @@
 #include "document/CFontstyle.h"
 #include "document/CRendImage.h"
 #include "document/CalendarCellSource.h"
+#include "document/JpegWriter.h"
 #include "document/RecentColors.h"
 #include "elements/composite/CCalendarImage.h"
 #include "elements/outlines/CFontElement.h"
@@ -376,8 +377,9 @@ void FrameCommands::exportPage()
     const QImage page = canvas->RenderPageBitmap(0, 0, 0, 1, 0);
     const ExportTarget target = ExportTargetFor(chosen);
     QSaveFile file(target.path);
-    const bool written = !page.isNull() && file.open(QIODevice::WriteOnly) &&
-                         page.save(&file, target.format.constData()) && file.commit();
+    const bool encoded = !page.isNull() && file.open(QIODevice::WriteOnly) &&
+                         (target.format == "jpg" ? WriteJpeg(page, file) : page.save(&file, target.format.constData()));
+    const bool written = encoded && file.commit();
     if (!written)
         m_host.Report(QStringLiteral("无法导出图片：%1").arg(target.path));
 }

@@ -14,6 +14,7 @@
 #include "document/CFontstyle.h"
 #include "document/CRendImage.h"
 #include "document/DecodedPictureCache.h"
+#include "document/JpegWriter.h"
 #include "platform/Gbk.h"
 
 #include <QBuffer>
@@ -240,7 +241,7 @@ QByteArray RenderAndEncode(const OutputPage& page)
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
-    out.save(&buffer, "JPG", 90);
+    WriteJpeg(out, buffer, 90);
     return jpeg;
 }
 
@@ -273,7 +274,7 @@ void BM_OutputPageFloor(benchmark::State& state)
         benchmark::DoNotOptimize(jpeg.data());
     }
 }
-BENCHMARK(BM_OutputPageFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OutputPageFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // A page as an export meets it: its photos not decoded yet. Nothing is kept
 // between pages, so that repeated pages of the same photos decode them again
@@ -303,7 +304,7 @@ void BM_OutputPage(benchmark::State& state)
     state.counters["peak_MiB"] = PeakKib() / 1024.0;
     state.counters["peak_rise_MiB"] = (PeakKib() - before) / 1024.0;
 }
-BENCHMARK(BM_OutputPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OutputPage)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The same page with its photos decoded already (the render and the encode
 // alone), to tell the decoding's share from the rest.
@@ -314,7 +315,7 @@ void BM_OutputPagePhotosDecoded(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(RenderAndEncode(page).data());
 }
-BENCHMARK(BM_OutputPagePhotosDecoded)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OutputPagePhotosDecoded)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_FortyPagesOnAllCores(benchmark::State& state)
 {
@@ -336,7 +337,11 @@ void BM_FortyPagesOnAllCores(benchmark::State& state)
     state.counters["threads"] = threads;
     state.counters["pages_per_s"] = benchmark::Counter(40.0 * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_FortyPagesOnAllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_FortyPagesOnAllCores)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(1);
 
 } // namespace
 

@@ -10,6 +10,8 @@
 #include "shell/CommandIds.h"
 #include "shell/FrameCommands.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -409,6 +411,18 @@ TEST_F(FrameCommandsTest, ExportWritesThePageInTheNamedFormat)
     QImage written(dir.filePath(QStringLiteral("page.png")), "png");
     EXPECT_EQ(written.size(), QSize(1574, 787)) << "400 x 200 mm at 100 dpi, truncated";
     EXPECT_TRUE(host.Take().empty());
+
+    // A JPEG holds the bytes Qt's own writer makes of the page.
+    host.savePath = dir.filePath(QStringLiteral("page.jpg"));
+    commands.Run(ID_EXPORT_PAGE_PICTURE, -1);
+    EXPECT_TRUE(host.Take().empty());
+    QByteArray expected;
+    QBuffer buffer(&expected);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(f.controller->RenderPageBitmap(0, 0, 0, 1, 0).save(&buffer, "JPG"));
+    QFile jpeg(host.savePath);
+    ASSERT_TRUE(jpeg.open(QIODevice::ReadOnly));
+    EXPECT_EQ(jpeg.readAll(), expected);
 
     host.savePath = dir.filePath(QStringLiteral("missing/page.jpg"));
     commands.Run(ID_EXPORT_PAGE_PICTURE, -1);
