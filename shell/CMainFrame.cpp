@@ -23,6 +23,7 @@
 #include "shell/VisualLook.h"
 #include "shell/ZoomSliderMapping.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -380,14 +381,27 @@ void CMainFrame::FillPageCountCombo(const QString& currentCount)
     QComboBox* combo = m_ribbon->Combo(IDC_SETPAGENUM);
     if (!combo)
         return;
-    const QSignalBlocker block(combo);
-    combo->clear();
+    // The view asks for this at every paint: refilling the box under its
+    // open list would repaint the view behind it again without end and
+    // throw away what the user is choosing.
+    if (combo->view()->isVisible())
+        return;
     const std::vector<int> counts = m_view ? m_view->LoadPageCountOptions(true) : std::vector<int>{};
+    QStringList items;
     for (auto it = counts.rbegin(); it != counts.rend(); ++it)
-        combo->addItem(QString::number(*it));
+        items << QString::number(*it);
+    QStringList shown;
+    for (int i = 0; i < combo->count(); ++i)
+        shown << combo->itemText(i);
+    const QSignalBlocker block(combo);
+    if (shown != items) {
+        combo->clear();
+        combo->addItems(items);
+    }
     const int index = combo->findText(currentCount);
-    combo->setCurrentIndex(index);
-    if (index < 0)
+    if (combo->currentIndex() != index)
+        combo->setCurrentIndex(index);
+    if (index < 0 && combo->currentText() != currentCount)
         combo->setEditText(currentCount);
 }
 

@@ -11,11 +11,14 @@
 #include "shell/CFolvexView.h"
 #include "shell/CImageListView.h"
 #include "shell/CMainFrame.h"
+#include "shell/RibbonBar.h"
 #include "shell/CommandIds.h"
 #include "shell/InitViewThread.h"
 #include "shell/ThumbnailListing.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QScrollBar>
@@ -339,4 +342,24 @@ TEST_F(AlbumRoad, TheCalendarSetupWithoutACalendarChangesTheSettingsOnly)
     EXPECT_EQ(Env().m_calendarParam.bold[2], 1);
     EXPECT_FALSE(doc->IsModified());
     EXPECT_TRUE(canvas().m_elements.empty());
+}
+
+TEST_F(AlbumRoad, APageCountIsChosenFromTheRibbonsListWhileTheViewRepaints)
+{
+    frame->show();
+    view->repaint();
+    QComboBox* box = frame->Ribbon()->Combo(IDC_SETPAGENUM);
+    const int shown = box->currentIndex();
+    ASSERT_GE(shown, 0);
+    ASSERT_EQ(box->currentText().toInt(), doc->GetAlbum()->m_pageCount);
+    ASSERT_LT(shown + 1, box->count());
+    const int next = box->itemText(shown + 1).toInt();
+    box->showPopup();
+    QTest::keyClick(box->view(), Qt::Key_Down);
+    view->repaint(); // the view paints under the open list
+    ASSERT_TRUE(box->view()->isVisible());
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    EXPECT_EQ(doc->GetAlbum()->m_pageCount, next);
+    view->repaint();
+    EXPECT_EQ(box->currentText().toInt(), next);
 }
