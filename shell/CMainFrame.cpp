@@ -75,6 +75,17 @@ constexpr Pane kPanes[] = {
     {ID_STATUS_HINT, "", nullptr, 28, "操作提示"},
 };
 
+// An editable box shows a text: its item when it has one (so that the
+// current item is what the box shows), else the text alone.
+void showComboText(QComboBox& combo, const QString& text)
+{
+    const int index = combo.findText(text);
+    if (combo.currentIndex() != index)
+        combo.setCurrentIndex(index);
+    if (index < 0 && combo.currentText() != text)
+        combo.setEditText(text);
+}
+
 const char* kFontSizes[] = {"8",  "9",  "10", "11", "12", "14", "16", "18", "20",
                             "22", "24", "26", "28", "36", "48", "72", "96"};
 
@@ -248,12 +259,12 @@ void CMainFrame::setupGalleries()
     if (QComboBox* c = m_ribbon->Combo(IDC_CALENDARYEAR)) {
         for (int year = 1900; year <= 2100; ++year)
             c->addItem(QStringLiteral("%1年").arg(year));
-        c->setCurrentText(QStringLiteral("%1年").arg(calendar.year));
+        showComboText(*c, QStringLiteral("%1年").arg(calendar.year));
     }
     if (QComboBox* c = m_ribbon->Combo(IDC_CALENDARMONTH)) {
         for (int month = 1; month <= 12; ++month)
             c->addItem(QStringLiteral("%1月").arg(month));
-        c->setCurrentText(QStringLiteral("%1月").arg(calendar.month));
+        showComboText(*c, QStringLiteral("%1月").arg(calendar.month));
     }
 }
 
@@ -398,11 +409,7 @@ void CMainFrame::FillPageCountCombo(const QString& currentCount)
         combo->clear();
         combo->addItems(items);
     }
-    const int index = combo->findText(currentCount);
-    if (combo->currentIndex() != index)
-        combo->setCurrentIndex(index);
-    if (index < 0 && combo->currentText() != currentCount)
-        combo->setEditText(currentCount);
+    showComboText(*combo, currentCount);
 }
 
 void CMainFrame::SyncFontCombos()
@@ -459,9 +466,9 @@ void CMainFrame::SyncFontCombos()
     if (kind == 17) {
         const tagCALENDARPARAM& calendar = env.m_calendarParam;
         if (QComboBox* c = m_ribbon->Combo(IDC_CALENDARYEAR))
-            c->setCurrentText(QStringLiteral("%1年").arg(calendar.year));
+            showComboText(*c, QStringLiteral("%1年").arg(calendar.year));
         if (QComboBox* c = m_ribbon->Combo(IDC_CALENDARMONTH))
-            c->setCurrentText(QStringLiteral("%1月").arg(calendar.month));
+            showComboText(*c, QStringLiteral("%1月").arg(calendar.month));
     }
 }
 

@@ -732,6 +732,10 @@ void FrameCommands::textShape(int paletteIndex)
 void FrameCommands::rebuildCalendar(bool all)
 {
     if (CCalendarImage* calendar = calendarOf(selected())) {
+        // A changed calendar is a change of the album like any other: it
+        // can be undone and is not lost to a close without saving.
+        if (CanvasController* canvas = m_host.Canvas())
+            canvas->PushUndo(true);
         calendar->BuildCells(all ? 1 : 0);
         redraw();
     }

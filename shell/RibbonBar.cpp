@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,7 +17,44 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
+
+// Return in an editable box runs its command once: with the item its text
+// names (which becomes current), else with the text alone (-1). The box's
+// own handling of Return (completer, end of editing) is left out: it would
+// activate the item a second time, or not at all when the text is the
+// current item's.
+class ReturnHandler : public QObject {
+public:
+    ReturnHandler(QComboBox& combo, std::function<void(int)> run)
+        : QObject(&combo), m_combo(combo), m_run(std::move(run))
+    {
+        combo.lineEdit()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return QObject::eventFilter(watched, event);
+        const QString text = m_combo.lineEdit()->text();
+        const int index = text.isEmpty() ? -1 : m_combo.findText(text, Qt::MatchFixedString);
+        if (index >= 0) {
+            m_combo.setCurrentIndex(index);
+            m_combo.lineEdit()->setText(m_combo.itemText(index));
+        }
+        m_run(index);
+        return true;
+    }
+
+private:
+    QComboBox& m_combo;
+    std::function<void(int)> m_run;
+};
 
 bool isLarge(RibbonKind kind)
 {
@@ -155,7 +193,7 @@ QWidget* RibbonBar::buildElement(const RibbonElement& e, bool large)
         const int id = e.id;
         connect(combo, qOverload<int>(&QComboBox::activated), this,
                 [this, id](int index) { m_actions.Trigger(id, index); });
-        connect(combo->lineEdit(), &QLineEdit::returnPressed, this, [this, id] { m_actions.Trigger(id, -1); });
+        new ReturnHandler(*combo, [this, id](int index) { m_actions.Trigger(id, index); });
         if (!label->text().isEmpty())
             row->addWidget(label);
         row->addWidget(combo);

@@ -12,6 +12,7 @@
 #include "shell/CImageListView.h"
 #include "shell/CMainFrame.h"
 #include "shell/RibbonBar.h"
+#include "shell/CommandActions.h"
 #include "shell/CommandIds.h"
 #include "shell/InitViewThread.h"
 #include "shell/ThumbnailListing.h"
@@ -19,6 +20,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QScrollBar>
@@ -362,4 +364,38 @@ TEST_F(AlbumRoad, APageCountIsChosenFromTheRibbonsListWhileTheViewRepaints)
     EXPECT_EQ(doc->GetAlbum()->m_pageCount, next);
     view->repaint();
     EXPECT_EQ(box->currentText().toInt(), next);
+}
+
+TEST_F(AlbumRoad, AMonthTypedIntoTheRibbonChangesTheCalendarOnceAsAnUndoableChange)
+{
+    frame->show();
+    canvas().InsertCalendarAt(QPoint(60, 60));
+    ASSERT_NE(dynamic_cast<CCalendarImage*>(canvas().GetSelectedElement()), nullptr);
+    doc->SetModifiedFlag(false);
+    frame->UpdateCommandStates();
+    QComboBox* month = frame->Ribbon()->Combo(IDC_CALENDARMONTH);
+    ASSERT_TRUE(month->isEnabled());
+    const int chosen = Env().m_calendarParam.month % 12 + 1;
+    QSignalSpy commands(&frame->Actions(), &CommandActions::CommandTriggered);
+    month->lineEdit()->setText(QStringLiteral("%1月").arg(chosen));
+    QTest::keyClick(month->lineEdit(), Qt::Key_Return);
+    ASSERT_EQ(commands.size(), 1);
+    EXPECT_EQ(commands.front().value(0).toInt(), IDC_CALENDARMONTH);
+    const auto shownMonth = [this] {
+        auto* c = dynamic_cast<CCalendarImage*>(canvas().GetSelectedElement());
+        return c ? c->m_month : -1;
+    };
+    EXPECT_EQ(shownMonth(), chosen);
+    EXPECT_TRUE(doc->IsModified());
+    // Return on the item shown runs the command once too.
+    commands.clear();
+    QTest::keyClick(month->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(commands.size(), 1);
+    EXPECT_EQ(shownMonth(), chosen);
+
+    frame->OnCommand(ID_EDIT_UNDO);
+    frame->OnCommand(ID_EDIT_UNDO);
+    ASSERT_EQ(canvas().m_elements.size(), 1u);
+    canvas().m_selected = 0;
+    EXPECT_NE(shownMonth(), chosen);
 }
