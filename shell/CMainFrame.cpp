@@ -654,7 +654,8 @@ void CMainFrame::ClearGallerySelection(int galleryId)
 
 void CMainFrame::CanvasSaveBitmapAs()
 {
-    SendToCanvas(ID_SAVE_BITMAP_AS);
+    // The canvas's command map saves the selection under the ribbon's id.
+    SendToCanvas(IDC_EXPORTPHOTO);
 }
 
 void CMainFrame::CanvasRotate90()

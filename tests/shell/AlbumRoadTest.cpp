@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -398,4 +399,24 @@ TEST_F(AlbumRoad, AMonthTypedIntoTheRibbonChangesTheCalendarOnceAsAnUndoableChan
     ASSERT_EQ(canvas().m_elements.size(), 1u);
     canvas().m_selected = 0;
     EXPECT_NE(shownMonth(), chosen);
+}
+
+TEST_F(AlbumRoad, TheRibbonsExportSavesTheSelectedCalendarAsAPicture)
+{
+    canvas().InsertCalendarAt(QPoint(60, 60));
+    ASSERT_NE(canvas().GetSelectedElement(), nullptr);
+    const QString file = dir.filePath(QStringLiteral("日历.png"));
+    bool asked = false;
+    QTimer::singleShot(0, frame, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        asked = true;
+        dialog->selectFile(file);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    frame->OnCommand(IDC_EXPORTPHOTO);
+    EXPECT_TRUE(asked);
+    const QImage saved(file);
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_GT(saved.width(), 100);
 }
