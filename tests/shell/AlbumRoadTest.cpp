@@ -401,22 +401,32 @@ TEST_F(AlbumRoad, AMonthTypedIntoTheRibbonChangesTheCalendarOnceAsAnUndoableChan
     EXPECT_NE(shownMonth(), chosen);
 }
 
-TEST_F(AlbumRoad, TheRibbonsExportSavesTheSelectedCalendarAsAPicture)
+TEST_F(AlbumRoad, TheRibbonsExportSavesTheSelectedCalendarAndTheFramesExportThePage)
 {
     canvas().InsertCalendarAt(QPoint(60, 60));
     ASSERT_NE(canvas().GetSelectedElement(), nullptr);
-    const QString file = dir.filePath(QStringLiteral("日历.png"));
-    bool asked = false;
-    QTimer::singleShot(0, frame, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        asked = true;
-        dialog->selectFile(file);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-    frame->OnCommand(IDC_EXPORTPHOTO);
-    EXPECT_TRUE(asked);
-    const QImage saved(file);
-    ASSERT_FALSE(saved.isNull());
-    EXPECT_GT(saved.width(), 100);
+    // Runs a command that asks where to save, answered with file.
+    const auto exportTo = [this](int command, const QString& file) {
+        bool asked = false;
+        QTimer::singleShot(0, frame, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            asked = true;
+            dialog->selectFile(file);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        frame->OnCommand(command);
+        EXPECT_TRUE(asked) << command;
+        return QImage(file);
+    };
+
+    const QImage calendar = exportTo(IDC_EXPORTPHOTO, dir.filePath(QStringLiteral("日历.png")));
+    ASSERT_FALSE(calendar.isNull());
+    EXPECT_GT(calendar.width(), 100);
+
+    const QImage page = exportTo(ID_EXPORT_PAGE_PICTURE, dir.filePath(QStringLiteral("页面.png")));
+    ASSERT_FALSE(page.isNull());
+    const IntRect& r = canvas().m_albumParam.m_spreadRect;
+    EXPECT_NEAR(double(page.width()) / page.height(), double(r.right - r.left) / (r.bottom - r.top), 0.01);
+    EXPECT_GT(page.width(), calendar.width());
 }
