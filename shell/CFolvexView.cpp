@@ -15,29 +15,28 @@
 #include "platform/SettingsStore.h"
 #include "shell/CAboutDlg.h"
 #include "shell/CAlbumPrev.h"
-#include "shell/CSystemSet.h"
-#include "shell/ViewMenus.h"
 #include "shell/CBmpButtonST.h"
 #include "shell/CImageListView.h"
-#include "shell/InitViewThread.h"
 #include "shell/CMainFrame.h"
 #include "shell/CMyToolTipCtrl.h"
 #include "shell/CPageInfo.h"
+#include "shell/CSystemSet.h"
 #include "shell/CTitleStatic.h"
 #include "shell/CWinXPButtonST.h"
 #include "shell/CXPButton.h"
 #include "shell/CanvasCommands.h"
-#include "shell/CanvasExchangeCommands.h"
 #include "shell/CanvasControllerServices.h"
+#include "shell/CanvasExchangeCommands.h"
 #include "shell/DocumentCommands.h"
+#include "shell/InitViewThread.h"
 #include "shell/PageColourPopup.h"
 #include "shell/PageLayoutDialogHost.h"
 #include "shell/PageNavigation.h"
-#include "shell/PhotoListPages.h"
 #include "shell/PageTemplateDrop.h"
 #include "shell/ShellPictures.h"
 #include "shell/ThumbnailListing.h"
 #include "shell/ViewLayout.h"
+#include "shell/ViewMenus.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -457,20 +456,24 @@ void CFolvexView::OnInitPages()
     if (state == CFolvexDoc::StateNewAlbum) {
         InitAllPages();
     } else if (state == CFolvexDoc::StateOpened || state == CFolvexDoc::StatePhotoList) {
-        // A photo list's pages are made from its templates first.
-        if (state == CFolvexDoc::StatePhotoList) {
-            FillPagesFromTemplatePairs(*album, m_document->m_pagePairs, m_document->GetWorkingStorage());
-            m_document->m_pagePairs.clear();
-        }
-        // The canvas holds no page of this album yet: slot 0 is loaded, never
-        // overwritten with what the canvas held. The other pages get their
-        // previews from a worker while the first one is shown.
+        // Handled once, whatever runs while the progress dialog is open.
         m_document->m_state = CFolvexDoc::StateReady;
         m_document->m_currentSlot = 0;
         CanvasController& canvas = m_canvasView->Controller();
+        // A photo list's pages are made from its templates first.
+        if (state == CFolvexDoc::StatePhotoList) {
+            m_canvasView->setUpdatesEnabled(false);
+            RunPageInitialisation(InitViewThread::kApplyTemplates);
+            m_document->m_pagePairs.clear();
+            m_canvasView->setUpdatesEnabled(true);
+        }
+        // The canvas holds no page of this album yet: slot 0 is loaded, never
+        // overwritten with what the canvas held.
         canvas.AfterPlacement(canvas.ShowAlbumPage(*album, 0), 1);
         UpdatePageLabel(0, true);
-        if (m_listKind == 5 && m_imageList) {
+        if (m_listKind == ListAlbumPages && m_imageList) {
+            if (state == CFolvexDoc::StatePhotoList)
+                FillAlbumPageList();
             m_imageList->m_selectedItem = 0;
             m_imageList->viewport()->update();
         }
@@ -483,7 +486,10 @@ void CFolvexView::OnInitPages()
         } else {
             m_albumPath = m_document->GetPathName();
         }
-        m_initThread->Start(*album);
+        // The first page shows behind the dialog while the others get their
+        // previews.
+        if (state == CFolvexDoc::StateOpened)
+            RunPageInitialisation(InitViewThread::kReloadPages);
     }
     if (RibbonStyle()) {
         if (auto* frame = qobject_cast<CMainFrame*>(window())) {

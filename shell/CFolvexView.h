@@ -221,7 +221,10 @@ public:
     // A new album's pages pass once through the canvas (previews), ending
     // on the cover.
     void InitAllPages();
-    // The previews of an opened album, made beside the user interface.
+    // The pages of an opened album (mode 2: their previews) or of a photo
+    // list (mode 6: filled from its templates, then their previews) passed
+    // through InitViewThread behind its progress dialog.
+    void RunPageInitialisation(int mode);
     InitViewThread* PageInitialisation() const { return m_initThread; }
     void StopPageInitialisation();
     bool TempTitleActive() const { return m_tempTitleActive; }

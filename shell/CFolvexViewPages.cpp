@@ -9,13 +9,14 @@
 #include "document/CCanvasUndo.h"
 #include "document/CFolvexDoc.h"
 
-#include <QApplication>
 #include "platform/Gbk.h"
 #include "shell/CImageListView.h"
+#include "shell/CInitViewProgress.h"
 #include "shell/DocumentCommands.h"
 #include "shell/InitViewThread.h"
 #include "shell/PageNavigation.h"
 #include "shell/ThumbnailListing.h"
+#include <QApplication>
 
 void CFolvexView::SetPaneCurrentPage(int slot)
 {
@@ -99,6 +100,19 @@ void CFolvexView::installPagePreviews()
         if (m_listKind == ListAlbumPages && m_imageList)
             m_imageList->SetPageThumbnail(slot, preview);
     });
+}
+
+void CFolvexView::RunPageInitialisation(int mode)
+{
+    CAlbumData* album = m_document->GetAlbum();
+    // The worker's previews are of the filled pages, not of the empty ones
+    // the canvas may have drawn.
+    if (mode == InitViewThread::kApplyTemplates)
+        album->m_pageCache.assign(size_t(album->GetSlotCount()), QImage());
+    m_initThread->Prepare(*album, mode, m_document->m_pagePairs, m_document->GetWorkingStorage());
+    CInitViewProgress dialog(*m_initThread, this);
+    dialog.DoModal();
+    m_initThread->InstallPages(*album);
 }
 
 void CFolvexView::StopPageInitialisation()

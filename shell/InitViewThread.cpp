@@ -6,21 +6,17 @@
 #include "document/CEnvParam.h"
 #include "document/PageRenderer.h"
 #include "document/tagALBUMTYPE.h"
+#include "platform/Messages.h"
+#include "platform/ProgressState.h"
+#include "shell/PhotoListPages.h"
 
 InitViewThread::InitViewThread(QObject* parent) : QObject(parent) {}
 
-InitViewThread::~InitViewThread()
-{
-    Stop();
-}
+InitViewThread::~InitViewThread() = default;
 
 void InitViewThread::Stop()
 {
-    if (m_thread.joinable()) {
-        m_thread.request_stop();
-        m_thread.join();
-    }
-    m_running = false;
+    ++m_generation;
 }
 
 int InitViewThread::ProgressAfter(int slot, int slotCount)
@@ -45,62 +41,95 @@ std::unique_ptr<CAlbumData> InitViewThread::GeometryOf(const CAlbumData& album)
     return copy;
 }
 
-void InitViewThread::Start(const CAlbumData& album)
+void InitViewThread::Prepare(const CAlbumData& album, int mode, std::vector<tagPAGETEMPLATE> pairs,
+                             platform::NamedStorage* storage)
 {
     Stop();
-    const int generation = ++m_generation;
-    // The thread owns copies: the user may edit the album meanwhile.
-    std::shared_ptr<CAlbumData> pages = GeometryOf(album);
-    pages->m_pageSlots.resize(size_t(album.GetSlotCount()));
-    pages->m_ringPositions.assign(size_t(album.GetSlotCount()), 0);
+    // The worker owns copies: the user interface keeps the album's pages.
+    m_pages = GeometryOf(album);
+    m_pages->m_pageSlots.resize(size_t(album.GetSlotCount()));
+    m_pages->m_ringPositions.assign(size_t(album.GetSlotCount()), 0);
     for (int slot = 0; slot < album.GetSlotCount(); ++slot) {
-        pages->m_pageSlots[size_t(slot)] = CAlbumData::MakeRing();
+        m_pages->m_pageSlots[size_t(slot)] = CAlbumData::MakeRing();
         if (const CCanvasUndo* page = album.GetCurrentPage(slot))
-            pages->m_pageSlots[size_t(slot)]->back() = ClonePageRecord(*page);
+            m_pages->m_pageSlots[size_t(slot)]->back() = ClonePageRecord(*page);
     }
-    m_progress = 0;
-    m_running = true;
-    m_thread = std::jthread([this, pages, generation](std::stop_token stop) {
-        run(stop, *pages, generation);
-        m_running = false;
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation] {
-                if (generation == m_generation)
-                    emit finished();
-            },
-            Qt::QueuedConnection);
-    });
+    m_pairs = std::move(pairs);
+    m_storage = storage;
+    m_mode = mode;
+    m_complete = false;
 }
 
-void InitViewThread::run(std::stop_token stop, const CAlbumData& album, int generation)
+int InitViewThread::Run(const std::atomic<bool>& keepGoing, platform::ProgressState& progress)
 {
-    CanvasController canvas(nullptr, nullptr);
-    const float dpiX = Env().m_screenDpiX, dpiY = Env().m_screenDpiY;
-    const int count = album.GetSlotCount();
-    for (int slot = count - 1; slot >= 0 && !stop.stop_requested(); --slot) {
-        canvas.ShowAlbumPage(album, slot);
-        // Composed as the canvas composes its page, without the canvas's
-        // render step, which also takes pending page styles of the format
-        // dialogs (they belong to the user interface's canvas).
-        ScreenRenderOptions options;
-        options.zoom = canvas.ZoomFactor();
-        options.dpiX = dpiX;
-        options.dpiY = dpiY;
-        PageContent content = canvas.Content();
-        const QImage preview = PageRenderer::RenderPage(content, options);
-        const int progress = ProgressAfter(slot, count);
-        if (progress >= 0)
-            m_progress = progress;
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, slot, preview, progress] {
-                if (generation != m_generation)
-                    return;
-                emit pageRendered(slot, preview);
-                if (progress >= 0)
-                    emit progressChanged(progress);
-            },
-            Qt::QueuedConnection);
+    const int generation = m_generation;
+    if (m_pages) {
+        auto afterSlot = [&](int slot, CanvasController& canvas) {
+            return renderPreview(canvas, slot, generation, progress) && keepGoing;
+        };
+        bool complete = true;
+        if (m_mode == kApplyTemplates) {
+            FillPagesFromTemplatePairs(*m_pages, m_pairs, m_storage, [&](int slot, CanvasController& canvas) {
+                complete = afterSlot(slot, canvas);
+                return complete;
+            });
+        } else if (m_mode == kReloadPages) {
+            CanvasController canvas(nullptr, nullptr);
+            for (int slot = m_pages->GetSlotCount() - 1; slot >= 0 && complete; --slot) {
+                canvas.ShowAlbumPage(*m_pages, slot);
+                complete = afterSlot(slot, canvas);
+            }
+        }
+        m_complete = complete;
     }
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation] {
+            if (generation == m_generation)
+                emit finished();
+        },
+        Qt::QueuedConnection);
+    return platform::IDOK;
+}
+
+bool InitViewThread::renderPreview(CanvasController& canvas, int slot, int generation,
+                                   platform::ProgressState& progress)
+{
+    // Composed as the canvas composes its page, without the canvas's render
+    // step, which also takes pending page styles of the format dialogs (they
+    // belong to the user interface's canvas).
+    ScreenRenderOptions options;
+    options.zoom = canvas.ZoomFactor();
+    options.dpiX = Env().m_screenDpiX;
+    options.dpiY = Env().m_screenDpiY;
+    PageContent content = canvas.Content();
+    const QImage preview = PageRenderer::RenderPage(content, options);
+    const int value = ProgressAfter(slot, m_pages->GetSlotCount());
+    if (value >= 0)
+        progress.SetPosition(value);
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, slot, preview, value] {
+            if (generation != m_generation)
+                return;
+            emit pageRendered(slot, preview);
+            if (value >= 0)
+                emit progressChanged(value);
+        },
+        Qt::QueuedConnection);
+    return generation == m_generation;
+}
+
+bool InitViewThread::InstallPages(CAlbumData& album)
+{
+    if (m_mode != kApplyTemplates || !m_complete || !m_pages || m_pages->GetSlotCount() != album.GetSlotCount())
+        return false;
+    for (int slot = 0; slot < album.GetSlotCount(); ++slot) {
+        album.SetPageSlot(slot, std::move(m_pages->m_pageSlots[size_t(slot)]));
+        if (slot < int(album.m_ringPositions.size()))
+            album.m_ringPositions[size_t(slot)] = m_pages->m_ringPositions[size_t(slot)];
+    }
+    m_pages.reset();
+    m_complete = false;
+    return true;
 }

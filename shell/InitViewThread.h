@@ -1,33 +1,54 @@
 #pragma once
 
+#include "document/tagPAGETEMPLATE.h"
+
 #include <QImage>
 #include <QObject>
 
 #include <atomic>
 #include <memory>
-#include <stop_token>
-#include <thread>
+#include <vector>
 
 class CAlbumData;
+class CanvasController;
 
-// The page initialisation of an opened album: every page, from the last
-// slot down to the cover, is placed and rendered once by a canvas
-// controller of the thread's own, from copies of the pages, so that every
-// page has its preview. It runs beside the user interface (the first page
-// is shown at once) and hands each preview over through a queued signal.
+namespace platform {
+class NamedStorage;
+class ProgressState;
+} // namespace platform
+
+// The page initialisation of an album: every page, from the last slot down
+// to the cover, is placed and rendered once by a canvas controller of the
+// worker's own, from copies of the pages, so that every page has its
+// preview. Mode 6 first puts the photo list's page templates onto the
+// copies; the user-interface thread takes the filled pages afterwards.
+// Prepare and InstallPages run on the user-interface thread, Run on the
+// worker (CInitViewProgress runs it); previews reach the user-interface
+// thread through queued signals.
 class InitViewThread : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kReloadPages = 2;
+    static constexpr int kApplyTemplates = 6;
+
     explicit InitViewThread(QObject* parent = nullptr);
     ~InitViewThread() override;
 
-    // Copies the album's pages (on the calling thread) and starts.
-    void Start(const CAlbumData& album);
-    // Asks the thread to end after the page it renders and waits for it.
+    // Copies the album's pages for a run of the mode (6: with the photo
+    // list's template pairs, whose pictures go into the storage).
+    void Prepare(const CAlbumData& album, int mode, std::vector<tagPAGETEMPLATE> pairs = {},
+                 platform::NamedStorage* storage = nullptr);
+    int Mode() const { return m_mode; }
+    // The worker's part: renders (and fills) the copies, writing the
+    // progress (0..200, not for fewer than 3 slots); ends early when
+    // keepGoing clears. Returns IDOK.
+    int Run(const std::atomic<bool>& keepGoing, platform::ProgressState& progress);
+    // After a complete run of mode 6: the filled pages into the album's
+    // slots. False (and nothing changed) otherwise.
+    bool InstallPages(CAlbumData& album);
+    // Previews still on their way are dropped (the album's slots changed).
     void Stop();
-    bool Running() const { return m_running.load(); }
-    // 0..200 as the pages are done (not written for fewer than 3 slots).
-    int Progress() const { return m_progress.load(); }
+
     // The progress after slot was rendered, of slotCount slots; -1 when
     // none is written.
     static int ProgressAfter(int slot, int slotCount);
@@ -40,10 +61,12 @@ signals:
     void finished();
 
 private:
-    void run(std::stop_token stop, const CAlbumData& pages, int generation);
+    bool renderPreview(CanvasController& canvas, int slot, int generation, platform::ProgressState& progress);
 
-    std::jthread m_thread;
-    std::atomic<bool> m_running{false};
-    std::atomic<int> m_progress{0};
-    int m_generation = 0;
+    std::unique_ptr<CAlbumData> m_pages;
+    std::vector<tagPAGETEMPLATE> m_pairs;
+    platform::NamedStorage* m_storage = nullptr;
+    int m_mode = 0;
+    std::atomic<bool> m_complete{false};
+    std::atomic<int> m_generation{0};
 };

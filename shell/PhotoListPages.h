@@ -2,9 +2,11 @@
 
 #include "document/tagPAGETEMPLATE.h"
 
+#include <functional>
 #include <vector>
 
 class CAlbumData;
+class CanvasController;
 
 namespace platform {
 class NamedStorage;
@@ -15,5 +17,8 @@ class NamedStorage;
 // (side 2), each page placed as the canvas places it and stored back into
 // its slot. A template that can't be read leaves its half empty; the first
 // such failure is told once. Returns how many templates were applied.
+// afterSlot sees every slot's page placed in the canvas, from the last slot
+// to the cover; false from it stops the filling.
+using AfterTemplateSlot = std::function<bool(int slot, CanvasController& canvas)>;
 int FillPagesFromTemplatePairs(CAlbumData& album, const std::vector<tagPAGETEMPLATE>& pairs,
-                               platform::NamedStorage* storage);
+                               platform::NamedStorage* storage, const AfterTemplateSlot& afterSlot = {});

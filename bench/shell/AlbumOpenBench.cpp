@@ -3,7 +3,8 @@
 // shown, how soon every page thumbnail is in the list and every page has
 // its preview, and the longest time the event loop was kept busy by one
 // turn after the first page was shown (thumbnails and previews are made on
-// worker threads and only handed over on the user-interface thread).
+// worker threads and only handed over on the user-interface thread, which
+// runs the progress dialog of the previews meanwhile).
 #include "bench/common/BenchMain.h"
 #include "document/CAlbumData.h"
 #include "document/CCanvasUndo.h"
@@ -121,7 +122,7 @@ public:
 void BM_OpenFortyPagesWithThePageList(benchmark::State& state)
 {
     const QString path = albumOnDisk().path;
-    double firstPage = 0, allThumbnails = 0, allPreviews = 0, maxStall = 0, firstPageEvent = 0;
+    double firstPage = 0, allThumbnails = 0, allPreviews = 0, maxStall = 0;
     for (auto _ : state) {
         CFolvexApp app;
         app.InitInstance({}, false);
@@ -130,45 +131,60 @@ void BM_OpenFortyPagesWithThePageList(benchmark::State& state)
         CFolvexView* view = app.View();
         view->SetDocumentDialogs(&dialogs);
         view->OnShowAlbumPages();
-        CImageListView* pane = view->ImageList();
-        bool thumbnailsDone = false, previewsDone = false;
-        QObject::connect(pane, &CImageListView::thumbnailsDone, [&] { thumbnailsDone = true; });
-        QObject::connect(view->PageInitialisation(), &InitViewThread::finished, [&] { previewsDone = true; });
+        // The new album's own list is done first.
+        while (view->ImageList()->WorkerRunning())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
         QApplication::processEvents();
 
-        thumbnailsDone = previewsDone = false; // the new album's own list and previews
+        // Times since the open command; 0 until it happened.
+        double shown = 0, thumbsAt = 0, previewsAt = 0, longest = 0;
         QElapsedTimer clock;
-        clock.start();
-        app.MainFrame()->OnCommand(IDD_FILE_OPEN); // reads the file behind its progress dialog
-        double firstPageTurn = 0;
-        while (app.Document()->m_state != CFolvexDoc::StateReady) {
-            QElapsedTimer turn;
-            turn.start();
-            QApplication::processEvents(); // message 1131 shows the first page
-            firstPageTurn = std::max(firstPageTurn, double(turn.nsecsElapsed()) / 1e6);
-        }
-        firstPageEvent = std::max(firstPageEvent, firstPageTurn);
-        const double shown = double(clock.nsecsElapsed()) / 1e6;
-        // A 1 ms ticker on the user-interface thread: the longest gap between
-        // two ticks is the longest time the event loop could not answer.
-        double longest = 0, thumbsAt = 0, previewsAt = 0;
+        auto now = [&] { return double(clock.nsecsElapsed()) / 1e6; };
         QEventLoop loop;
+        auto quitWhenDone = [&] {
+            if (thumbsAt > 0 && previewsAt > 0)
+                loop.quit();
+        };
+        QObject::connect(view->ImageList(), &CImageListView::thumbnailsDone, [&] {
+            if (clock.isValid() && thumbsAt == 0)
+                thumbsAt = now();
+            quitWhenDone();
+        });
+        QObject::connect(view->PageInitialisation(), &InitViewThread::finished, [&] {
+            if (clock.isValid() && previewsAt == 0)
+                previewsAt = now();
+            quitWhenDone();
+        });
+        // A 1 ms ticker on the user-interface thread (it ticks inside the
+        // progress dialogs' loops too): the longest gap between two ticks
+        // after the first page was shown is the longest time the event loop
+        // could not answer.
         QElapsedTimer sinceTick;
-        sinceTick.start();
         QTimer ticker;
         ticker.setInterval(1);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
+            if (shown > 0)
+                longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
             sinceTick.restart();
-            if (thumbnailsDone && thumbsAt == 0)
-                thumbsAt = double(clock.nsecsElapsed()) / 1e6;
-            if (previewsDone && previewsAt == 0)
-                previewsAt = double(clock.nsecsElapsed()) / 1e6;
-            if ((thumbnailsDone && previewsDone) || clock.elapsed() > 120000)
+            if (clock.elapsed() > 120000)
                 loop.quit();
         });
+        // The first page is shown when the canvas has drawn the cover.
+        QObject::connect(view, &CFolvexView::pagePreview, [&](int slot) {
+            if (slot == 0 && clock.isValid() && shown == 0) {
+                shown = now();
+                sinceTick.restart();
+            }
+        });
+        clock.start();
+        sinceTick.start();
         ticker.start();
-        loop.exec();
+        // Reads the file behind its progress dialog; the previews are made
+        // behind the page initialisation's.
+        app.MainFrame()->OnCommand(IDD_FILE_OPEN);
+        if (thumbsAt == 0 || previewsAt == 0)
+            loop.exec();
+        ticker.stop();
         firstPage += shown;
         allThumbnails += thumbsAt;
         allPreviews += previewsAt;
@@ -182,7 +198,6 @@ void BM_OpenFortyPagesWithThePageList(benchmark::State& state)
     state.counters["all_thumbnails_ms"] = allThumbnails / n;
     state.counters["all_previews_ms"] = allPreviews / n;
     state.counters["max_stall_ms"] = maxStall;
-    state.counters["first_page_turn_ms"] = firstPageEvent;
 }
 
 BENCHMARK(BM_OpenFortyPagesWithThePageList)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();

@@ -1,5 +1,6 @@
 #include "MessageRecorder.h"
 #include "tests/document/AlbumFixtures.h"
+#include "tests/library/PageTemplateTestSupport.h"
 #include "tests/shell/DocumentFakes.h"
 
 #include "canvas/CanvasController.h"
@@ -7,6 +8,7 @@
 #include "elements/composite/CCalendarImage.h"
 #include "elements/composite/ui/CCalendarSetupDlg.h"
 #include "elements/text/CArtfont.h"
+#include "library/PageTemplateApply.h"
 #include "shell/CFolvexApp.h"
 #include "shell/CFolvexView.h"
 #include "shell/CImageListView.h"
@@ -283,11 +285,45 @@ TEST_F(AlbumRoad, AnOpenedAlbumShowsItsFirstPageAtOnceAndGetsItsPreviewsFromTheW
     EXPECT_EQ(doc->m_currentSlot, 0);
     ASSERT_EQ(canvas().m_elements.size(), 1u);
     EXPECT_EQ(canvas().m_elements.front()->m_name, "p0");
-    ASSERT_TRUE(done.wait(20000));
+    EXPECT_EQ(done.size(), 1) << "the previews were made behind the progress dialog";
     CAlbumData& album = *doc->GetAlbum();
     for (int slot = 0; slot < album.GetSlotCount(); ++slot)
         EXPECT_FALSE(album.m_pageCache[size_t(slot)].isNull()) << slot;
     EXPECT_EQ(view->ImageList()->m_files.size(), 6);
+}
+
+// A photo list's pages are made from its templates behind the progress
+// dialog; the album then shows its first page and every page's preview.
+TEST_F(AlbumRoad, APhotoListOpensWithItsTemplatesOnItsPages)
+{
+    const auto element = velmora::test::MakeElement(10, 10, 20, 20);
+    velmora::test::TemplateSpec spec;
+    spec.baseName.clear();
+    spec.elements = {element.get()};
+    spec.kind = 5;
+    doctest::WriteFile(dir.filePath(QStringLiteral("cover.mbk")), velmora::test::TemplateBytes(spec));
+    spec.kind = 3;
+    doctest::WriteFile(dir.filePath(QStringLiteral("page.mbk")), velmora::test::TemplateBytes(spec));
+    const QString list = dir.filePath(QStringLiteral("样册.txt"));
+    doctest::WriteFile(list, "sample\r\ncover.mbk\r\npage.mbk\r\n");
+    view->OnShowAlbumPages();
+    ASSERT_TRUE(view->Documents().OpenSampleAlbum(list));
+    QApplication::processEvents(); // message 1131
+    EXPECT_EQ(doc->m_state, CFolvexDoc::StateReady);
+    EXPECT_EQ(doc->m_currentSlot, 0);
+    ASSERT_EQ(canvas().m_elements.size(), 1u);
+    EXPECT_EQ(ElementOrigin(*canvas().m_elements.front()), 0) << "the cover template";
+    CAlbumData& album = *doc->GetAlbum();
+    ASSERT_NE(album.GetCurrentPage(1), nullptr);
+    ASSERT_EQ(album.GetCurrentPage(1)->m_elements.size(), 1u);
+    EXPECT_EQ(ElementOrigin(*album.GetCurrentPage(1)->m_elements.front()), 1) << "the page template, left";
+    for (int slot = 0; slot < album.GetSlotCount(); ++slot)
+        EXPECT_FALSE(album.m_pageCache[size_t(slot)].isNull()) << slot;
+    EXPECT_EQ(view->ImageList()->m_files.size(), album.GetSlotCount());
+    frame->OnCommand(ID_NEXT_PAGE);
+    ASSERT_EQ(canvas().m_elements.size(), 1u);
+    EXPECT_EQ(ElementOrigin(*canvas().m_elements.front()), 1);
+    EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
 }
 
 TEST_F(AlbumRoad, TheRibbonsCalendarSetupIsOneUndoStepAndCancelLeavesTheAlbumAsItWas)
