@@ -1,9 +1,11 @@
 #pragma once
 
+#include "document/CCanvasUndo.h"
 #include "document/CFontstyle.h"
 #include "document/CModelArea.h"
 #include "document/CRendImage.h"
 #include "document/CResImage.h"
+#include "library/PageTemplateApply.h"
 #include "platform/Archive.h"
 
 #include "ArchiveBytes.h"
@@ -131,6 +133,34 @@ inline std::unique_ptr<CModelArea> MakeSlot(float x, float y, float w, float h, 
     s->m_side = side;
     s->m_reserved1 = layer;
     return s;
+}
+
+// Where the template elements of a page came from (ElementOrigin: 0 a
+// cover, 1 the left side, 2 the right side); empty for no page.
+inline std::vector<int32_t> TemplateOrigins(const CCanvasUndo* page)
+{
+    std::vector<int32_t> out;
+    if (page) {
+        for (const auto& e : page->m_elements)
+            out.push_back(ElementOrigin(*e));
+    }
+    return out;
+}
+
+// A photo list's templates in folder, one element each: "cover.mbk" (a
+// cover), pageName (a page) and "cut.mbk" (a page cut short, unreadable).
+inline void WritePhotoListTemplates(const QString& folder, const QString& pageName)
+{
+    const auto element = MakeElement(10, 10, 20, 20);
+    TemplateSpec spec;
+    spec.baseName.clear();
+    spec.elements = {element.get()};
+    spec.kind = 5;
+    WriteBytesTo(folder + QStringLiteral("/cover.mbk"), TemplateBytes(spec));
+    spec.kind = 3;
+    const QByteArray page = TemplateBytes(spec);
+    WriteBytesTo(folder + QLatin1Char('/') + pageName, page);
+    WriteBytesTo(folder + QStringLiteral("/cut.mbk"), page.left(page.size() - 4));
 }
 
 } // namespace velmora::test

@@ -8,7 +8,6 @@
 #include "elements/composite/CCalendarImage.h"
 #include "elements/composite/ui/CCalendarSetupDlg.h"
 #include "elements/text/CArtfont.h"
-#include "library/PageTemplateApply.h"
 #include "shell/CFolvexApp.h"
 #include "shell/CFolvexView.h"
 #include "shell/CImageListView.h"
@@ -296,14 +295,7 @@ TEST_F(AlbumRoad, AnOpenedAlbumShowsItsFirstPageAtOnceAndGetsItsPreviewsFromTheW
 // dialog; the album then shows its first page and every page's preview.
 TEST_F(AlbumRoad, APhotoListOpensWithItsTemplatesOnItsPages)
 {
-    const auto element = velmora::test::MakeElement(10, 10, 20, 20);
-    velmora::test::TemplateSpec spec;
-    spec.baseName.clear();
-    spec.elements = {element.get()};
-    spec.kind = 5;
-    doctest::WriteFile(dir.filePath(QStringLiteral("cover.mbk")), velmora::test::TemplateBytes(spec));
-    spec.kind = 3;
-    doctest::WriteFile(dir.filePath(QStringLiteral("page.mbk")), velmora::test::TemplateBytes(spec));
+    velmora::test::WritePhotoListTemplates(dir.path(), QStringLiteral("page.mbk"));
     const QString list = dir.filePath(QStringLiteral("样册.txt"));
     doctest::WriteFile(list, "sample\r\ncover.mbk\r\npage.mbk\r\n");
     view->OnShowAlbumPages();

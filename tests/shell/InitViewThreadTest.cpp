@@ -4,7 +4,6 @@
 
 #include "document/CAlbumData.h"
 #include "document/CCanvasUndo.h"
-#include "library/PageTemplateApply.h"
 #include "platform/Messages.h"
 #include "platform/NamedStorage.h"
 #include "platform/ProgressState.h"
@@ -32,16 +31,6 @@ std::vector<int> Values(const QSignalSpy& spy)
     for (const QList<QVariant>& p : spy)
         values.push_back(p[0].toInt());
     return values;
-}
-
-std::vector<int32_t> Origins(const CCanvasUndo* page)
-{
-    std::vector<int32_t> out;
-    if (page) {
-        for (const auto& e : page->m_elements)
-            out.push_back(ElementOrigin(*e));
-    }
-    return out;
 }
 
 } // namespace
@@ -107,16 +96,7 @@ TEST(InitViewThreadTest, TheDialogShowsThePhotoListFillAndCannotBeClosedBeforeIt
     Env().ResetToConstructed();
     Env().m_canvasArea = IntRect{0, 0, 800, 600};
     QTemporaryDir dir;
-    const auto element = MakeElement(10, 10, 20, 20);
-    TemplateSpec spec;
-    spec.baseName.clear();
-    spec.elements = {element.get()};
-    spec.kind = 5;
-    doctest::WriteFile(dir.filePath("cover.mbk"), TemplateBytes(spec));
-    spec.kind = 3;
-    doctest::WriteFile(dir.filePath("page.mbk"), TemplateBytes(spec));
-    const QByteArray cut = TemplateBytes(spec);
-    doctest::WriteFile(dir.filePath("cut.mbk"), cut.left(cut.size() - 4));
+    WritePhotoListTemplates(dir.path(), QStringLiteral("page.mbk"));
     auto stored = [&](const char* name) {
         return platform::LocalPathToStored(dir.filePath(QString::fromLatin1(name)));
     };
@@ -165,12 +145,12 @@ TEST(InitViewThreadTest, TheDialogShowsThePhotoListFillAndCannotBeClosedBeforeIt
     QApplication::processEvents();
     EXPECT_EQ(Values(progress), (std::vector<int>{0, 66, 133, 200}));
     ASSERT_EQ(pages.size(), 5);
-    EXPECT_TRUE(Origins(album.GetCurrentPage(0)).empty()) << "nothing before the worker's pages are taken";
+    EXPECT_TRUE(TemplateOrigins(album.GetCurrentPage(0)).empty()) << "nothing before the worker's pages are taken";
     ASSERT_TRUE(worker.InstallPages(album));
-    EXPECT_EQ(Origins(album.GetCurrentPage(0)), (std::vector<int32_t>{0}));
-    EXPECT_EQ(Origins(album.GetCurrentPage(1)), (std::vector<int32_t>{1}));
-    EXPECT_TRUE(Origins(album.GetCurrentPage(2)).empty()) << "a damaged template leaves the page";
-    EXPECT_EQ(Origins(album.GetCurrentPage(3)), (std::vector<int32_t>{1}));
-    EXPECT_TRUE(Origins(album.GetCurrentPage(4)).empty());
+    EXPECT_EQ(TemplateOrigins(album.GetCurrentPage(0)), (std::vector<int32_t>{0}));
+    EXPECT_EQ(TemplateOrigins(album.GetCurrentPage(1)), (std::vector<int32_t>{1}));
+    EXPECT_TRUE(TemplateOrigins(album.GetCurrentPage(2)).empty()) << "a damaged template leaves the page";
+    EXPECT_EQ(TemplateOrigins(album.GetCurrentPage(3)), (std::vector<int32_t>{1}));
+    EXPECT_TRUE(TemplateOrigins(album.GetCurrentPage(4)).empty());
     EXPECT_FALSE(worker.InstallPages(album)) << "taken once";
 }

@@ -24,16 +24,6 @@ const CCanvasUndo* PageOf(const CAlbumData& album, int slot)
     return ring && !ring->empty() ? ring->back().get() : nullptr;
 }
 
-std::vector<int32_t> Origins(const CCanvasUndo* page)
-{
-    std::vector<int32_t> out;
-    if (page) {
-        for (const auto& e : page->m_elements)
-            out.push_back(ElementOrigin(*e));
-    }
-    return out;
-}
-
 } // namespace
 
 // Each line's templates go onto its slot, left on side 1 and right on
@@ -43,16 +33,7 @@ TEST(PhotoListPages, EachLineFillsItsSlot)
     canvastest::ResetEnvironment();
     MessageRecorder messages;
     QTemporaryDir dir;
-    const auto element = MakeElement(10, 10, 20, 20);
-    TemplateSpec spec;
-    spec.baseName.clear();
-    spec.elements = {element.get()};
-    spec.kind = 5;
-    WriteBytesTo(dir.filePath("cover.mbk"), TemplateBytes(spec));
-    spec.kind = 3;
-    WriteBytesTo(dir.filePath("half.mbk"), TemplateBytes(spec));
-    const QByteArray cut = TemplateBytes(spec);
-    WriteBytesTo(dir.filePath("cut.mbk"), cut.left(cut.size() - 4));
+    WritePhotoListTemplates(dir.path(), QStringLiteral("half.mbk"));
     auto stored = [&](const char* name) {
         return platform::LocalPathToStored(dir.filePath(QString::fromLatin1(name)));
     };
@@ -65,10 +46,10 @@ TEST(PhotoListPages, EachLineFillsItsSlot)
                                              {stored("cut.mbk"), stored("cut.mbk")}};
     auto storage = platform::NamedStorage::CreateTemporary();
     EXPECT_EQ(FillPagesFromTemplatePairs(album, pairs, storage.get()), 4);
-    EXPECT_EQ(Origins(PageOf(album, 0)), (std::vector<int32_t>{0}));
-    EXPECT_EQ(Origins(PageOf(album, 1)), (std::vector<int32_t>{1, 2}));
-    EXPECT_EQ(Origins(PageOf(album, 2)), (std::vector<int32_t>{2}));
-    EXPECT_EQ(Origins(PageOf(album, 3)), (std::vector<int32_t>{}));
+    EXPECT_EQ(TemplateOrigins(PageOf(album, 0)), (std::vector<int32_t>{0}));
+    EXPECT_EQ(TemplateOrigins(PageOf(album, 1)), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(TemplateOrigins(PageOf(album, 2)), (std::vector<int32_t>{2}));
+    EXPECT_EQ(TemplateOrigins(PageOf(album, 3)), (std::vector<int32_t>{}));
     ASSERT_TRUE(PageOf(album, 1));
     const CRendImage& right = *PageOf(album, 1)->m_elements[1];
     const IntRect& r = PageOf(album, 1)->m_pageRect;
