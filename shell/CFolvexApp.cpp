@@ -83,6 +83,7 @@ bool CFolvexApp::InitInstance(const QStringList& arguments, bool showSplash)
     m_frame = std::make_unique<CMainFrame>(Env().m_interfaceStyle);
     m_view = new CFolvexView(m_document.get(), Env().m_interfaceStyle, m_frame.get());
     m_frame->SetView(m_view);
+    m_view->SetAccountChecks(AccountChecks::Service());
     m_frame->SetApplicationCommandHandler([this](int id) { OnApplicationCommand(id); });
     QObject::connect(m_view, &CFolvexView::recentFileAdded, m_frame.get(), [this](const QString& path) {
         addRecentFile(QFileInfo(path).absoluteFilePath());

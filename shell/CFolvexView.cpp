@@ -244,10 +244,7 @@ bool CFolvexView::RunSettings()
         return false;
     const SystemSettings settings = dialog.Settings();
     settings.Store(canvas);
-    if (m_accountChecks.readUserType) {
-        if (const auto type = m_accountChecks.readUserType(settings.account))
-            Env().m_accountType = *type;
-    }
+    Env().m_accountType = dialog.UserType();
     Relayout();
     return true;
 }

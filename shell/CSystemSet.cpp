@@ -5,8 +5,12 @@
 #include "shell/CCountSetting.h"
 #include "shell/CSysinfobox.h"
 #include "shell/CUndoSetting.h"
+#include "shell/ServiceWorker.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -32,13 +36,13 @@ CSystemSet::CSystemSet(const SystemSettings& settings, double dpi, int styleInUs
         m_pages->addWidget(page);
     column->addWidget(m_pages, 1);
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
     m_ok = new QPushButton(QStringLiteral("确定"), this);
     m_cancel = new QPushButton(QStringLiteral("取消"), this);
     m_ok->setDefault(true);
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
     column->addLayout(buttons);
+    buttons->insertWidget(0, m_status = new QLabel(this), 1);
     connect(m_ok, &QPushButton::clicked, this, &CSystemSet::accept);
     connect(m_cancel, &QPushButton::clicked, this, &CSystemSet::reject);
     connect(m_tabs, &QTabBar::currentChanged, this, &CSystemSet::OnTabChange);
@@ -56,29 +60,71 @@ void CSystemSet::OnTabChange(int index)
         m_pages->setCurrentIndex(index);
 }
 
+void CSystemSet::setChecking(bool checking)
+{
+    m_checking = checking;
+    m_ok->setEnabled(!checking);
+    m_pages->setEnabled(!checking);
+    m_status->setText(checking ? QStringLiteral("正在验证帐号……") : QString());
+}
+
 void CSystemSet::accept()
 {
-    SystemSettings s = m_settings;
-    m_accountPage->Save(s);
-    m_canvasPage->Save(s);
-    m_editPage->Save(s);
-    // An empty account counts as a wrong password without asking the service.
-    const std::string password = s.Password();
-    const int user = s.account.empty() ? 1
-                     : m_checks.checkUserPassword ? m_checks.checkUserPassword(s.account, password)
-                                                  : 0;
-    if (user == 1) {
+    if (m_checking)
+        return;
+    m_typed = m_settings;
+    m_accountPage->Save(m_typed);
+    m_canvasPage->Save(m_typed);
+    m_editPage->Save(m_typed);
+    const std::string account = m_typed.account, password = m_typed.Password();
+    const std::string agent = m_typed.agent, code = m_typed.code;
+    const int request = ++m_request;
+    if (!AccountAnswers::NeedsService(account, code)) {
+        onAccountAnswers(AccountAnswers::Ask(m_checks, account, password, agent, code));
+        return;
+    }
+    setChecking(true);
+    // The worker outlives a dialog closed while the service is slow; its
+    // answer then goes nowhere.
+    auto* worker = new ServiceWorker(QCoreApplication::instance());
+    worker->setObjectName(QString::fromLatin1(kCheckWorkerName));
+    QPointer<CSystemSet> self(this);
+    worker->Run<AccountAnswers>([checks = m_checks, account, password, agent,
+                                 code] { return AccountAnswers::Ask(checks, account, password, agent, code); },
+                                [worker, self, request](const AccountAnswers& answers) {
+                                    worker->deleteLater();
+                                    if (self && self->m_checking && self->m_request == request)
+                                        self->onAccountAnswers(answers);
+                                });
+}
+
+void CSystemSet::reject()
+{
+    if (m_checking)
+        setChecking(false);
+    QDialog::reject();
+}
+
+void CSystemSet::onAccountAnswers(const AccountAnswers& answers)
+{
+    if (m_checking)
+        setChecking(false);
+    SystemSettings s = m_typed;
+    std::string userType = answers.userType;
+    if (answers.user == 1) {
         if (platform::ShowMessage(QStringLiteral("用户账号或密码不正确，是否重新输入(Y/N)?"),
                                   platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES)
             return;
         m_accountPage->ClearAccount();
         m_accountPage->Save(s);
+        userType = "0";
     }
-    if (!s.code.empty() && m_checks.checkAgentCode && m_checks.checkAgentCode(s.agent, s.code) == 0) {
+    if (answers.agent == 0) {
         if (platform::ShowMessage(QStringLiteral("服务代理或验证码不正确，是否重新输入(Y/N)?"),
                                   platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES)
             return;
     }
     m_settings = s;
+    m_userType = userType;
     QDialog::accept();
 }

@@ -2,6 +2,8 @@
 
 #include "canvas/CanvasController.h"
 #include "document/CEnvParam.h"
+#include "online/AgentQueries.h"
+#include "online/UserAccounts.h"
 #include "platform/SettingsStore.h"
 
 #include <cmath>
@@ -87,4 +89,26 @@ int SystemSettings::InitialSwitchStyle(const QString& registryValue, int styleIn
     if (!ok || number < 10)
         return 0;
     return number != styleInUse + 10 ? 1 : 0;
+}
+
+AccountChecks AccountChecks::Service()
+{
+    AccountChecks checks;
+    checks.checkUserPassword = CheckUserPassword;
+    checks.checkAgentCode = CheckAgentCode;
+    checks.readUserType = [](const std::string& account) { return ReadUserInfo(account)[tagUSERINFO::UserType]; };
+    return checks;
+}
+
+AccountAnswers AccountAnswers::Ask(const AccountChecks& checks, const std::string& account, const std::string& password,
+                                   const std::string& agent, const std::string& code)
+{
+    AccountAnswers answers;
+    // An empty account counts as a wrong password without asking the service.
+    answers.user = account.empty() ? 1 : checks.checkUserPassword ? checks.checkUserPassword(account, password) : 0;
+    if (!code.empty() && checks.checkAgentCode)
+        answers.agent = checks.checkAgentCode(agent, code);
+    if (answers.user == 2 && checks.readUserType)
+        answers.userType = checks.readUserType(account);
+    return answers;
 }

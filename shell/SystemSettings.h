@@ -56,10 +56,30 @@ struct SystemSettings {
 
 // The account checks of the dialog's OK; results as the online service
 // gives them (user: 1 wrong password or empty account, 2 match, 0 no such
-// account or no service; agent: 0 wrong code).
+// account or no service; agent: 0 wrong code). They run on a worker thread.
 struct AccountChecks {
     std::function<int(const std::string& account, const std::string& password)> checkUserPassword;
     std::function<int(const std::string& agent, const std::string& code)> checkAgentCode;
-    // The account's user type text, stored after OK.
-    std::function<std::optional<std::string>(const std::string& account)> readUserType;
+    // The account's user type text ("0" when it has no row), stored after OK.
+    std::function<std::string(const std::string& account)> readUserType;
+
+    // The checks of the online service's database.
+    static AccountChecks Service();
+};
+
+// What the service said about the account data typed into the dialog.
+struct AccountAnswers {
+    int user = 0;
+    int agent = 1;              // 1 when no code was typed (nothing to check)
+    std::string userType = "0"; // of a matching account; "0" otherwise
+
+    // Asks what the typed data needs: nothing for an empty account or an
+    // empty verification code, the user type only of a matching account.
+    static AccountAnswers Ask(const AccountChecks& checks, const std::string& account, const std::string& password,
+                              const std::string& agent, const std::string& code);
+    // Asks the service for anything at all.
+    static bool NeedsService(const std::string& account, const std::string& code)
+    {
+        return !account.empty() || !code.empty();
+    }
 };

@@ -42,6 +42,12 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
         return dialog;
     }
+    // OK, then the service's answer (the checks run on a worker).
+    static void ClickOk(CSystemSet& dialog)
+    {
+        QTest::mouseClick(dialog.m_ok, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.Checking(); }, 20000));
+    }
     SystemSettings settings;
     std::vector<std::string> checked;
     MessageRecorder messages;
@@ -82,7 +88,7 @@ TEST_F(SettingsDialog, GridUnitRoundTripConvertsTheTextShown)
     EXPECT_EQ(page.m_gridSpacing, 177);
     QTest::mouseClick(page.m_gridCheck, Qt::LeftButton);
     EXPECT_FALSE(page.m_spacing->isEnabled()) << "no grid: no spacing";
-    QTest::mouseClick(dialog->m_ok, Qt::LeftButton);
+    ClickOk(*dialog);
     EXPECT_EQ(dialog->Settings().gridSpacing, 177);
     EXPECT_EQ(dialog->Settings().grid, 0);
 }
@@ -94,7 +100,7 @@ TEST_F(SettingsDialog, QualityButtonsAreOneGroup)
     CCanvasSetting& page = *dialog->m_canvasPage;
     for (int id : {1045, 1046, 1047})
         EXPECT_FALSE(page.QualityButton(id)->isChecked()) << id;
-    QTest::mouseClick(dialog->m_ok, Qt::LeftButton);
+    ClickOk(*dialog);
     EXPECT_EQ(dialog->Settings().quality, 0) << "kept unless a button was clicked";
 
     auto again = Dialog();
@@ -102,7 +108,7 @@ TEST_F(SettingsDialog, QualityButtonsAreOneGroup)
     QTest::mouseClick(again->m_canvasPage->QualityButton(1046), Qt::LeftButton);
     EXPECT_TRUE(again->m_canvasPage->QualityButton(1046)->isChecked());
     EXPECT_FALSE(again->m_canvasPage->QualityButton(1045)->isChecked());
-    QTest::mouseClick(again->m_ok, Qt::LeftButton);
+    ClickOk(*again);
     EXPECT_EQ(again->Settings().quality, 2);
 }
 
@@ -146,14 +152,14 @@ TEST_F(SettingsDialog, StoredPasswordIsNeverShownAndKeptWhenUntouched)
     auto dialog = Dialog();
     EXPECT_TRUE(dialog->m_accountPage->m_password->text().isEmpty());
     EXPECT_EQ(dialog->m_accountPage->m_password->echoMode(), QLineEdit::Password);
-    QTest::mouseClick(dialog->m_ok, Qt::LeftButton);
+    ClickOk(*dialog);
     EXPECT_EQ(checked, std::vector<std::string>{"user1/secret"}) << "the check uses the stored password";
     dialog->Settings().Store(nullptr);
     EXPECT_EQ(Env().m_accountPassword, "secret");
 
     auto typed = Dialog();
     QTest::keyClicks(typed->m_accountPage->m_password, QStringLiteral("new"));
-    QTest::mouseClick(typed->m_ok, Qt::LeftButton);
+    ClickOk(*typed);
     typed->Settings().Store(nullptr);
     EXPECT_EQ(Env().m_accountPassword, "new");
 }
@@ -163,10 +169,10 @@ TEST_F(SettingsDialog, AnEmptyAccountAsksFirst)
     settings.account.clear();
     auto dialog = Dialog();
     messages.QueueReply(platform::IDYES);
-    QTest::mouseClick(dialog->m_ok, Qt::LeftButton);
+    ClickOk(*dialog);
     EXPECT_EQ(dialog->result(), 0) << "Yes: back to the dialog";
     messages.QueueReply(platform::IDNO);
-    QTest::mouseClick(dialog->m_ok, Qt::LeftButton);
+    ClickOk(*dialog);
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(messages.Messages().size(), 2);
     EXPECT_TRUE(checked.empty()) << "an empty account is not sent to the service";

@@ -1,5 +1,6 @@
 #include "MessageRecorder.h"
 #include "PostgresServer.h"
+#include "SilentListener.h"
 
 #include "document/CEnvParam.h"
 #include "online/DatabaseSettings.h"
@@ -9,15 +10,11 @@
 
 #include <QTest>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 using velmora::test::MessageRecorder;
 using velmora::test::ServiceDatabase;
+using velmora::test::SilentListener;
 
 namespace {
 
@@ -42,18 +39,9 @@ TEST_F(StartupService, AnUnansweringServiceDoesNotHoldTheWindowUp)
 {
     // A server that takes the connection and never answers, as an
     // unreachable host does until the connect time-out.
-    int silent = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(silent, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), length), 0);
-    ASSERT_EQ(listen(silent, 4), 0);
-    ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    DatabaseSettings::StoreConnectionText(
-        QStringLiteral("Provider=PostgreSQL; Server=127.0.0.1,%1; Database=service; uid=velmora; pwd=secret; ")
-            .arg(ntohs(address.sin_port)));
+    SilentListener silent;
+    ASSERT_TRUE(silent.IsListening());
+    DatabaseSettings::StoreConnectionText(silent.ConnectionText());
     {
         CFolvexApp app;
         ASSERT_TRUE(app.InitInstance({}, false));
@@ -64,7 +52,7 @@ TEST_F(StartupService, AnUnansweringServiceDoesNotHoldTheWindowUp)
         EXPECT_FALSE(app.Steps().contains("systeminfo"));
 
         // The service goes away: the start-up goes on without it, silently.
-        close(silent);
+        silent.Close();
         QTRY_VERIFY_WITH_TIMEOUT(app.ServiceAnswered(), 15000);
         EXPECT_EQ(Env().m_systemInfo.found, 0);
         EXPECT_TRUE(app.Steps().contains("updatecheck"));
