@@ -116,12 +116,14 @@ void ViewCommands::ApplyPageCount(int index)
 
 namespace {
 
-constexpr int kCommands[] = {110,   111, 129, 174, 35043, 32809, 32810, 32811, 32836, 119,
-                             121,   122, 123, 311, 289,   395,   399,   32862, 141,   142,
-                             32812, 133, 134, 178, 33931, 33932, 34023, 34025, 34027, 227};
+constexpr int kCommands[] = {110, 111, 129,   174,   35043, 32809, 32810, 32811, 32836, 119,   121,
+                             122, 123, 311,   289,   395,   399,   32862, 141,   142,   32812, 133,
+                             134, 178, 33931, 33932, 34023, 34025, 34027, 227,   116};
 
 // The view's commands that the canvas runs as its own.
 constexpr int kRotate90 = 35048, kFlipHorizontal = 35047, kFlipVertical = 35046;
+// The canvas's "fixed template, automatic name".
+constexpr int kSaveFixedTemplate = 32775;
 
 bool isLive(const CanvasController& c, int index)
 {
@@ -271,6 +273,12 @@ bool ViewCommands::Run(int id)
         return true;
     case 227:
         m_host.RunTemplateManager();
+        return true;
+    case 116:
+        // The text being typed goes into the template as it will stay.
+        if (canvas && canvas->m_editState != 0)
+            canvas->EndTextEditing();
+        m_host.CanvasCommand(kSaveFixedTemplate);
         return true;
     case 133:
         m_host.RunSettings();

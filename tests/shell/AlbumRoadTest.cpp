@@ -5,31 +5,35 @@
 
 #include "canvas/CanvasController.h"
 #include "canvas/ui/CCanvasView.h"
+#include "document/CModelArea.h"
 #include "elements/composite/CCalendarImage.h"
 #include "elements/composite/ui/CCalendarSetupDlg.h"
 #include "elements/text/CArtfont.h"
+#include "library/PageTemplateFile.h"
+#include "platform/NamedStorage.h"
 #include "shell/CFolvexApp.h"
 #include "shell/CFolvexView.h"
 #include "shell/CImageListView.h"
 #include "shell/CMainFrame.h"
-#include "shell/RibbonBar.h"
+#include "shell/CanvasExchangeCommands.h"
 #include "shell/CommandActions.h"
 #include "shell/CommandIds.h"
 #include "shell/InitViewThread.h"
+#include "shell/RibbonBar.h"
 #include "shell/ThumbnailListing.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QPushButton>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -457,4 +461,54 @@ TEST_F(AlbumRoad, TheRibbonsExportSavesTheSelectedCalendarAndTheFramesExportTheP
     const IntRect& r = canvas().m_albumParam.m_spreadRect;
     EXPECT_NEAR(double(page.width()) / page.height(), double(r.right - r.left) / (r.bottom - r.top), 0.01);
     EXPECT_GT(page.width(), calendar.width());
+}
+
+TEST_F(AlbumRoad, SavingThePageAsTemplateEndsTypingAndWritesAFixedTemplateThatReadsBack)
+{
+    const QString photo = dir.filePath(QStringLiteral("海.jpg"));
+    doctest::WriteFile(photo, doctest::JpegBytes(Qt::blue));
+    frame->OnCommand(ID_NEXT_PAGE);
+    putPhoto(photo);
+    auto title = std::make_unique<CArtfont>();
+    title->m_kind = kElementArtFont;
+    title->m_text = platform::Gbk("标题");
+    title->m_frameX = 300;
+    title->m_frameY = 40;
+    title->m_frameWidth = 200;
+    title->m_frameHeight = 50;
+    canvas().m_elements.push_back(std::move(title));
+    canvas().m_zOrder.push_back(uint32_t(canvas().m_elements.size() - 1));
+    // A new text being typed, nothing typed into it yet.
+    canvas().BeginTextEditing(nullptr, view->CanvasView()->rect().center());
+    ASSERT_EQ(canvas().m_editState, 1);
+    ASSERT_EQ(canvas().m_elements.size(), 3u);
+
+    const QDir folder(CanvasExchangeCommands::UserTemplateFolder());
+    const QStringList before = folder.entryList({QStringLiteral("ut*.mbk")}, QDir::Files);
+    EXPECT_TRUE(view->OnCommand(116));
+    EXPECT_EQ(canvas().m_editState, 0);
+    QStringList written = folder.entryList({QStringLiteral("ut*.mbk")}, QDir::Files);
+    for (const QString& old : before)
+        written.removeAll(old);
+    ASSERT_EQ(written.size(), 1) << "one template with an automatic name";
+    const QString path = folder.filePath(written.front());
+
+    auto into = platform::NamedStorage::CreateTemporary();
+    PageTemplate read;
+    QString message;
+    ASSERT_EQ(ReadPageTemplate(path, into.get(), read, &message), TemplateReadStatus::Read) << message.toStdString();
+    QFile::remove(path);
+    const float mm = canvas().m_albumParam.GetMmPerPixel();
+    const CCanvasUndo& page = *read.content;
+    ASSERT_EQ(page.m_templateSlots.size(), 1u) << "the photo became a slot";
+    const CModelArea& slot = *page.m_templateSlots[0];
+    EXPECT_NEAR(slot.m_x, 20 * mm, 0.01);
+    EXPECT_NEAR(slot.m_width, 160 * mm, 0.01);
+    EXPECT_EQ(slot.m_reserved2, 0) << "a fixed template";
+    ASSERT_EQ(page.m_elements.size(), 1u) << "the empty text was ended (and dropped) before the page was written";
+    const auto* text = dynamic_cast<const CArtfont*>(page.m_elements[0].get());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->m_text, platform::Gbk("标题"));
+    EXPECT_NEAR(text->m_frameX, 300 * mm, 0.01);
+    EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
 }
