@@ -171,10 +171,22 @@ VELMORA_VECTORISE bool premultiplyAndBlendRow(uint32_t* line, const uint32_t* ov
     return opaque == 0xFF;
 }
 
+// A premultiplied row back to plain pixels as Qt's conversion makes them
+// (its rounding differs from qUnpremultiply's), through scratch, a row of
+// the same width; fully transparent pixels become transparent white.
+void unpremultiplyRowAsQt(uint32_t* line, QImage& scratch)
+{
+    const int w = scratch.width();
+    std::memcpy(scratch.scanLine(0), line, size_t(w) * sizeof(uint32_t));
+    scratch.convertTo(QImage::Format_ARGB32);
+    copyClearingTransparent(line, reinterpret_cast<const uint32_t*>(scratch.constScanLine(0)), w);
+    scratch.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 // The picture stretched over the bitmap row by row and drawn on it, as
 // QPainter draws it on the premultiplied bitmap: one pass over the bitmap.
 // A row that is not all opaque goes back to plain pixels through Qt's own
-// conversion, whose rounding differs from qUnpremultiply's.
+// conversion.
 void drawStretched(QImage* bitmap, const QImage& source)
 {
     const int w = bitmap->width();
@@ -182,17 +194,34 @@ void drawStretched(QImage* bitmap, const QImage& source)
     SmoothStretch stretch(source, w, h);
     std::vector<uint32_t> row(size_t(w), 0u);
     QImage mixed(w, 1, QImage::Format_ARGB32_Premultiplied);
-    const size_t rowBytes = size_t(w) * sizeof(uint32_t);
     for (int y = 0; y < h; ++y) {
         stretch.Row(y, row.data());
         auto* line = reinterpret_cast<uint32_t*>(bitmap->scanLine(y));
-        if (premultiplyAndBlendRow(line, row.data(), w))
-            continue;
-        std::memcpy(mixed.scanLine(0), line, rowBytes);
-        mixed.convertTo(QImage::Format_ARGB32);
-        copyClearingTransparent(line, reinterpret_cast<const uint32_t*>(mixed.constScanLine(0)), w);
-        mixed.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+        if (!premultiplyAndBlendRow(line, row.data(), w))
+            unpremultiplyRowAsQt(line, mixed);
     }
+}
+
+// Qt's conversion to premultiplied pixels, in place (Qt converts a picture
+// over memory it does not own into a copy).
+VELMORA_VECTORISE void premultiplyRow(uint32_t* line, int count)
+{
+    for (int x = 0; x < count; ++x)
+        line[x] = qPremultiply(line[x]);
+}
+
+// Fully transparent pixels become transparent white, opaque ones stay: what
+// Qt's conversion back to plain pixels and the clearing make of them. True
+// when a translucent pixel needs the conversion.
+VELMORA_VECTORISE bool clearRowFindTranslucent(uint32_t* line, int count)
+{
+    uint32_t translucent = 0;
+    for (int x = 0; x < count; ++x) {
+        const uint32_t a = line[x] >> 24;
+        translucent |= uint32_t(a - 1u < 254u);
+        line[x] = a == 0 ? kTransparentWhite : line[x];
+    }
+    return translucent != 0;
 }
 
 } // namespace
@@ -212,17 +241,23 @@ void PaintOnArgb(QImage* bitmap, const std::function<void(QPainter&)>& paint)
 {
     if (!PrepareArgb(bitmap))
         return;
-    // Converted in place: no second picture of the same size.
-    bitmap->convertTo(QImage::Format_ARGB32_Premultiplied);
+    // Converted in place, also over pooled memory: no second picture of the
+    // same size. Qt's conversions give the same pixels.
+    const int w = bitmap->width();
+    for (int y = 0; y < bitmap->height(); ++y)
+        premultiplyRow(reinterpret_cast<uint32_t*>(bitmap->scanLine(y)), w);
+    bitmap->reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
     {
         QPainter painter(bitmap);
         paint(painter);
     }
-    bitmap->convertTo(QImage::Format_ARGB32);
+    QImage scratch(w, 1, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < bitmap->height(); ++y) {
         auto* line = reinterpret_cast<uint32_t*>(bitmap->scanLine(y));
-        copyClearingTransparent(line, line, bitmap->width());
+        if (clearRowFindTranslucent(line, w))
+            unpremultiplyRowAsQt(line, scratch);
     }
+    bitmap->reinterpretAsFormat(QImage::Format_ARGB32);
 }
 
 } // namespace effects

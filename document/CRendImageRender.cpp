@@ -8,6 +8,7 @@
 #include "document/DecodedPictureCache.h"
 #include "document/ImageLoader.h"
 #include "document/PhotoFailureNotice.h"
+#include "document/PictureBufferPool.h"
 #include "document/RectFitting.h"
 #include "document/ShadowUnit.h"
 #include "elements/outlines/GeometryHelpers.h"
@@ -24,7 +25,7 @@ constexpr float kMinCropSize = 1.1920929e-7f;
 
 QImage newClearPicture(int width, int height)
 {
-    QImage image(width, height, QImage::Format_ARGB32);
+    QImage image = PictureBufferPool::Instance().NewImage(width, height, QImage::Format_ARGB32);
     if (!image.isNull())
         image.fill(0x00FFFFFFu);
     return image;

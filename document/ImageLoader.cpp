@@ -5,6 +5,7 @@
 #include "document/CFontstyle.h"
 #include "document/CResImage.h"
 #include "document/CurrentWorkingStorage.h"
+#include "document/PictureBufferPool.h"
 #include "document/TexturePack.h"
 #include "document/StorageNameHelpers.h"
 #include "platform/Gbk.h"
@@ -29,11 +30,19 @@ QImage DecodePicture(QIODevice& device, const DecodeOptions& options)
     reader.setAutoTransform(false);
     const QByteArray detected = reader.format();
     const QSize size = reader.size();
+    QSize decoded = size;
     if (options.reduction > 1 && detected == "jpeg" && size.isValid()) {
         const int k = options.reduction;
-        reader.setScaledSize(QSize((size.width() + k - 1) / k, (size.height() + k - 1) / k));
+        decoded = QSize((size.width() + k - 1) / k, (size.height() + k - 1) / k);
+        reader.setScaledSize(decoded);
     }
-    QImage image = reader.read();
+    // A photo decodes into a pooled buffer (the JPEG reader fills a picture
+    // of its size and format in place; others make their own).
+    QImage image;
+    if (detected == "jpeg" && decoded.isValid() && reader.imageFormat() != QImage::Format_Invalid)
+        image = PictureBufferPool::Instance().NewImage(decoded.width(), decoded.height(), reader.imageFormat());
+    if (!reader.read(&image))
+        image = QImage();
     if (options.format)
         *options.format = image.isNull() ? QByteArray() : detected;
     if (options.fullSize)

@@ -11,6 +11,7 @@
 #include "document/HatchPatterns.h"
 #include "document/ImageLoader.h"
 #include "document/OutputRenderingScope.h"
+#include "document/PictureBufferPool.h"
 #include "document/RectFitting.h"
 #include "document/RunOnThreads.h"
 
@@ -478,7 +479,9 @@ QImage PageRenderer::RenderPageBitmap(PageContent& source, const OutputRenderOpt
     if (!usableSize(wd, hd))
         return {};
     const int w = static_cast<int>(wd), h = static_cast<int>(hd);
-    QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
+    QImage out = PictureBufferPool::Instance().NewImage(w, h, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return {};
     out.fill(QColor::fromRgba(o.transparent ? kClearWhite : kOpaqueWhite));
 
     PageContent page = source;

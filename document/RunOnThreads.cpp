@@ -5,9 +5,21 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
+size_t UsableCores()
+{
+    const size_t online = std::max(1u, std::thread::hardware_concurrency());
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0)
+        return online;
+    return std::clamp<size_t>(size_t(CPU_COUNT(&set)), 1, online);
+}
+
 bool RunOnThreads(size_t count, const std::function<void(size_t)>& job)
 {
-    const size_t threads = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+    const size_t threads = std::min(count, UsableCores());
     if (threads < 2)
         return false;
     std::atomic<size_t> next{0};

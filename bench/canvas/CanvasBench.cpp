@@ -15,6 +15,7 @@
 #include "document/CRendImage.h"
 #include "document/DecodedPictureCache.h"
 #include "document/JpegWriter.h"
+#include "document/PictureBufferPool.h"
 #include "platform/Gbk.h"
 
 #include <QBuffer>
@@ -278,13 +279,15 @@ BENCHMARK(BM_OutputPageFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Mea
 
 // A page as an export meets it: its photos not decoded yet. Nothing is kept
 // between pages, so that repeated pages of the same photos decode them again
-// as distinct pages would.
+// as distinct pages would. Picture buffers start unpooled, so the peak
+// counts them; pages after the first reuse them as an export's pages do.
 struct ColdPictureCache {
     int64_t budget = DecodedPictureCache::Instance().Budget();
     ColdPictureCache()
     {
         DecodedPictureCache::Instance().Clear();
         DecodedPictureCache::Instance().SetBudget(0);
+        PictureBufferPool::Instance().Clear();
     }
     ~ColdPictureCache() { DecodedPictureCache::Instance().SetBudget(budget); }
 };

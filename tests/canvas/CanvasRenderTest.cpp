@@ -1,7 +1,9 @@
 #include "CanvasFixtures.h"
 
 #include "document/CCanvasUndo.h"
+#include "document/CFontstyle.h"
 #include "document/CModelArea.h"
+#include "document/PictureBufferPool.h"
 #include "platform/Gbk.h"
 #include "tests/document/AlbumFixtures.h"
 
@@ -89,6 +91,43 @@ TEST(PageRender, TransparentOutputLeavesOnlyAPlainWhiteFillOut)
     c.m_pageStyle.m_fillColor = MakeColorRef(255, 0, 0);
     out = c.RenderPageBitmap(200, 100, 0, 0, 1);
     EXPECT_TRUE(IsRed(out.pixel(10, 10))) << "any other fill is drawn";
+}
+
+// Output pages, photo pictures and decoded photos reuse memory that held
+// other pictures: every pixel is drawn anew, so the page comes out as on
+// fresh memory.
+TEST(PageRender, OutputIsTheSameOnReusedPictureMemory)
+{
+    CanvasFixture f;
+    CanvasController& c = *f.controller;
+    QTemporaryDir dir;
+    const QString green = dir.path() + "/green.jpg";
+    doctest::WriteFile(green, doctest::JpegBytes(Qt::green, 64, 64));
+    const auto place = [&](bool other) {
+        c.m_elements.clear();
+        c.m_zOrder.clear();
+        f.Add(RedPhoto(dir.path(), 100, 60, 500, 250));
+        auto faded = RedPhoto(dir.path(), 300, 200, 450, 180);
+        faded->m_transparency = 40;
+        f.Add(std::move(faded));
+        if (other) {
+            for (auto& e : c.m_elements)
+                e->m_name = platform::LocalPathToStored(green);
+        }
+        c.m_pageStyle.m_fillMode = other ? CFontstyle::kSolidFill : CFontstyle::kNoFill;
+        c.m_pageStyle.m_fillColor = MakeColorRef(0, 0, 255);
+    };
+    PictureBufferPool::Instance().Clear();
+    place(false);
+    const QImage fresh = c.RenderPageBitmap(0, 0, 0, 1, 0);
+    ASSERT_EQ(fresh.size(), QSize(1574, 787));
+    ASSERT_TRUE(IsRed(fresh.pixel(300, 200)));
+    ASSERT_TRUE(IsWhite(fresh.pixel(5, 5)));
+    place(true);
+    EXPECT_FALSE(IsRed(c.RenderPageBitmap(0, 0, 0, 1, 0).pixel(300, 200)));
+    EXPECT_GT(PictureBufferPool::Instance().KeptBytes(), 0);
+    place(false);
+    EXPECT_EQ(c.RenderPageBitmap(0, 0, 0, 1, 0), fresh);
 }
 
 struct FoldCase {

@@ -1,4 +1,5 @@
 #include "document/BitmapEffects.h"
+#include "document/PictureBufferPool.h"
 
 #include <QPainter>
 #include <QTransform>
@@ -308,6 +309,51 @@ TEST(BitmapEffects, DrawOntoEqualsQPaintersDrawing)
                     expected.setPixel(x, y, 0x00FFFFFF);
         DrawBitmapOnto(&image, &frame);
         EXPECT_EQ(image, expected);
+    }
+}
+
+// Painting on a plain picture premultiplies it, paints, and turns it back
+// into plain pixels with fully transparent ones transparent white: pixel for
+// pixel what Qt's own conversions give, every alpha and channel included,
+// and in place also on a pooled picture.
+TEST(BitmapEffects, PaintOnArgbEqualsQtsConversions)
+{
+    QImage overlay(16, 16, QImage::Format_ARGB32);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            overlay.setPixel(x, y, qRgba(16 * x, 255 - 16 * y, 90, (x * 16 + y * 5) & 255));
+    const auto paint = [&](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.fillRect(QRectF(3.5, 2.25, 20, 9), QColor(200, 30, 90, 100));
+        p.setBrush(QColor(20, 220, 40, 170));
+        p.drawEllipse(QRectF(1, 1, 30, 14));
+        p.drawImage(QRectF(10, 4, 25, 11), overlay);
+    };
+    for (const QSize size : {QSize(256, 256), QSize(37, 23), QSize(700, 400)}) {
+        SCOPED_TRACE(size.width());
+        // Every alpha with every channel value, then patterns.
+        QImage image = PictureBufferPool::Instance().NewImage(size.width(), size.height(), QImage::Format_ARGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                image.setPixel(x, y, size.width() == 256 ? qRgba(x, 255 - x, (x * 7) & 255, y)
+                                                         : qRgba(x * 3, y * 5, x ^ y, (x * y) % 3 ? 255 : (x + y) & 255));
+        QImage expected = image.copy();
+        expected.convertTo(QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter p(&expected);
+            paint(p);
+        }
+        expected.convertTo(QImage::Format_ARGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                if (qAlpha(expected.pixel(x, y)) == 0)
+                    expected.setPixel(x, y, 0x00FFFFFF);
+        const uchar* before = image.constBits();
+        effects::PaintOnArgb(&image, paint);
+        EXPECT_EQ(image.format(), QImage::Format_ARGB32);
+        EXPECT_EQ(image, expected);
+        EXPECT_EQ(image.constBits(), before);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QResource>
 #include <QTemporaryDir>
 
@@ -211,3 +212,49 @@ TEST_F(LoaderTest, ShippedPackHoldsTheTwentyFourTextures)
 }
 
 } // namespace
+
+// Photos decode into pooled memory: the same pixels, format, size and
+// resolution as Qt's reader gives, reduced or not, colour or grey, and
+// also where the reader cannot reduce exactly and decodes whole first.
+TEST(DecodePicture, PooledDecodingEqualsQtsReader)
+{
+    struct Case {
+        int w, h, reduction;
+        bool grey;
+    };
+    for (const Case c : {Case{800, 700, 1, false}, Case{1600, 1400, 2, false}, Case{1601, 1401, 2, false},
+                         Case{3200, 1800, 4, false}, Case{1200, 900, 1, true}}) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " / " << c.reduction);
+        QImage photo(c.w, c.h, c.grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                photo.setPixel(x, y, c.grey ? uint((x * 3 + y) & 255) : qRgb(x & 255, (y * 3) & 255, (x ^ y) & 255));
+        photo.setDotsPerMeterX(11811);
+        photo.setDotsPerMeterY(11811);
+        QByteArray bytes;
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(photo.save(&out, "JPG", 85));
+
+        QBuffer in(&bytes);
+        in.open(QIODevice::ReadOnly);
+        QImageReader reader(&in);
+        if (c.reduction > 1)
+            reader.setScaledSize(
+                QSize((c.w + c.reduction - 1) / c.reduction, (c.h + c.reduction - 1) / c.reduction));
+        const QImage expected = reader.read();
+        ASSERT_FALSE(expected.isNull());
+
+        QBuffer again(&bytes);
+        again.open(QIODevice::ReadOnly);
+        DecodeOptions options;
+        options.reduction = c.reduction;
+        QSize full;
+        options.fullSize = &full;
+        const QImage decoded = DecodePicture(again, options);
+        EXPECT_EQ(decoded, expected);
+        EXPECT_EQ(decoded.format(), expected.format());
+        EXPECT_EQ(decoded.dotsPerMeterX(), expected.dotsPerMeterX());
+        EXPECT_EQ(full, QSize(c.w, c.h));
+    }
+}

@@ -9,7 +9,7 @@
 // Every job runs exactly once, and the caller gets back only when all have.
 TEST(RunOnThreads, RunsEveryJobOnceBeforeReturning)
 {
-    if (std::thread::hardware_concurrency() < 2)
+    if (UsableCores() < 2)
         GTEST_SKIP() << "one core: the caller runs the jobs itself";
     std::vector<std::atomic<int>> runs(1000);
     const std::thread::id caller = std::this_thread::get_id();
