@@ -73,6 +73,10 @@ int AlbumFileWriter::WriteAlbumFile(platform::ArchiveWriter& ar, const std::atom
             return kWriteFailed;
         if (!progress.keepGoing)
             return kWriteCancelled;
+        // Without a running worker the record stops after its first page
+        // while announcing all of them: that file could not be read back.
+        if (!progress.running)
+            return kWriteFailed;
         progress.SetPosition(600 / (n + 3));
 
         ar.WriteI32(n);

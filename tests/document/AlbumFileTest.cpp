@@ -3,6 +3,7 @@
 #include "Hex.h"
 #include "MessageRecorder.h"
 
+#include "document/AlbumFileDialogs.h"
 #include "document/AlbumFileReader.h"
 #include "document/AlbumFileWriter.h"
 #include "document/EmbeddedImageList.h"
@@ -170,6 +171,40 @@ TEST_F(AlbumFile, CancelledWriteSaysSo)
         EXPECT_EQ(AlbumFileWriter(doc).WriteAlbumFile(ar, keepGoing), AlbumFileWriter::kWriteCancelled);
         Env().m_progress.running = false;
     }
+}
+
+TEST_F(AlbumFile, WithoutProgressDialogsEveryPageIsWrittenAndReadBack)
+{
+    struct NoDialogs {
+        AlbumFileDialogs* old = InstalledAlbumFileDialogs();
+        NoDialogs() { SetAlbumFileDialogs(nullptr); }
+        ~NoDialogs() { SetAlbumFileDialogs(old); }
+    } const noDialogs;
+    CFolvexDoc doc;
+    MakeTwoPageAlbum(doc, dir.filePath("photo.jpg"));
+    const QString path = dir.filePath("direct.vlm");
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    EXPECT_FALSE(Env().m_progress.running);
+
+    CFolvexDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(path));
+    EXPECT_NE(reopened.GetAlbum()->GetCurrentPage(0), nullptr);
+    EXPECT_NE(reopened.GetAlbum()->GetCurrentPage(1), nullptr);
+    EXPECT_EQ(UsedNames(*reopened.GetAlbum()).size(), 2u);
+    EXPECT_TRUE(messages.Messages().isEmpty());
+}
+
+TEST_F(AlbumFile, WriteWithoutARunningWorkerFails)
+{
+    CFolvexDoc doc;
+    MakeTwoPageAlbum(doc, dir.filePath("photo.jpg"));
+    Env().m_progress.running = false;
+    Env().m_progress.keepGoing = true;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    platform::ArchiveWriter ar(buffer);
+    const std::atomic<bool> keepGoing{true};
+    EXPECT_EQ(AlbumFileWriter(doc).WriteAlbumFile(ar, keepGoing), AlbumFileWriter::kWriteFailed);
 }
 
 TEST_F(AlbumFile, MissingPictureIsWrittenEmptyAndReported)
