@@ -6,6 +6,7 @@
 #include "document/CFolvexDoc.h"
 #include "document/FileKindHelpers.h"
 #include "document/FolderHelpers.h"
+#include "document/LibraryDragText.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "shell/CFolvexView.h"
@@ -270,16 +271,18 @@ int CImageListView::UsedOnPage(int item) const
     return doc->FindPageByResource(platform::LocalPathToStored(path));
 }
 
-QString CImageListView::DragText(int item) const
+std::unique_ptr<QMimeData> CImageListView::DragData(int item) const
 {
     if (item < 0 || item >= int(m_files.size()))
-        return {};
-    if (m_kind == ListAlbumPages)
-        return PageCommands::PageDragText(item);
-    const QString path = ThumbnailListing::ItemPath(m_folder, m_files[item]);
-    if (m_kind == ListPageTemplates)
-        return QStringLiteral("%1,%2,%3").arg(path).arg(m_kind).arg(m_category);
-    return QStringLiteral("%1,%2").arg(path).arg(m_kind);
+        return nullptr;
+    if (m_kind == ListAlbumPages) {
+        auto data = std::make_unique<QMimeData>();
+        data->setText(PageCommands::PageDragText(item));
+        return data;
+    }
+    const int category = m_kind == ListPageTemplates ? m_category : -1;
+    return std::unique_ptr<QMimeData>(
+        library_drag::MakeMimeData({ThumbnailListing::ItemPath(m_folder, m_files[item]), m_kind, category}));
 }
 
 QString CImageListView::ToolTipText(int item) const
@@ -420,10 +423,11 @@ void CImageListView::mouseMoveEvent(QMouseEvent* event)
     }
     const int item = m_pressedItem;
     m_pressedItem = -1;
-    auto* data = new QMimeData;
-    data->setText(DragText(item));
+    std::unique_ptr<QMimeData> data = DragData(item);
+    if (!data)
+        return;
     auto* drag = new QDrag(this);
-    drag->setMimeData(data);
+    drag->setMimeData(data.release());
     if (item < int(m_thumbs.size()) && !m_thumbs[size_t(item)].isNull())
         drag->setPixmap(QPixmap::fromImage(m_thumbs[size_t(item)].scaled(80, 60, Qt::KeepAspectRatio)));
     drag->exec(Qt::CopyAction | Qt::MoveAction);

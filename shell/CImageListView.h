@@ -8,7 +8,10 @@
 #include <QImage>
 #include <QStringList>
 
+class QMimeData;
+
 #include <array>
+#include <memory>
 #include <vector>
 
 class CFolvexView;
@@ -45,8 +48,9 @@ public:
 
     bool OnCommand(int id) override;
 
-    // What a drag of the item carries, and its tooltip.
-    QString DragText(int item) const;
+    // What a drag of the item carries (a library item in the program's own
+    // form, an album page as its page text), and its tooltip.
+    std::unique_ptr<QMimeData> DragData(int item) const;
     QString ToolTipText(int item) const;
     // The page that uses the item's photo, or -1.
     int UsedOnPage(int item) const;

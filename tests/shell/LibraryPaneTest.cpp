@@ -4,8 +4,8 @@
 #include "tests/shell/DocumentFakes.h"
 
 #include "document/CFolvexDoc.h"
+#include "document/LibraryDragText.h"
 #include "library/AlbumTypes.h"
-
 #include "library/ui/CDirSelectDlg.h"
 #include "shell/CFolvexApp.h"
 #include "shell/CFolvexView.h"
@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,8 +83,12 @@ TEST_F(LibraryPane, ThePhotoFolderIsListedAtStartAndAnotherCanBeChosen)
     for (int i = 0; i < 2; ++i)
         EXPECT_FALSE(pane->Thumb(i).isNull());
     EXPECT_EQ(platform::StoredPathToLocal(Env().m_folders[0]), QDir::cleanPath(photos.path()));
-    // A photo drags as its path and kind.
-    EXPECT_EQ(pane->DragText(0), QDir(photos.path()).filePath(pane->m_files[0]) + QStringLiteral(",1"));
+    // A photo drags as its path and kind, in the program's own drag form.
+    const std::unique_ptr<QMimeData> data = pane->DragData(0);
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->hasFormat(QString::fromLatin1(library_drag::kMimeType)));
+    EXPECT_EQ(library_drag::FromMimeData(*data),
+              (LibraryDragItem{QDir(photos.path()).filePath(pane->m_files[0]), 1, -1}));
 }
 
 TEST_F(LibraryPane, TabsSwitchTheListKind)

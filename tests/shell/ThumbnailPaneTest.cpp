@@ -2,6 +2,7 @@
 #include "tests/document/AlbumFixtures.h"
 #include "tests/library/PageTemplateTestSupport.h"
 
+#include "document/LibraryDragText.h"
 #include "document/ThumbCache.h"
 #include "platform/Messages.h"
 #include "platform/NamedStorage.h"
@@ -10,6 +11,7 @@
 #include "shell/ThumbnailListing.h"
 
 #include <QDir>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -278,7 +280,9 @@ TEST_F(ThumbnailPane, ClicksSelectAndTheDeleteButtonShowsOnDeletableLists)
     QTest::mouseClick(pane.viewport(), Qt::LeftButton, {}, QPoint(105, 30)); // (105 - 10) / 90
     EXPECT_EQ(pane.m_selectedItem, 1);
     EXPECT_FALSE(pane.DeleteButton()->isVisible());
-    EXPECT_EQ(pane.DragText(1), QStringLiteral("%1,6,10").arg(dir.filePath(QStringLiteral("b.mbk"))));
+    const std::unique_ptr<QMimeData> drag = pane.DragData(1);
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(library_drag::FromMimeData(*drag), (LibraryDragItem{dir.filePath(QStringLiteral("b.mbk")), 6, 10}));
 
     pane.m_deletable = 1;
     QTest::mouseClick(pane.viewport(), Qt::LeftButton, {}, QPoint(20, 30));
