@@ -12,6 +12,7 @@
 #include "elements/outlines/GeometryHelpers.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 
@@ -110,7 +111,13 @@ void CanvasController::DragBalloonStep(QPointF p)
         e->DragOutlineHandle();
     } else if (m_toolMode >= TM_BALLOON_FRAME1 && m_toolMode <= TM_BALLOON_POINT) {
         e->m_enteredPoints = {pointer, previous};
-        UpdateBalloonGeometry(*e, m_toolMode);
+        try {
+            UpdateBalloonGeometry(*e, m_toolMode);
+        } catch (const std::invalid_argument&) {
+            // The balloon under the drag is no longer selected (gone from
+            // the element meanwhile): the step changes nothing.
+            return;
+        }
         m_pressPoint = p;
     } else {
         return;

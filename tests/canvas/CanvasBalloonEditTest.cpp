@@ -110,6 +110,29 @@ TEST(CanvasBalloonEdit, FrameDragStepsFollowThePointer)
     EXPECT_EQ(f.element->m_reRender, 1);
 }
 
+TEST(CanvasBalloonEdit, ADragStepWithoutASelectedBalloonChangesNothing)
+{
+    for (int mode : {43, 44}) {
+        BalloonFixture f;
+        f.controller->m_toolMode = mode;
+        f.controller->m_pressPoint = QPointF(160, 140);
+        // The element lost its balloon selection while the button was held
+        // (a comic element read back from a record has none).
+        f.element->m_activeOutline = -1;
+        const QRectF frame(f.element->m_frameX, f.element->m_frameY, f.element->m_frameWidth,
+                           f.element->m_frameHeight);
+        const QRectF balloon = f.balloon().Frame();
+        const std::vector<QPointF> tips = f.balloon().m_tips;
+        EXPECT_NO_THROW(f.controller->DragBalloonStep(QPointF(170, 150))) << mode;
+        EXPECT_EQ(QRectF(f.element->m_frameX, f.element->m_frameY, f.element->m_frameWidth, f.element->m_frameHeight),
+                  frame)
+            << mode;
+        EXPECT_EQ(f.balloon().Frame(), balloon) << mode;
+        EXPECT_EQ(f.balloon().m_tips, tips) << mode;
+        EXPECT_EQ(f.controller->m_pressPoint, QPointF(160, 140)) << mode;
+    }
+}
+
 TEST(CanvasBalloonEdit, TipDragOnATurnedElement)
 {
     BalloonFixture f;
