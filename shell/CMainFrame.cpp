@@ -248,7 +248,7 @@ void CMainFrame::setupGalleries()
     BuildColorGallery(ID_CALENDAR_MAIN_COLOR_MORE, 0, IDC_CALENDAR_MAIN_COLOR);
     BuildColorGallery(ID_WEEKEND_COLOR_MORE, 0, IDC_WEEKEND_COLOR);
     BuildColorGallery(ID_HOLIDAY_COLOR_MORE, 0, IDC_HOLIDAY_COLOR);
-    for (int id : {IDC_CARTOON, IDC_EXTCARTOON}) {
+    for (int id : {int(IDC_CARTOON), int(IDC_EXTCARTOON)}) {
         if (RibbonGallery* g = m_ribbon->Gallery(id)) {
             g->SetIconsPerRow(2);
             tiles(g, RibbonCommands::Label(id), QColor(78, 154, 6), 7, 32);

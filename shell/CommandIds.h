@@ -1,5 +1,7 @@
 #pragma once
 
+#include "elements/composite/CartoonCommands.h"
+
 // Command ids of the ribbon, the accelerators and the commands the frame
 // forwards. The numbers are the program's own and reach the main view, the
 // canvas, the thumbnail pane and the format toolbar unchanged.
@@ -65,8 +67,6 @@ enum CommandId : int {
     IDR_DELRIGHTMODELBACK = 32827,
     IDR_BKGROUNDCANCEL = 32779,
     IDR_TEMPLATECANCEL = 32778,
-    IDC_DELETELEADLINE = 33970,
-    IDM_DELCARTNODE = 32913,
     ID_EDIT_UNDO = 57643,
     ID_EDIT_REDO = 57644,
     IDC_EDIT_ZUHE = 34020,
@@ -83,7 +83,6 @@ enum CommandId : int {
     IDC_CALENDARINSERT = 35240,
     IDC_SHAPEINSERT = 33946,
     IDC_CARTOON = 33948,
-    IDC_EXTCARTOON = 33953,
 
     // 主页: 页面编辑, 页面设置, 背景, 服务
     IDR_INSERTNEW = 32860,
@@ -240,19 +239,13 @@ enum CommandId : int {
     ID_WEEKEND_COLOR_MORE = 35274,
     ID_HOLIDAY_COLOR_MORE = 35275,
     IDC_SHAPESTYLE = 35187,
-    IDC_SHAPETOCARTOON = 35183,
     IDC_INSERTVERTEX = 1330,
     IDC_DELETEVERTEX = 1331,
     IDC_LASTPOINT = 1333,
     IDD_BSPLINECANCEL = 32843,
     IDD_BSPLINEOK = 32842,
     IDR_CLOSEBSPLINE = 35201,
-    IDC_EDITCARTOONFEATHER = 35182,
-    IDC_ADDLEADLINE = 35180,
     IDC_LEADLINETYPE = 35181,
-    IDC_LINELEADSHAPE = 35184,
-    IDC_ARCLEADSHAPE = 35185,
-    IDC_BOBLELEADSHAPE = 35186,
 
     // Status-bar panes
     ID_STATUS_ALBUMTYPE = 33920,
@@ -262,6 +255,17 @@ enum CommandId : int {
     ID_STATUS_ZOOM = 33924,
     ID_NEVER_ENABLED = 33883,
 };
+
+// The comic element's commands keep the ids it defines.
+using cartoon::IDC_ADDLEADLINE;
+using cartoon::IDC_ARCLEADSHAPE;
+using cartoon::IDC_BOBLELEADSHAPE;
+using cartoon::IDC_DELETELEADLINE;
+using cartoon::IDC_EDITCARTOONFEATHER;
+using cartoon::IDC_EXTCARTOON;
+using cartoon::IDC_LINELEADSHAPE;
+using cartoon::IDC_SHAPETOCARTOON;
+using cartoon::IDM_DELCARTNODE;
 
 // Commands the frame sends on to its targets under ids of their own.
 enum ForwardedCommand : int {
