@@ -3,6 +3,7 @@
 #include "document/CEnvParam.h"
 #include "document/CurrentWorkingStorage.h"
 #include "document/FileKindHelpers.h"
+#include "document/PhotoFailureNotice.h"
 #include "document/StorageBlobs.h"
 #include "document/StorageNameHelpers.h"
 #include "document/TimeStampedName.h"
@@ -95,8 +96,13 @@ void CResImage::ReadRecordChecked(ArchiveReader& ar, int)
         const std::string oldName = m_name;
         if (m_sourceKind == kImageFromFile && storage)
             m_name = MakeTimeStampedStreamName(*storage);
+        if (!CopyArchiveBlobToStream(m_name, storage, ar)) {
+            // The reference keeps its old name and shows as missing.
+            m_name = oldName;
+            NotifyPhotoLoadFailure();
+            return;
+        }
         env.AddImageRename(m_name, oldName);
-        CopyArchiveBlobToStream(m_name, storage, ar);
     } else {
         const std::string renamed = env.FindImageRename(m_name);
         if (!renamed.empty())

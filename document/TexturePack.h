@@ -18,6 +18,6 @@ inline constexpr char kTexturePackFileName[] = "texture.pak";
 std::string TextureStreamName(int number);
 
 // Imports every texture of the pack. A pack that cannot be opened imports
-// nothing (false, no message); a damaged pack keeps what was imported before
-// the damage and says so.
+// nothing (false, no message); a damaged pack, or a texture the storage does
+// not take, keeps what was imported and says so (false).
 bool ImportTexturePack(platform::NamedStorage& storage, const QString& packPath);

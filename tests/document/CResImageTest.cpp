@@ -9,6 +9,7 @@
 #include "platform/NamedStorage.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -184,6 +185,37 @@ TEST_F(ResImageTest, EmbeddedStreamPictureKeepsItsName)
     EXPECT_EQ(r.m_name, "s1.png");
     EXPECT_EQ(streamBytes("s1.png"), QByteArray("PNG"));
     EXPECT_EQ(Env().FindImageRename("s1.png"), "s1.png");
+}
+
+TEST_F(ResImageTest, APictureTheStorageDoesNotTakeIsReportedAndKeepsItsReference)
+{
+    struct Case {
+        const char* what;
+        bool withStorage;
+        std::string name;
+        int32_t sourceKind;
+    };
+    const Case cases[] = {
+        {"no working storage", false, "D:\\photos\\mask.jpg", kImageFromFile},
+        {"a stream name too long for the storage", true,
+         std::string(platform::NamedStorage::kMaxNameLength + 1, 's'), kImageFromStorage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.Clear();
+        SetDocumentWorkingStorage(c.withStorage ? storage.get() : nullptr);
+        const QByteArray bytes =
+            text("ver2") + text(c.name) + i32(3) + i32(2) + i32(c.sourceKind) + i32(1) + blob("PNG");
+        int64_t left = -1;
+        const CResImage r = read(bytes, &left);
+        EXPECT_EQ(left, 0) << "the picture's bytes are passed over";
+        EXPECT_EQ(r.m_name, c.name);
+        EXPECT_EQ(r.m_sourceKind, c.sourceKind);
+        EXPECT_EQ(Env().FindImageRename(c.name), "") << "no rename to a stream that does not exist";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(messages.Messages(), QStringList{QStringLiteral("照片文件出现异常，本画册将有部分照片未载入")});
+        EXPECT_TRUE(storage->StreamNames().empty());
+    }
 }
 
 TEST_F(ResImageTest, DamagedRecordsAreReportedAndKeepWhatWasRead)

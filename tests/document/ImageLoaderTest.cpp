@@ -196,6 +196,15 @@ TEST_F(LoaderTest, DamagedPacksKeepTheTexturesBeforeTheDamage)
     EXPECT_TRUE(messages.Messages().isEmpty());
 }
 
+TEST_F(LoaderTest, ATextureTheStorageDoesNotTakeFailsTheImport)
+{
+    writeFile("p.pak", packOf({{"1", pngOf(qRgb(9, 9, 9))}}));
+    auto gone = platform::NamedStorage::CreateTemporary();
+    ASSERT_TRUE(QDir(gone->Path()).removeRecursively());
+    EXPECT_FALSE(ImportTexturePack(*gone, folder.path() + "/p.pak"));
+    EXPECT_EQ(messages.Messages(), QStringList{QStringLiteral("纹理文件出错！")});
+}
+
 TEST_F(LoaderTest, ShippedPackHoldsTheTwentyFourTextures)
 {
     const QString installed = platform::paths::InstallDataDir() + '/';
