@@ -8,11 +8,11 @@ namespace {
 
 constexpr size_t kAlignment = 64;
 
-// A buffer this much larger than asked for is still taken (a page a few rows
-// taller), not one that would hold two.
+// A buffer up to half as large again is taken (a decoded photo's for the
+// smaller picture made from it), not one that would hold two.
 bool fits(size_t capacity, size_t bytes)
 {
-    return capacity >= bytes && capacity - bytes <= bytes / 4;
+    return capacity >= bytes && capacity - bytes <= bytes / 2;
 }
 
 } // namespace
@@ -56,6 +56,7 @@ QImage PictureBufferPool::NewImage(int width, int height, QImage::Format format)
             block = *best;
             m_kept.erase(best);
             m_keptBytes -= int64_t(block->capacity);
+            m_outBytes += int64_t(block->capacity);
             ++m_counters.reused;
         } else {
             ++m_counters.allocated;
@@ -69,6 +70,8 @@ QImage PictureBufferPool::NewImage(int width, int height, QImage::Format format)
         if (!data)
             return QImage(width, height, format);
         block = new Block{this, data, capacity, {}};
+        std::lock_guard lock(m_mutex);
+        m_outBytes += int64_t(capacity);
     }
     QImage image(static_cast<uchar*>(block->data), width, height, qsizetype(bytesPerLine), format,
                  &PictureBufferPool::giveBack, block);
@@ -91,6 +94,7 @@ void PictureBufferPool::keep(Block* block)
         block->returned = Clock::now();
         m_kept.push_back(block);
         m_keptBytes += int64_t(block->capacity);
+        m_outBytes -= int64_t(block->capacity);
         trimLocked(block->returned, release);
     }
     free(release);
@@ -99,7 +103,9 @@ void PictureBufferPool::keep(Block* block)
 void PictureBufferPool::trimLocked(Clock::time_point now, std::vector<Block*>& release)
 {
     const bool idle = now - m_lastAsked > kIdleRelease;
-    while (!m_kept.empty() && (m_keptBytes > m_keepBytes || idle || now - m_kept.front()->returned > kIdleRelease)) {
+    // Many pictures out (pages rendered on every core) keep as many again.
+    const int64_t limit = std::max(m_keepBytes, m_outBytes);
+    while (!m_kept.empty() && (m_keptBytes > limit || idle || now - m_kept.front()->returned > kIdleRelease)) {
         release.push_back(m_kept.front());
         m_keptBytes -= int64_t(m_kept.front()->capacity);
         m_kept.erase(m_kept.begin());

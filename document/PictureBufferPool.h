@@ -17,8 +17,9 @@
 //
 // A picture from the pool is an ordinary QImage over a pooled buffer: when
 // its last copy goes, the buffer comes back. Buffers kept unused are bounded
-// by a byte budget (least recently returned go first) and are released when
-// nobody asked for one for a while. Safe from any thread.
+// by a byte budget, or while more is out by as much as is out (least
+// recently returned go first), and are released when nobody asked for one
+// for a while. Safe from any thread.
 class PictureBufferPool {
 public:
     static constexpr int64_t kDefaultKeepBytes = 256LL << 20;
@@ -68,6 +69,7 @@ private:
     mutable std::mutex m_mutex;
     int64_t m_keepBytes;
     int64_t m_keptBytes = 0;
+    int64_t m_outBytes = 0; // in pictures now
     std::vector<Block*> m_kept; // oldest returned first
     Counters m_counters;
     Clock::time_point m_lastAsked = Clock::now();

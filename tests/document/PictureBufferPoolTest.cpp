@@ -21,10 +21,12 @@ TEST(PictureBufferPool, AReturnedBufferIsHandedOutAgainForAboutTheSameSize)
         EXPECT_EQ(pool.KeptBytes(), 0);
     }
     EXPECT_GE(pool.KeptBytes(), 2400000);
+    for (const int rows : {590, 400}) {
+        const QImage smaller = pool.NewImage(1000, rows, QImage::Format_RGB32);
+        EXPECT_EQ(smaller.constBits(), first) << rows;
+        EXPECT_EQ(smaller.size(), QSize(1000, rows));
+    }
     {
-        const QImage fewerRows = pool.NewImage(1000, 590, QImage::Format_RGB32);
-        EXPECT_EQ(fewerRows.constBits(), first);
-        EXPECT_EQ(fewerRows.size(), QSize(1000, 590));
         const QImage half = pool.NewImage(1000, 300, QImage::Format_RGB32);
         EXPECT_NE(half.constBits(), first) << "a buffer twice the size stays for its own size";
     }
@@ -49,7 +51,8 @@ TEST(PictureBufferPool, TheBufferComesBackWithTheLastCopyAndCopiesDetach)
     EXPECT_GT(pool.KeptBytes(), 0);
 }
 
-TEST(PictureBufferPool, KeepsNoMoreThanItsBudget)
+// Kept: up to the budget, or while more is out, as much as is out.
+TEST(PictureBufferPool, KeepsNoMoreThanItsBudgetOrWhatIsOut)
 {
     PictureBufferPool pool(5 << 20);
     {
@@ -60,6 +63,17 @@ TEST(PictureBufferPool, KeepsNoMoreThanItsBudget)
     EXPECT_GT(pool.KeptBytes(), 0);
     EXPECT_LE(pool.KeptBytes(), 5 << 20);
     pool.SetKeepBytes(0);
+    EXPECT_EQ(pool.KeptBytes(), 0);
+
+    std::vector<QImage> out;
+    for (int i = 0; i < 6; ++i)
+        out.push_back(pool.NewImage(1000, 600, QImage::Format_ARGB32));
+    out.resize(3);
+    EXPECT_GE(pool.KeptBytes(), 3 * 2400000) << "three out: three kept";
+    out.resize(1);
+    EXPECT_GE(pool.KeptBytes(), 2400000);
+    EXPECT_LE(pool.KeptBytes(), 2 * 2400000 + 1024);
+    out.clear();
     EXPECT_EQ(pool.KeptBytes(), 0);
 }
 
