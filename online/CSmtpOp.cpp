@@ -14,6 +14,7 @@ CSmtpOp::CSmtpOp()
 {
     const MailServiceSettings service = MailServiceSettings::Load();
     m_serverHost = service.serverHost;
+    m_serverPort = service.serverPort;
     m_loginAccount = service.account;
     m_loginPassword = service.password;
     m_envelopeSender = service.sender;

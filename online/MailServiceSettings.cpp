@@ -21,6 +21,11 @@ MailServiceSettings MailServiceSettings::Load()
     settings.serverHost = value("SERVER");
     settings.account = value("ACCOUNT");
     settings.sender = value("SENDER");
+    settings.contact = value("CONTACT");
+    bool number = false;
+    const int port = platform::SettingsStore::GetString(kKey, QStringLiteral("PORT")).toInt(&number);
+    if (number && port > 0 && port < 65536)
+        settings.serverPort = port;
     const QByteArray sealed =
         QByteArray::fromBase64(platform::SettingsStore::GetString(kKey, QStringLiteral("PASSWORD")).toLatin1());
     if (!sealed.isEmpty()) {
@@ -41,5 +46,7 @@ bool MailServiceSettings::Store(const MailServiceSettings& settings)
     return SettingsStore::SetString(kKey, QStringLiteral("SERVER"), platform::FromGbk(settings.serverHost)) &&
            SettingsStore::SetString(kKey, QStringLiteral("ACCOUNT"), platform::FromGbk(settings.account)) &&
            SettingsStore::SetString(kKey, QStringLiteral("SENDER"), platform::FromGbk(settings.sender)) &&
+           SettingsStore::SetString(kKey, QStringLiteral("PORT"), QString::number(settings.serverPort)) &&
+           SettingsStore::SetString(kKey, QStringLiteral("CONTACT"), platform::FromGbk(settings.contact)) &&
            SettingsStore::SetString(kKey, QStringLiteral("PASSWORD"), QString::fromLatin1(sealed.toBase64()));
 }

@@ -10,6 +10,9 @@ struct MailServiceSettings {
     std::string account;
     std::string password;
     std::string sender;
+    int serverPort = 25;
+    // The service's contact address: where feedback mails go.
+    std::string contact;
 
     static MailServiceSettings Load();
     // False when the settings could not be written or the key is unusable.

@@ -10,7 +10,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/CommandIds.h"
 #include "shell/RibbonBar.h"
-#include "shell/ServiceWorker.h"
+#include "online/ServiceWorker.h"
 #include "shell/SignedProgram.h"
 #include "shell/UpdateCheck.h"
 #include "shell/UpdatePackWorker.h"

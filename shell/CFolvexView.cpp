@@ -10,6 +10,7 @@
 #include "document/RecoveryList.h"
 #include "library/UserTemplateManager.h"
 #include "library/ui/CEditModel.h"
+#include "online/ui/CAdviceDlg.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "platform/SettingsStore.h"
@@ -27,6 +28,7 @@
 #include "shell/CanvasCommands.h"
 #include "shell/CanvasControllerServices.h"
 #include "shell/CanvasExchangeCommands.h"
+#include "shell/CommandIds.h"
 #include "shell/DocumentCommands.h"
 #include "shell/InitViewThread.h"
 #include "shell/PageColourPopup.h"
@@ -42,15 +44,15 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
-#include <QUrl>
-#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
 #include <QTimer>
+#include <QUrl>
 #include <QWindow>
 
 namespace {
@@ -164,6 +166,10 @@ CFolvexView::CFolvexView(CFolvexDoc* document, int interfaceStyle, QWidget* pare
     for (int id : ViewCommands::Ids())
         SetCommandHandler(id, [this, id] { m_viewCommands.Run(id); });
     SetCommandHandler(179, [this] { m_cartoonPicker.Show(); });
+    SetCommandHandler(IDD_ADVICE, [this] {
+        CAdviceDlg dialog(Env().m_accountId, this);
+        dialog.exec();
+    });
     InstallPageColourPopup(*this);
     installLibraryCommands();
 }
@@ -214,9 +220,8 @@ void CFolvexView::RunPreview()
     const CAlbumData* album = m_document ? m_document->GetAlbum() : nullptr;
     if (!album)
         return;
-    CAlbumPrev preview([this](int slot, QSize size) { return RenderPageImage(slot, size); },
-                       m_document->m_currentSlot, CAlbumPrev::LastSlot(album->m_pageCount, album->m_singlePage != 0),
-                       this);
+    CAlbumPrev preview([this](int slot, QSize size) { return RenderPageImage(slot, size); }, m_document->m_currentSlot,
+                       CAlbumPrev::LastSlot(album->m_pageCount, album->m_singlePage != 0), this);
     preview.setWindowState(Qt::WindowMaximized);
     preview.exec();
 }
@@ -371,10 +376,10 @@ void CFolvexView::OnPageSwitch(int slot, int mode)
     CEnvParam& env = Env();
     env.m_addToSelection = 0;
     const int position = canvas.m_undoPos;
-    env.m_redoAvailable = position < canvas.UndoDepth() && position < int(canvas.m_undoRing.size()) &&
-                                  canvas.m_undoRing[size_t(position)]
-                              ? 1
-                              : 0;
+    env.m_redoAvailable =
+        position < canvas.UndoDepth() && position < int(canvas.m_undoRing.size()) && canvas.m_undoRing[size_t(position)]
+            ? 1
+            : 0;
     env.m_undoAvailable = position > 0 ? 1 : 0;
     if (!RibbonStyle()) {
         m_buttons.value(110)->setEnabled(env.m_undoAvailable != 0);
@@ -991,7 +996,8 @@ void CFolvexView::OnSelectionKind(int kind)
         const int previous = m_toolbarMode;
         const CanvasController* canvas = Controller();
         const int selected = canvas ? int(canvas->m_multiSelection.size())
-                                    : m_canvasServices && m_canvasServices->GetSelectedElement() ? 1 : 0;
+                             : m_canvasServices && m_canvasServices->GetSelectedElement() ? 1
+                                                                                          : 0;
         if (selected > 1)
             m_toolbarMode = 13;
         else if (kind >= 1 && kind <= 3)

@@ -1,16 +1,14 @@
 #include "shell/CSystemSet.h"
 
+#include "online/ServiceWorker.h"
 #include "platform/Messages.h"
 #include "shell/CCanvasSetting.h"
 #include "shell/CCountSetting.h"
 #include "shell/CSysinfobox.h"
 #include "shell/CUndoSetting.h"
-#include "shell/ServiceWorker.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -84,18 +82,15 @@ void CSystemSet::accept()
         return;
     }
     setChecking(true);
-    // The worker outlives a dialog closed while the service is slow; its
-    // answer then goes nowhere.
-    auto* worker = new ServiceWorker(QCoreApplication::instance());
-    worker->setObjectName(QString::fromLatin1(kCheckWorkerName));
-    QPointer<CSystemSet> self(this);
-    worker->Run<AccountAnswers>([checks = m_checks, account, password, agent,
-                                 code] { return AccountAnswers::Ask(checks, account, password, agent, code); },
-                                [worker, self, request](const AccountAnswers& answers) {
-                                    worker->deleteLater();
-                                    if (self && self->m_checking && self->m_request == request)
-                                        self->onAccountAnswers(answers);
-                                });
+    ServiceWorker::RunFor<AccountAnswers>(
+        this,
+        [checks = m_checks, account, password, agent, code] {
+            return AccountAnswers::Ask(checks, account, password, agent, code);
+        },
+        [this, request](const AccountAnswers& answers) {
+            if (m_checking && m_request == request)
+                onAccountAnswers(answers);
+        });
 }
 
 void CSystemSet::reject()

@@ -31,9 +31,6 @@ public:
     const std::string& UserType() const { return m_userType; }
     // OK waits for the service's answer.
     bool Checking() const { return m_checking; }
-    // The object name of the check's worker (a child of the application
-    // until the answer came).
-    static constexpr char kCheckWorkerName[] = "accountCheck";
     void OnTabChange(int index);
     void accept() override;
     void reject() override;

@@ -22,13 +22,6 @@ using velmora::test::Socks5Proxy;
 
 namespace {
 
-// The body of a single-part mail: the Base64 lines after the headers.
-QByteArray decodedBody(const QByteArray& content)
-{
-    const int split = content.indexOf("\r\n\r\n");
-    return QByteArray::fromBase64(content.mid(split + 4).replace("\r\n", ""));
-}
-
 CSmtpOp mailTo(const SmtpServer& server)
 {
     CSmtpOp op;
@@ -63,7 +56,7 @@ TEST(SmtpClient, SendsAnAuthenticatedMailWithAChineseSubject)
     EXPECT_TRUE(content.contains("\r\nSubject: =?gb2312?B?xPq1xLutsuG2qbWl?=\r\n")) << content.toStdString();
     EXPECT_TRUE(content.contains("\r\nTo: <customer@example.com>\r\n"));
     EXPECT_TRUE(content.contains("\r\nFrom: \"=?gb2312?B?u62y4bf+zvEg?=\"<service@velmora.test>\r\n"));
-    EXPECT_EQ(decodedBody(content), QByteArray::fromStdString(Gbk("订单已经收到。")));
+    EXPECT_EQ(mails[0].DecodedBody(), QByteArray::fromStdString(Gbk("订单已经收到。")));
 }
 
 TEST(SmtpClient, CarriesAttachmentsAsMimeParts)

@@ -40,4 +40,10 @@ QList<SmtpServer::Mail> SmtpServer::Mails() const
     return mails;
 }
 
+QByteArray SmtpServer::Mail::DecodedBody() const
+{
+    const int split = content.indexOf("\r\n\r\n");
+    return QByteArray::fromBase64(content.mid(split + 4).replace("\r\n", ""));
+}
+
 } // namespace velmora::test

@@ -17,6 +17,8 @@ public:
         QByteArray from;
         QByteArray to;
         QByteArray content; // as received after DATA
+        // The body of a single-part mail: the Base64 lines after the headers.
+        QByteArray DecodedBody() const;
     };
 
     SmtpServer();

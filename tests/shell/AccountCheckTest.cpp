@@ -4,9 +4,15 @@
 
 #include "document/CEnvParam.h"
 #include "online/DatabaseSettings.h"
+#include "online/ServiceWorker.h"
+#include "online/ui/CAdviceDlg.h"
 #include "platform/Messages.h"
 #include "shell/CCountSetting.h"
+#include "shell/CFolvexApp.h"
+#include "shell/CFolvexView.h"
+#include "shell/CMainFrame.h"
 #include "shell/CSystemSet.h"
+#include "shell/CommandIds.h"
 #include "shell/SystemSettings.h"
 
 #include <QApplication>
@@ -15,6 +21,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -29,13 +36,7 @@ const QString kWrongCode = QStringLiteral("服务代理或验证码不正确，�
 
 bool CheckWorkerGone()
 {
-    return QTest::qWaitFor(
-        [] {
-            return qApp
-                ->findChildren<QObject*>(QString::fromLatin1(CSystemSet::kCheckWorkerName), Qt::FindDirectChildrenOnly)
-                .isEmpty();
-        },
-        20000);
+    return QTest::qWaitFor([] { return ServiceWorker::DetachedCount() == 0; }, 20000);
 }
 
 // The settings dialog's OK against the service's database.
@@ -159,6 +160,43 @@ TEST_F(AccountCheck, AnUnansweringServiceDoesNotFreezeTheDialog)
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
     EXPECT_TRUE(dialog->m_ok->isEnabled());
     DatabaseSettings::StoreConnectionText(QString());
+}
+
+TEST_F(AccountCheck, TheProgramsSettingsCommandChecksTheAccountWithTheService)
+{
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    QTimer::singleShot(0, app.MainFrame(), [] {
+        auto* dialog = qobject_cast<CSystemSet*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->m_accountPage->m_account->setText(QStringLiteral("zhang@example.com"));
+        QTest::keyClicks(dialog->m_accountPage->m_password, QStringLiteral("Secret7"));
+        QTest::mouseClick(dialog->m_ok, Qt::LeftButton);
+    });
+    EXPECT_TRUE(app.View()->OnCommand(133));
+    EXPECT_EQ(Env().m_accountId, "zhang@example.com");
+    EXPECT_EQ(Env().m_accountPassword, "Secret7");
+    EXPECT_EQ(Env().m_accountType, "3");
+    EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
+}
+
+TEST_F(AccountCheck, TheFeedbackCommandOpensTheFeedbackDialogForTheAccount)
+{
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    Env().m_accountId = "zhang@example.com";
+    bool opened = false;
+    QTimer::singleShot(0, app.MainFrame(), [&opened] {
+        auto* dialog = qobject_cast<CAdviceDlg*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        opened = QTest::qWaitFor([dialog] { return !dialog->Busy(); }, 20000) && dialog->isVisible();
+        QTest::mouseClick(dialog->m_back, Qt::LeftButton);
+    });
+    EXPECT_TRUE(app.MainFrame()->OnCommand(IDD_ADVICE));
+    EXPECT_TRUE(opened) << "open, modal, for a known account";
+    EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
 }
 
 } // namespace

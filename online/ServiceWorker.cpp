@@ -1,12 +1,10 @@
-#include "shell/ServiceWorker.h"
+#include "online/ServiceWorker.h"
 
 #include <QCoreApplication>
 
 #include <chrono>
 
-ServiceWorker::ServiceWorker(QObject* parent) : QObject(parent)
-{
-}
+ServiceWorker::ServiceWorker(QObject* parent) : QObject(parent) {}
 
 ServiceWorker::~ServiceWorker()
 {
@@ -35,4 +33,11 @@ void ServiceWorker::start(std::function<void()> body)
         body();
         m_finished = true;
     });
+}
+
+int ServiceWorker::DetachedCount()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    return app ? int(app->findChildren<QObject*>(QString::fromLatin1(kDetachedName), Qt::FindDirectChildrenOnly).size())
+               : 0;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QObject>
+#include <QPointer>
 
 #include <atomic>
 #include <functional>
@@ -21,8 +23,7 @@ public:
 
     // Starts work on the worker thread (after a previous run ended); deliver
     // then runs on this object's thread with what work returned.
-    template <class Result>
-    void Run(std::function<Result()> work, std::function<void(const Result&)> deliver)
+    template <class Result> void Run(std::function<Result()> work, std::function<void(const Result&)> deliver)
     {
         start([this, work = std::move(work), deliver = std::move(deliver)] {
             Result result = work();
@@ -32,6 +33,26 @@ public:
     }
     // The last run's work has ended (its result may still be on its way).
     bool Finished() const { return m_finished; }
+
+    // Runs work on a worker of its own that outlives receiver, so that a
+    // window closed while the service is slow does not wait for it:
+    // deliver runs only while receiver exists, and the worker goes once its
+    // result came back.
+    template <class Result>
+    static void RunFor(QObject* receiver, std::function<Result()> work, std::function<void(const Result&)> deliver)
+    {
+        auto* worker = new ServiceWorker(QCoreApplication::instance());
+        worker->setObjectName(QString::fromLatin1(kDetachedName));
+        QPointer<QObject> guard(receiver);
+        worker->Run<Result>(std::move(work), [worker, guard, deliver = std::move(deliver)](const Result& result) {
+            worker->deleteLater();
+            if (guard)
+                deliver(result);
+        });
+    }
+    // The workers of RunFor whose result has not come back yet.
+    static int DetachedCount();
+    static constexpr char kDetachedName[] = "detachedServiceWorker";
 
 private:
     void start(std::function<void()> body);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <string>
+
+// The user's feedback mail to the service: to the service's contact
+// address (a setting), through the service's mail account, from the e-mail
+// of the remembered account. Texts are GBK. Both calls block on the
+// service (database, mail server): windows run them on a worker.
+class AdviceMail {
+public:
+    static QString AccountUnknownText() { return QStringLiteral("您的帐号或密码不正确，请确认后再发！"); }
+    static QString ResultText(bool sent)
+    {
+        return sent ? QStringLiteral("邮件成功发送，感谢您的支持!") : QStringLiteral("邮件发送失败，请稍后再试!");
+    }
+
+    // The recipient the dialog starts with.
+    static std::string ContactAddress();
+    // The e-mail of the account's row; none when the account has no row
+    // (or the service cannot be asked).
+    static std::optional<std::string> SenderOf(const std::string& accountId);
+
+    struct Mail {
+        std::string headerSender;
+        std::string recipient;
+        std::string subject;
+        std::string body;
+    };
+    // True when the server accepted the mail. The subject and body go as
+    // typed, empty ones too.
+    static bool Send(const Mail& mail);
+};

@@ -1,0 +1,81 @@
+#include "online/ui/CAdviceDlg.h"
+
+#include "online/AdviceMail.h"
+#include "online/ServiceWorker.h"
+#include "platform/Gbk.h"
+#include "platform/Messages.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+CAdviceDlg::CAdviceDlg(const std::string& accountId, QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("用户反馈及建议"));
+    auto* grid = new QGridLayout(this);
+    m_recipient = new QLineEdit(platform::FromGbk(AdviceMail::ContactAddress()), this);
+    m_subject = new QLineEdit(this);
+    m_body = new QPlainTextEdit(this);
+    grid->addWidget(new QLabel(QStringLiteral("收件人："), this), 0, 0);
+    grid->addWidget(m_recipient, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("主题："), this), 1, 0);
+    grid->addWidget(m_subject, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("内容："), this), 2, 0, Qt::AlignTop);
+    grid->addWidget(m_body, 2, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_send = new QPushButton(QStringLiteral("发送"), this);
+    m_back = new QPushButton(QStringLiteral("返回"), this);
+    buttons->addWidget(m_send);
+    buttons->addWidget(m_back);
+    grid->addLayout(buttons, 3, 0, 1, 2);
+    connect(m_send, &QPushButton::clicked, this, &CAdviceDlg::onSend);
+    connect(m_back, &QPushButton::clicked, this, &QDialog::reject);
+    resize(460, 360);
+
+    setBusy(true);
+    ServiceWorker::RunFor<std::optional<std::string>>(
+        this, [accountId] { return AdviceMail::SenderOf(accountId); },
+        [this](const std::optional<std::string>& sender) { onSender(sender); });
+}
+
+void CAdviceDlg::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_send->setEnabled(!busy);
+}
+
+void CAdviceDlg::onSender(const std::optional<std::string>& sender)
+{
+    setBusy(false);
+    if (!sender) {
+        platform::ShowMessage(AdviceMail::AccountUnknownText());
+        reject();
+        return;
+    }
+    m_headerSender = *sender;
+}
+
+void CAdviceDlg::onSend()
+{
+    if (m_busy)
+        return;
+    AdviceMail::Mail mail;
+    mail.headerSender = m_headerSender;
+    mail.recipient = platform::ToGbk(m_recipient->text());
+    mail.subject = platform::ToGbk(m_subject->text());
+    // Lines end as the mail's own do.
+    mail.body = platform::ToGbk(m_body->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+    setBusy(true);
+    ServiceWorker::RunFor<bool>(
+        this, [mail] { return AdviceMail::Send(mail); }, [this](const bool& sent) { onSent(sent); });
+}
+
+void CAdviceDlg::onSent(bool sent)
+{
+    setBusy(false);
+    platform::ShowMessage(AdviceMail::ResultText(sent));
+}
