@@ -17,10 +17,33 @@ size_t UsableCores()
     return std::clamp<size_t>(size_t(CPU_COUNT(&set)), 1, online);
 }
 
+namespace {
+
+// Threads of RunOnThreads running now, in the whole process.
+std::atomic<size_t> g_working{0};
+
+// Takes up to wanted of the usable cores that no other caller's threads hold
+// (pages rendered on every core at once then decode their photos each on
+// its own thread instead of crowding the cores); 0 when fewer than two.
+size_t reserveThreads(size_t wanted)
+{
+    const size_t usable = UsableCores();
+    size_t working = g_working.load();
+    for (;;) {
+        const size_t n = std::min(wanted, usable > working ? usable - working : 0);
+        if (n < 2)
+            return 0;
+        if (g_working.compare_exchange_weak(working, working + n))
+            return n;
+    }
+}
+
+} // namespace
+
 bool RunOnThreads(size_t count, const std::function<void(size_t)>& job)
 {
-    const size_t threads = std::min(count, UsableCores());
-    if (threads < 2)
+    const size_t threads = reserveThreads(count);
+    if (threads == 0)
         return false;
     std::atomic<size_t> next{0};
     std::vector<std::thread> workers;
@@ -33,5 +56,6 @@ bool RunOnThreads(size_t count, const std::function<void(size_t)>& job)
     }
     for (std::thread& w : workers)
         w.join();
+    g_working -= threads;
     return true;
 }

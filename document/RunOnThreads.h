@@ -8,7 +8,7 @@
 size_t UsableCores();
 
 // Runs job(i) for every i in [0, count) on up to one thread per usable core
-// (the calling thread waits for them). Returns false, having run nothing,
-// when fewer than two threads would work: the caller then runs the jobs
-// itself.
+// not already working for another call (the calling thread waits for them).
+// Returns false, having run nothing, when fewer than two threads would work:
+// the caller then runs the jobs itself.
 bool RunOnThreads(size_t count, const std::function<void(size_t)>& job);

@@ -6,7 +6,7 @@
 //   rendered for output and encoded as JPEG q90, beside the floor of decoding
 //   the four photos in full and encoding the page on one thread;
 // - forty such pages rendered on all cores, each worker with a canvas
-//   controller of its own, beside one page on one thread.
+//   controller of its own, beside one page on one core.
 #include "bench/common/BenchMain.h"
 #include "canvas/CanvasController.h"
 #include "document/CCanvasUndo.h"
@@ -25,13 +25,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sched.h>
+#include <time.h>
 
 namespace {
 
@@ -320,12 +325,58 @@ void BM_OutputPagePhotosDecoded(benchmark::State& state)
 }
 BENCHMARK(BM_OutputPagePhotosDecoded)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
+double CpuSeconds(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+struct OnePage {
+    double seconds = 0;
+    double cpuSeconds = 0;
+};
+
+// One page rendered and encoded on one core: a thread pinned to the core it
+// starts on (the page's own parallel work then stays on it too), the median
+// of three pages after one to warm up.
+OnePage OnePageOnOneCore(const OutputPage& page)
+{
+    OnePage one;
+    std::thread pinned([&] {
+        cpu_set_t core;
+        CPU_ZERO(&core);
+        CPU_SET(sched_getcpu(), &core);
+        sched_setaffinity(0, sizeof(core), &core);
+        benchmark::DoNotOptimize(RenderAndEncode(page).data());
+        std::vector<std::pair<double, double>> times;
+        for (int i = 0; i < 3; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            const double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+            benchmark::DoNotOptimize(RenderAndEncode(page).data());
+            times.emplace_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                               CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu);
+        }
+        std::sort(times.begin(), times.end());
+        one = {times[1].first, times[1].second};
+    });
+    pinned.join();
+    return one;
+}
+
+// Forty pages on every core, each worker taking the next page, beside one
+// page on one core measured just before (speedup: the ratio of the rates).
 void BM_FortyPagesOnAllCores(benchmark::State& state)
 {
     OutputPage page;
     const ColdPictureCache cold;
+    const OnePage one = OnePageOnOneCore(page);
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    double seconds = 0;
+    double cpuSeconds = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         std::atomic<int> next{0};
         std::vector<std::thread> workers;
         for (unsigned t = 0; t < threads; ++t) {
@@ -336,9 +387,18 @@ void BM_FortyPagesOnAllCores(benchmark::State& state)
         }
         for (std::thread& w : workers)
             w.join();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpuSeconds += CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu;
     }
+    const double pages = 40.0 * double(state.iterations());
     state.counters["threads"] = threads;
-    state.counters["pages_per_s"] = benchmark::Counter(40.0 * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["pages_per_s"] = pages / seconds;
+    state.counters["one_core_pages_per_s"] = 1.0 / one.seconds;
+    state.counters["speedup"] = pages / seconds * one.seconds;
+    // CPU per page, to tell the cost of running pages side by side from
+    // a share of a busy machine.
+    state.counters["cpu_ms_per_page"] = 1000.0 * cpuSeconds / pages;
+    state.counters["one_core_cpu_ms"] = 1000.0 * one.cpuSeconds;
 }
 BENCHMARK(BM_FortyPagesOnAllCores)
     ->Unit(benchmark::kMillisecond)

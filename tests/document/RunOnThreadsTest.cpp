@@ -31,3 +31,22 @@ TEST(RunOnThreads, OneJobOrNoneIsLeftToTheCaller)
     EXPECT_FALSE(RunOnThreads(1, [&](size_t) { ++runs; }));
     EXPECT_EQ(runs, 0);
 }
+
+// The threads of one call hold their cores: a call made meanwhile (here each
+// job's own) gets none and leaves its jobs to its caller; afterwards every
+// core is free again.
+TEST(RunOnThreads, CoresHeldByOneCallAreNotTakenTwice)
+{
+    const size_t cores = UsableCores();
+    if (cores < 2)
+        GTEST_SKIP() << "one core: the caller runs the jobs itself";
+    std::atomic<int> refused{0};
+    std::atomic<int> innerRuns{0};
+    ASSERT_TRUE(RunOnThreads(cores, [&](size_t) {
+        if (!RunOnThreads(4, [&](size_t) { ++innerRuns; }))
+            ++refused;
+    }));
+    EXPECT_EQ(refused.load(), int(cores));
+    EXPECT_EQ(innerRuns.load(), 0);
+    EXPECT_TRUE(RunOnThreads(cores, [](size_t) {}));
+}
