@@ -194,11 +194,12 @@ void CFolvexApp::OnApplicationCommand(int id)
         break;
     }
     case ID_FILE_SAVE:
-        if (m_view && !m_document->GetPathName().isEmpty()) {
-            m_view->StoreCanvasPage();
-            m_document->OnSaveDocument(m_document->GetPathName());
-        }
-        break;
+        // The view's own save (an untitled album is given a name first);
+        // a save changes no page, so the pages are not initialised again.
+        if (m_view)
+            m_view->OnCommand(VIEW_SAVE_ALBUM);
+        fillRecentMenu();
+        return;
     default:
         break;
     }

@@ -512,3 +512,20 @@ TEST_F(AlbumRoad, SavingThePageAsTemplateEndsTypingAndWritesAFixedTemplateThatRe
     EXPECT_NEAR(text->m_frameX, 300 * mm, 0.01);
     EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
 }
+
+TEST_F(AlbumRoad, CtrlSSavesTheAlbumAskingANameOnlyTheFirstTime)
+{
+    dialogs.savePath = dir.filePath(QStringLiteral("挂历.vlm"));
+    for (int round = 0; round < 2; ++round) {
+        canvas().InsertCalendarAt(QPoint(60, 60));
+        ASSERT_TRUE(doc->IsModified());
+        frame->OnCommand(ID_FILE_SAVE); // what the frame's Ctrl+S sends
+        EXPECT_FALSE(doc->IsModified()) << round;
+        EXPECT_EQ(dialogs.offeredNames.size(), 1);
+    }
+    frame->OnCommand(IDD_FILE_NEW);
+    dialogs.openPath = dialogs.savePath;
+    frame->OnCommand(IDD_FILE_OPEN);
+    QApplication::processEvents();
+    EXPECT_EQ(canvas().m_elements.size(), 2u);
+}
