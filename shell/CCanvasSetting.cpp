@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -25,12 +26,15 @@ CCanvasSetting::CCanvasSetting(double dpi, QWidget* parent) : SettingsPage(paren
     auto* grid = new QGridLayout(this);
     grid->addWidget(label(QStringLiteral("画质")), 0, 0);
     const char* captions[3] = {"低", "中", "高"};
+    auto* qualities = new QHBoxLayout;
     for (int i = 0; i < 3; ++i) {
         m_qualityButtons[i] = checkButton(QString::fromUtf8(captions[i]), 312, 313);
         const int id = kQualityIds[i];
         connect(m_qualityButtons[i], &QAbstractButton::clicked, this, [this, id] { OnQuality(id); });
-        grid->addWidget(m_qualityButtons[i], 0, 1 + i);
+        qualities->addWidget(m_qualityButtons[i]);
     }
+    qualities->addStretch(1);
+    grid->addLayout(qualities, 0, 1, 1, 3);
     grid->addWidget(label(QStringLiteral("翻页")), 1, 0);
     grid->addWidget(label(QStringLiteral("慢")), 1, 1);
     m_slider = new QSlider(Qt::Horizontal, this);

@@ -4,7 +4,10 @@
 #include "shell/CTStatic.h"
 #include "shell/ShellPictures.h"
 
+#include <QFontMetrics>
 #include <QPainter>
+
+#include <algorithm>
 
 SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {}
 
@@ -22,6 +25,10 @@ CButtonST* SettingsPage::checkButton(const QString& caption, int onPicture, int 
     b->SetBitmaps(ShellPictures::Bitmap(onPicture), Qt::white, ShellPictures::Bitmap(offPicture), Qt::white);
     b->m_bgIn = b->m_bgOut = b->m_bgFocus = Qt::white;
     b->m_font = font();
+    // The button paints its own caption: room for picture and caption.
+    const QFontMetrics metrics(b->m_font);
+    b->setMinimumSize(b->sizeHint().width() + metrics.horizontalAdvance(caption) + 8,
+                      std::max(b->sizeHint().height(), metrics.height() + 6));
     return b;
 }
 
@@ -30,5 +37,7 @@ CTStatic* SettingsPage::label(const QString& text)
     auto* l = new CTStatic(this);
     l->SetText(text, Qt::AlignLeft | Qt::AlignVCenter);
     l->m_faceColor = Qt::white;
+    const QFontMetrics metrics(l->m_font);
+    l->setMinimumSize(metrics.horizontalAdvance(text) + 6, metrics.height() + 4);
     return l;
 }
