@@ -5,6 +5,7 @@
 #include "document/CFontstyle.h"
 #include "document/CResImage.h"
 #include "document/CurrentWorkingStorage.h"
+#include "document/JpegReader.h"
 #include "document/PictureBufferPool.h"
 #include "document/TexturePack.h"
 #include "document/StorageNameHelpers.h"
@@ -26,6 +27,12 @@ QImage DecodePicture(QIODevice& device, QByteArray* format)
 
 QImage DecodePicture(QIODevice& device, const DecodeOptions& options)
 {
+    QImage direct;
+    if (ReadJpegDirect(device, options.reduction, &direct, options.fullSize)) {
+        if (options.format)
+            *options.format = "jpeg";
+        return direct;
+    }
     QImageReader reader(&device);
     reader.setAutoTransform(false);
     const QByteArray detected = reader.format();
