@@ -26,17 +26,19 @@ UpdatePackResult DownloadUpdatePackThread(const UpdatePackJob& job)
     QFile::remove(pack);
     QFile::remove(signature);
 
-    // Its own transfer fields: a Cancel in a dialog does not break it.
+    // Its own transfer fields: a Cancel in a dialog does not break it. A
+    // caller's fields keep the caller's keep-going flag, so that a stop
+    // asked before this thread ran still holds.
     platform::ProgressState ownProgress;
+    ownProgress.keepGoing = true;
     platform::ProgressState& progress = job.progress ? *job.progress : ownProgress;
-    progress.keepGoing = true;
     progress.running = true;
     CftpOp ftp(&progress);
     ftp.m_retryPauseMs = job.retryPauseMs;
     ftp.m_maxAttempts = job.maxAttempts;
     ftp.Connect(0); // the retry loop connects again when this failed
     const std::string name = kUpdatePackName;
-    if (ftp.DownloadWithRetry(name, pack, kUpdatePackFolder, false, true) != 0 ||
+    if (ftp.DownloadWithRetry(name, pack, kUpdatePackFolder, true, true) != 0 ||
         ftp.RetrieveFile(name + ".sig", signature, false) != 0) {
         QFile::remove(pack);
         QFile::remove(signature);

@@ -31,11 +31,13 @@ void UpdatePackWorker::Start(int version)
     env.m_updatePackVersion = version;
     UpdatePackJob job = UpdatePackJob::Installed();
     job.progress = &m_progress;
+    m_progress.keepGoing = true;
     job.unpack = [](const QString& pack, const QString& destination) { return UnpackPackFile(pack, destination) == 1; };
     m_thread.reset(QThread::create([this, job, previous] {
         if (DownloadUpdatePackThread(job) == UpdatePackResult::Installed)
             return;
-        QMetaObject::invokeMethod(this, [previous] { Env().m_updatePackVersion = previous; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [previous] { Env().m_updatePackVersion = previous; }, Qt::QueuedConnection);
     }));
     m_thread->start();
 }

@@ -3,9 +3,11 @@
 
 #include "document/CEnvParam.h"
 #include "online/UpdatePackDownload.h"
+#include "platform/ProgressState.h"
 #include "platform/SettingsStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -125,5 +127,18 @@ TEST_F(UpdatePack, PackageThatDoesNotUnpackKeepsTheVersion)
     publish(pack, sign(pack, m_secretKey));
     m_job.unpack = [](const QString&, const QString&) { return false; };
     EXPECT_EQ(DownloadUpdatePackThread(m_job), UpdatePackResult::NotUnpacked);
+    EXPECT_EQ(storedVersion(), QStringLiteral("6"));
+}
+
+TEST_F(UpdatePack, AStopAskedBeforeTheFetchStartedEndsItWithoutRetrying)
+{
+    // Nothing published: without the stop every attempt would wait an hour.
+    platform::ProgressState progress;
+    progress.keepGoing = false;
+    m_job.progress = &progress;
+    m_job.retryPauseMs = 3600 * 1000;
+    m_job.maxAttempts = 30;
+    EXPECT_EQ(DownloadUpdatePackThread(m_job), UpdatePackResult::NotFetched);
+    EXPECT_FALSE(QFile::exists(m_temp.filePath(QString::fromLatin1(kUpdatePackName))));
     EXPECT_EQ(storedVersion(), QStringLiteral("6"));
 }
