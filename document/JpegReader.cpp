@@ -2,19 +2,22 @@
 
 #include "document/PictureBufferPool.h"
 
-#include <QByteArray>
 #include <QIODevice>
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include <jpeglib.h>
+
+#include <jerror.h>
 
 namespace {
 
 constexpr int kRowsPerCall = 16;
+constexpr qint64 kSourceChunk = 64 * 1024;
 
 struct ErrorExit {
     jpeg_error_mgr manager{};
@@ -40,11 +43,54 @@ bool hasTextOrProfile(const jpeg_decompress_struct& info)
     return false;
 }
 
+// The file read a piece at a time, as Qt's reader reads it: a photo's bytes
+// are not held whole beside its pixels.
+struct Source {
+    jpeg_source_mgr manager{};
+    QIODevice* device = nullptr;
+    JOCTET buffer[kSourceChunk];
+};
+
+void initSource(j_decompress_ptr) {}
+
+boolean fillInput(j_decompress_ptr info)
+{
+    auto* s = reinterpret_cast<Source*>(info->src);
+    const qint64 n = s->device->read(reinterpret_cast<char*>(s->buffer), kSourceChunk);
+    if (n <= 0) {
+        // The end came early: the library's own way, a warning and an end
+        // marker (the picture is then left to Qt's reader).
+        WARNMS(info, JWRN_JPEG_EOF);
+        s->buffer[0] = 0xFF;
+        s->buffer[1] = JPEG_EOI;
+        s->manager.bytes_in_buffer = 2;
+    } else {
+        s->manager.bytes_in_buffer = size_t(n);
+    }
+    s->manager.next_input_byte = s->buffer;
+    return TRUE;
+}
+
+void skipInput(j_decompress_ptr info, long count)
+{
+    auto* s = reinterpret_cast<Source*>(info->src);
+    while (count > long(s->manager.bytes_in_buffer)) {
+        count -= long(s->manager.bytes_in_buffer);
+        fillInput(info);
+    }
+    if (count > 0) {
+        s->manager.next_input_byte += count;
+        s->manager.bytes_in_buffer -= size_t(count);
+    }
+}
+
+void termSource(j_decompress_ptr) {}
+
 // Everything the decoder touches, kept outside the frame it may longjmp to.
 struct Decoder {
     jpeg_decompress_struct info{};
     ErrorExit error;
-    QByteArray bytes;
+    Source source;
     QImage image;
     JSAMPROW rows[kRowsPerCall] = {};
 };
@@ -60,8 +106,7 @@ bool decode(Decoder& d, int reduction, QSize& fullSize)
         return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(d.bytes.constData()),
-                 static_cast<unsigned long>(d.bytes.size()));
+    info.src = &d.source.manager;
     jpeg_save_markers(&info, JPEG_COM, 0xFFFF);
     jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
     const int k = reduction;
@@ -121,14 +166,20 @@ bool ReadJpegDirect(QIODevice& device, int reduction, QImage* image, QSize* full
     const qint64 start = device.pos();
     if (!device.peek(3).startsWith("\xFF\xD8\xFF"))
         return false;
-    Decoder d;
-    d.bytes = device.readAll();
+    auto d = std::make_unique<Decoder>();
+    Source& source = d->source;
+    source.device = &device;
+    source.manager.init_source = initSource;
+    source.manager.fill_input_buffer = fillInput;
+    source.manager.skip_input_data = skipInput;
+    source.manager.resync_to_restart = jpeg_resync_to_restart;
+    source.manager.term_source = termSource;
     QSize full;
-    if (!decode(d, reduction, full)) {
+    if (!decode(*d, reduction, full)) {
         device.seek(start);
         return false;
     }
-    *image = std::move(d.image);
+    *image = std::move(d->image);
     if (fullSize)
         *fullSize = full;
     return true;
