@@ -1,6 +1,7 @@
 #include "shell/FrameCommands.h"
 
 #include "canvas/CanvasController.h"
+#include "document/CCanvasUndo.h"
 #include "document/CEnvParam.h"
 #include "document/CFontstyle.h"
 #include "document/CRendImage.h"
@@ -269,6 +270,12 @@ void FrameCommands::redraw()
 {
     if (CanvasController* canvas = m_host.Canvas())
         canvas->RenderPage(1, 1, 1, 1);
+}
+
+void FrameCommands::pushUndo()
+{
+    if (CanvasController* canvas = m_host.Canvas())
+        canvas->PushUndo(true);
 }
 
 COLORREF FrameCommands::PaletteColour(int index, COLORREF fallback)
@@ -540,6 +547,7 @@ void FrameCommands::threeDPreset(int paletteIndex)
     if (!e)
         return;
     const std::array<double, 3> a = ThreeDPreset(paletteIndex);
+    pushUndo();
     e->m_angleX = a[0];
     e->m_angleY = a[1];
     e->m_angleZ = a[2];
@@ -550,10 +558,16 @@ void FrameCommands::threeDPreset(int paletteIndex)
 
 void FrameCommands::customThreeD()
 {
-    if (CRendImage* e = selected()) {
-        m_host.RunSolidEffectDialog(*e);
-        redraw();
-    }
+    CRendImage* e = selected();
+    CanvasController* canvas = m_host.Canvas();
+    if (!e || !canvas)
+        return;
+    // The dialog previews on the page: its OK is one step back to the page
+    // as it was when it opened.
+    std::unique_ptr<CCanvasUndo> before = canvas->SnapshotPage();
+    if (m_host.RunSolidEffectDialog(*e))
+        canvas->PushUndoStep(std::move(before), true);
+    redraw();
 }
 
 void FrameCommands::cropShape(int paletteIndex)
@@ -569,6 +583,7 @@ void FrameCommands::cropShape(int paletteIndex)
         CRendImage* target = calendarCell(e);
         if (!target)
             target = e;
+        pushUndo();
         target->m_outline.clear();
         target->m_clipCombineMode = 0;
         target->m_reRender = 1;
@@ -734,8 +749,7 @@ void FrameCommands::rebuildCalendar(bool all)
     if (CCalendarImage* calendar = calendarOf(selected())) {
         // A changed calendar is a change of the album like any other: it
         // can be undone and is not lost to a close without saving.
-        if (CanvasController* canvas = m_host.Canvas())
-            canvas->PushUndo(true);
+        pushUndo();
         calendar->BuildCells(all ? 1 : 0);
         redraw();
     }

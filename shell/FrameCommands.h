@@ -58,7 +58,7 @@ public:
     // Dialogs of the format and library subsystems: false when the dialog
     // was cancelled or is not available.
     virtual bool RunSpacingDialog() = 0;
-    virtual void RunSolidEffectDialog(CRendImage& element) = 0;
+    virtual bool RunSolidEffectDialog(CRendImage& element) = 0;
     virtual bool InstallTemplatePack(const QString& path) = 0;
     // The main view shows a local page in its HTML pane; false when it
     // has no HTML pane.
@@ -143,6 +143,9 @@ private:
     CRendImage* selected();
     void glyphEditingOff();
     void redraw();
+    // One undo step for a change of the page about to be made; the album
+    // counts as changed.
+    void pushUndo();
     void rebuildCalendar(bool all);
     void applyCalendarColour(int galleryId, COLORREF colour);
 

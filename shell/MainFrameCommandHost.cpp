@@ -169,7 +169,7 @@ bool MainFrameCommandHost::RunSpacingDialog()
     return CSetfontLeading::Run(&m_frame);
 }
 
-void MainFrameCommandHost::RunSolidEffectDialog(CRendImage& element)
+bool MainFrameCommandHost::RunSolidEffectDialog(CRendImage& element)
 {
     CSolidEffect dialog(
         &element,
@@ -178,7 +178,7 @@ void MainFrameCommandHost::RunSolidEffectDialog(CRendImage& element)
                 canvas->RenderPage(1, 1, 1, 1);
         },
         &m_frame);
-    dialog.exec();
+    return dialog.exec() == QDialog::Accepted;
 }
 
 bool MainFrameCommandHost::InstallTemplatePack(const QString& path)

@@ -33,7 +33,7 @@ public:
     QString AskOpenPath(const QString& defaultSuffix, const QString& filter) override;
     std::optional<COLORREF> AskColour() override;
     bool RunSpacingDialog() override;
-    void RunSolidEffectDialog(CRendImage& element) override;
+    bool RunSolidEffectDialog(CRendImage& element) override;
     bool InstallTemplatePack(const QString& path) override;
     bool ShowHtmlPage(const QString& path) override;
     void ShowWebTemplatePage() override;

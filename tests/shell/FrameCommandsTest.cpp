@@ -1,6 +1,8 @@
 #include "tests/canvas/CanvasFixtures.h"
+#include "tests/support/ArchiveBytes.h"
 
 #include "document/CEnvParam.h"
+#include "document/CFolvexDoc.h"
 #include "document/CFontstyle.h"
 #include "elements/composite/CCalendarImage.h"
 #include "elements/composite/CCartoonImage.h"
@@ -31,6 +33,8 @@ public:
     QString comboText;
     QString savePath;
     std::optional<COLORREF> colour;
+    // The angles the 3-D dialog's OK leaves (none: Cancel).
+    std::optional<std::array<double, 4>> solidAngles;
     int listKind = 1;
 
     void log(const std::string& s) { calls.push_back(s); }
@@ -71,7 +75,17 @@ public:
     QString AskOpenPath(const QString&, const QString&) override { return {}; }
     std::optional<COLORREF> AskColour() override { return colour; }
     bool RunSpacingDialog() override { return false; }
-    void RunSolidEffectDialog(CRendImage&) override { log("3d dialog"); }
+    bool RunSolidEffectDialog(CRendImage& e) override
+    {
+        log("3d dialog");
+        if (!solidAngles)
+            return false;
+        e.m_angleX = (*solidAngles)[0];
+        e.m_angleY = (*solidAngles)[1];
+        e.m_angleZ = (*solidAngles)[2];
+        e.m_angle4 = (*solidAngles)[3];
+        return true;
+    }
     bool InstallTemplatePack(const QString&) override { return false; }
     bool ShowHtmlPage(const QString&) override { return false; }
     void ShowWebTemplatePage() override { log("web template page"); }
@@ -519,3 +533,84 @@ TEST_F(FrameCommandsTest, TheWebTemplatePageGoesToTheHtmlPane)
     EXPECT_TRUE(commands.Run(IDC_BROWSE_WEB_TEMPLATE, -1));
     EXPECT_EQ(host.Take(), std::vector<std::string>{"web template page"});
 }
+
+namespace {
+
+// The element as the album file stores it.
+QByteArray storedForm(const CRendImage& e)
+{
+    return velmora::test::WrittenBytes([&](platform::ArchiveWriter& ar) { ar.WriteObject(&e); });
+}
+
+std::unique_ptr<CRendImage> comicWithTwoTips()
+{
+    auto comic = cartoon::NewCartoonElement(850, 100, 100, 120);
+    if (comic)
+        cartoon::RunBalloonCommand(*comic, cartoon::IDC_ADDLEADLINE);
+    return comic;
+}
+
+std::unique_ptr<CRendImage> croppedPhoto()
+{
+    auto photo = Element(kElementPhoto, 10, 10, 100, 50);
+    photo->m_outline.push_back(CFontElement::CreateByTypeCode(1));
+    photo->m_clipCombineMode = 4;
+    return photo;
+}
+
+TEST(FrameCommandsUndo, ElementEditsAreOneUndoStepAndChangeTheAlbum)
+{
+    struct Case {
+        int id;
+        int paletteIndex;
+        std::unique_ptr<CRendImage> (*make)();
+    };
+    const auto shape = [] { return Element(kElementShape, 10, 10, 100, 50); };
+    const Case cases[] = {
+        {IDC_SET3DIMENSION, 7, shape},
+        {ID_3D_CUSTOM, -1, shape},
+        {IDC_PHOTOCLIP, -1, croppedPhoto},
+        {IDC_ADDLEADLINE, -1, comicWithTwoTips},
+        {IDC_DELETELEADLINE, -1, comicWithTwoTips},
+        {IDC_LINELEADSHAPE, -1, comicWithTwoTips},
+        {IDC_BOBLELEADSHAPE, -1, comicWithTwoTips},
+        {IDC_EDITCARTOONFEATHER, -1, comicWithTwoTips},
+    };
+    for (const Case& c : cases) {
+        CanvasFixture f;
+        CFolvexDoc doc;
+        Env().m_pDocument = &doc;
+        RecordingFrameHost host;
+        host.canvas = f.controller.get();
+        host.solidAngles = std::array<double, 4>{10, 20, 30, 0};
+        FrameCommands commands{host};
+        auto made = c.make();
+        ASSERT_TRUE(made) << c.id;
+        const int i = f.Add(std::move(made));
+        f.controller->m_selected = i;
+        f.controller->m_multiSelection = {uint32_t(i)};
+        // Drawn once, as every element on a shown page is.
+        f.controller->RenderPage(1, 1, 1, 1);
+        const QByteArray before = storedForm(*f.controller->m_elements[size_t(i)]);
+
+        commands.Run(c.id, c.paletteIndex);
+        EXPECT_NE(storedForm(*f.controller->m_elements[size_t(i)]), before) << c.id << ": the command changed nothing";
+        EXPECT_TRUE(doc.IsModified()) << c.id;
+        EXPECT_EQ(f.controller->m_undoPos, 1) << c.id;
+        f.controller->Undo();
+        EXPECT_EQ(storedForm(*f.controller->m_elements[size_t(i)]).toHex().toStdString(), before.toHex().toStdString())
+            << c.id;
+
+        // A cancelled 3-D dialog leaves neither a step nor a changed album.
+        if (c.id == ID_3D_CUSTOM) {
+            doc.SetModifiedFlag(false);
+            host.solidAngles.reset();
+            commands.Run(c.id, c.paletteIndex);
+            EXPECT_FALSE(doc.IsModified());
+            EXPECT_EQ(f.controller->m_undoPos, 0);
+        }
+        Env().m_pDocument = nullptr;
+    }
+}
+
+} // namespace
