@@ -1,5 +1,6 @@
 #include "document/JpegReader.h"
 
+#include "document/JpegErrorExit.h"
 #include "document/PictureBufferPool.h"
 
 #include <QIODevice>
@@ -18,18 +19,6 @@ namespace {
 
 constexpr int kRowsPerCall = 16;
 constexpr qint64 kSourceChunk = 64 * 1024;
-
-struct ErrorExit {
-    jpeg_error_mgr manager{};
-    std::jmp_buf jump;
-};
-
-void onError(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<ErrorExit*>(info->err)->jump, 1);
-}
-
-void quiet(j_common_ptr) {}
 
 // Markers that Qt's reader turns into image properties.
 bool hasTextOrProfile(const jpeg_decompress_struct& info)
@@ -89,7 +78,7 @@ void termSource(j_decompress_ptr) {}
 // Everything the decoder touches, kept outside the frame it may longjmp to.
 struct Decoder {
     jpeg_decompress_struct info{};
-    ErrorExit error;
+    JpegErrorExit error;
     Source source;
     QImage image;
     JSAMPROW rows[kRowsPerCall] = {};
@@ -98,9 +87,7 @@ struct Decoder {
 bool decode(Decoder& d, int reduction, QSize& fullSize)
 {
     jpeg_decompress_struct& info = d.info;
-    info.err = jpeg_std_error(&d.error.manager);
-    d.error.manager.error_exit = onError;
-    d.error.manager.output_message = quiet;
+    info.err = d.error.Manager();
     if (setjmp(d.error.jump)) {
         jpeg_destroy_decompress(&info);
         return false;

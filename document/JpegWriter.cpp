@@ -1,5 +1,7 @@
 #include "document/JpegWriter.h"
 
+#include "document/JpegErrorExit.h"
+
 #include <QColorSpace>
 #include <QIODevice>
 #include <QImageWriter>
@@ -23,25 +25,13 @@ struct Destination {
     std::vector<JOCTET> buffer;
 };
 
-struct ErrorExit {
-    jpeg_error_mgr manager{};
-    std::jmp_buf jump;
-};
-
 // Everything the encoder touches, kept outside the frame it may longjmp to.
 struct Encoder {
     jpeg_compress_struct info{};
     Destination destination;
-    ErrorExit error;
+    JpegErrorExit error;
     std::vector<JSAMPROW> rows;
 };
-
-void onError(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<ErrorExit*>(info->err)->jump, 1);
-}
-
-void quiet(j_common_ptr) {}
 
 void initDestination(j_compress_ptr) {}
 
@@ -97,9 +87,7 @@ bool handled(const QImage& image)
 bool compress(const QImage& image, Encoder& e, int quality)
 {
     jpeg_compress_struct& info = e.info;
-    info.err = jpeg_std_error(&e.error.manager);
-    e.error.manager.error_exit = onError;
-    e.error.manager.output_message = quiet;
+    info.err = e.error.Manager();
     if (setjmp(e.error.jump)) {
         jpeg_destroy_compress(&info);
         return false;
