@@ -3,6 +3,7 @@
 #include "document/AlbumFileReader.h"
 #include "document/AlbumFileWriter.h"
 #include "document/CEnvParam.h"
+#include "document/CFolvexDoc.h"
 
 #include <atomic>
 
@@ -26,6 +27,17 @@ private:
     platform::ProgressState& m_state;
     const bool m_wasRunning;
 };
+
+class DocumentFileWork {
+public:
+    explicit DocumentFileWork(CFolvexDoc& doc) : m_doc(doc) { ++m_doc.m_fileWork; }
+    ~DocumentFileWork() { --m_doc.m_fileWork; }
+    DocumentFileWork(const DocumentFileWork&) = delete;
+    DocumentFileWork& operator=(const DocumentFileWork&) = delete;
+
+private:
+    CFolvexDoc& m_doc;
+};
 } // namespace
 
 AlbumFileDialogs* InstalledAlbumFileDialogs()
@@ -40,6 +52,7 @@ void SetAlbumFileDialogs(AlbumFileDialogs* dialogs)
 
 int ReadAlbumWithProgress(CFolvexDoc& doc, const QString& albumPath)
 {
+    const DocumentFileWork busy(doc);
     if (AlbumFileDialogs* dialogs = InstalledAlbumFileDialogs())
         return dialogs->ReadAlbum(doc, albumPath);
     const CallingThreadWork work;
@@ -49,6 +62,7 @@ int ReadAlbumWithProgress(CFolvexDoc& doc, const QString& albumPath)
 
 int SaveAlbumWithProgress(CFolvexDoc& doc, const QString& albumPath)
 {
+    const DocumentFileWork busy(doc);
     if (AlbumFileDialogs* dialogs = InstalledAlbumFileDialogs())
         return dialogs->SaveAlbum(doc, albumPath);
     const CallingThreadWork work;

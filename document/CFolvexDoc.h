@@ -90,6 +90,10 @@ public:
     void SetTitle(const QString& title) { m_title = title; }
     bool IsModified() const { return m_modified; }
     void SetModifiedFlag(bool modified = true) { m_modified = modified; }
+    // True while a worker reads or writes the album: what runs meanwhile in
+    // the progress dialog's event loop (posted calls, timers) must leave the
+    // album alone.
+    bool IsAlbumFileBusy() const { return m_fileWork > 0; }
 
     // DocumentSettingsSource
     std::array<std::string, 7> SettingsDocumentProperties() const override { return m_properties; }
@@ -100,6 +104,7 @@ public:
     // title, subject, author, organization, category, keywords, comments (GBK)
     std::array<std::string, kPropertyCount> m_properties;
     int32_t m_saving = 0;
+    int32_t m_fileWork = 0; // album reads and writes under way (GUI thread)
     int32_t m_currentSlot = 0;
     int32_t m_state = StateConstructed;
     std::string m_copyStamp;

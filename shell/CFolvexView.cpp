@@ -57,6 +57,8 @@
 
 namespace {
 
+constexpr int kBusyRetryMs = 20;
+
 struct Tab {
     int kind;
     int command;
@@ -450,6 +452,12 @@ void CFolvexView::OnNavigate(int command)
 
 void CFolvexView::OnInitPages()
 {
+    if (m_document && m_document->IsAlbumFileBusy()) {
+        // Posted before an open or save whose worker now holds the album:
+        // handled once that work is over.
+        QTimer::singleShot(kBusyRetryMs, this, &CFolvexView::OnInitPages);
+        return;
+    }
     emit initPages();
     CAlbumData* album = m_document ? m_document->GetAlbum() : nullptr;
     if (!album || !m_canvasView)

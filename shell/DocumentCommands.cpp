@@ -188,7 +188,8 @@ void DocumentCommands::OnFillModeDialog()
 bool DocumentCommands::OnAutosave()
 {
     CEnvParam& env = Env();
-    if (!env.m_changedSinceAutosave)
+    // An open or save in progress holds the album; the next tick saves.
+    if (!env.m_changedSinceAutosave || m_document.IsAlbumFileBusy())
         return false;
     m_host.StoreCanvasPageKeepingTyping();
     if (!m_document.WriteAutosave(m_host.AlbumPath()))

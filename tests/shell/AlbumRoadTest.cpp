@@ -529,3 +529,23 @@ TEST_F(AlbumRoad, CtrlSSavesTheAlbumAskingANameOnlyTheFirstTime)
     QApplication::processEvents();
     EXPECT_EQ(canvas().m_elements.size(), 2u);
 }
+
+// The progress dialog of an open or save runs an event loop while its worker
+// holds the album: a page initialisation posted before (a new album's) and
+// the autosave wait until the album is free again.
+TEST_F(AlbumRoad, PageInitialisationAndAutosaveWaitForTheAlbumFileWork)
+{
+    frame->OnCommand(IDD_FILE_NEW); // posts message 1131
+    ASSERT_EQ(doc->m_state, CFolvexDoc::StateNewAlbum);
+    ++doc->m_fileWork; // as while a worker reads the album
+    QApplication::processEvents();
+    EXPECT_EQ(doc->m_state, CFolvexDoc::StateNewAlbum) << "the album was initialised under the worker";
+    Env().m_changedSinceAutosave = 1;
+    view->OnAutosaveTimer();
+    EXPECT_EQ(Env().m_changedSinceAutosave, 1) << "the autosave wrote the album under the worker";
+
+    --doc->m_fileWork;
+    for (int i = 0; i < 200 && doc->m_state != CFolvexDoc::StateReady; ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(doc->m_state, CFolvexDoc::StateReady);
+}
