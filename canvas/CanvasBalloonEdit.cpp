@@ -4,6 +4,7 @@
 // into a comic element.
 #include "canvas/CanvasController.h"
 
+#include "document/CCanvasUndo.h"
 #include "document/CFontstyle.h"
 #include "elements/composite/CCartoonImage.h"
 #include "elements/composite/CartoonCommands.h"
@@ -204,10 +205,15 @@ bool CanvasController::OnBalloonCommand(int id)
         OnDeleteBalloonNode();
         return true;
     }
-    // The balloon's edits undo in one step, as from its menus.
-    PushUndo(true);
-    if (!cartoon::RunBalloonCommand(*e, id))
+    return runBalloonEdit(*e, id);
+}
+
+bool CanvasController::runBalloonEdit(CCartoonImage& e, int id)
+{
+    std::unique_ptr<CCanvasUndo> before = SnapshotPage();
+    if (!cartoon::RunBalloonCommand(e, id))
         return false;
+    PushUndoStep(std::move(before), true);
     RenderPage(1, 1, 1, 1);
     return true;
 }

@@ -249,10 +249,7 @@ void CanvasController::runBalloonMenuCommand(CCartoonImage& e, int id)
     if (id == cartoon::IDM_DELCARTNODE) {
         OnDeleteBalloonNode();
     } else if (isBalloonMenuCommand(id)) {
-        // The balloon's edits count as changes of the page and undo in one step.
-        PushUndo(true);
-        if (cartoon::RunBalloonCommand(e, id))
-            RenderPage(1, 1, 1, 1);
+        runBalloonEdit(e, id);
     } else if (id) {
         runMenuCommand(id);
     }

@@ -743,6 +743,9 @@ private:
     // Context menu (CanvasContextMenu.cpp): a balloon menu's choice, and a
     // command chosen from a menu.
     void runBalloonMenuCommand(CCartoonImage& e, int id);
+    // A balloon command as one undo step; a command that changes nothing
+    // leaves no step and the album unchanged.
+    bool runBalloonEdit(CCartoonImage& e, int id);
     void runMenuCommand(int id);
     // A new element on top of the page, selected alone (CanvasGeometryCommands.cpp).
     int appendSelected(std::unique_ptr<CRendImage> element);

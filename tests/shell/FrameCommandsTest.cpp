@@ -542,6 +542,15 @@ QByteArray storedForm(const CRendImage& e)
     return velmora::test::WrittenBytes([&](platform::ArchiveWriter& ar) { ar.WriteObject(&e); });
 }
 
+// Fitted as a balloon on the page is after its first edit.
+std::unique_ptr<CRendImage> comicWithOneTip()
+{
+    auto comic = cartoon::NewCartoonElement(850, 100, 100, 120);
+    if (comic)
+        UpdateBalloonGeometry(*comic, 0);
+    return comic;
+}
+
 std::unique_ptr<CRendImage> comicWithTwoTips()
 {
     auto comic = cartoon::NewCartoonElement(850, 100, 100, 120);
@@ -564,14 +573,19 @@ TEST(FrameCommandsUndo, ElementEditsAreOneUndoStepAndChangeTheAlbum)
         int id;
         int paletteIndex;
         std::unique_ptr<CRendImage> (*make)();
+        // false: the command is refused or its dialog cancelled, which
+        // leaves neither a step nor a changed album.
+        bool changes = true;
     };
     const auto shape = [] { return Element(kElementShape, 10, 10, 100, 50); };
     const Case cases[] = {
         {IDC_SET3DIMENSION, 7, shape},
         {ID_3D_CUSTOM, -1, shape},
+        {ID_3D_CUSTOM, -1, shape, false},
         {IDC_PHOTOCLIP, -1, croppedPhoto},
         {IDC_ADDLEADLINE, -1, comicWithTwoTips},
         {IDC_DELETELEADLINE, -1, comicWithTwoTips},
+        {IDC_DELETELEADLINE, -1, comicWithOneTip, false},
         {IDC_LINELEADSHAPE, -1, comicWithTwoTips},
         {IDC_BOBLELEADSHAPE, -1, comicWithTwoTips},
         {IDC_EDITCARTOONFEATHER, -1, comicWithTwoTips},
@@ -582,7 +596,8 @@ TEST(FrameCommandsUndo, ElementEditsAreOneUndoStepAndChangeTheAlbum)
         Env().m_pDocument = &doc;
         RecordingFrameHost host;
         host.canvas = f.controller.get();
-        host.solidAngles = std::array<double, 4>{10, 20, 30, 0};
+        if (c.changes)
+            host.solidAngles = std::array<double, 4>{10, 20, 30, 0};
         FrameCommands commands{host};
         auto made = c.make();
         ASSERT_TRUE(made) << c.id;
@@ -594,21 +609,14 @@ TEST(FrameCommandsUndo, ElementEditsAreOneUndoStepAndChangeTheAlbum)
         const QByteArray before = storedForm(*f.controller->m_elements[size_t(i)]);
 
         commands.Run(c.id, c.paletteIndex);
-        EXPECT_NE(storedForm(*f.controller->m_elements[size_t(i)]), before) << c.id << ": the command changed nothing";
-        EXPECT_TRUE(doc.IsModified()) << c.id;
-        EXPECT_EQ(f.controller->m_undoPos, 1) << c.id;
-        f.controller->Undo();
+        EXPECT_EQ(doc.IsModified(), c.changes) << c.id;
+        EXPECT_EQ(f.controller->m_undoPos, c.changes ? 1 : 0) << c.id;
+        if (c.changes) {
+            EXPECT_NE(storedForm(*f.controller->m_elements[size_t(i)]), before) << c.id << ": nothing changed";
+            f.controller->Undo();
+        }
         EXPECT_EQ(storedForm(*f.controller->m_elements[size_t(i)]).toHex().toStdString(), before.toHex().toStdString())
             << c.id;
-
-        // A cancelled 3-D dialog leaves neither a step nor a changed album.
-        if (c.id == ID_3D_CUSTOM) {
-            doc.SetModifiedFlag(false);
-            host.solidAngles.reset();
-            commands.Run(c.id, c.paletteIndex);
-            EXPECT_FALSE(doc.IsModified());
-            EXPECT_EQ(f.controller->m_undoPos, 0);
-        }
         Env().m_pDocument = nullptr;
     }
 }
