@@ -1,5 +1,6 @@
 #include "document/BitmapEffects.h"
 
+#include "document/PixelRows.h"
 #include "document/SmoothStretch.h"
 #include "document/Vectorise.h"
 
@@ -107,18 +108,6 @@ int safeTruncate(float v)
     return static_cast<int>(v);
 }
 
-// Each pixel's alpha is capped by the grey level (r + g + b) / 3 of the
-// opaque mask pixel beside it.
-VELMORA_VECTORISE void capAlphaByGrey(uint32_t* line, const uint32_t* grey, int count)
-{
-    for (int x = 0; x < count; ++x) {
-        const uint32_t m = grey[x];
-        const uint32_t level = (((m >> 16) & 0xFF) + ((m >> 8) & 0xFF) + (m & 0xFF)) / 3;
-        const uint32_t a = std::min(line[x] >> 24, level);
-        line[x] = (line[x] & 0x00FFFFFFu) | (a << 24);
-    }
-}
-
 // Each pixel takes the smaller of its alpha and the source's.
 VELMORA_VECTORISE void lowerAlphaRow(uint32_t* line, const uint32_t* source, int count)
 {
@@ -150,27 +139,6 @@ QImage stretchSource(const QImage& picture, int w, int h)
     return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-// Premultiplies each pixel of the row as Qt converts it, then puts the
-// premultiplied pixel of over on it (source over, Qt's rounding). True when
-// every pixel comes out opaque: the premultiplied row is then the plain one.
-VELMORA_VECTORISE bool premultiplyAndBlendRow(uint32_t* line, const uint32_t* over, int count)
-{
-    uint32_t opaque = 0xFF;
-    for (int x = 0; x < count; ++x) {
-        const uint32_t d = qPremultiply(line[x]);
-        const uint32_t s = over[x];
-        const uint32_t ia = 255 - (s >> 24);
-        uint32_t rb = (d & 0x00ff00ff) * ia;
-        uint32_t ag = ((d >> 8) & 0x00ff00ff) * ia;
-        rb = ((rb + ((rb >> 8) & 0x00ff00ff) + 0x00800080) >> 8) & 0x00ff00ff;
-        ag = (ag + ((ag >> 8) & 0x00ff00ff) + 0x00800080) & 0xff00ff00;
-        const uint32_t out = s + (rb | ag);
-        opaque &= out >> 24;
-        line[x] = out;
-    }
-    return opaque == 0xFF;
-}
-
 // A premultiplied row back to plain pixels as Qt's conversion makes them
 // (its rounding differs from qUnpremultiply's), through scratch, a row of
 // the same width; fully transparent pixels become transparent white.
@@ -192,12 +160,10 @@ void drawStretched(QImage* bitmap, const QImage& source)
     const int w = bitmap->width();
     const int h = bitmap->height();
     SmoothStretch stretch(source, w, h);
-    std::vector<uint32_t> row(size_t(w), 0u);
     QImage mixed(w, 1, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < h; ++y) {
-        stretch.Row(y, row.data());
         auto* line = reinterpret_cast<uint32_t*>(bitmap->scanLine(y));
-        if (!premultiplyAndBlendRow(line, row.data(), w))
+        if (!stretch.PremultiplyAndDrawOver(y, line))
             unpremultiplyRowAsQt(line, mixed);
     }
 }
@@ -303,11 +269,8 @@ void MaskBitmapByLuminance(QImage* bitmap, const QImage* mask)
     // the stretched mask's premultiplied ones, so they are taken as they are.
     if (const QImage source = stretchSource(*mask, w, h); !source.isNull()) {
         SmoothStretch stretch(source, w, h);
-        std::vector<uint32_t> row(size_t(w), 0u);
-        for (int y = 0; y < h; ++y) {
-            stretch.Row(y, row.data());
-            capAlphaByGrey(reinterpret_cast<uint32_t*>(bitmap->scanLine(y)), row.data(), w);
-        }
+        for (int y = 0; y < h; ++y)
+            stretch.CapAlphaByGrey(y, reinterpret_cast<uint32_t*>(bitmap->scanLine(y)));
         return;
     }
     // Otherwise Qt stretches it, a band of rows at a time so that no second
@@ -322,8 +285,8 @@ void MaskBitmapByLuminance(QImage* bitmap, const QImage* mask)
             painter.drawImage(QRectF(0, -top, w, h), *mask);
         }
         for (int y = 0; y < rows; ++y)
-            capAlphaByGrey(reinterpret_cast<uint32_t*>(bitmap->scanLine(top + y)),
-                           reinterpret_cast<const uint32_t*>(band.constScanLine(y)), w);
+            CapAlphaByGreyRow(reinterpret_cast<uint32_t*>(bitmap->scanLine(top + y)),
+                              reinterpret_cast<const uint32_t*>(band.constScanLine(y)), w);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -20,6 +21,49 @@ QImage filled(int w, int h, QRgb argb)
 int alphaAt(const QImage& image, int x, int y)
 {
     return qAlpha(image.pixel(x, y));
+}
+
+// The luminance mask as Qt's drawing defines it: the mask drawn smoothly
+// over opaque black at the picture's size caps each pixel's alpha at its
+// grey level.
+QImage maskedAsQtDraws(QImage image, const QImage& mask)
+{
+    image.convertTo(QImage::Format_ARGB32);
+    const int w = image.width(), h = image.height();
+    QImage reference(w, h, QImage::Format_ARGB32_Premultiplied);
+    reference.fill(0xFF000000u);
+    {
+        QPainter p(&reference);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(0, 0, w, h), mask);
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QRgb m = reference.pixel(x, y);
+            const int level = (qRed(m) + qGreen(m) + qBlue(m)) / 3;
+            const QRgb p = image.pixel(x, y);
+            if (level < qAlpha(p))
+                image.setPixel(x, y, (p & 0xFFFFFF) | (uint32_t(level) << 24));
+        }
+    return image;
+}
+
+// The frame as QPainter draws it smoothly over the premultiplied picture,
+// back to plain pixels, fully transparent ones transparent white.
+QImage framedAsQtDraws(const QImage& image, const QImage& frame)
+{
+    QImage expected = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&expected);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(0, 0, image.width(), image.height()), frame);
+    }
+    expected.convertTo(QImage::Format_ARGB32);
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            if (qAlpha(expected.pixel(x, y)) == 0)
+                expected.setPixel(x, y, 0x00FFFFFF);
+    return expected;
 }
 
 } // namespace
@@ -296,17 +340,7 @@ TEST(BitmapEffects, DrawOntoEqualsQPaintersDrawing)
                          Case{"clear", 37, 23, 0x00FFFFFF}, Case{"shrunk", 3, 2, 0xFF204060}}) {
         SCOPED_TRACE(c.name);
         QImage image = filled(c.w, c.h, c.photo);
-        QImage expected = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        {
-            QPainter p(&expected);
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
-            p.drawImage(QRectF(0, 0, c.w, c.h), frame);
-        }
-        expected.convertTo(QImage::Format_ARGB32);
-        for (int y = 0; y < c.h; ++y)
-            for (int x = 0; x < c.w; ++x)
-                if (qAlpha(expected.pixel(x, y)) == 0)
-                    expected.setPixel(x, y, 0x00FFFFFF);
+        const QImage expected = framedAsQtDraws(image, frame);
         DrawBitmapOnto(&image, &frame);
         EXPECT_EQ(image, expected);
     }
@@ -426,23 +460,45 @@ TEST(BitmapEffects, LuminanceMaskFollowsTheStretchedMask)
             mask.setPixel(x, y, qRgba(30 * y, 50 * x, 255 - 25 * y, y == 4 ? 128 : 255));
     QImage image = filled(37, 150, 0xFF204060);
     image.setPixel(3, 3, 0x20204060); // already lower than the mask
-    QImage reference(37, 150, QImage::Format_ARGB32_Premultiplied);
-    reference.fill(0xFF000000u);
-    {
-        QPainter p(&reference);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QRectF(0, 0, 37, 150), mask);
-    }
-    QImage expected = image;
-    for (int y = 0; y < 150; ++y)
-        for (int x = 0; x < 37; ++x) {
-            const QRgb m = reference.pixel(x, y);
-            const int level = (qRed(m) + qGreen(m) + qBlue(m)) / 3;
-            const QRgb p = expected.pixel(x, y);
-            if (level < qAlpha(p))
-                expected.setPixel(x, y, (p & 0xFFFFFF) | (uint32_t(level) << 24));
-        }
+    const QImage expected = maskedAsQtDraws(image, mask);
     MaskBitmapByLuminance(&image, &mask);
     EXPECT_EQ(image, expected);
     EXPECT_EQ(image.pixel(3, 3), 0x20204060u);
+}
+
+// Random pictures, masks and frames of every source format, stretched,
+// shrunk, kept in one direction or at the same size, on rows wider than Qt's
+// 2,048-pixel pieces too: the effects give exactly what Qt's drawing gives.
+TEST(BitmapEffects, MaskAndFrameEqualQtsDrawingOnRandomPictures)
+{
+    std::mt19937 rng(13);
+    const auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const auto randomPicture = [&](int w, int h, QImage::Format format) {
+        QImage picture(w, h, QImage::Format_ARGB32);
+        const int kind = pick(0, 2); // opaque, any, mostly clear
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint32_t v = rng();
+                picture.setPixel(x, y, kind == 0 ? (v | 0xFF000000u) : kind == 1 ? v : (v & 0x0FFFFFFFu));
+            }
+        return picture.convertToFormat(format);
+    };
+    const QImage::Format formats[] = {QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32,
+                                      QImage::Format_RGB888};
+    for (int round = 0; round < 80; ++round) {
+        const int w = round % 20 == 0 ? pick(2049, 2600) : pick(1, 90);
+        const int h = pick(1, round % 20 == 0 ? 6 : 60);
+        const int scale = pick(0, 3); // larger, smaller, one side kept, mixed
+        const int pw = scale == 0 ? pick(std::max(1, w / 200), w) : scale == 1 ? pick(w, w + 40) : w;
+        const int ph = scale == 0 ? pick(std::max(1, h / 200), h) : scale == 2 ? pick(1, h) : pick(1, h + 20);
+        SCOPED_TRACE(testing::Message() << "round " << round << ": " << pw << "x" << ph << " over " << w << "x" << h);
+        const QImage image = randomPicture(w, h, QImage::Format_ARGB32);
+        const QImage picture = randomPicture(pw, ph, formats[pick(0, 3)]);
+        QImage masked = image;
+        MaskBitmapByLuminance(&masked, &picture);
+        ASSERT_EQ(masked, maskedAsQtDraws(image, picture));
+        QImage framed = image;
+        DrawBitmapOnto(&framed, &picture);
+        ASSERT_EQ(framed, framedAsQtDraws(image, picture));
+    }
 }

@@ -1,5 +1,7 @@
 #include "document/SmoothStretch.h"
 
+#include "document/PixelRows.h"
+
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -72,4 +74,49 @@ TEST(SmoothStretch, HandlesOnlyStretchesWithinQtsFixedPointPath)
     EXPECT_FALSE(SmoothStretch::Handles({100, 100}, 40000, 200));
     EXPECT_TRUE(SmoothStretch::Handles({1, 1}, 255, 2));
     EXPECT_TRUE(SmoothStretch::Handles({10, 10}, 10, 11));
+}
+
+// The row passes with the stretch folded in give, on both instruction paths,
+// what Qt's drawing of the whole picture followed by the plain row pass
+// gives: random sizes and scales (runs of eight that fit and that do not,
+// rows past 2,048 pixels), random translucent pictures and rows.
+TEST(SmoothStretch, FoldedRowPassesEqualStretchThenPass)
+{
+    std::mt19937 rng(7);
+    const auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int round = 0; round < 60; ++round) {
+        const int pw = round % 10 == 0 ? pick(20, 40) : pick(1, 40), ph = pick(1, 12);
+        const int w = round % 10 == 0 ? pick(2049, 4200) : pick(pw, std::min(255 * pw, 700));
+        const int h = pick(ph + 1, std::min(255 * ph, 40));
+        SCOPED_TRACE(testing::Message() << pw << "x" << ph << " -> " << w << "x" << h);
+        ASSERT_TRUE(SmoothStretch::Handles({pw, ph}, w, h));
+        const QImage picture = noise(pw, ph, rng(), round % 3 == 0);
+        const QImage stretched = drawnByQt(picture, w, h);
+        // Plain rows of every kind: opaque, clear, translucent; some all
+        // opaque (the drawing then says so).
+        std::vector<uint32_t> plain(static_cast<size_t>(w));
+        for (uint32_t& p : plain) {
+            const uint32_t kind = round % 4 == 0 ? 0 : rng() % 4;
+            p = kind == 0 ? (rng() | 0xFF000000u) : kind == 1 ? (rng() & 0x00FFFFFFu) : rng();
+        }
+        for (const auto instructions : {SmoothStretch::Instructions::Fastest, SmoothStretch::Instructions::Portable}) {
+            SmoothStretch stretch(picture, w, h, instructions);
+            std::vector<uint32_t> row(static_cast<size_t>(w));
+            for (int y = 0; y < h; ++y) {
+                const auto* want = reinterpret_cast<const uint32_t*>(stretched.constScanLine(y));
+                stretch.Row(y, row.data());
+                ASSERT_TRUE(std::equal(row.begin(), row.end(), want)) << "row " << y;
+
+                std::vector<uint32_t> capped = plain, cappedWant = plain;
+                stretch.CapAlphaByGrey(y, capped.data());
+                CapAlphaByGreyRow(cappedWant.data(), want, w);
+                ASSERT_EQ(capped, cappedWant) << "cap, row " << y;
+
+                std::vector<uint32_t> drawn = plain, drawnWant = plain;
+                const bool opaque = stretch.PremultiplyAndDrawOver(y, drawn.data());
+                ASSERT_EQ(opaque, PremultiplyAndDrawOverRow(drawnWant.data(), want, w)) << "row " << y;
+                ASSERT_EQ(drawn, drawnWant) << "draw over, row " << y;
+            }
+        }
+    }
 }
