@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/Vectorise.h"
+
 #include <QColor>
 #include <QGradientStops>
 #include <QImage>
@@ -29,7 +31,7 @@ struct PathGradient {
     // The gradient drawn over rect into a picture of size (premultiplied,
     // ready for a brush). Each pixel takes the colour at its centre mapped
     // back into rect; points outside the area are transparent white.
-    QImage Render(const QRectF& rect, QSize size) const;
+    QImage Render(const QRectF& rect, QSize size, Instructions instructions = Instructions::Fastest) const;
 };
 
 // The colour of a gradient stop list at a position (stops sorted).

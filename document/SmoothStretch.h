@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/Vectorise.h"
+
 #include <QImage>
 
 #include <cstdint>
@@ -13,10 +15,6 @@
 // without a picture of the target's size.
 class SmoothStretch {
 public:
-    // Portable leaves the processor's vector instructions unused (the two
-    // give the same pixels; tests compare them).
-    enum class Instructions { Fastest, Portable };
-
     // Whether rows can be made for a picture of that size stretched to
     // width x height: larger (or as large) in both directions but not the
     // same size, within the range of Qt's fixed-point path.

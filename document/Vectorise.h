@@ -10,3 +10,8 @@
 #else
 #define VELMORA_VECTORISE
 #endif
+
+// The instructions a hand-vectorised pass may use: Fastest, the best the
+// processor has; Portable, only those every x86-64 has (both give the same
+// results; tests compare them).
+enum class Instructions { Fastest, Portable };

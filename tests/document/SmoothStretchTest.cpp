@@ -99,7 +99,7 @@ TEST(SmoothStretch, FoldedRowPassesEqualStretchThenPass)
             const uint32_t kind = round % 4 == 0 ? 0 : rng() % 4;
             p = kind == 0 ? (rng() | 0xFF000000u) : kind == 1 ? (rng() & 0x00FFFFFFu) : rng();
         }
-        for (const auto instructions : {SmoothStretch::Instructions::Fastest, SmoothStretch::Instructions::Portable}) {
+        for (const auto instructions : {Instructions::Fastest, Instructions::Portable}) {
             SmoothStretch stretch(picture, w, h, instructions);
             std::vector<uint32_t> row(static_cast<size_t>(w));
             for (int y = 0; y < h; ++y) {
