@@ -518,7 +518,9 @@ ElementMargins CRendImage::GetBounds(ElementMargins in) const
 
 bool CRendImage::UsesPictureName(const std::string& name) const
 {
-    return !m_disabled && m_name == name;
+    // A photo copied into the album keeps the file it came from.
+    const bool copiedFrom = m_kind == kElementPhoto && m_storageKind == kImageFromStorage && m_auxText == name;
+    return !m_disabled && !name.empty() && (m_name == name || copiedFrom);
 }
 
 void CRendImage::CollectImageFiles(std::vector<std::string>& names, std::vector<uint32_t>& kinds) const

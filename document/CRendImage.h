@@ -85,7 +85,8 @@ public:
     virtual void ClearNewPath();
 
     // Whether the element, enabled, shows the picture or library resource of
-    // that name (a group also looks at its members).
+    // that name, or is a photo copied into the album from that file (a group
+    // also looks at its members).
     virtual bool UsesPictureName(const std::string& name) const;
 
     virtual void CollectImageFiles(std::vector<std::string>& names, std::vector<uint32_t>& kinds) const;

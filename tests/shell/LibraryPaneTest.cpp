@@ -6,13 +6,17 @@
 #include "document/CFolvexDoc.h"
 #include "document/LibraryDragText.h"
 #include "library/AlbumTypes.h"
+#include "canvas/ui/CCanvasView.h"
 #include "library/ui/CDirSelectDlg.h"
 #include "shell/CFolvexApp.h"
 #include "shell/CFolvexView.h"
 #include "shell/CImageListView.h"
+#include "shell/CMainFrame.h"
 #include "shell/CXPButton.h"
+#include "shell/CommandIds.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -103,6 +107,34 @@ TEST_F(LibraryPane, TabsSwitchTheListKind)
     EXPECT_EQ(view->ListKind(), 5);
     EXPECT_EQ(pane->m_kind, 5);
     EXPECT_EQ(view->HorizontalTab(1)->m_variant, 2);
+}
+
+// A photo dragged from the list onto a page is marked as used there, from
+// any page, though the album holds its own copy of it.
+TEST_F(LibraryPane, APhotoPutOnAPageIsMarkedAsUsedOnIt)
+{
+    ASSERT_TRUE(thumbnailsArrive());
+    ASSERT_EQ(pane->m_files, QStringList{QStringLiteral("first.jpg")});
+    EXPECT_EQ(pane->UsedOnPage(0), -1);
+    app.MainFrame()->OnCommand(ID_NEXT_PAGE);
+    const std::unique_ptr<QMimeData> data = pane->DragData(0);
+    QWidget* canvas = view->CanvasView()->viewport();
+    const QPoint at = canvas->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(canvas, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(canvas, &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(canvas, &drop);
+    ASSERT_TRUE(drop.isAccepted());
+    EXPECT_EQ(pane->UsedOnPage(0), 1);
+    app.MainFrame()->OnCommand(ID_NEXT_PAGE);
+    EXPECT_EQ(pane->UsedOnPage(0), 1) << "found on its stored page";
+    EXPECT_TRUE(pane->ToolTipText(0).startsWith(QStringLiteral("该照片已在第1页中使用")))
+        << pane->ToolTipText(0).toStdString();
+    app.MainFrame()->OnCommand(ID_PREVIOUS_PAGE);
+    view->CanvasView()->Controller().Undo();
+    EXPECT_EQ(pane->UsedOnPage(0), -1) << "no longer once the drop is undone";
 }
 
 // A double click on a sample album lists that album's own page templates
