@@ -258,6 +258,10 @@ void CanvasController::LoadPage(std::unique_ptr<CCanvasUndo> record)
     if (m_editElement >= n)
         m_editElement = -1;
     std::erase_if(m_multiSelection, [n](uint32_t e) { return e != uint32_t(-1) && e >= uint32_t(n); });
+    // A page read from a file knows only its selected element: it shows
+    // selected, as the commands that act on it take it.
+    if (m_multiSelection.empty() && m_selected >= 0)
+        m_multiSelection.push_back(uint32_t(m_selected));
 
     if (!(m_albumParam.m_windowRect == oldWindow))
         FitWholeView(true);

@@ -91,6 +91,8 @@ TEST_F(AlbumRoad, AnAlbumSavedClosedAndReopenedHasItsPagesAndPhotosAsTheyWere)
     ASSERT_EQ(doc->m_currentSlot, 1);
     putPhoto(photo);
     canvas().m_elements.back()->m_frameX = 42;
+    canvas().m_selected = 0; // selected, as a drop leaves it
+    canvas().m_multiSelection = {0};
     EXPECT_TRUE(doc->IsModified());
 
     dialogs.savePath = dir.filePath(QStringLiteral("假期.vlm"));
@@ -123,6 +125,10 @@ TEST_F(AlbumRoad, AnAlbumSavedClosedAndReopenedHasItsPagesAndPhotosAsTheyWere)
     EXPECT_EQ(doc->GetAlbum()->m_albumName, platform::Gbk("假期"));
     frame->OnCommand(ID_NEXT_PAGE);
     ASSERT_EQ(canvas().m_elements.size(), 1u);
+    // The photo selected when the page was saved shows selected, so that
+    // a Delete takes what the user sees.
+    EXPECT_EQ(canvas().m_selected, 0);
+    EXPECT_EQ(canvas().m_multiSelection, std::vector<uint32_t>{0});
     const CRendImage& shown = *canvas().m_elements.front();
     EXPECT_EQ(shown.m_frameX, 42);
     EXPECT_EQ(shown.m_storageKind, kImageFromStorage);
