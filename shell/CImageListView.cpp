@@ -334,6 +334,11 @@ void CImageListView::paintEvent(QPaintEvent* event)
             p.drawImage(picture.topLeft(), m_thumbs[size_t(i)]);
         else
             p.fillRect(picture, QColor(240, 240, 240));
+        if (m_kind == ListAlbumPages) {
+            // A blank page is white on white: its outline shows where it is.
+            p.setPen(QColor(190, 190, 190));
+            p.drawRect(picture.adjusted(0, 0, -1, -1));
+        }
         if (i == m_selectedItem) {
             p.fillRect(picture, QColor(51, 153, 255, 90));
             p.setPen(QPen(QColor(51, 153, 255), 2));

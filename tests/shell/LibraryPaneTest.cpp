@@ -3,10 +3,10 @@
 #include "tests/library/PageTemplateTestSupport.h"
 #include "tests/shell/DocumentFakes.h"
 
+#include "canvas/ui/CCanvasView.h"
 #include "document/CFolvexDoc.h"
 #include "document/LibraryDragText.h"
 #include "library/AlbumTypes.h"
-#include "canvas/ui/CCanvasView.h"
 #include "library/ui/CDirSelectDlg.h"
 #include "shell/CFolvexApp.h"
 #include "shell/CFolvexView.h"
@@ -52,8 +52,8 @@ protected:
     }
     bool thumbnailsArrive()
     {
-        return QTest::qWaitFor([&] { return !pane->WorkerRunning() && pane->m_loadedCount == int(pane->m_files.size()); },
-                               10000);
+        return QTest::qWaitFor(
+            [&] { return !pane->WorkerRunning() && pane->m_loadedCount == int(pane->m_files.size()); }, 10000);
     }
 
     QTemporaryDir start, photos;

@@ -361,3 +361,22 @@ TEST_F(ThumbnailPane, TemplatesShowTheirPagesAndAreCached)
     EXPECT_TRUE(messages.Messages().isEmpty());
     pane.StopThumbnailThread();
 }
+
+// Blank pages show in the page list: each has its outline.
+TEST_F(ThumbnailPane, BlankPagesOfThePageListAreOutlined)
+{
+    ThumbnailWorker::PageJob job;
+    QImage blank(300, 200, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    job.previews = {blank, blank, blank};
+    QSignalSpy done(&pane, &CImageListView::thumbnailsDone);
+    pane.m_kind = ListAlbumPages;
+    pane.FillPages({QStringLiteral("封面"), QStringLiteral("第1页"), QStringLiteral("底页")}, std::move(job), 0);
+    ASSERT_TRUE(done.wait(20000));
+    const QImage shot = pane.viewport()->grab().toImage();
+    const QRect second = pane.Layout().ItemRect(1, 0);
+    EXPECT_NE(shot.pixelColor(second.left(), second.center().y()), QColor(Qt::white));
+    EXPECT_NE(shot.pixelColor(second.center().x(), second.top()), QColor(Qt::white));
+    EXPECT_EQ(shot.pixelColor(second.center()), QColor(Qt::white)) << "the page itself stays white";
+    pane.StopThumbnailThread();
+}
