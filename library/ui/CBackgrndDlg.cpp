@@ -1,15 +1,11 @@
 #include "library/ui/CBackgrndDlg.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSplitter>
-#include <QTreeView>
-#include <QVBoxLayout>
 
 CBackgrndDlg::CBackgrndDlg(int position, const QString& folder, QWidget* parent)
     : ChooserDialog(ChooserThumbnails::Chooser::Background, parent), m_position(position), m_folder(folder)
@@ -17,12 +13,7 @@ CBackgrndDlg::CBackgrndDlg(int position, const QString& folder, QWidget* parent)
     m_kind = 1;
     setObjectName(QStringLiteral("dialog492"));
     setWindowTitle(QStringLiteral("选择背景图形"));
-    resize(760, 520);
-    auto* splitter = new QSplitter(this);
-    splitter->addWidget(Tree());
-    splitter->addWidget(List());
-    splitter->setStretchFactor(1, 3);
-    auto* row = new QHBoxLayout;
+    QHBoxLayout* row = LayOutPanes();
     auto* label = new QLabel(QStringLiteral("位置(&P)"), this);
     label->setObjectName(QStringLiteral("static1137"));
     label->setAutoFillBackground(true);
@@ -39,17 +30,7 @@ CBackgrndDlg::CBackgrndDlg(int position, const QString& folder, QWidget* parent)
     row->addWidget(label);
     row->addWidget(m_box);
     row->addStretch(1);
-    auto* buttons = new QDialogButtonBox(this);
-    m_ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
-    m_ok->setObjectName(QStringLiteral("button1"));
-    QPushButton* cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("button2"));
-    row->addWidget(buttons);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(splitter, 1);
-    layout->addLayout(row);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_ok = AddOkCancel(row);
     connect(List(), &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         m_chosenFile = QDir(Folder()).filePath(item->text());
         m_ok->setEnabled(true);

@@ -2,17 +2,12 @@
 
 #include "platform/Messages.h"
 
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
-#include <QSplitter>
-#include <QTreeView>
-#include <QVBoxLayout>
 
 CDirSelectDlg::CDirSelectDlg(const QString& folder, int kind, QWidget* parent)
     : ChooserDialog(ChooserThumbnails::Chooser::Folder, parent), m_folder(folder)
@@ -20,27 +15,12 @@ CDirSelectDlg::CDirSelectDlg(const QString& folder, int kind, QWidget* parent)
     m_kind = kind;
     setObjectName(QStringLiteral("dialog141"));
     setWindowTitle(QStringLiteral("选择图像目录"));
-    resize(760, 520);
-    auto* splitter = new QSplitter(this);
-    splitter->addWidget(Tree());
-    splitter->addWidget(List());
-    splitter->setStretchFactor(1, 3);
-    auto* row = new QHBoxLayout;
+    QHBoxLayout* row = LayOutPanes();
     row->addWidget(new QLabel(QStringLiteral("当前图像目录："), this));
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("edit990"));
     row->addWidget(m_edit, 1);
-    auto* buttons = new QDialogButtonBox(this);
-    m_ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
-    m_ok->setObjectName(QStringLiteral("button1"));
-    QPushButton* cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("button2"));
-    row->addWidget(buttons);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(splitter, 1);
-    layout->addLayout(row);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_ok = AddOkCancel(row);
     connect(this, &ChooserDialog::folderListed, m_edit, &QLineEdit::setText);
     // A typed folder is listed when the edit is left.
     connect(m_edit, &QLineEdit::editingFinished, this, [this] {

@@ -1,11 +1,16 @@
 #include "library/ui/ChooserDialog.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileSystemModel>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QPixmap>
+#include <QPushButton>
+#include <QSplitter>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 ChooserDialog::ChooserDialog(ChooserThumbnails::Chooser chooser, QWidget* parent)
     : QDialog(parent), m_worker(chooser)
@@ -50,6 +55,33 @@ void ChooserDialog::done(int result)
     // The pass ends before the dialog does.
     m_worker.Stop();
     QDialog::done(result);
+}
+
+QHBoxLayout* ChooserDialog::LayOutPanes()
+{
+    resize(760, 520);
+    auto* splitter = new QSplitter(this);
+    splitter->addWidget(m_tree);
+    splitter->addWidget(m_list);
+    splitter->setStretchFactor(1, 3);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(splitter, 1);
+    auto* row = new QHBoxLayout;
+    layout->addLayout(row);
+    return row;
+}
+
+QPushButton* ChooserDialog::AddOkCancel(QHBoxLayout* row)
+{
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("button1"));
+    QPushButton* cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("button2"));
+    row->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    return ok;
 }
 
 void ChooserDialog::ShowFolder(const QString& folder)

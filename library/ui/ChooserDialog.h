@@ -6,8 +6,10 @@
 #include <QStringList>
 
 class QFileSystemModel;
+class QHBoxLayout;
 class QListWidget;
 class QListWidgetItem;
+class QPushButton;
 class QTreeView;
 
 // What the folder and the background chooser share: the folder tree (1023)
@@ -38,6 +40,11 @@ signals:
     void folderListed(const QString& folder);
 
 protected:
+    // The tree and the list side by side above a row for the dialog's own
+    // controls (returned); AddOkCancel ends that row with OK (returned) and
+    // Cancel.
+    QHBoxLayout* LayOutPanes();
+    QPushButton* AddOkCancel(QHBoxLayout* row);
     // Selects the folder in the tree, then lists it.
     void ShowFolder(const QString& folder);
     void done(int result) override;
