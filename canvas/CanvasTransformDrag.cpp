@@ -43,20 +43,11 @@ bool isPhoto(const CRendImage& e)
     return e.m_kind == kElementPhoto || e.m_kind == kElementPhoto2;
 }
 
-// Flips mirror the frame of these kinds; photos flip their picture.
+// Flips mirror the frame of the kinds drawn by their own class; photos flip
+// their picture.
 bool mirrorsFrame(const CRendImage& e)
 {
-    switch (e.m_kind) {
-    case kElementArtFont:
-    case kElementShape:
-    case kElementPictureGroup:
-    case kElementBalloon:
-    case kElementCombinedShape:
-    case kElementCalendar:
-        return true;
-    default:
-        return false;
-    }
+    return HasOwnElementClass(e.m_kind);
 }
 
 double signOf(double v)

@@ -22,21 +22,11 @@
 
 namespace {
 
-// Kinds that go into a template as elements (photos become slots).
+// Kinds that go into a template as elements (photos become slots; the old
+// decorative photo stays a picture element).
 bool isTemplateElement(int kind)
 {
-    switch (kind) {
-    case kElementPhoto2:
-    case kElementArtFont:
-    case kElementShape:
-    case kElementPictureGroup:
-    case kElementBalloon:
-    case kElementCombinedShape:
-    case kElementCalendar:
-        return true;
-    default:
-        return false;
-    }
+    return kind == kElementPhoto2 || HasOwnElementClass(kind);
 }
 
 // The frame (page units) in millimetres, about its centre; shifted left

@@ -35,6 +35,24 @@ enum ElementKind : int32_t {
     kElementCalendar = 17,
 };
 
+// The kinds that a subclass of their own draws: art fonts, shapes, picture
+// groups, balloons, combined shapes and calendars (not photos, nor the old
+// simple texts that become art fonts when read).
+constexpr bool HasOwnElementClass(int kind)
+{
+    switch (kind) {
+    case kElementArtFont:
+    case kElementShape:
+    case kElementPictureGroup:
+    case kElementBalloon:
+    case kElementCombinedShape:
+    case kElementCalendar:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Margins relative to an element's frame (left and top usually negative).
 struct ElementMargins {
     float left = 0, top = 0, right = 0, bottom = 0;
