@@ -45,11 +45,19 @@ void CalendarSetup::liveRebuild()
         if (p.changed[k])
             m_applied[k] = 1;
     }
-    if (CCalendarImage* calendar = m_host ? m_host->SelectedCalendar() : nullptr) {
-        calendar->BuildCells(0);
-        m_host->RedrawPage();
-    }
+    rebuildSelected(false);
     Env().m_formatDialogLive = 1;
+}
+
+void CalendarSetup::rebuildSelected(bool undoStep)
+{
+    CCalendarImage* calendar = m_host ? m_host->SelectedCalendar() : nullptr;
+    if (!calendar)
+        return;
+    if (undoStep)
+        m_host->PushUndo();
+    calendar->BuildCells(0);
+    m_host->RedrawPage();
 }
 
 void CalendarSetup::SetFace(TextPart part, const std::string& faceGbk)
@@ -80,20 +88,22 @@ bool CalendarSetup::SetTypedSize(TextPart part, const QString& text)
     return true;
 }
 
+void CalendarSetup::toggle(std::array<int32_t, 4>& values, TextPart part, int firstFlag)
+{
+    int32_t& v = values[size_t(part)];
+    v = !v;
+    flag(firstFlag + part);
+    liveRebuild();
+}
+
 void CalendarSetup::ToggleBold(TextPart part)
 {
-    int32_t& v = Block().bold[size_t(part)];
-    v = !v;
-    flag(kBoldFlag + part);
-    liveRebuild();
+    toggle(Block().bold, part, kBoldFlag);
 }
 
 void CalendarSetup::ToggleItalic(TextPart part)
 {
-    int32_t& v = Block().italic[size_t(part)];
-    v = !v;
-    flag(kItalicFlag + part);
-    liveRebuild();
+    toggle(Block().italic, part, kItalicFlag);
 }
 
 void CalendarSetup::SetColor(ColorButton button, COLORREF color)
@@ -110,14 +120,19 @@ void CalendarSetup::SetColor(ColorButton button, COLORREF color)
     liveRebuild();
 }
 
+CFontstyle& CalendarSetup::areaStyle(int area)
+{
+    auto& style = Block().areaStyle[size_t(area)];
+    if (!style)
+        style = std::make_unique<CFontstyle>();
+    return *style;
+}
+
 void CalendarSetup::SetAreaStyle(int area, const CFontstyle& style)
 {
     if (area < 0 || area > 2)
         return;
-    auto& target = Block().areaStyle[size_t(area)];
-    if (!target)
-        target = std::make_unique<CFontstyle>();
-    target->CopyFrom(style);
+    areaStyle(area).CopyFrom(style);
     flag(area);
     liveRebuild();
 }
@@ -126,10 +141,7 @@ bool CalendarSetup::SetAreaTransparency(int area, int percent)
 {
     if (area < 0 || area > 2 || percent < 0 || percent > 100)
         return false;
-    auto& target = Block().areaStyle[size_t(area)];
-    if (!target)
-        target = std::make_unique<CFontstyle>();
-    target->m_transparency = percent;
+    areaStyle(area).m_transparency = percent;
     flag(area);
     liveRebuild();
     return true;
@@ -140,41 +152,22 @@ void CalendarSetup::SelectListEntry(List list, int index)
     if (index < 0)
         return;
     tagCALENDARPARAM& p = Block();
-    switch (list) {
-    case TitleAlign:
-        // Only the horizontal part: the vertical part stays.
-        p.titleAlign = index + (p.titleAlign / 3) * 3;
-        flag(kTitleFlag);
-        break;
-    case MonthNames:
-        p.monthNameStyle = index;
-        flag(kTitleFlag);
-        break;
-    case WeekdayNames:
-        p.weekdayNameStyle = index;
-        flag(kHeaderFlag);
-        break;
-    case SixthWeek:
-        p.sixthWeekMode = index;
-        flag(kDayFlag);
-        flag(kSizesFlag);
-        break;
-    case GridStyle:
-        p.gridStyle = index;
-        flag(kGridFlag);
-        break;
-    case DayNumberAlign:
-        p.dayNumberAlign = index;
-        flag(kDayFlag);
-        break;
-    case LunarAlign:
-        p.lunarAlign = index;
-        flag(kDayFlag);
-        break;
-    case VerticalAlign:
-        p.dayVerticalAlign = index;
-        flag(kDayFlag);
-        break;
+    // In the order of List; -1: no second flag.
+    const struct {
+        int32_t* field;
+        int flags[2];
+    } entries[] = {
+        {&p.titleAlign, {kTitleFlag, -1}},        {&p.monthNameStyle, {kTitleFlag, -1}},
+        {&p.weekdayNameStyle, {kHeaderFlag, -1}}, {&p.sixthWeekMode, {kDayFlag, kSizesFlag}},
+        {&p.gridStyle, {kGridFlag, -1}},          {&p.dayNumberAlign, {kDayFlag, -1}},
+        {&p.lunarAlign, {kDayFlag, -1}},          {&p.dayVerticalAlign, {kDayFlag, -1}},
+    };
+    const auto& entry = entries[list];
+    // The title's list sets only the horizontal part: the vertical part stays.
+    *entry.field = list == TitleAlign ? index + (p.titleAlign / 3) * 3 : index;
+    for (int k : entry.flags) {
+        if (k >= 0)
+            flag(k);
     }
     liveRebuild();
 }
@@ -270,11 +263,7 @@ void CalendarSetup::SetHorizontal(bool horizontal)
 
 void CalendarSetup::Ok()
 {
-    if (CCalendarImage* calendar = m_host ? m_host->SelectedCalendar() : nullptr) {
-        m_host->PushUndo();
-        calendar->BuildCells(0);
-        m_host->RedrawPage();
-    }
+    rebuildSelected(true);
     Env().m_formatDialogLive = 0;
 }
 
@@ -288,10 +277,7 @@ void CalendarSetup::Cancel()
             if (m_applied[k])
                 p.changed[k] = 1;
         }
-        if (CCalendarImage* calendar = m_host ? m_host->SelectedCalendar() : nullptr) {
-            calendar->BuildCells(0);
-            m_host->RedrawPage();
-        }
+        rebuildSelected(false);
     }
     env.m_formatDialogLive = 0;
 }
@@ -300,10 +286,6 @@ void CalendarSetup::ResetToDefaults()
 {
     CEnvParam& env = Env();
     env.ResetCalendarParams();
-    if (CCalendarImage* calendar = m_host ? m_host->SelectedCalendar() : nullptr) {
-        m_host->PushUndo();
-        calendar->BuildCells(0);
-        m_host->RedrawPage();
-    }
+    rebuildSelected(true);
     env.m_formatDialogLive = 0;
 }

@@ -85,6 +85,12 @@ private:
     // calendar and marks the environment's live change.
     void liveRebuild();
     void flag(int k);
+    // Builds the selected calendar's cells anew and redraws the page, after
+    // an undo step when asked.
+    void rebuildSelected(bool undoStep);
+    void toggle(std::array<int32_t, 4>& values, TextPart part, int firstFlag);
+    // The area's style in the block, made when it has none.
+    CFontstyle& areaStyle(int area);
 
     CalendarSetupHost* m_host;
     tagCALENDARPARAM m_saved;

@@ -97,6 +97,37 @@ TEST_F(CalendarSetupRules, ListsNumbersAndTypedSizes)
     EXPECT_EQ(calendar->m_areaStyle[1].m_transparency, 40);
 }
 
+TEST_F(CalendarSetupRules, EachListSetsItsFieldAndFlagsWhatItChanges)
+{
+    struct Case {
+        CalendarSetup::List list;
+        int32_t tagCALENDARPARAM::*field;
+        std::vector<int> flags;
+    };
+    const Case cases[] = {
+        {CalendarSetup::MonthNames, &tagCALENDARPARAM::monthNameStyle, {21}},
+        {CalendarSetup::WeekdayNames, &tagCALENDARPARAM::weekdayNameStyle, {20}},
+        {CalendarSetup::SixthWeek, &tagCALENDARPARAM::sixthWeekMode, {19, 22}},
+        {CalendarSetup::GridStyle, &tagCALENDARPARAM::gridStyle, {24}},
+        {CalendarSetup::DayNumberAlign, &tagCALENDARPARAM::dayNumberAlign, {19}},
+        {CalendarSetup::LunarAlign, &tagCALENDARPARAM::lunarAlign, {19}},
+        {CalendarSetup::VerticalAlign, &tagCALENDARPARAM::dayVerticalAlign, {19}},
+    };
+    host.calendar = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.list));
+        Block().changed.fill(0);
+        setup.SelectListEntry(c.list, 2);
+        EXPECT_EQ(Block().*c.field, 2);
+        std::vector<int> flagged;
+        for (size_t k = 0; k < Block().changed.size(); ++k) {
+            if (Block().changed[k])
+                flagged.push_back(int(k));
+        }
+        EXPECT_EQ(flagged, c.flags);
+    }
+}
+
 TEST_F(CalendarSetupRules, ArrangementSwitchesWithoutACalendar)
 {
     host.calendar = nullptr; // the changes stay in the block, flagged
