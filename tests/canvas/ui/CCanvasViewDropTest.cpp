@@ -1,7 +1,5 @@
-#include "canvas/ui/CCanvasView.h"
-#include "tests/canvas/CanvasFixtures.h"
+#include "CanvasViewFixture.h"
 
-#include "document/CFolvexDoc.h"
 #include "document/CurrentWorkingStorage.h"
 #include "document/LibraryDragText.h"
 #include "platform/NamedStorage.h"
@@ -20,20 +18,10 @@ namespace {
 
 // The real canvas window on the wide album's empty slot 1 (an 800 x 400
 // page), with a working storage for dropped photos.
-struct DropViewFixture {
-    DropViewFixture() : storage(platform::NamedStorage::CreateTemporary()), scope(storage.get())
-    {
-        ResetEnvironment();
-        Env().m_pDocument = &doc;
-        doc.m_state = CFolvexDoc::StateReady;
-        album = WideAlbum();
-        view = std::make_unique<CCanvasView>(&host, nullptr, &clock);
-        view->resize(804, 427);
-        view->show();
-        view->ShowAlbumPage(*album, 1);
-        QCoreApplication::processEvents();
-    }
-    ~DropViewFixture() { Env().m_pDocument = nullptr; }
+struct DropViewFixture : CanvasViewFixture {
+    DropViewFixture() : storage(platform::NamedStorage::CreateTemporary()), scope(storage.get()) { ShowSlot1(); }
+    // The window goes while its working storage is still there.
+    ~DropViewFixture() { view.reset(); }
     QString Picture(const QString& name)
     {
         QImage image(300, 200, QImage::Format_RGB32);
@@ -66,11 +54,6 @@ struct DropViewFixture {
     QDir dir{folder.path()};
     std::unique_ptr<platform::NamedStorage> storage;
     ScopedWorkingStorage scope;
-    CFolvexDoc doc;
-    std::unique_ptr<CAlbumData> album;
-    RecordingHost host;
-    ManualClock clock;
-    std::unique_ptr<CCanvasView> view;
 };
 
 TEST(CanvasViewDrop, APhotoFromAFileManagerLandsOnThePage)

@@ -1,9 +1,7 @@
-#include "canvas/ui/CCanvasView.h"
-#include "tests/canvas/CanvasFixtures.h"
+#include "CanvasViewFixture.h"
 #include "tests/document/AlbumFixtures.h"
 
 #include "document/CCanvasUndo.h"
-#include "document/CFolvexDoc.h"
 #include "document/CurrentWorkingStorage.h"
 #include "elements/composite/CCartoonElement.h"
 #include "elements/composite/CCartoonImage.h"
@@ -31,13 +29,9 @@ namespace {
 
 // The real canvas window showing the wide album's slot 1, which holds a red
 // photo at (100, 100) 200 x 100 on its 800 x 400 page.
-struct ViewFixture {
+struct ViewFixture : CanvasViewFixture {
     ViewFixture()
     {
-        ResetEnvironment();
-        Env().m_pDocument = &doc;
-        doc.m_state = CFolvexDoc::StateReady;
-        album = WideAlbum();
         const QString path = dir.path() + "/red.jpg";
         doctest::WriteFile(path, doctest::JpegBytes(Qt::red, 64, 32));
         auto photo = doctest::Photo(platform::LocalPathToStored(path), kImageFromFile);
@@ -57,22 +51,11 @@ struct ViewFixture {
         auto ring = CAlbumData::MakeRing();
         ring->back() = std::move(page);
         album->SetPageSlot(1, std::move(ring));
-
-        view = std::make_unique<CCanvasView>(&host, nullptr, &clock);
-        view->resize(804, 427);
-        view->show();
-        view->ShowAlbumPage(*album, 1);
-        QCoreApplication::processEvents();
+        ShowSlot1();
     }
-    ~ViewFixture() { Env().m_pDocument = nullptr; }
     QImage Shot() { return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
     QTemporaryDir dir;
-    CFolvexDoc doc;
-    std::unique_ptr<CAlbumData> album;
-    RecordingHost host;
-    ManualClock clock;
-    std::unique_ptr<CCanvasView> view;
 };
 
 TEST(CanvasView, ShowsThePageAndSelectsByClicking)
