@@ -28,10 +28,7 @@ struct MenuFixture : MouseFixture {
     }
     int Select(std::unique_ptr<CRendImage> e)
     {
-        const int i = Add(std::move(e));
-        controller->m_selected = i;
-        controller->m_multiSelection = {uint32_t(i)};
-        return i;
+        return AddSelected(std::move(e));
     }
     PopupMenu MenuAt(double x, double y) { return controller->ContextMenu(At(x, y)); }
     static bool Enabled(const PopupMenu& m, int id)

@@ -135,6 +135,14 @@ struct CanvasFixture {
         controller->m_zOrder.push_back(uint32_t(index));
         return index;
     }
+    // Adds the element on top as the one selected element.
+    int AddSelected(std::unique_ptr<CRendImage> e)
+    {
+        const int index = Add(std::move(e));
+        controller->m_selected = index;
+        controller->m_multiSelection = {uint32_t(index)};
+        return index;
+    }
     RecordingHost host;
     ManualClock clock;
     std::unique_ptr<CAlbumData> album;

@@ -2,6 +2,7 @@
 #include "tests/document/AlbumFixtures.h"
 #include "tests/library/PageTemplateTestSupport.h"
 #include "tests/shell/DocumentFakes.h"
+#include "tests/shell/ProgramStart.h"
 
 #include "canvas/CanvasController.h"
 #include "canvas/ui/CCanvasView.h"
@@ -48,10 +49,7 @@ class AlbumRoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Env().ResetToConstructed();
-        doctest::ForgetRecoveryList();
-        Env().m_pLibraryServices = &library;
-        Env().m_chooseAlbumTypeAtStart = 0;
+        shelltest::PrepareProgramStart(library);
         ASSERT_TRUE(app.InitInstance({}, false));
         view = app.View();
         frame = app.MainFrame();

@@ -56,9 +56,7 @@ struct ExchangeFixture : CanvasFixture {
 TEST(CanvasExchangeCommands, CopyAndPasteGoThroughTheClipboard)
 {
     ExchangeFixture f;
-    const int i = f.Add(Element(kElementShape, 100, 100, 60, 60));
-    f.controller->m_selected = i;
-    f.controller->m_multiSelection = {uint32_t(i)};
+    f.AddSelected(Element(kElementShape, 100, 100, 60, 60));
     EXPECT_TRUE(f.commands.OnCommand(CANVAS_COPY));
     EXPECT_TRUE(ElementClipboard::HasElements());
     EXPECT_TRUE(f.commands.OnCommand(CANVAS_PASTE));

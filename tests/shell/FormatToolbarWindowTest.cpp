@@ -1,6 +1,7 @@
 #include "MessageRecorder.h"
 #include "tests/elements/text/ArtfontTestUtil.h"
 #include "tests/shell/DocumentFakes.h"
+#include "tests/shell/ProgramStart.h"
 
 #include "canvas/CanvasController.h"
 #include "canvas/ui/CCanvasView.h"
@@ -39,9 +40,7 @@ class FormatToolbarWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Env().ResetToConstructed();
-        Env().m_pLibraryServices = &library;
-        Env().m_chooseAlbumTypeAtStart = 0;
+        shelltest::PrepareProgramStart(library);
         Env().m_interfaceStyle = 0;
         ASSERT_TRUE(app.InitInstance({}, false));
         view = app.View();

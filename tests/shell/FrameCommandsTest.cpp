@@ -1,4 +1,5 @@
 #include "tests/canvas/CanvasFixtures.h"
+#include "tests/shell/RecordingHosts.h"
 #include "tests/support/ArchiveBytes.h"
 
 #include "document/CEnvParam.h"
@@ -24,10 +25,9 @@ using namespace canvastest;
 namespace {
 
 // The windows around the frame's handlers, recording what they are asked.
-class RecordingFrameHost : public FrameCommandHost {
+class RecordingFrameHost : public FrameCommandHost, public shelltest::CallRecorder {
 public:
     CanvasController* canvas = nullptr;
-    std::vector<std::string> calls;
     std::map<int, int> comboSelection;
     std::map<int, int> comboCount;
     QString comboText;
@@ -37,7 +37,6 @@ public:
     std::optional<std::array<double, 4>> solidAngles;
     int listKind = 1;
 
-    void log(const std::string& s) { calls.push_back(s); }
     CanvasController* Canvas() override { return canvas; }
     void CanvasCommand(int id) override { log("canvas " + std::to_string(id)); }
     void SetCanvasZoom(int k) override
@@ -90,13 +89,6 @@ public:
     bool ShowHtmlPage(const QString&) override { return false; }
     void ShowWebTemplatePage() override { log("web template page"); }
     void Report(const QString& message) override { log("report " + message.toStdString()); }
-
-    std::vector<std::string> Take()
-    {
-        std::vector<std::string> out;
-        out.swap(calls);
-        return out;
-    }
 };
 
 class FrameCommandsTest : public ::testing::Test {
@@ -105,10 +97,7 @@ protected:
     // A selected element of the kind.
     CRendImage& Select(int kind)
     {
-        const int i = f.Add(Element(kind, 10, 10, 100, 50));
-        f.controller->m_selected = i;
-        f.controller->m_multiSelection = {uint32_t(i)};
-        return *f.controller->m_elements[std::size_t(i)];
+        return *f.controller->m_elements[std::size_t(f.AddSelected(Element(kind, 10, 10, 100, 50)))];
     }
     CanvasFixture f;
     RecordingFrameHost host;
@@ -510,9 +499,7 @@ TEST_F(FrameCommandsTest, CalendarSettingsRebuildTheSelectedCalendar)
     p.month = 2;
     p.year = 2026;
     calendar->BuildCells(1);
-    const int i = f.Add(std::move(calendar));
-    f.controller->m_selected = i;
-    f.controller->m_multiSelection = {uint32_t(i)};
+    f.AddSelected(std::move(calendar));
 
     commands.Run(ID_MONTHNAME_CHINESE, -1);
     EXPECT_EQ(p.monthNameStyle, 2);

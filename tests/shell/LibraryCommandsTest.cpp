@@ -1,6 +1,7 @@
 #include "tests/canvas/CanvasFixtures.h"
 
 #include "MessageRecorder.h"
+#include "tests/shell/RecordingHosts.h"
 
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
@@ -20,11 +21,8 @@ using namespace canvastest;
 namespace {
 
 // The main view around the library commands, recording what they ask of it.
-class RecordingLibraryHost : public LibraryCommandHost {
+class RecordingLibraryHost : public shelltest::RecordingViewBase<LibraryCommandHost> {
 public:
-    CanvasController* canvas = nullptr;
-    CFolvexDoc* document = nullptr;
-    std::vector<std::string> calls;
     int listKind = 1;
     int zone = 2;
     std::vector<int> menuAnswers;
@@ -37,9 +35,6 @@ public:
         bool deletable = false, reset = false;
     } listed;
 
-    void log(const std::string& s) { calls.push_back(s); }
-    CanvasController* Controller() const override { return canvas; }
-    CFolvexDoc* Document() const override { return document; }
     int ListKind() const override { return listKind; }
     void SetListKind(int kind) override { listKind = kind; }
     void ListFolder(int kind, int category, const QString& folder, bool deletable, bool reset) override
@@ -239,9 +234,7 @@ TEST_F(LibraryCommandsTest, DeleteButtonAndMenu)
     auto photo = Element(kElementPhoto, 0, 0, 50, 50);
     photo->m_styles.push_back(std::make_unique<CFontstyle>());
     photo->m_styles[0]->m_shadowOn = 1;
-    const int i = f.Add(std::move(photo));
-    f.controller->m_selected = i;
-    f.controller->m_multiSelection = {uint32_t(i)};
+    const int i = f.AddSelected(std::move(photo));
     host.zone = 1;
     commands.Run(136);
     EXPECT_EQ(host.Take(), std::vector<std::string>{"canvas 135"});

@@ -2,6 +2,7 @@
 #include "tests/document/AlbumFixtures.h"
 #include "tests/library/PageTemplateTestSupport.h"
 #include "tests/shell/DocumentFakes.h"
+#include "tests/shell/ProgramStart.h"
 
 #include "canvas/ui/CCanvasView.h"
 #include "document/CFolvexDoc.h"
@@ -35,10 +36,7 @@ class LibraryPane : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Env().ResetToConstructed();
-        doctest::ForgetRecoveryList();
-        Env().m_pLibraryServices = &library;
-        Env().m_chooseAlbumTypeAtStart = 0;
+        shelltest::PrepareProgramStart(library);
         doctest::WriteFile(start.filePath(QStringLiteral("first.jpg")), doctest::JpegBytes(Qt::red, 300, 200));
         Env().m_folders[0] = platform::LocalPathToStored(start.path());
         ASSERT_TRUE(app.InitInstance({}, false));

@@ -2,6 +2,7 @@
 #include "MessageRecorder.h"
 #include "tests/document/AlbumFixtures.h"
 #include "tests/shell/DocumentFakes.h"
+#include "tests/shell/ProgramStart.h"
 
 #include "library/LibraryFolders.h"
 #include "shell/CFolvexApp.h"
@@ -150,10 +151,7 @@ class SampleInstall : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Env().ResetToConstructed();
-        doctest::ForgetRecoveryList();
-        Env().m_pLibraryServices = &library;
-        Env().m_chooseAlbumTypeAtStart = 0;
+        shelltest::PrepareProgramStart(library);
         ASSERT_TRUE(app.InitInstance({}, false));
         view = app.View();
     }

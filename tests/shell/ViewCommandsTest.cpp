@@ -1,4 +1,5 @@
 #include "tests/canvas/CanvasFixtures.h"
+#include "tests/shell/RecordingHosts.h"
 
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
@@ -136,20 +137,14 @@ TEST(ViewMenusTest, ThreeDItemsSetValuesInsteadOfTheirNamesakes)
 }
 
 // The main view around its commands, recording what they ask of it.
-class RecordingViewHost : public ViewCommandHost {
+class RecordingViewHost : public shelltest::RecordingViewBase<ViewCommandHost> {
 public:
-    CanvasController* canvas = nullptr;
-    CFolvexDoc* document = nullptr;
-    std::vector<std::string> calls;
     int zone = 1;
     int menuAnswer = 0;
     std::vector<Menu> menus;
     std::vector<QPoint> menuPlaces;
     int listKind = 1;
 
-    void log(const std::string& s) { calls.push_back(s); }
-    CanvasController* Controller() const override { return canvas; }
-    CFolvexDoc* Document() const override { return document; }
     void CanvasCommand(int id) override { log("canvas " + std::to_string(id)); }
     void PaneCommand(int id) override { log("pane " + std::to_string(id)); }
     void ViewCommand(int id) override { log("view " + std::to_string(id)); }
@@ -183,12 +178,6 @@ public:
     int ListKind() const override { return listKind; }
     void SetListKind(int kind) override { listKind = kind; }
     void RebuildList() override { log("rebuild list"); }
-    std::vector<std::string> Take()
-    {
-        std::vector<std::string> out;
-        out.swap(calls);
-        return out;
-    }
 };
 
 class ViewCommandsTest : public ::testing::Test {
@@ -196,10 +185,7 @@ protected:
     void SetUp() override { host.canvas = f.controller.get(); }
     CRendImage& Select(std::unique_ptr<CRendImage> e)
     {
-        const int i = f.Add(std::move(e));
-        f.controller->m_selected = i;
-        f.controller->m_multiSelection = {uint32_t(i)};
-        return *f.controller->m_elements[std::size_t(i)];
+        return *f.controller->m_elements[std::size_t(f.AddSelected(std::move(e)))];
     }
     CanvasFixture f;
     RecordingViewHost host;
