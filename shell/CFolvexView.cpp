@@ -950,13 +950,15 @@ void CFolvexView::refreshInterfaceColour()
             b->update();
         }
     }
-    for (auto* tab : m_verticalTabs) {
-        tab->m_faceColour = colour;
-        tab->update();
-    }
-    for (auto* tab : m_horizontalTabs) {
-        tab->m_faceColour = colour;
-        tab->update();
+    // Only on a change: this runs from the view's paint, and a repaint of a
+    // tab repaints the view beneath it, so an unconditional update never idles.
+    for (const auto& tabs : {m_verticalTabs, m_horizontalTabs}) {
+        for (auto* tab : tabs) {
+            if (tab->m_faceColour != colour) {
+                tab->m_faceColour = colour;
+                tab->update();
+            }
+        }
     }
 }
 

@@ -553,3 +553,23 @@ TEST_F(AlbumRoad, PageInitialisationAndAutosaveWaitForTheAlbumFileWork)
         QTest::qWait(10);
     EXPECT_EQ(doc->m_state, CFolvexDoc::StateReady);
 }
+
+// An idle window paints nothing: the view's paint must not ask for another.
+TEST_F(AlbumRoad, AnIdleWindowStopsPainting)
+{
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    QTest::qWait(200);
+    view->installEventFilter(&counter);
+    QTest::qWait(300);
+    view->removeEventFilter(&counter);
+    EXPECT_EQ(counter.paints, 0);
+}
