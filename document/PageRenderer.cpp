@@ -471,6 +471,9 @@ QImage PageRenderer::RenderPage(PageContent& page, const ScreenRenderOptions& op
 QImage PageRenderer::RenderPageBitmap(PageContent& source, const OutputRenderOptions& o)
 {
     OutputRenderingScope outputRendering;
+    // Output pages may render side by side: each holds a core, so that
+    // helpers decode for them only where a core is free.
+    const CoreClaim core;
     const float pw = source.Width(), ph = source.Height();
     if (!(pw > 0 && ph > 0))
         return {};

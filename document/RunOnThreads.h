@@ -3,12 +3,30 @@
 #include <cstddef>
 #include <functional>
 
-// The cores this process may run on (its CPU affinity: taskset, cpusets),
-// at least one.
+// The cores the calling thread may run on (its CPU affinity: taskset,
+// cpusets), at least one.
 size_t UsableCores();
 
-// Runs job(i) for every i in [0, count) on up to one thread per usable core
-// not already working for another call (the calling thread waits for them).
-// Returns false, having run nothing, when fewer than two threads would work:
-// the caller then runs the jobs itself.
+// Runs job(i) for every i in [0, count) on the calling thread and on the
+// process's helper threads, one helper per core that no other work holds
+// (callers of RunOnThreads, helpers running a job, CoreClaim holders). A
+// helper that finds a core freed later, say by a page finished beside this
+// one, takes the jobs not started yet. Returns once every job has run; an
+// exception thrown by a job is thrown again here, after the others ran.
+// Returns false, having run nothing, for fewer than two jobs or a caller
+// pinned to one core: the caller then runs the jobs itself.
 bool RunOnThreads(size_t count, const std::function<void(size_t)>& job);
+
+// Counts the calling thread as holding a core while it lives, so that
+// helpers do not take that core for other callers' jobs. Pages rendered
+// side by side each hold one. Nested claims on one thread count once.
+class CoreClaim {
+public:
+    CoreClaim();
+    ~CoreClaim();
+    CoreClaim(const CoreClaim&) = delete;
+    CoreClaim& operator=(const CoreClaim&) = delete;
+};
+
+// Cores held now in the whole process (for tests and benchmarks).
+size_t CoresHeld();

@@ -22,6 +22,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
@@ -30,6 +31,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -337,13 +339,22 @@ struct OnePage {
     double cpuSeconds = 0;
 };
 
-// One page rendered and encoded on one core: a thread pinned to the core it
-// starts on (the page's own parallel work then stays on it too), the median
-// of three pages after one to warm up.
+// One page rendered and encoded on one core, the median of three pages after
+// one to warm up. Qt's raster engine spreads big fills and scales over its
+// global thread pool, unless it is called from one of that pool's threads,
+// and a new thread keeps the cores of the thread that starts it. So the page
+// runs as a task of that pool, pinned to the core it starts on and unpinned
+// afterwards: its fills stay on the core, and no thread the pool starts later
+// stays pinned to it (the pool, made on the main thread, keeps a thread for
+// every core).
 OnePage OnePageOnOneCore(const OutputPage& page)
 {
     OnePage one;
-    std::thread pinned([&] {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    std::promise<void> done;
+    pool->start([&] {
+        cpu_set_t all;
+        sched_getaffinity(0, sizeof(all), &all);
         cpu_set_t core;
         CPU_ZERO(&core);
         CPU_SET(sched_getcpu(), &core);
@@ -359,8 +370,10 @@ OnePage OnePageOnOneCore(const OutputPage& page)
         }
         std::sort(times.begin(), times.end());
         one = {times[1].first, times[1].second};
+        sched_setaffinity(0, sizeof(all), &all);
+        done.set_value();
     });
-    pinned.join();
+    done.get_future().wait();
     return one;
 }
 
