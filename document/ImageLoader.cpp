@@ -18,6 +18,30 @@
 
 #include <mutex>
 
+namespace {
+
+constexpr int kNoStatedResolution = 1;
+
+// Readers that decode into the picture they are given when its size and
+// format are theirs, leaving its resolution unless the file states one.
+bool fillsInPlace(const QByteArray& format)
+{
+    return format == "jpeg" || format == "png" || format == "bmp" || format == "tiff";
+}
+
+// A picture made by the reader itself (formats without a resolution) has
+// Qt's default, which is the screen's.
+void takeUnstatedResolution(QImage& image, bool filledInPlace)
+{
+    const int qtDefault = filledInPlace ? kNoStatedResolution : QImage(1, 1, QImage::Format_RGB32).dotsPerMeterX();
+    if (image.dotsPerMeterX() == qtDefault || image.dotsPerMeterY() == qtDefault) {
+        image.setDotsPerMeterX(kUnstatedPictureDotsPerMeter);
+        image.setDotsPerMeterY(kUnstatedPictureDotsPerMeter);
+    }
+}
+
+} // namespace
+
 QImage DecodePicture(QIODevice& device, QByteArray* format)
 {
     DecodeOptions options;
@@ -46,10 +70,24 @@ QImage DecodePicture(QIODevice& device, const DecodeOptions& options)
     // A photo decodes into a pooled buffer (the JPEG reader fills a picture
     // of its size and format in place; others make their own).
     QImage image;
-    if (detected == "jpeg" && decoded.isValid() && reader.imageFormat() != QImage::Format_Invalid)
-        image = PictureBufferPool::Instance().NewImage(decoded.width(), decoded.height(), reader.imageFormat());
+    const QImage::Format format = reader.imageFormat();
+    if (decoded.isValid() && format != QImage::Format_Invalid) {
+        if (detected == "jpeg")
+            image = PictureBufferPool::Instance().NewImage(decoded.width(), decoded.height(), format);
+        else if (fillsInPlace(detected))
+            image = QImage(decoded, format);
+    }
+    // Qt's readers set only a resolution the file states; the mark left
+    // shows that it stated none.
+    const uchar* given = image.constBits();
+    if (given) {
+        image.setDotsPerMeterX(kNoStatedResolution);
+        image.setDotsPerMeterY(kNoStatedResolution);
+    }
     if (!reader.read(&image))
         image = QImage();
+    else
+        takeUnstatedResolution(image, image.constBits() == given);
     if (options.format)
         *options.format = image.isNull() ? QByteArray() : detected;
     if (options.fullSize)

@@ -17,6 +17,10 @@ class NamedStorage;
 // Decoding of the pictures that references and photos name. Pictures are
 // decoded as stored (no EXIF turn: the element's orientation code does that).
 // A null image stands for "no picture": nothing opened or nothing decoded.
+// A file that states no resolution gives a picture of 96 dpi (the
+// resolution the program assumes for screens), whatever the display is.
+
+constexpr int kUnstatedPictureDotsPerMeter = 3780;
 
 QImage DecodePicture(QIODevice& device, QByteArray* format = nullptr);
 QImage DecodePictureFile(const QString& path, QByteArray* format = nullptr);

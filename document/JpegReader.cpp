@@ -1,5 +1,6 @@
 #include "document/JpegReader.h"
 
+#include "document/ImageLoader.h"
 #include "document/JpegErrorExit.h"
 #include "document/PictureBufferPool.h"
 
@@ -139,6 +140,10 @@ bool decode(Decoder& d, int reduction, QSize& fullSize)
     } else if (info.density_unit == 2) {
         d.image.setDotsPerMeterX(int(100. * info.X_density));
         d.image.setDotsPerMeterY(int(100. * info.Y_density));
+    } else {
+        // Density without a unit is only an aspect ratio.
+        d.image.setDotsPerMeterX(kUnstatedPictureDotsPerMeter);
+        d.image.setDotsPerMeterY(kUnstatedPictureDotsPerMeter);
     }
     jpeg_destroy_decompress(&info);
     return clean;

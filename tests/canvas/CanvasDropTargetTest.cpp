@@ -14,12 +14,15 @@
 #include "tests/support/MessageRecorder.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QMimeData>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +138,111 @@ TEST(CanvasDrop, APhotoIsSizedByItsResolution)
     f.controller->m_resolutionIndex = 3;
     ASSERT_TRUE(f.Drop(path, 1, {100, 100}));
     EXPECT_NEAR(f.Last().m_frameWidth, 101.6, 1e-3);
+}
+
+namespace {
+
+// Picture files as other programs write them: with or without a stated
+// resolution.
+QByteArray encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&out, format));
+    return bytes;
+}
+
+QByteArray withoutPngChunk(const QByteArray& png, const QByteArray& type)
+{
+    QByteArray kept = png.left(8);
+    for (qsizetype at = 8; at + 8 <= png.size();) {
+        const qsizetype length = qFromBigEndian<quint32>(png.constData() + at);
+        if (png.mid(at + 4, 4) != type)
+            kept += png.mid(at, length + 12);
+        at += length + 12;
+    }
+    return kept;
+}
+
+QImage photoAt(double dpi, QImage::Format format = QImage::Format_RGB32)
+{
+    QImage image(400, 300, format);
+    image.fill(Qt::darkGreen);
+    image.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+    image.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+    return image;
+}
+
+// Runs the calling test again in a copy of this program whose screen is
+// 72 dpi; true inside that copy.
+bool OnA72DpiScreen()
+{
+    if (qEnvironmentVariable("VELMORA_SCREEN_DPI_RUN") == "72")
+        return true;
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_FONT_DPI", "72");
+    environment.insert("VELMORA_SCREEN_DPI_RUN", "72");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    EXPECT_TRUE(child.waitForFinished(120000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    return false;
+}
+
+} // namespace
+
+TEST(CanvasDrop, APhotoWhoseFileStatesNoResolutionComesInAt96DpiWhateverTheScreen)
+{
+    if (!OnA72DpiScreen())
+        return;
+    ASSERT_EQ(QImage(1, 1, QImage::Format_RGB32).dotsPerMeterX(), 2835) << "Qt's default is the screen's 72 dpi";
+
+    QByteArray jpegNoUnit = encoded(photoAt(300), "JPG");
+    ASSERT_EQ(jpegNoUnit.mid(6, 5), QByteArray("JFIF\0", 5));
+    jpegNoUnit[13] = 0; // density as an aspect ratio only
+    QByteArray greyJpegNoUnit = encoded(photoAt(300, QImage::Format_Grayscale8), "JPG");
+    greyJpegNoUnit[13] = 0;
+    QByteArray bmpNoResolution = encoded(photoAt(300), "BMP");
+    for (int at : {38, 42})
+        qToLittleEndian<quint32>(0, bmpNoResolution.data() + at);
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        double dpi;
+    };
+    const Case cases[] = {
+        {"a.png", withoutPngChunk(encoded(photoAt(300), "PNG"), "pHYs"), 96},
+        {"b.jpg", jpegNoUnit, 96},
+        {"c.jpg", greyJpegNoUnit, 96},
+        {"d.bmp", bmpNoResolution, 96},
+        {"e.ico", encoded(photoAt(300, QImage::Format_ARGB32).scaled(200, 150), "ICO"), 96},
+        {"f.png", encoded(photoAt(72), "PNG"), 72},
+        {"g.jpg", encoded(photoAt(72), "JPG"), 72},
+        {"h.png", encoded(photoAt(150), "PNG"), 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DropFixture f;
+        QFile file(f.files.filePath(c.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        const QImage decoded(file.fileName());
+        ASSERT_FALSE(decoded.isNull());
+        ASSERT_TRUE(f.Drop(file.fileName(), 1, {10, 10}));
+        // Two page units a millimetre (stated resolutions are rounded).
+        EXPECT_NEAR(f.Last().m_frameWidth, decoded.width() * 25.4 / c.dpi * 2, 0.1);
+        EXPECT_NEAR(f.Last().m_frameHeight, decoded.height() * 25.4 / c.dpi * 2, 0.1);
+    }
 }
 
 TEST(CanvasDrop, ATinyPhotoAsksWhetherToComeInAtLowResolution)
