@@ -2,12 +2,14 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -93,8 +95,71 @@ void ChooserDialog::ShowFolder(const QString& folder)
         m_tree->setCurrentIndex(index);
         m_tree->scrollTo(index);
         m_folder.clear();
+        followStartFolder(index);
     }
     FillFileList(folder);
+}
+
+void ChooserDialog::followStartFolder(const QModelIndex& index)
+{
+    // The model lists the branches above the folder later, on its own
+    // thread: what comes in above the folder would push it out of sight.
+    // The tree follows it until those listings are in or the user turns
+    // to the tree.
+    for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
+        m_loadingAbove.insert(m_model->filePath(above));
+    if (m_loadingAbove.isEmpty())
+        return;
+    m_startFolder = index;
+    m_rescroll.setSingleShot(true);
+    m_rescroll.setInterval(0);
+    m_following = {
+        connect(&m_rescroll, &QTimer::timeout, this,
+                [this] {
+                    if (!m_startFolder.isValid() || m_tree->currentIndex() != m_startFolder) {
+                        stopFollowing();
+                        return;
+                    }
+                    m_tree->scrollTo(m_startFolder);
+                    if (m_loadingAbove.isEmpty())
+                        stopFollowing();
+                }),
+        connect(m_model, &QFileSystemModel::directoryLoaded, this,
+                [this](const QString& path) {
+                    m_loadingAbove.remove(QDir::cleanPath(path));
+                    m_rescroll.start();
+                }),
+        connect(m_model, &QAbstractItemModel::rowsInserted, &m_rescroll, qOverload<>(&QTimer::start)),
+        connect(m_model, &QAbstractItemModel::layoutChanged, &m_rescroll, qOverload<>(&QTimer::start)),
+    };
+    for (QObject* part : std::initializer_list<QObject*>{m_tree, m_tree->viewport(), m_tree->verticalScrollBar()})
+        part->installEventFilter(this);
+}
+
+void ChooserDialog::stopFollowing()
+{
+    for (const QMetaObject::Connection& c : m_following)
+        disconnect(c);
+    m_following.clear();
+    m_rescroll.stop();
+    m_loadingAbove.clear();
+    m_startFolder = QPersistentModelIndex();
+    for (QObject* part : std::initializer_list<QObject*>{m_tree, m_tree->viewport(), m_tree->verticalScrollBar()})
+        part->removeEventFilter(this);
+}
+
+bool ChooserDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+        stopFollowing();
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ChooserDialog::FillFileList(const QString& folder)

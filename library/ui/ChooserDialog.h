@@ -3,7 +3,11 @@
 #include "library/ChooserThumbnails.h"
 
 #include <QDialog>
+#include <QList>
+#include <QPersistentModelIndex>
+#include <QSet>
 #include <QStringList>
+#include <QTimer>
 
 class QFileSystemModel;
 class QHBoxLayout;
@@ -53,6 +57,9 @@ protected:
 
 private:
     void onThumbnail(int generation, int item, const QImage& picture);
+    void followStartFolder(const QModelIndex& index);
+    void stopFollowing();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     ChooserThumbnails m_worker;
     QFileSystemModel* m_model = nullptr;
@@ -61,4 +68,10 @@ private:
     QString m_folder;
     QStringList m_files;
     int m_loaded = 0;
+    // The start folder, kept in sight while the folders above it whose
+    // listing has not come in yet load.
+    QPersistentModelIndex m_startFolder;
+    QSet<QString> m_loadingAbove;
+    QTimer m_rescroll;
+    QList<QMetaObject::Connection> m_following;
 };

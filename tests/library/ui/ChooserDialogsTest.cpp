@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using velmora::test::MessageRecorder;
 
 namespace {
@@ -119,6 +121,35 @@ TEST(ChooserDialogs, TheBackgroundChooserNeedsAClickedPictureAndGivesItsPosition
     EXPECT_EQ(dialog.m_folder, QDir::cleanPath(other.path()));
     // The background chooser keeps its cache in the folder.
     EXPECT_TRUE(QFile::exists(other.filePath("albumthumb.db")));
+}
+
+// The start folder's branch is listed by the model after the dialog opened:
+// the folders that come in above it must not push it out of sight.
+TEST(ChooserDialogs, TheStartFolderStaysSelectedAndInSightWhenItsBranchLoadsLate)
+{
+    QTemporaryDir parent;
+    QDir folders(parent.path());
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(folders.mkdir(QStringLiteral("a%1").arg(i, 3, 10, QLatin1Char('0'))));
+    ASSERT_TRUE(folders.mkdir("start"));
+    const QString start = folders.filePath("start");
+    std::unique_ptr<ChooserDialog> dialogs[] = {std::make_unique<CDirSelectDlg>(start, 1),
+                                                std::make_unique<CBackgrndDlg>(1, start)};
+    for (const std::unique_ptr<ChooserDialog>& dialog : dialogs) {
+        SCOPED_TRACE(dialog->windowTitle().toStdString());
+        dialog->show();
+        QTreeView* tree = dialog->Tree();
+        auto* model = qobject_cast<QFileSystemModel*>(tree->model());
+        const QModelIndex branch = model->index(parent.path());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(branch) == 301; }, 20000)) << "the branch loaded";
+        const auto inSight = [&] {
+            const QRect row = tree->visualRect(tree->currentIndex());
+            return row.isValid() && tree->viewport()->rect().contains(row.center());
+        };
+        EXPECT_TRUE(QTest::qWaitFor(inSight, 5000));
+        EXPECT_EQ(model->filePath(tree->currentIndex()), QDir::cleanPath(start));
+        EXPECT_EQ(dialog->Folder(), QDir::cleanPath(start));
+    }
 }
 
 } // namespace
