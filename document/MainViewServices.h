@@ -20,6 +20,9 @@ enum ViewMessage : int {
 // start typing in it, instead of applying the style.
 constexpr int kApplyFollowPath = 14;
 constexpr int kApplyStartTyping = 3000;
+// A flag of the second word: the element's inverted clip ends in the same
+// undo step as the new outline.
+constexpr int kApplyEndsInvertedClip = 0x10000;
 
 // What the document model and the format controls use of the main view. The
 // main view implements it and sets CEnvParam::m_pMainViewServices when it is

@@ -7,6 +7,7 @@
 #include "document/CRendImage.h"
 #include "document/CalendarCellSource.h"
 #include "document/JpegWriter.h"
+#include "document/MainViewServices.h"
 #include "document/RecentColors.h"
 #include "elements/composite/CCalendarImage.h"
 #include "elements/outlines/CFontElement.h"
@@ -596,10 +597,9 @@ void FrameCommands::cropShape(int paletteIndex)
                 canvas->m_toolMode = TM_CLIP_SHAPE1 + paletteIndex;
         } else {
             env.m_artShapeId = paletteIndex + 696;
-            // The rectangle also ends an inverted clip.
-            if (paletteIndex == 4)
-                e->m_clipCombineMode = 0;
-            m_host.PostApplyFormat(env.m_artShapeId, 0);
+            // The rectangle also ends an inverted clip, after the step that
+            // undo goes back to is taken.
+            m_host.PostApplyFormat(env.m_artShapeId, paletteIndex == 4 ? kApplyEndsInvertedClip : 0);
         }
     }
     m_host.ClearGallerySelection(IDC_PHOTOCLIP);

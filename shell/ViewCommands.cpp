@@ -23,6 +23,10 @@ void ViewCommands::ApplyFormat(int shapeId, int mode)
     CRendImage& e = *canvas->m_elements[std::size_t(canvas->m_selected)];
     if (!Env().m_formatDialogLive)
         canvas->PushUndo(true);
+    if (mode & kApplyEndsInvertedClip) {
+        e.m_clipCombineMode = 0;
+        mode &= ~kApplyEndsInvertedClip;
+    }
     switch (e.m_kind) {
     case kElementArtFont:
         e.m_enteredPoints.clear();

@@ -5,11 +5,12 @@
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
 #include "document/CFontstyle.h"
+#include "document/MainViewServices.h"
 #include "elements/composite/CCalendarImage.h"
 #include "elements/composite/CCartoonImage.h"
 #include "elements/composite/CartoonCommands.h"
-#include "elements/outlines/GeometryHelpers.h"
 #include "elements/outlines/CFontElement.h"
+#include "elements/outlines/GeometryHelpers.h"
 #include "shell/CommandIds.h"
 #include "shell/FrameCommands.h"
 
@@ -305,9 +306,12 @@ TEST_F(FrameCommandsTest, CropGallery)
     e.m_clipCombineMode = 4;
     Env().m_curvePoints = {QPointF(1, 1)};
     commands.Run(IDC_PHOTOCLIP, 4);
-    EXPECT_EQ(e.m_clipCombineMode, 0) << "the rectangle ends an inverted clip";
+    EXPECT_EQ(e.m_clipCombineMode, 4) << "the rectangle ends an inverted clip only in its undo step";
     EXPECT_TRUE(Env().m_curvePoints.empty());
-    EXPECT_EQ(host.Take(), (std::vector<std::string>{"1129 700,0", "clear 35167"}));
+    EXPECT_EQ(host.Take(),
+              (std::vector<std::string>{"1129 700," + std::to_string(kApplyEndsInvertedClip), "clear 35167"}));
+    commands.Run(IDC_PHOTOCLIP, 5);
+    EXPECT_EQ(host.Take(), (std::vector<std::string>{"1129 701,0", "clear 35167"}));
     commands.Run(IDC_PHOTOCLIP, 2);
     EXPECT_EQ(f.controller->m_toolMode, TM_CLIP_SHAPE3);
     host.Take();
