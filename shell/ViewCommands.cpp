@@ -460,15 +460,16 @@ void ViewCommands::threeDButton()
     CRendImage* e = canvas ? canvas->GetSelectedElement() : nullptr;
     if (!e)
         return;
-    // The step comes before the menu: a dismissed menu keeps it.
-    canvas->PushUndo(true);
     std::optional<std::array<double, 4>> values = std::array<double, 4>{35.0, 45.0, 0.0, 0.0};
     if (m_host.ButtonZone(399) != 1) {
         const int id = m_host.ShowMenu(ViewMenus::ThreeD(), QPoint(729, m_host.ClientHeight() - 22));
         // The custom effect's dialog belongs to the format dialogs.
         values = ViewMenus::ThreeDValues(id);
+        e = canvas->GetSelectedElement();
     }
-    if (values) {
+    // Only values set make a step: a dismissed menu leaves the album as it was.
+    if (values && e) {
+        canvas->PushUndo(true);
         e->m_angleX = (*values)[0];
         e->m_angleY = (*values)[1];
         e->m_angleZ = (*values)[2];

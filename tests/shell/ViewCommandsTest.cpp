@@ -250,12 +250,13 @@ TEST_F(ViewCommandsTest, UndoKeepsThePlacementAndRefreshesTheList)
     EXPECT_EQ(host.Take(), std::vector<std::string>{"1235"});
 }
 
-TEST_F(ViewCommandsTest, ThreeDButtonTakesItsStepBeforeTheMenu)
+TEST_F(ViewCommandsTest, ThreeDButtonTakesAStepOnlyForValuesSet)
 {
     CRendImage& e = Select(Element(kElementShape, 0, 0, 50, 50));
     commands.Run(399);
     EXPECT_EQ(e.m_angleX, 35.0);
     EXPECT_EQ(e.m_angleY, 45.0);
+    EXPECT_EQ(f.controller->m_undoPos, 1);
     host.zone = 2;
     host.menuAnswer = 32819;
     commands.Run(399);
@@ -263,9 +264,17 @@ TEST_F(ViewCommandsTest, ThreeDButtonTakesItsStepBeforeTheMenu)
     EXPECT_EQ(now.m_angleZ, 57.6);
     EXPECT_EQ(host.menuPlaces.back(), QPoint(729, 678));
     EXPECT_TRUE(host.Take().empty()) << "the shared ids reach no other command";
+    EXPECT_EQ(f.controller->m_undoPos, 2);
+    f.controller->Undo();
+    EXPECT_EQ(f.controller->m_elements[0]->m_angleZ, 0.0) << "the step holds the values before the menu";
+
+    // Dismissed: no step, and a page taken as unchanged stays so.
+    f.controller->m_pageModified = 0;
     host.menuAnswer = 0;
     commands.Run(399);
-    EXPECT_EQ(f.controller->m_undoPos, 3) << "a dismissed menu keeps its step";
+    EXPECT_EQ(f.controller->m_undoPos, 1);
+    EXPECT_EQ(f.controller->m_pageModified, 0);
+    EXPECT_EQ(f.controller->m_elements[0]->m_angleX, 35.0);
 }
 
 TEST_F(ViewCommandsTest, ViewMenuResults)
