@@ -9,12 +9,14 @@ std::string AdviceMail::ContactAddress()
     return MailServiceSettings::Load().contact;
 }
 
-std::optional<std::string> AdviceMail::SenderOf(const std::string& accountId)
+AdviceMail::Sender AdviceMail::SenderOf(const std::string& accountId)
 {
-    const tagUSERINFO row = ReadUserInfo(accountId);
-    if (!row.found)
-        return std::nullopt;
-    return row[tagUSERINFO::Email];
+    const UserInfoAnswer row = AskUserInfo(accountId);
+    Sender sender;
+    sender.answered = row.answered;
+    if (row.answered && row.record.found)
+        sender.email = row.record[tagUSERINFO::Email];
+    return sender;
 }
 
 bool AdviceMail::Send(const Mail& mail)

@@ -19,9 +19,14 @@ public:
 
     // The recipient the dialog starts with.
     static std::string ContactAddress();
-    // The e-mail of the account's row; none when the account has no row
-    // (or the service cannot be asked).
-    static std::optional<std::string> SenderOf(const std::string& accountId);
+    // The e-mail of the account's row; none when the account has no row.
+    // Not answered when the service could not be asked (the database
+    // client has told why).
+    struct Sender {
+        bool answered = false;
+        std::optional<std::string> email;
+    };
+    static Sender SenderOf(const std::string& accountId);
 
     struct Mail {
         std::string headerSender;

@@ -33,13 +33,24 @@ tagUSERINFO InitUserRecord()
 
 tagUSERINFO ReadUserInfo(const std::string& accountId)
 {
-    tagUSERINFO record = InitUserRecord();
+    return AskUserInfo(accountId).record;
+}
+
+UserInfoAnswer AskUserInfo(const std::string& accountId)
+{
+    UserInfoAnswer answer;
+    tagUSERINFO& record = answer.record;
+    record = InitUserRecord();
     record[U::AccountId] = accountId;
     // The connection comes first, so an unreachable service is told even
     // for an empty id.
-    if (!ConnectDatabase(1) || accountId.empty())
-        return record;
-    database_client::WithConnected(Errors::Shown, [&](SqlConnection& connection) {
+    if (!ConnectDatabase(1))
+        return answer;
+    if (accountId.empty()) {
+        answer.answered = true;
+        return answer;
+    }
+    answer.answered = database_client::WithConnected(Errors::Shown, [&](SqlConnection& connection) {
         DatabaseQuery row(connection);
         row.Run(QStringLiteral(R"(SELECT * FROM "USERINFO" WHERE "UserID" = ?)"), {platform::FromGbk(accountId)});
         if (!row.Next())
@@ -50,7 +61,7 @@ tagUSERINFO ReadUserInfo(const std::string& accountId)
         row.ReadText("UserType", record[U::UserType]);
         record.found = 1;
     });
-    return record;
+    return answer;
 }
 
 int WriteUserInfo(const tagUSERINFO& record)

@@ -10,6 +10,14 @@
 tagUSERINFO InitUserRecord();
 // The account's row (GBK id, not trimmed); found flag 1 when it exists.
 tagUSERINFO ReadUserInfo(const std::string& accountId);
+// The same read, telling whether the service answered: false when it could
+// not be reached or failed (its message shown), so that "not found" is
+// only said of an account the service does not know.
+struct UserInfoAnswer {
+    tagUSERINFO record;
+    bool answered = false;
+};
+UserInfoAnswer AskUserInfo(const std::string& accountId);
 // Registers (new id) or modifies (existing id) the account: every column
 // but the user type. 1 when written; 0 for an empty id (nothing asked).
 int WriteUserInfo(const tagUSERINFO& record);

@@ -37,9 +37,9 @@ CAdviceDlg::CAdviceDlg(const std::string& accountId, QWidget* parent) : QDialog(
     resize(460, 360);
 
     setBusy(true);
-    ServiceWorker::RunFor<std::optional<std::string>>(
+    ServiceWorker::RunFor<AdviceMail::Sender>(
         this, [accountId] { return AdviceMail::SenderOf(accountId); },
-        [this](const std::optional<std::string>& sender) { onSender(sender); });
+        [this](const AdviceMail::Sender& sender) { onSender(sender); });
 }
 
 void CAdviceDlg::setBusy(bool busy)
@@ -48,15 +48,17 @@ void CAdviceDlg::setBusy(bool busy)
     m_send->setEnabled(!busy);
 }
 
-void CAdviceDlg::onSender(const std::optional<std::string>& sender)
+void CAdviceDlg::onSender(const AdviceMail::Sender& sender)
 {
     setBusy(false);
-    if (!sender) {
-        platform::ShowMessage(AdviceMail::AccountUnknownText());
+    if (!sender.email) {
+        // A service that did not answer has had its failure told already.
+        if (sender.answered)
+            platform::ShowMessage(AdviceMail::AccountUnknownText());
         reject();
         return;
     }
-    m_headerSender = *sender;
+    m_headerSender = *sender.email;
 }
 
 void CAdviceDlg::onSend()

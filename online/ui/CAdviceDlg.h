@@ -1,8 +1,9 @@
 #pragma once
 
+#include "online/AdviceMail.h"
+
 #include <QDialog>
 
-#include <optional>
 #include <string>
 
 class QLineEdit;
@@ -30,7 +31,7 @@ public:
 
 private:
     void setBusy(bool busy);
-    void onSender(const std::optional<std::string>& sender);
+    void onSender(const AdviceMail::Sender& sender);
     void onSend();
     void onSent(bool sent);
 

@@ -115,6 +115,39 @@ TEST_F(Accounts, AnUnreachableServiceIsToldAndGivesDefaults)
         EXPECT_FALSE(message.contains(QStringLiteral("wrong"))) << message.toStdString();
 }
 
+// Only an account the service answered for is "not found"; a service that
+// failed says so.
+TEST_F(Accounts, AskingTellsAnUnknownAccountFromAServiceThatDidNotAnswer)
+{
+    struct Case {
+        const char* name;
+        std::string account;
+        bool answered;
+        bool found;
+    };
+    const Case cases[] = {
+        {"known", "zhang@example.com", true, true},
+        {"unknown", "nobody@example.com", true, false},
+        {"empty id", "", true, false},
+        {"database error", "zhang@example.com", false, false},
+        {"unreachable", "zhang@example.com", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.name == std::string("database error")) {
+            ASSERT_TRUE(db.Execute(QStringLiteral(R"(ALTER TABLE "USERINFO" DROP COLUMN "Zipcode")")));
+        }
+        if (c.name == std::string("unreachable"))
+            UseUnreachableService();
+        messages.Clear();
+        const UserInfoAnswer answer = AskUserInfo(c.account);
+        EXPECT_EQ(answer.answered, c.answered);
+        EXPECT_EQ(answer.record.found, c.found ? 1 : 0);
+        EXPECT_EQ(answer.record, ReadUserInfo(c.account)) << "the same read";
+        EXPECT_EQ(messages.Messages().isEmpty(), c.answered) << "a failure is told";
+    }
+}
+
 TEST_F(Accounts, ADatabaseErrorIsShownAndNotFound)
 {
     ASSERT_TRUE(db.Execute(QStringLiteral(R"(ALTER TABLE "USERINFO" DROP COLUMN "Zipcode")")));

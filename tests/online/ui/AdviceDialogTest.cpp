@@ -6,6 +6,7 @@
 
 #include "document/CEnvParam.h"
 #include "online/AdviceMail.h"
+#include "online/DatabaseSettings.h"
 #include "online/MailServiceSettings.h"
 #include "online/ServiceWorker.h"
 #include "online/ui/CAdviceDlg.h"
@@ -121,6 +122,29 @@ TEST_F(AdviceDialog, AnAccountTheServiceDoesNotKnowClosesTheDialog)
     EXPECT_EQ(messages.Messages(), QStringList{AdviceMail::AccountUnknownText()});
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
+}
+
+// Without an answer from the service nothing is known of the account: the
+// connection failure is told, not a wrong account.
+TEST_F(AdviceDialog, AServiceThatCannotBeReachedIsToldAsSuchAndClosesTheDialog)
+{
+    SilentListener silent;
+    ASSERT_TRUE(silent.IsListening());
+    const QString closedPort =
+        QStringLiteral("Provider=PostgreSQL; Server=127.0.0.1,%1; Database=velmora; uid=velmora; pwd=x; ")
+            .arg(velmora::test::ServerProcess::FreePort());
+    for (const QString& connection : {closedPort, silent.ConnectionText()}) {
+        SCOPED_TRACE(connection.toStdString());
+        messages.Clear();
+        DatabaseSettings::StoreConnectionText(connection);
+        auto dialog = Open();
+        ASSERT_EQ(messages.Messages().size(), 1) << messages.Messages().join('|').toStdString();
+        EXPECT_NE(messages.Messages().front(), AdviceMail::AccountUnknownText());
+        EXPECT_TRUE(messages.Messages().front().contains(QStringLiteral("connect"), Qt::CaseInsensitive))
+            << messages.Messages().front().toStdString();
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    }
 }
 
 TEST_F(AdviceDialog, ASilentMailServerDoesNotHoldTheDialog)
