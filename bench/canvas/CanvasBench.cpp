@@ -339,7 +339,7 @@ struct OnePage {
     double cpuSeconds = 0;
 };
 
-// One page rendered and encoded on one core, the median of three pages after
+// One page rendered and encoded on one core, the median of five pages after
 // one to warm up. Qt's raster engine spreads big fills and scales over its
 // global thread pool, unless it is called from one of that pool's threads,
 // and a new thread keeps the cores of the thread that starts it. So the page
@@ -361,7 +361,7 @@ OnePage OnePageOnOneCore(const OutputPage& page)
         sched_setaffinity(0, sizeof(core), &core);
         benchmark::DoNotOptimize(RenderAndEncode(page).data());
         std::vector<std::pair<double, double>> times;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 5; ++i) {
             const auto start = std::chrono::steady_clock::now();
             const double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
             benchmark::DoNotOptimize(RenderAndEncode(page).data());
@@ -369,7 +369,7 @@ OnePage OnePageOnOneCore(const OutputPage& page)
                                CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu);
         }
         std::sort(times.begin(), times.end());
-        one = {times[1].first, times[1].second};
+        one = {times[2].first, times[2].second};
         sched_setaffinity(0, sizeof(all), &all);
         done.set_value();
     });
@@ -411,6 +411,7 @@ void BM_FortyPagesOnAllCores(benchmark::State& state)
     // CPU per page, to tell the cost of running pages side by side from
     // a share of a busy machine.
     state.counters["cpu_ms_per_page"] = 1000.0 * cpuSeconds / pages;
+    state.counters["cores_busy"] = cpuSeconds / seconds;
     state.counters["one_core_cpu_ms"] = 1000.0 * one.cpuSeconds;
 }
 BENCHMARK(BM_FortyPagesOnAllCores)
