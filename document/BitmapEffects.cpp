@@ -213,10 +213,18 @@ void PaintOnArgb(QImage* bitmap, const std::function<void(QPainter&)>& paint)
     for (int y = 0; y < bitmap->height(); ++y)
         premultiplyRow(reinterpret_cast<uint32_t*>(bitmap->scanLine(y)), w);
     bitmap->reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+    PaintPremultipliedToArgb(bitmap, paint);
+}
+
+void PaintPremultipliedToArgb(QImage* bitmap, const std::function<void(QPainter&)>& paint)
+{
+    if (!bitmap || bitmap->isNull() || bitmap->format() != QImage::Format_ARGB32_Premultiplied)
+        return;
     {
         QPainter painter(bitmap);
         paint(painter);
     }
+    const int w = bitmap->width();
     QImage scratch(w, 1, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < bitmap->height(); ++y) {
         auto* line = reinterpret_cast<uint32_t*>(bitmap->scanLine(y));

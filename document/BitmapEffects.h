@@ -63,4 +63,9 @@ bool PrepareArgb(QImage* bitmap);
 // are cleared to, never transparent black.
 void PaintOnArgb(QImage* bitmap, const std::function<void(QPainter&)>& paint);
 
+// The second half of PaintOnArgb, for a picture already premultiplied (one
+// just cleared to zero needs no conversion): paints, then leaves the same
+// plain ARGB pixels PaintOnArgb would.
+void PaintPremultipliedToArgb(QImage* bitmap, const std::function<void(QPainter&)>& paint);
+
 } // namespace effects

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -144,6 +145,9 @@ public:
     // truncated to whole pixels; a null image when the size is not finite,
     // below one pixel or beyond the bounds below.
     static QImage NewElementPicture(double width, double height);
+    // A new element picture painted on: as PaintOnArgb on NewElementPicture,
+    // without converting the clear picture before painting.
+    static QImage PaintNewElementPicture(double width, double height, const std::function<void(QPainter&)>& paint);
     static constexpr double kMaxPictureSide = 32767;
     static constexpr double kMaxPicturePixels = 120.0 * 1000 * 1000;
     // The grey of a slot's plain placeholder; a photo whose file can't be

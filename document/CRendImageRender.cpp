@@ -23,11 +23,18 @@ namespace {
 
 constexpr float kMinCropSize = 1.1920929e-7f;
 
-QImage newClearPicture(int width, int height)
+// Clear: transparent white when plain, zero when premultiplied.
+QImage newClearPicture(double width, double height, QImage::Format format)
 {
-    QImage image = PictureBufferPool::Instance().NewImage(width, height, QImage::Format_ARGB32);
+    // Sizes come from stored floats: a damaged or absurd record must not
+    // make a huge or impossible bitmap.
+    if (!std::isfinite(width) || !std::isfinite(height) || width < 1 || height < 1
+        || width > CRendImage::kMaxPictureSide || height > CRendImage::kMaxPictureSide
+        || width * height > CRendImage::kMaxPicturePixels)
+        return {};
+    QImage image = PictureBufferPool::Instance().NewImage(int(width), int(height), format);
     if (!image.isNull())
-        image.fill(0x00FFFFFFu);
+        image.fill(format == QImage::Format_ARGB32 ? 0x00FFFFFFu : 0u);
     return image;
 }
 
@@ -35,12 +42,14 @@ QImage newClearPicture(int width, int height)
 
 QImage CRendImage::NewElementPicture(double width, double height)
 {
-    // Sizes come from stored floats: a damaged or absurd record must not
-    // make a huge or impossible bitmap.
-    if (!std::isfinite(width) || !std::isfinite(height) || width < 1 || height < 1 || width > kMaxPictureSide
-        || height > kMaxPictureSide || width * height > kMaxPicturePixels)
-        return {};
-    return newClearPicture(int(width), int(height));
+    return newClearPicture(width, height, QImage::Format_ARGB32);
+}
+
+QImage CRendImage::PaintNewElementPicture(double width, double height, const std::function<void(QPainter&)>& paint)
+{
+    QImage picture = newClearPicture(width, height, QImage::Format_ARGB32_Premultiplied);
+    effects::PaintPremultipliedToArgb(&picture, paint);
+    return picture;
 }
 
 void CRendImage::ClipWithCombineMode(QPainter& painter, const QPainterPath& path, int combineMode, const QRectF& area)
@@ -265,16 +274,15 @@ void CRendImage::renderPicture(float zoom, const QImage* background, float sx, f
     m_fitHeight = m_cropHeight;
 
     // The shown part of the photo at this zoom.
-    QImage photo = NewElementPicture(double(zoom) * m_cropWidth, double(zoom) * m_cropHeight);
-    if (photo.isNull())
-        return;
     // Source pixels per page unit (of the decoded, possibly reduced, photo).
     const float px = source.width() / m_photoWidth, py = source.height() / m_photoHeight;
-    effects::PaintOnArgb(&photo, [&](QPainter& p) {
+    QImage photo = PaintNewElementPicture(double(zoom) * m_cropWidth, double(zoom) * m_cropHeight, [&](QPainter& p) {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(QRectF(0, 0, zoom * m_cropWidth, zoom * m_cropHeight), source,
                     QRectF(m_cropX * px, m_cropY * py, m_cropWidth * px, m_cropHeight * py));
     });
+    if (photo.isNull())
+        return;
     source = QImage();
 
     ApplyFrameMaskAndFade(&photo, m_frame, m_mask, m_transparency);
@@ -288,12 +296,6 @@ void CRendImage::renderPicture(float zoom, const QImage* background, float sx, f
     const float ox = sx * (m_frameX - m_renderX);
     const float oy = sy * (m_frameY - m_renderY);
 
-    QImage picture = NewElementPicture(std::fabs(double(zoom) * m_renderWidth) + 1,
-                                       std::fabs(double(zoom) * m_renderHeight) + 1);
-    if (picture.isNull())
-        return;
-    m_cachedPicture = QImage();
-
     const QRectF K(zoom * ox, zoom * oy, zoom * m_cropWidth, zoom * m_cropHeight);
     const QPainterPath clip = OutlinePath(float(K.x()), float(K.y()), float(K.width()), float(K.height()));
 
@@ -304,10 +306,11 @@ void CRendImage::renderPicture(float zoom, const QImage* background, float sx, f
     if (style && style->m_shadowOn)
         shadow = makeShadow(photo, clip, K, *style, hasLine, zoom, shadowRect);
 
-    effects::PaintOnArgb(&picture, [&](QPainter& p) {
+    QImage picture = PaintNewElementPicture(std::fabs(double(zoom) * m_renderWidth) + 1,
+                                            std::fabs(double(zoom) * m_renderHeight) + 1, [&](QPainter& p) {
         if (!shadow.isNull())
             p.drawImage(shadowRect, shadow);
-        ClipWithCombineMode(p, clip, m_clipCombineMode, QRectF(picture.rect()));
+        ClipWithCombineMode(p, clip, m_clipCombineMode, QRectF(0, 0, p.device()->width(), p.device()->height()));
         p.drawImage(K.topLeft(), photo);
         p.setClipping(false);
 
@@ -339,6 +342,8 @@ void CRendImage::renderPicture(float zoom, const QImage* background, float sx, f
             p.drawImage(QPointF(0, 0), *background);
         }
     });
+    if (picture.isNull())
+        return;
     m_cachedPicture = std::move(picture);
     m_cachedZoom = zoom;
 }
@@ -360,18 +365,18 @@ QImage CRendImage::makeShadow(const QImage& photo, const QPainterPath& clip, con
         stroker.setMiterLimit(10);
         B = B.united(stroker.createStroke(clip).boundingRect());
     }
-    QImage shadow = NewElementPicture(B.width(), B.height());
-    if (shadow.isNull())
-        return {};
     QPainterPath shadowPath = clip.translated(-B.x(), -B.y());
     shadowPath.setFillRule(Qt::WindingFill);
     const QColor colour = QColor::fromRgba(ColorRefToArgb(style.m_shadowColor,
                                                           uint8_t(std::clamp(255 - style.m_shadowTransparency, 0, 255))));
-    effects::PaintOnArgb(&shadow, [&](QPainter& p) {
+    QImage shadow = PaintNewElementPicture(B.width(), B.height(), [&](QPainter& p) {
+        const QRect all(0, 0, p.device()->width(), p.device()->height());
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        ClipWithCombineMode(p, shadowPath, m_clipCombineMode, QRectF(shadow.rect()));
-        p.fillRect(shadow.rect(), colour);
+        ClipWithCombineMode(p, shadowPath, m_clipCombineMode, QRectF(all));
+        p.fillRect(all, colour);
     });
+    if (shadow.isNull())
+        return {};
     // The shadow takes the shape of the masked photo.
     CopyAlphaFromBitmap(&shadow, &photo, float(B.x() - K.x()), float(B.y() - K.y()));
     if (hasLine) {

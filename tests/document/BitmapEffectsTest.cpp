@@ -1,4 +1,5 @@
 #include "document/BitmapEffects.h"
+#include "document/CRendImage.h"
 #include "document/PictureBufferPool.h"
 
 #include <QPainter>
@@ -389,6 +390,40 @@ TEST(BitmapEffects, PaintOnArgbEqualsQtsConversions)
         EXPECT_EQ(image, expected);
         EXPECT_EQ(image.constBits(), before);
     }
+}
+
+// A new element picture painted on gives what painting on a clear one gives,
+// also over pooled memory that held other pixels; sizes that make no
+// picture make none and paint nothing.
+TEST(BitmapEffects, PaintingANewElementPictureEqualsPaintingOnAClearOne)
+{
+    QImage photo(90, 60, QImage::Format_ARGB32);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 90; ++x)
+            photo.setPixel(x, y, qRgba(x * 2, 255 - y * 3, (x * y) & 255, x < 10 ? 120 : 255));
+    const auto paint = [&](QPainter& p) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(2.5, 1.25, 600.4, 380.7), photo, QRectF(3, 2, 80, 50.5));
+        p.fillRect(QRectF(30, 20, 40, 10), QColor(10, 200, 30, 90));
+    };
+    for (const QSize size : {QSize(700, 400), QSize(37, 23)}) {
+        SCOPED_TRACE(size.width());
+        QImage expected = CRendImage::NewElementPicture(size.width(), size.height());
+        effects::PaintOnArgb(&expected, paint);
+        {
+            QImage dirty = PictureBufferPool::Instance().NewImage(size.width(), size.height(),
+                                                                  QImage::Format_ARGB32_Premultiplied);
+            dirty.fill(0x80402010u);
+        }
+        const QImage painted = CRendImage::PaintNewElementPicture(size.width(), size.height(), paint);
+        EXPECT_EQ(painted.format(), QImage::Format_ARGB32);
+        EXPECT_EQ(painted, expected);
+    }
+    bool painted = false;
+    for (const double side : {0.5, std::nan(""), 40000.0}) {
+        EXPECT_TRUE(CRendImage::PaintNewElementPicture(side, 10, [&](QPainter&) { painted = true; }).isNull());
+    }
+    EXPECT_FALSE(painted);
 }
 
 // Every orientation code (0 none, 1..15 through RotateFlipBitmap(code - 1))
