@@ -106,6 +106,7 @@ void ChooserDialog::followStartFolder(const QModelIndex& index)
     // thread: what comes in above the folder would push it out of sight.
     // The tree follows it until those listings are in or the user turns
     // to the tree.
+    stopFollowing();
     for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
         m_loadingAbove.insert(m_model->filePath(above));
     if (m_loadingAbove.isEmpty())
