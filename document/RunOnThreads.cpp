@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -125,11 +126,15 @@ private:
         cpu_set_t process;
         const bool known = sched_getaffinity(getpid(), sizeof(process), &process) == 0;
         for (size_t n = 1; n < m_budget; ++n) {
-            std::thread([this, known, process] {
-                if (known)
-                    sched_setaffinity(0, sizeof(process), &process);
-                helperLoop();
-            }).detach();
+            try {
+                std::thread([this, known, process] {
+                    if (known)
+                        sched_setaffinity(0, sizeof(process), &process);
+                    helperLoop();
+                }).detach();
+            } catch (const std::system_error&) {
+                break; // the threads made so far help; the callers do the rest
+            }
         }
     }
 
