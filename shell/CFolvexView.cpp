@@ -211,6 +211,13 @@ int CFolvexView::ShowMenu(const Menu& menu, QPoint at)
     return chosen ? chosen->data().toInt() : 0;
 }
 
+void CFolvexView::RunSolidEffectDialog()
+{
+    // The frame's own custom 3-D command: one dialog, one way of recording it.
+    if (auto* frame = qobject_cast<CMainFrame*>(window()))
+        frame->OnCommand(ID_3D_CUSTOM);
+}
+
 bool CFolvexView::ClipboardHas(const QString& format) const
 {
     const QMimeData* data = QApplication::clipboard()->mimeData();

@@ -154,6 +154,7 @@ public:
     int ClientHeight() const override { return height(); }
     int ButtonZone(int id) const override;
     int ShowMenu(const Menu& menu, QPoint at) override;
+    void RunSolidEffectDialog() override;
     bool ClipboardHas(const QString& format) const override;
     void RunPreview() override;
     // The slot's page fitted into a size (null when there is no such page).

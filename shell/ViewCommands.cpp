@@ -124,6 +124,8 @@ constexpr int kCommands[] = {110, 111, 129,   174,   35043, 32809, 32810, 32811,
                              122, 123, 311,   289,   395,   399,   32862, 141,   142,   32812, 133,
                              134, 178, 33931, 33932, 34023, 34025, 34027, 227,   116};
 
+// The 3-D menu's item that opens the effect dialog instead of setting values.
+constexpr int kCustomThreeDItem = 32834;
 // The view's commands that the canvas runs as its own.
 constexpr int kRotate90 = 35048, kFlipHorizontal = 35047, kFlipVertical = 35046;
 // The canvas's "fixed template, automatic name".
@@ -463,7 +465,10 @@ void ViewCommands::threeDButton()
     std::optional<std::array<double, 4>> values = std::array<double, 4>{35.0, 45.0, 0.0, 0.0};
     if (m_host.ButtonZone(399) != 1) {
         const int id = m_host.ShowMenu(ViewMenus::ThreeD(), QPoint(729, m_host.ClientHeight() - 22));
-        // The custom effect's dialog belongs to the format dialogs.
+        if (id == kCustomThreeDItem) {
+            m_host.RunSolidEffectDialog();
+            return;
+        }
         values = ViewMenus::ThreeDValues(id);
         e = canvas->GetSelectedElement();
     }

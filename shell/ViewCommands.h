@@ -41,6 +41,9 @@ public:
     // Shows a menu at a point of the view's client area; the chosen id, 0
     // when it was dismissed.
     virtual int ShowMenu(const Menu& menu, QPoint at) = 0;
+    // The 3-D effect dialog on the selected element, as the frame's custom
+    // 3-D command runs it (one undo step on OK, none on Cancel).
+    virtual void RunSolidEffectDialog() = 0;
     virtual bool ClipboardHas(const QString& format) const = 0;
     // Dialogs and outside pages.
     virtual void RunPreview() = 0;

@@ -13,6 +13,8 @@
 #include "shell/CommandIds.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +81,24 @@ TEST_F(FrameUndoStep, CropRectangleUndoBringsBackAnInvertedCrop)
 
     view->OnCommand(110); // the undo button
     EXPECT_EQ(stored().toHex().toStdString(), before.toHex().toStdString()) << "undo gives the inverted crop back";
+}
+
+TEST_F(FrameUndoStep, ViewsCustomThreeDItemRunsTheEffectDialogWithAStepOnlyOnOk)
+{
+    select(canvastest::Element(kElementShape, 40, 40, 120, 80));
+    const int steps = canvas().m_undoPos;
+    for (const bool ok : {false, true}) {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            shown = dialog != nullptr;
+            if (dialog)
+                ok ? dialog->accept() : dialog->reject();
+        });
+        view->RunSolidEffectDialog();
+        EXPECT_TRUE(shown) << ok;
+        EXPECT_EQ(canvas().m_undoPos, steps + (ok ? 1 : 0)) << ok;
+    }
 }
 
 } // namespace

@@ -162,6 +162,7 @@ public:
         menuPlaces.push_back(at);
         return menuAnswer;
     }
+    void RunSolidEffectDialog() override { log("3d dialog"); }
     bool ClipboardHas(const QString&) const override { return false; }
     void RunPreview() override { log("preview"); }
     bool RunSettings() override { return false; }
@@ -275,6 +276,12 @@ TEST_F(ViewCommandsTest, ThreeDButtonTakesAStepOnlyForValuesSet)
     EXPECT_EQ(f.controller->m_undoPos, 1);
     EXPECT_EQ(f.controller->m_pageModified, 0);
     EXPECT_EQ(f.controller->m_elements[0]->m_angleX, 35.0);
+
+    // The custom item hands over to the effect dialog, which records its own step.
+    host.menuAnswer = 32834;
+    commands.Run(399);
+    EXPECT_EQ(host.Take(), std::vector<std::string>{"3d dialog"});
+    EXPECT_EQ(f.controller->m_undoPos, 1);
 }
 
 TEST_F(ViewCommandsTest, ViewMenuResults)
