@@ -89,14 +89,16 @@ QImage basePicture(const PageContent& page)
 }
 
 // The page style's fill and the base picture over a page of w x h pixels.
-void drawPageFill(QPainter& g, const PageContent& page, float w, float h, bool transparent)
+// A plain white fill is left out where the page is white already or must
+// stay clear (transparent output).
+void drawPageFill(QPainter& g, const PageContent& page, float w, float h, bool skipPlainWhite)
 {
     const float s = PageRenderer::TextureScale(page, w);
     if (const CFontstyle* style = page.pageStyle) {
         const bool plainWhite =
             style->m_fillMode == CFontstyle::kNoFill ||
             (style->m_fillMode == CFontstyle::kSolidFill && (style->m_fillColor & 0xFFFFFF) == 0xFFFFFF);
-        if (!(transparent && plainWhite)) {
+        if (!(skipPlainWhite && plainWhite)) {
             if (std::optional<QBrush> brush = style->CreateBrush(true, s, 0, 0, w, h)) {
                 g.save();
                 g.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -498,7 +500,9 @@ QImage PageRenderer::RenderPageBitmap(PageContent& source, const OutputRenderOpt
     const float z = w / pw;
     g.save();
     g.setClipRect(kindRect);
-    drawPageFill(g, page, float(w), float(h), o.transparent);
+    // The page starts opaque white or clear: a plain white fill adds nothing
+    // to the one and must not cover the other.
+    drawPageFill(g, page, float(w), float(h), true);
     g.restore();
     const QImage copy = drawBackgrounds(g, page, w, h, z, kindRect, true);
 

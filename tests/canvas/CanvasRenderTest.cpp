@@ -91,6 +91,8 @@ TEST(PageRender, TransparentOutputLeavesOnlyAPlainWhiteFillOut)
     c.m_pageStyle.m_fillColor = MakeColorRef(255, 0, 0);
     out = c.RenderPageBitmap(200, 100, 0, 0, 1);
     EXPECT_TRUE(IsRed(out.pixel(10, 10))) << "any other fill is drawn";
+    out = c.RenderPageBitmap(200, 100, 0, 0, 0);
+    EXPECT_TRUE(IsRed(out.pixel(10, 10))) << "on opaque output too";
 }
 
 // Output pages, photo pictures and decoded photos reuse memory that held
