@@ -334,22 +334,47 @@ double CpuSeconds(clockid_t clock)
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-struct OnePage {
+struct Timing {
     double seconds = 0;
     double cpuSeconds = 0;
+    double stolen = 0; // the share of the machine's time its host took back
 };
 
-// One page rendered and encoded on one core, the median of five pages after
-// one to warm up. Qt's raster engine spreads big fills and scales over its
-// global thread pool, unless it is called from one of that pool's threads,
-// and a new thread keeps the cores of the thread that starts it. So the page
-// runs as a task of that pool, pinned to the core it starts on and unpinned
-// afterwards: its fills stay on the core, and no thread the pool starts later
-// stays pinned to it (the pool, made on the main thread, keeps a thread for
-// every core).
-OnePage OnePageOnOneCore(const OutputPage& page)
+// The machine's time in clock ticks: all of it, and what the host of a
+// virtual machine gave to others (the "steal" column of /proc/stat).
+struct MachineTicks {
+    double total = 0;
+    double stolen = 0;
+};
+
+MachineTicks ReadMachineTicks()
 {
-    OnePage one;
+    std::ifstream stat("/proc/stat");
+    std::string cpu;
+    stat >> cpu;
+    MachineTicks ticks;
+    for (int field = 0; field < 8; ++field) {
+        double value = 0;
+        if (!(stat >> value))
+            break;
+        ticks.total += value;
+        if (field == 7)
+            ticks.stolen = value;
+    }
+    return ticks;
+}
+
+// One page rendered and encoded on one core: the median of three pages
+// after one to warm up. Qt's raster engine spreads big fills and scales over
+// its global thread pool, unless it is called from one of that pool's
+// threads, and a new thread keeps the cores of the thread that starts it. So
+// the page runs as a task of that pool, pinned to the core it starts on and
+// unpinned afterwards: its fills stay on the core, and no thread the pool
+// starts later stays pinned to it (the pool, made on the main thread, keeps a
+// thread for every core).
+Timing OnePageOnOneCore(const OutputPage& page)
+{
+    Timing one;
     QThreadPool* pool = QThreadPool::globalInstance();
     std::promise<void> done;
     pool->start([&] {
@@ -360,16 +385,16 @@ OnePage OnePageOnOneCore(const OutputPage& page)
         CPU_SET(sched_getcpu(), &core);
         sched_setaffinity(0, sizeof(core), &core);
         benchmark::DoNotOptimize(RenderAndEncode(page).data());
-        std::vector<std::pair<double, double>> times;
-        for (int i = 0; i < 5; ++i) {
+        std::vector<Timing> times;
+        for (int i = 0; i < 3; ++i) {
             const auto start = std::chrono::steady_clock::now();
             const double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
             benchmark::DoNotOptimize(RenderAndEncode(page).data());
-            times.emplace_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                               CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu);
+            times.push_back({std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                             CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu});
         }
-        std::sort(times.begin(), times.end());
-        one = {times[2].first, times[2].second};
+        std::sort(times.begin(), times.end(), [](const Timing& a, const Timing& b) { return a.seconds < b.seconds; });
+        one = times[1];
         sched_setaffinity(0, sizeof(all), &all);
         done.set_value();
     });
@@ -377,42 +402,77 @@ OnePage OnePageOnOneCore(const OutputPage& page)
     return one;
 }
 
-// Forty pages on every core, each worker taking the next page, beside one
-// page on one core measured just before (speedup: the ratio of the rates).
+// Forty pages on every core, each worker taking the next page.
+Timing FortyPages(const OutputPage& page, unsigned threads)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const MachineTicks ticks = ReadMachineTicks();
+    std::atomic<int> next{0};
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < threads; ++t) {
+        workers.emplace_back([&] {
+            while (next.fetch_add(1) < 40)
+                benchmark::DoNotOptimize(RenderAndEncode(page).data());
+        });
+    }
+    for (std::thread& w : workers)
+        w.join();
+    const MachineTicks after = ReadMachineTicks();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu,
+            after.total > ticks.total ? (after.stolen - ticks.stolen) / (after.total - ticks.total) : 0.0};
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Relative spread of a set of times: (largest - smallest) / median.
+double Spread(const std::vector<double>& values)
+{
+    const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+    return (*hi - *lo) / Median(values);
+}
+
+// Forty pages on all cores against one page on one core. A shared machine
+// changes speed by tens of per cent within minutes, so the two alternate over
+// five rounds and their medians are compared; the spreads tell how steady
+// the machine was. On a virtual machine whose host is busy, the host takes
+// back part of the cores' time while all of them work (host_steal): the
+// pages then share fewer cores than the machine shows.
 void BM_FortyPagesOnAllCores(benchmark::State& state)
 {
     OutputPage page;
     const ColdPictureCache cold;
-    const OnePage one = OnePageOnOneCore(page);
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    double seconds = 0;
-    double cpuSeconds = 0;
+    std::vector<double> oneSeconds, oneCpu, fortySeconds, fortyCpu, stolen;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-        std::atomic<int> next{0};
-        std::vector<std::thread> workers;
-        for (unsigned t = 0; t < threads; ++t) {
-            workers.emplace_back([&] {
-                while (next.fetch_add(1) < 40)
-                    benchmark::DoNotOptimize(RenderAndEncode(page).data());
-            });
+        for (int round = 0; round < 5; ++round) {
+            const Timing one = OnePageOnOneCore(page);
+            oneSeconds.push_back(one.seconds);
+            oneCpu.push_back(one.cpuSeconds);
+            const Timing forty = FortyPages(page, threads);
+            fortySeconds.push_back(forty.seconds);
+            fortyCpu.push_back(forty.cpuSeconds);
+            stolen.push_back(forty.stolen);
         }
-        for (std::thread& w : workers)
-            w.join();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        cpuSeconds += CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu;
     }
-    const double pages = 40.0 * double(state.iterations());
+    const double one = Median(oneSeconds), forty = Median(fortySeconds);
     state.counters["threads"] = threads;
-    state.counters["pages_per_s"] = pages / seconds;
-    state.counters["one_core_pages_per_s"] = 1.0 / one.seconds;
-    state.counters["speedup"] = pages / seconds * one.seconds;
+    state.counters["pages_per_s"] = 40.0 / forty;
+    state.counters["one_core_pages_per_s"] = 1.0 / one;
+    state.counters["speedup"] = 40.0 / forty * one;
+    state.counters["one_core_spread"] = Spread(oneSeconds);
+    state.counters["forty_spread"] = Spread(fortySeconds);
     // CPU per page, to tell the cost of running pages side by side from
     // a share of a busy machine.
-    state.counters["cpu_ms_per_page"] = 1000.0 * cpuSeconds / pages;
-    state.counters["cores_busy"] = cpuSeconds / seconds;
-    state.counters["one_core_cpu_ms"] = 1000.0 * one.cpuSeconds;
+    state.counters["cpu_ms_per_page"] = 1000.0 * Median(fortyCpu) / 40.0;
+    state.counters["one_core_cpu_ms"] = 1000.0 * Median(oneCpu);
+    state.counters["cores_busy"] = Median(fortyCpu) / forty;
+    state.counters["host_steal"] = Median(stolen);
 }
 BENCHMARK(BM_FortyPagesOnAllCores)
     ->Unit(benchmark::kMillisecond)
