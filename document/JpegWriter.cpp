@@ -1,7 +1,9 @@
 #include "document/JpegWriter.h"
 
 #include "document/JpegErrorExit.h"
+#include "document/RunOnThreads.h"
 
+#include <QBuffer>
 #include <QColorSpace>
 #include <QIODevice>
 #include <QImageWriter>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <jpeglib.h>
@@ -82,9 +85,10 @@ bool handled(const QImage& image)
            image.height() <= JPEG_MAX_DIMENSION;
 }
 
-// Nothing with a destructor lives in this frame: the library leaves it by
-// longjmp on errors.
-bool compress(const QImage& image, Encoder& e, int quality)
+// The rows [first, first + count) of the picture, encoded as a picture of
+// their own. Nothing with a destructor lives in this frame: the library
+// leaves it by longjmp on errors.
+bool compress(const QImage& image, Encoder& e, int quality, int first, int count)
 {
     jpeg_compress_struct& info = e.info;
     info.err = e.error.Manager();
@@ -95,7 +99,7 @@ bool compress(const QImage& image, Encoder& e, int quality)
     jpeg_create_compress(&info);
     info.dest = &e.destination.manager;
     info.image_width = JDIMENSION(image.width());
-    info.image_height = JDIMENSION(image.height());
+    info.image_height = JDIMENSION(count);
     // Qt hands over red, green, blue: the same samples as the blue, green
     // and red bytes of a 32-bit pixel in memory, whose fourth byte is left.
     info.input_components = 4;
@@ -105,15 +109,112 @@ bool compress(const QImage& image, Encoder& e, int quality)
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        const JDIMENSION first = info.next_scanline;
-        const JDIMENSION count = std::min<JDIMENSION>(kRowsPerCall, info.image_height - first);
-        for (JDIMENSION i = 0; i < count; ++i)
-            e.rows[i] = const_cast<JSAMPROW>(image.constScanLine(int(first + i)));
-        jpeg_write_scanlines(&info, e.rows.data(), count);
+        const JDIMENSION done = info.next_scanline;
+        const JDIMENSION n = std::min<JDIMENSION>(kRowsPerCall, info.image_height - done);
+        for (JDIMENSION i = 0; i < n; ++i)
+            e.rows[i] = const_cast<JSAMPROW>(image.constScanLine(first + int(done + i)));
+        jpeg_write_scanlines(&info, e.rows.data(), n);
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
     return true;
+}
+
+void setUp(Encoder& e, QIODevice& device)
+{
+    Destination& d = e.destination;
+    d.device = &device;
+    d.buffer.resize(kOutputChunk);
+    d.manager.next_output_byte = d.buffer.data();
+    d.manager.free_in_buffer = d.buffer.size();
+    d.manager.init_destination = initDestination;
+    d.manager.empty_output_buffer = emptyBuffer;
+    d.manager.term_destination = termDestination;
+    e.rows.resize(kRowsPerCall);
+}
+
+// Big pictures are encoded in bands of rows, each on a thread of its own,
+// and joined with restart markers between them: the same file as the
+// library writes with a restart interval of one band, whatever the number
+// of threads. A band is a whole number of MCU rows (16 pixel rows with the
+// default 2x2 chroma sampling), so no band needs another's pixels.
+constexpr int kBandRows = 256;
+constexpr int kMcuSize = 16; // pixels each way
+constexpr qint64 kBandedPixels = qint64(1) << 22;
+
+bool banded(const QImage& image)
+{
+    return image.height() > kBandRows && qint64(image.width()) * image.height() >= kBandedPixels;
+}
+
+// Where the scan's data begins in a file the library wrote (after the SOS
+// segment), or 0 when it has none.
+size_t scanDataStart(const QByteArray& file, size_t* sos, size_t* sof)
+{
+    size_t at = 2; // after SOI
+    while (at + 4 <= size_t(file.size()) && uchar(file[qsizetype(at)]) == 0xFF) {
+        const uchar marker = uchar(file[qsizetype(at + 1)]);
+        const size_t length = size_t(uchar(file[qsizetype(at + 2)])) << 8 | uchar(file[qsizetype(at + 3)]);
+        if (marker == 0xC0)
+            *sof = at;
+        if (marker == 0xDA) {
+            *sos = at;
+            return at + 2 + length;
+        }
+        at += 2 + length;
+    }
+    return 0;
+}
+
+bool writeBanded(const QImage& image, QIODevice& device, int quality)
+{
+    const int bands = (image.height() + kBandRows - 1) / kBandRows;
+    std::vector<QByteArray> files(static_cast<size_t>(bands));
+    std::vector<char> failed(size_t(bands), 0);
+    const auto encode = [&](size_t band) {
+        QBuffer buffer(&files[band]);
+        buffer.open(QIODevice::WriteOnly);
+        Encoder e;
+        setUp(e, buffer);
+        const int first = int(band) * kBandRows;
+        failed[band] = !compress(image, e, quality, first, std::min(kBandRows, image.height() - first));
+    };
+    if (!RunOnThreads(size_t(bands), encode)) {
+        for (size_t band = 0; band < size_t(bands); ++band)
+            encode(band);
+    }
+    if (std::find(failed.begin(), failed.end(), 1) != failed.end())
+        return false;
+
+    // The first band's headers, with the whole height and the restart
+    // interval (written just before the scan header, as the library does).
+    const QByteArray& head = files[0];
+    size_t sos = 0, sof = 0;
+    const size_t data = scanDataStart(head, &sos, &sof);
+    if (data == 0 || sof == 0)
+        return false;
+    QByteArray out = head.left(qsizetype(sos));
+    out[qsizetype(sof + 5)] = char(image.height() >> 8);
+    out[qsizetype(sof + 6)] = char(image.height() & 0xFF);
+    const int mcusPerRow = (image.width() + kMcuSize - 1) / kMcuSize;
+    const int interval = mcusPerRow * (kBandRows / kMcuSize);
+    const char dri[] = {char(0xFF), char(0xDD), 0, 4, char(interval >> 8), char(interval & 0xFF)};
+    out.append(dri, sizeof(dri));
+    out.append(head.mid(qsizetype(sos), qsizetype(data - sos)));
+    for (size_t band = 0; band < files.size(); ++band) {
+        size_t bandSos = 0, bandSof = 0;
+        const size_t start = scanDataStart(files[band], &bandSos, &bandSof);
+        // Each band file ends with EOI.
+        if (start == 0 || size_t(files[band].size()) < start + 2)
+            return false;
+        if (band > 0) {
+            const char rst[] = {char(0xFF), char(0xD0 + (band - 1) % 8)};
+            out.append(rst, 2);
+        }
+        out.append(files[band].constData() + start, qsizetype(size_t(files[band].size()) - start - 2));
+    }
+    out.append("\xFF\xD9", 2);
+    return device.write(out) == out.size();
 }
 
 } // namespace
@@ -127,15 +228,9 @@ bool WriteJpeg(const QImage& image, QIODevice& device, int quality)
         writer.setQuality(quality);
         return writer.write(image);
     }
+    if (banded(image))
+        return writeBanded(image, device, quality < 0 ? kDefaultQuality : std::min(quality, 100));
     Encoder e;
-    Destination& d = e.destination;
-    d.device = &device;
-    d.buffer.resize(kOutputChunk);
-    d.manager.next_output_byte = d.buffer.data();
-    d.manager.free_in_buffer = d.buffer.size();
-    d.manager.init_destination = initDestination;
-    d.manager.empty_output_buffer = emptyBuffer;
-    d.manager.term_destination = termDestination;
-    e.rows.resize(kRowsPerCall);
-    return compress(image, e, quality < 0 ? kDefaultQuality : std::min(quality, 100));
+    setUp(e, device);
+    return compress(image, e, quality < 0 ? kDefaultQuality : std::min(quality, 100), 0, image.height());
 }

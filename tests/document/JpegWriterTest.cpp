@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+
 namespace {
 
 // Smooth gradients with fine detail, so that every quality setting and
@@ -75,6 +80,68 @@ TEST(JpegWriterTest, BytesEqualQtsWriter)
     }
 }
 
+// The library's own file of a 32-bit picture with a restart marker every
+// restartRows rows, as Qt's writer sets it up otherwise.
+QByteArray libraryBytes(const QImage& image, int quality, int restartRows)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = JDIMENSION(image.width());
+    info.image_height = JDIMENSION(image.height());
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_BGRX;
+    jpeg_set_defaults(&info);
+    info.density_unit = 1;
+    info.X_density = UINT16(qRound(image.dotsPerMeterX() * 2.54 / 100.));
+    info.Y_density = UINT16(qRound(image.dotsPerMeterY() * 2.54 / 100.));
+    jpeg_set_quality(&info, quality, TRUE);
+    info.restart_in_rows = restartRows / 16;
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(image.constScanLine(int(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+    std::free(out);
+    return bytes;
+}
+
+// Pages are written in bands on several threads: the file is the library's
+// with a restart marker between bands, and its pixels are those of Qt's.
+TEST(JpegWriterTest, BigPicturesAreTheLibrarysFileWithARestartEveryBand)
+{
+    const Case cases[] = {
+        {2048, 2048, QImage::Format_RGB32, false, 90, 11811},                // whole bands, 4 megapixels
+        {2500, 1700, QImage::Format_ARGB32_Premultiplied, true, 75, 11811},  // a short last band
+        {1700, 2600, QImage::Format_ARGB32, false, 100, 3937},               // eleven bands: markers wrap at 8
+        {4099, 1030, QImage::Format_RGB32, false, 50, 11811},                // a part MCU on the right
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " q " << c.quality);
+        QImage image = picture(c.w, c.h, c.format, c.translucent);
+        image.setDotsPerMeterX(c.dotsPerMeter);
+        image.setDotsPerMeterY(c.dotsPerMeter);
+        const QByteArray own = ownBytes(image, c.quality);
+        const QByteArray library = libraryBytes(image, c.quality, 256);
+        ASSERT_EQ(own.size(), library.size());
+        EXPECT_TRUE(own == library);
+        const int markers = int((c.h + 255) / 256) - 1;
+        int found = 0;
+        for (qsizetype i = 0; i + 1 < own.size(); ++i)
+            found += uchar(own[i]) == 0xFF && (uchar(own[i + 1]) & 0xF8) == 0xD0;
+        EXPECT_EQ(found, markers);
+    }
+    const QImage page = picture(2100, 2000, QImage::Format_ARGB32_Premultiplied, false);
+    EXPECT_EQ(QImage::fromData(ownBytes(page, 90), "JPG"), QImage::fromData(qtBytes(page, 90), "JPG"));
+}
+
 TEST(JpegWriterTest, TextKeysAreWrittenAsQtWritesThem)
 {
     QImage image = picture(64, 48, QImage::Format_RGB32, false);
@@ -114,6 +181,10 @@ TEST(JpegWriterTest, AFailingDeviceIsReported)
     EXPECT_EQ(roomy.taken, qtBytes(big, 90).size());
     QBuffer unopened;
     EXPECT_FALSE(WriteJpeg(big, unopened, 90));
+    const QImage page = picture(2048, 2048, QImage::Format_RGB32, false);
+    ShortDevice small(70000);
+    EXPECT_FALSE(WriteJpeg(page, small, 90));
+    EXPECT_FALSE(WriteJpeg(page, unopened, 90));
     EXPECT_FALSE(WriteJpeg(QImage(), roomy, 90));
 }
 
