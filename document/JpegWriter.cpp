@@ -193,28 +193,35 @@ bool writeBanded(const QImage& image, QIODevice& device, int quality)
     const size_t data = scanDataStart(head, &sos, &sof);
     if (data == 0 || sof == 0)
         return false;
-    QByteArray out = head.left(qsizetype(sos));
-    out[qsizetype(sof + 5)] = char(image.height() >> 8);
-    out[qsizetype(sof + 6)] = char(image.height() & 0xFF);
+    std::vector<size_t> starts;
+    for (const QByteArray& file : files) {
+        size_t bandSos = 0, bandSof = 0;
+        const size_t at = scanDataStart(file, &bandSos, &bandSof);
+        // Each band file ends with EOI.
+        if (at == 0 || size_t(file.size()) < at + 2)
+            return false;
+        starts.push_back(at);
+    }
+    QByteArray header = head.left(qsizetype(sos));
+    header[qsizetype(sof + 5)] = char(image.height() >> 8);
+    header[qsizetype(sof + 6)] = char(image.height() & 0xFF);
     const int mcusPerRow = (image.width() + kMcuSize - 1) / kMcuSize;
     const int interval = mcusPerRow * (kBandRows / kMcuSize);
     const char dri[] = {char(0xFF), char(0xDD), 0, 4, char(interval >> 8), char(interval & 0xFF)};
-    out.append(dri, sizeof(dri));
-    out.append(head.mid(qsizetype(sos), qsizetype(data - sos)));
-    for (size_t band = 0; band < files.size(); ++band) {
-        size_t bandSos = 0, bandSof = 0;
-        const size_t start = scanDataStart(files[band], &bandSos, &bandSof);
-        // Each band file ends with EOI.
-        if (start == 0 || size_t(files[band].size()) < start + 2)
-            return false;
+    header.append(dri, sizeof(dri));
+    header.append(head.mid(qsizetype(sos), qsizetype(data - sos)));
+    // Written piece by piece: the page's bytes are not copied once more.
+    bool written = device.write(header) == header.size();
+    for (size_t band = 0; written && band < files.size(); ++band) {
         if (band > 0) {
             const char rst[] = {char(0xFF), char(0xD0 + (band - 1) % 8)};
-            out.append(rst, 2);
+            written = device.write(rst, 2) == 2;
         }
-        out.append(files[band].constData() + start, qsizetype(size_t(files[band].size()) - start - 2));
+        const qsizetype n = qsizetype(size_t(files[band].size()) - starts[band] - 2);
+        written = written && device.write(files[band].constData() + starts[band], n) == n;
+        files[band] = QByteArray();
     }
-    out.append("\xFF\xD9", 2);
-    return device.write(out) == out.size();
+    return written && device.write("\xFF\xD9", 2) == 2;
 }
 
 } // namespace

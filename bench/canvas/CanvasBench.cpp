@@ -240,12 +240,17 @@ struct OutputPage {
     }
 };
 
-QByteArray RenderAndEncode(const OutputPage& page)
+QImage Render(const OutputPage& page)
 {
     CanvasController c;
     c.m_album = &page.album;
     c.LoadPage(ClonePageRecord(page.record));
-    const QImage out = c.RenderPageBitmap(0, 0, 0, 1, 0);
+    return c.RenderPageBitmap(0, 0, 0, 1, 0);
+}
+
+QByteArray RenderAndEncode(const OutputPage& page)
+{
+    const QImage out = Render(page);
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
@@ -264,26 +269,6 @@ long PeakKib()
     return 0;
 }
 
-void BM_OutputPageFloor(benchmark::State& state)
-{
-    const Photos& p = OutputPhotos();
-    QImage page(3600, 3600, QImage::Format_RGB32);
-    page.fill(Qt::white);
-    for (auto _ : state) {
-        for (const QByteArray& bytes : p.bytes) {
-            QImage decoded;
-            decoded.loadFromData(bytes, "JPG");
-            benchmark::DoNotOptimize(decoded.bits());
-        }
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        page.save(&buffer, "JPG", 90);
-        benchmark::DoNotOptimize(jpeg.data());
-    }
-}
-BENCHMARK(BM_OutputPageFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
-
 // A page as an export meets it: its photos not decoded yet. Nothing is kept
 // between pages, so that repeated pages of the same photos decode them again
 // as distinct pages would. Picture buffers start unpooled, so the peak
@@ -298,6 +283,30 @@ struct ColdPictureCache {
     }
     ~ColdPictureCache() { DecodedPictureCache::Instance().SetBudget(budget); }
 };
+
+// The floor encodes the page the renderer makes: a plain white page would
+// encode in a fraction of the time of one covered with photos.
+void BM_OutputPageFloor(benchmark::State& state)
+{
+    const Photos& p = OutputPhotos();
+    const QImage page = [] {
+        const ColdPictureCache cold;
+        return Render(OutputPage()).convertToFormat(QImage::Format_RGB32);
+    }();
+    for (auto _ : state) {
+        for (const QByteArray& bytes : p.bytes) {
+            QImage decoded;
+            decoded.loadFromData(bytes, "JPG");
+            benchmark::DoNotOptimize(decoded.bits());
+        }
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        page.save(&buffer, "JPG", 90);
+        benchmark::DoNotOptimize(jpeg.data());
+    }
+}
+BENCHMARK(BM_OutputPageFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_OutputPage(benchmark::State& state)
 {
