@@ -224,6 +224,13 @@ void PaintPremultipliedToArgb(QImage* bitmap, const std::function<void(QPainter&
         QPainter painter(bitmap);
         paint(painter);
     }
+    PremultipliedToArgb(bitmap);
+}
+
+void PremultipliedToArgb(QImage* bitmap)
+{
+    if (!bitmap || bitmap->isNull() || bitmap->format() != QImage::Format_ARGB32_Premultiplied)
+        return;
     const int w = bitmap->width();
     QImage scratch(w, 1, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < bitmap->height(); ++y) {

@@ -68,4 +68,8 @@ void PaintOnArgb(QImage* bitmap, const std::function<void(QPainter&)>& paint);
 // plain ARGB pixels PaintOnArgb would.
 void PaintPremultipliedToArgb(QImage* bitmap, const std::function<void(QPainter&)>& paint);
 
+// The end of PaintPremultipliedToArgb, for a premultiplied picture whose
+// pixels were written by other means than a painter.
+void PremultipliedToArgb(QImage* bitmap);
+
 } // namespace effects

@@ -248,33 +248,95 @@ bool SmoothStretch::Handles(QSize picture, int width, int height)
     return width / pw < 256 && height / ph < 256 && width < 32768 && height < 32768;
 }
 
+namespace {
+
+// Qt's texture bounds for a source rectangle: whole pixels around it, within
+// the picture.
+QRect textureBounds(const QImage& picture, const QRectF& source)
+{
+    const auto ceilPositive = [](qreal v) {
+        const int i = int(v);
+        return v - i == 0 ? i : i + 1;
+    };
+    const QRect aligned(QPoint(int(source.x()), int(source.y())),
+                        QPoint(ceilPositive(source.right()) - 1, ceilPositive(source.bottom()) - 1));
+    return aligned.intersected(picture.rect());
+}
+
+// The inverse of the drawing's matrix, nudged as Qt nudges it so that
+// positions round the same way.
+QTransform inverseOfDrawing(const QRectF& target, const QRectF& source)
+{
+    QTransform matrix;
+    matrix.translate(target.x(), target.y());
+    matrix.scale(target.width() / source.width(), target.height() / source.height());
+    matrix.translate(-source.x(), -source.y());
+    QTransform delta;
+    delta.translate(1.0 / kFixedScale, 1.0 / kFixedScale);
+    return (delta * matrix).inverted();
+}
+
+} // namespace
+
+bool SmoothStretch::HandlesDraw(const QImage& picture, const QRectF& target, const QRectF& source)
+{
+    if (picture.format() != QImage::Format_ARGB32_Premultiplied && picture.format() != QImage::Format_RGB32)
+        return false;
+    // Drawn at its own size Qt copies; shrunk more than twice across it
+    // takes another path; far out it leaves fixed point.
+    if (!(source.x() >= 0) || !(source.y() >= 0) || !(source.width() > 0) || !(source.height() > 0)
+        || !(target.x() >= 0) || !(target.y() >= 0) || !(target.width() >= 1) || !(target.height() >= 1)
+        || target.size() == source.size() || textureBounds(picture, source).isEmpty())
+        return false;
+    if (target.right() >= 32768 || target.bottom() >= 32768 || source.right() >= 32768 || source.bottom() >= 32768
+        || target.width() / source.width() >= 256 || target.height() / source.height() >= 256)
+        return false;
+    const QTransform inverse = inverseOfDrawing(target, source);
+    const int fdx = int(inverse.m11() * kFixedScale);
+    return fdx > 0 && fdx <= 2 * kFixedScale && inverse.m22() > 0;
+}
+
 SmoothStretch::SmoothStretch(const QImage& picture, int width, int height, Instructions instructions)
-    : m_picture(picture), m_width(width)
+    : SmoothStretch(picture, QRectF(0, 0, width, height), QRectF(picture.rect()), QSize(width, height), instructions)
+{
+}
+
+SmoothStretch::SmoothStretch(const QImage& picture, const QRectF& target, const QRectF& source, QSize device,
+                             Instructions instructions)
+    : m_owner(picture)
 {
 #ifdef VELMORA_HAS_AVX2_PATH
     m_vector = instructions == Instructions::Fastest && hasAvx2();
 #else
     (void)instructions;
 #endif
-    // The inverse of the drawing's matrix, nudged as Qt nudges it so that
-    // positions round the same way.
-    QTransform matrix;
-    matrix.scale(qreal(width) / qreal(picture.width()), qreal(height) / qreal(picture.height()));
-    QTransform delta;
-    delta.translate(1.0 / kFixedScale, 1.0 / kFixedScale);
-    const QTransform inverse = (delta * matrix).inverted();
+    // Only the pixels within the source's bounds are read: edge pixels repeat
+    // at those bounds, not at the picture's.
+    const QRect bounds = textureBounds(picture, source);
+    m_picture = QImage(picture.constScanLine(bounds.y()) + bounds.x() * 4, bounds.width(), bounds.height(),
+                       picture.bytesPerLine(), picture.format());
+    m_boundsLeft = bounds.x();
+    m_boundsTop = bounds.y();
+    m_covered = QRect(QPoint(qRound(target.x()), qRound(target.y())),
+                      QPoint(qRound(target.right()) - 1, qRound(target.bottom()) - 1))
+                    .intersected(QRect(QPoint(0, 0), device));
+    const int width = std::max(0, m_covered.width());
+    m_width = width;
+
+    const QTransform inverse = inverseOfDrawing(target, source);
     m_m22 = inverse.m22();
     m_m12 = inverse.m12();
     m_dy = inverse.dy();
 
-    const int last = picture.width() - 1;
+    const int last = m_picture.width() - 1;
     const int fdx = int(inverse.m11() * kFixedScale);
-    const qreal cy = 0.5;
+    const qreal cy = m_covered.y() + qreal(0.5);
     m_left.resize(size_t(width));
     m_weight.resize(size_t(width));
     for (int start = 0; start < width; start += kPieceLength) {
-        const qreal cx = start + qreal(0.5);
+        const qreal cx = m_covered.x() + start + qreal(0.5);
         int fx = int((inverse.m21() * cy + inverse.m11() * cx + inverse.dx()) * kFixedScale) - kHalfPoint;
+        fx -= m_boundsLeft * kFixedScale;
         for (int x = start; x < std::min(width, start + kPieceLength); ++x, fx += fdx) {
             const int column = fx >> 16;
             // Index into the mixed row, whose first entry repeats column 0.
@@ -297,8 +359,8 @@ SmoothStretch::SmoothStretch(const QImage& picture, int width, int height, Instr
         m_runFits[run] = fits ? 1 : 0;
     }
     // Room for the repeated columns and for a run of eight read past the end.
-    m_rb.assign(size_t(picture.width()) + 10, 0u);
-    m_ag.assign(size_t(picture.width()) + 10, 0u);
+    m_rb.assign(size_t(m_picture.width()) + 10, 0u);
+    m_ag.assign(size_t(m_picture.width()) + 10, 0u);
     m_rbSteps.assign(m_rb.size(), 0u);
     m_agSteps.assign(m_ag.size(), 0u);
     m_row.assign(size_t(width), 0u);
@@ -306,8 +368,8 @@ SmoothStretch::SmoothStretch(const QImage& picture, int width, int height, Instr
 
 void SmoothStretch::MixRow(int y)
 {
-    const qreal cy = y + qreal(0.5), cx = 0.5;
-    const int fy = int((m_m22 * cy + m_m12 * cx + m_dy) * kFixedScale) - kHalfPoint;
+    const qreal cy = y + qreal(0.5), cx = m_covered.x() + qreal(0.5);
+    const int fy = int((m_m22 * cy + m_m12 * cx + m_dy) * kFixedScale) - kHalfPoint - m_boundsTop * kFixedScale;
     const int last = m_picture.height() - 1;
     int y1 = fy >> 16;
     int y2 = y1 + 1;

@@ -3,6 +3,7 @@
 #include "document/Vectorise.h"
 
 #include <QImage>
+#include <QRectF>
 
 #include <cstdint>
 #include <vector>
@@ -23,6 +24,22 @@ public:
     // picture: ARGB32_Premultiplied; Handles() must hold.
     SmoothStretch(const QImage& picture, int width, int height, Instructions instructions = Instructions::Fastest);
 
+    // Whether the drawing of the source part of the picture over the target
+    // (QPainter::drawImage with smooth scaling on an untransformed painter)
+    // takes the path these rows give: an opaque or premultiplied picture,
+    // not shrunk more than twice across, not drawn at its own size.
+    static bool HandlesDraw(const QImage& picture, const QRectF& target, const QRectF& source);
+
+    // That drawing on a device of that size; HandlesDraw() must hold. Rows
+    // are the device's rows within Covered(), each Covered().width() pixels
+    // from its left edge.
+    SmoothStretch(const QImage& picture, const QRectF& target, const QRectF& source, QSize device,
+                  Instructions instructions = Instructions::Fastest);
+
+    // The pixels the drawing covers: the target's edges rounded, within the
+    // device.
+    QRect Covered() const { return m_covered; }
+
     // Row y (0 <= y < height) of the stretched picture, width pixels.
     void Row(int y, uint32_t* out);
 
@@ -39,7 +56,11 @@ private:
     void MixRow(int y);
     void MixColumns(int from, int to);
 
+    QImage m_owner;
+    // The picture's pixels within the texture's bounds, and where they lie.
     QImage m_picture;
+    int m_boundsLeft = 0, m_boundsTop = 0;
+    QRect m_covered;
     int m_width = 0;
     bool m_vector = false;
     double m_m22 = 1.0;

@@ -764,3 +764,38 @@ TEST_F(RenderTest, ShadowOfAPhotoWithALineTakesTheStrokeToo)
 }
 
 } // namespace
+
+// The shown part of a photo, shrunk or enlarged by a fractional zoom, is the
+// smooth drawing of that part: the same pixels as Qt's drawing of it.
+TEST_F(RenderTest, ShownPartIsTheSmoothDrawingOfThePart)
+{
+    QImage noise(120, 90, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 37 + y * 11) & 255, (x * x + y * 3) & 255, (x * y) & 255));
+    const std::string name = saved(noise, "noise.png");
+    for (const float zoom : {0.63f, 1.0f, 2.37f}) {
+        SCOPED_TRACE(zoom);
+        auto e = photo(name, noise.size(), 1.0f); // one unit per pixel
+        e->m_cropX = 13.5f;
+        e->m_cropY = 7.25f;
+        e->m_cropWidth = e->m_frameWidth = 71.3f;
+        e->m_cropHeight = e->m_frameHeight = 52.6f;
+        ASSERT_TRUE(e->Render(0, 0, 0, 0, zoom, nullptr, 0));
+        const QRectF target(0, 0, zoom * e->m_cropWidth, zoom * e->m_cropHeight);
+        QImage expected(int(target.width()), int(target.height()), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(0);
+        {
+            QPainter p(&expected);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(target, noise, QRectF(e->m_cropX, e->m_cropY, e->m_cropWidth, e->m_cropHeight));
+        }
+        const QImage& picture = e->CachedPicture();
+        ASSERT_GE(picture.width(), expected.width());
+        ASSERT_GE(picture.height(), expected.height());
+        // The outline clips the last, partly covered column and row.
+        for (int y = 0; y + 1 < expected.height(); ++y)
+            for (int x = 0; x + 1 < expected.width(); ++x)
+                ASSERT_EQ(picture.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+    }
+}

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -61,6 +62,70 @@ TEST(SmoothStretch, RowsEqualQtsSmoothDrawing)
             ASSERT_TRUE(std::equal(row.begin(), row.end(), want)) << "row " << y;
         }
     }
+}
+
+// The drawing of part of a picture over a rectangle, as a photo's shown part
+// is drawn: equal to Qt's pixel for pixel with fractional rectangles, crops
+// whose edge pixels repeat at the crop, shrinking up to twice and enlarging,
+// opaque and translucent pictures, rows past 2,048 pixels.
+TEST(SmoothStretch, DrawnPartsEqualQtsSmoothDrawing)
+{
+    std::mt19937 rng(11);
+    const auto real = [&rng](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    int drawn = 0;
+    for (int round = 0; round < 120; ++round) {
+        const int pw = round % 12 == 0 ? 2400 : 40 + int(rng() % 60), ph = 8 + int(rng() % 40);
+        const bool opaque = round % 2 == 0;
+        QImage picture = noise(pw, ph, rng(), opaque);
+        if (opaque)
+            picture = picture.convertToFormat(QImage::Format_RGB32);
+        const QRectF source(real(0, pw / 3.0), real(0, ph / 3.0), real(pw / 3.0, pw * 2 / 3.0),
+                            real(ph / 3.0, ph * 2 / 3.0));
+        const double kx = real(0.5, 2.5), ky = real(0.3, 3.0);
+        const QRectF target(round % 3 == 0 ? 0.0 : real(0, 3), round % 3 == 0 ? 0.0 : real(0, 3),
+                            source.width() * kx, source.height() * ky);
+        if (!SmoothStretch::HandlesDraw(picture, target, source))
+            continue;
+        ++drawn;
+        SCOPED_TRACE(testing::Message() << picture.size().width() << "x" << ph << " part " << source.x() << ","
+                                        << source.y() << " " << source.width() << "x" << source.height() << " to "
+                                        << target.x() << "," << target.y() << " " << target.width() << "x"
+                                        << target.height());
+        // Now and then the device cuts the drawing short.
+        const QSize size = round % 5 == 0 ? QSize(int(target.right()) - 1, int(target.bottom()) - 1)
+                                          : QSize(int(target.right()) + 3, int(target.bottom()) + 3);
+        QImage expected(size, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(0);
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(target, picture, source);
+        }
+        QImage ours(size, QImage::Format_ARGB32_Premultiplied);
+        ours.fill(0);
+        SmoothStretch stretch(picture, target, source, size);
+        const QRect covered = stretch.Covered();
+        for (int y = covered.top(); y <= covered.bottom(); ++y)
+            stretch.Row(y, reinterpret_cast<uint32_t*>(ours.scanLine(y)) + covered.left());
+        for (int y = 0; y < size.height(); ++y)
+            ASSERT_EQ(0, std::memcmp(ours.constScanLine(y), expected.constScanLine(y), size_t(size.width()) * 4))
+                << "row " << y;
+    }
+    EXPECT_GT(drawn, 60);
+}
+
+TEST(SmoothStretch, HandlesDrawOnlyOnQtsSimpleScalePath)
+{
+    const QImage opaque(40, 30, QImage::Format_RGB32), straight(40, 30, QImage::Format_ARGB32);
+    const QRectF whole(0, 0, 40, 30);
+    EXPECT_TRUE(SmoothStretch::HandlesDraw(opaque, QRectF(0, 0, 20, 10), whole));
+    EXPECT_TRUE(SmoothStretch::HandlesDraw(opaque, QRectF(0.5, 0.25, 80.5, 300), whole));
+    EXPECT_FALSE(SmoothStretch::HandlesDraw(opaque, QRectF(0, 0, 19, 30), whole)); // more than twice across
+    EXPECT_FALSE(SmoothStretch::HandlesDraw(opaque, QRectF(3, 3, 40, 30), whole)); // its own size
+    EXPECT_FALSE(SmoothStretch::HandlesDraw(straight, QRectF(0, 0, 30, 30), whole));
+    EXPECT_FALSE(SmoothStretch::HandlesDraw(opaque, QRectF(0, 0, 30, 30), QRectF(0, 0, 0, 30)));
+    EXPECT_FALSE(SmoothStretch::HandlesDraw(opaque, QRectF(0, 0, 30, 30), QRectF(50, 0, 10, 30)));
+    EXPECT_FALSE(SmoothStretch::HandlesDraw(opaque, QRectF(-1, 0, 30, 30), whole));
 }
 
 // Shrinking and drawing at the same size take other paths in Qt.
