@@ -31,6 +31,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -284,27 +285,35 @@ struct ColdPictureCache {
     ~ColdPictureCache() { DecodedPictureCache::Instance().SetBudget(budget); }
 };
 
-// The floor encodes the page the renderer makes: a plain white page would
-// encode in a fraction of the time of one covered with photos.
+// The floor: the page's photos decoded in full and a page encoded, as Qt's
+// reader and writer do it on one thread. It encodes the page the renderer
+// makes: a plain white page would encode in a fraction of the time of one
+// covered with photos.
+QImage FloorPage()
+{
+    const ColdPictureCache cold;
+    return Render(OutputPage()).convertToFormat(QImage::Format_RGB32);
+}
+
+void Floor(const QImage& page)
+{
+    for (const QByteArray& bytes : OutputPhotos().bytes) {
+        QImage decoded;
+        decoded.loadFromData(bytes, "JPG");
+        benchmark::DoNotOptimize(decoded.bits());
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    page.save(&buffer, "JPG", 90);
+    benchmark::DoNotOptimize(jpeg.data());
+}
+
 void BM_OutputPageFloor(benchmark::State& state)
 {
-    const Photos& p = OutputPhotos();
-    const QImage page = [] {
-        const ColdPictureCache cold;
-        return Render(OutputPage()).convertToFormat(QImage::Format_RGB32);
-    }();
-    for (auto _ : state) {
-        for (const QByteArray& bytes : p.bytes) {
-            QImage decoded;
-            decoded.loadFromData(bytes, "JPG");
-            benchmark::DoNotOptimize(decoded.bits());
-        }
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        page.save(&buffer, "JPG", 90);
-        benchmark::DoNotOptimize(jpeg.data());
-    }
+    const QImage page = FloorPage();
+    for (auto _ : state)
+        Floor(page);
 }
 BENCHMARK(BM_OutputPageFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
@@ -373,43 +382,97 @@ MachineTicks ReadMachineTicks()
     return ticks;
 }
 
-// One page rendered and encoded on one core: the median of three pages
-// after one to warm up. Qt's raster engine spreads big fills and scales over
-// its global thread pool, unless it is called from one of that pool's
+// Runs work on one core. Qt's raster engine spreads big fills and scales
+// over its global thread pool, unless it is called from one of that pool's
 // threads, and a new thread keeps the cores of the thread that starts it. So
-// the page runs as a task of that pool, pinned to the core it starts on and
+// the work runs as a task of that pool, pinned to the core it starts on and
 // unpinned afterwards: its fills stay on the core, and no thread the pool
 // starts later stays pinned to it (the pool, made on the main thread, keeps a
 // thread for every core).
-Timing OnePageOnOneCore(const OutputPage& page)
+void OnOneCore(const std::function<void()>& work)
 {
-    Timing one;
-    QThreadPool* pool = QThreadPool::globalInstance();
     std::promise<void> done;
-    pool->start([&] {
+    QThreadPool::globalInstance()->start([&] {
         cpu_set_t all;
         sched_getaffinity(0, sizeof(all), &all);
         cpu_set_t core;
         CPU_ZERO(&core);
         CPU_SET(sched_getcpu(), &core);
         sched_setaffinity(0, sizeof(core), &core);
-        benchmark::DoNotOptimize(RenderAndEncode(page).data());
-        std::vector<Timing> times;
-        for (int i = 0; i < 3; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            const double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-            benchmark::DoNotOptimize(RenderAndEncode(page).data());
-            times.push_back({std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                             CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu});
-        }
-        std::sort(times.begin(), times.end(), [](const Timing& a, const Timing& b) { return a.seconds < b.seconds; });
-        one = times[1];
+        work();
         sched_setaffinity(0, sizeof(all), &all);
         done.set_value();
     });
     done.get_future().wait();
+}
+
+template <class Work> Timing Timed(Work&& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    work();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu};
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Relative spread of a set of times: (largest - smallest) / median.
+double Spread(const std::vector<double>& values)
+{
+    const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+    return (*hi - *lo) / Median(values);
+}
+
+// One page rendered and encoded on one core: the median of three pages
+// after one to warm up.
+Timing OnePageOnOneCore(const OutputPage& page)
+{
+    Timing one;
+    OnOneCore([&] {
+        benchmark::DoNotOptimize(RenderAndEncode(page).data());
+        std::vector<Timing> times;
+        for (int i = 0; i < 3; ++i)
+            times.push_back(Timed([&] { benchmark::DoNotOptimize(RenderAndEncode(page).data()); }));
+        std::sort(times.begin(), times.end(), [](const Timing& a, const Timing& b) { return a.seconds < b.seconds; });
+        one = times[1];
+    });
     return one;
 }
+
+// The page against the floor on one core. A shared machine's core changes
+// speed by tens of per cent within seconds, so floor and page alternate
+// over seven rounds; ratio is the median of the rounds' page / floor.
+void BM_OutputPageAgainstFloorOnOneCore(benchmark::State& state)
+{
+    OutputPage page;
+    const ColdPictureCache cold;
+    const QImage floorPage = FloorPage();
+    std::vector<double> floorMs, pageMs, ratios;
+    for (auto _ : state) {
+        OnOneCore([&] {
+            Floor(floorPage);
+            benchmark::DoNotOptimize(RenderAndEncode(page).data());
+            for (int round = 0; round < 7; ++round) {
+                const double f = Timed([&] { Floor(floorPage); }).seconds;
+                const double p = Timed([&] { benchmark::DoNotOptimize(RenderAndEncode(page).data()); }).seconds;
+                floorMs.push_back(1000.0 * f);
+                pageMs.push_back(1000.0 * p);
+                ratios.push_back(p / f);
+            }
+        });
+    }
+    state.counters["floor_ms"] = Median(floorMs);
+    state.counters["page_ms"] = Median(pageMs);
+    state.counters["ratio"] = Median(ratios);
+    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+}
+BENCHMARK(BM_OutputPageAgainstFloorOnOneCore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // Forty pages on every core, each worker taking the next page.
 Timing FortyPages(const OutputPage& page, unsigned threads)
@@ -431,19 +494,6 @@ Timing FortyPages(const OutputPage& page, unsigned threads)
     return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
             CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu,
             after.total > ticks.total ? (after.stolen - ticks.stolen) / (after.total - ticks.total) : 0.0};
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// Relative spread of a set of times: (largest - smallest) / median.
-double Spread(const std::vector<double>& values)
-{
-    const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
-    return (*hi - *lo) / Median(values);
 }
 
 // Forty pages on all cores against one page on one core. A shared machine
