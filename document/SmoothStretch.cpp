@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -263,6 +264,39 @@ QRect textureBounds(const QImage& picture, const QRectF& source)
     return aligned.intersected(picture.rect());
 }
 
+// The rectangles as the painter hands them on: a source reaching past the
+// picture is cut back to it, and the target by the same share.
+std::pair<QRectF, QRectF> cutToPicture(const QImage& picture, QRectF target, QRectF source)
+{
+    qreal x = target.x(), y = target.y(), w = target.width(), h = target.height();
+    qreal sx = source.x(), sy = source.y(), sw = source.width(), sh = source.height();
+    if (sx < 0) {
+        const qreal ratio = sx * w / sw;
+        x -= ratio;
+        w += ratio;
+        sw += sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        const qreal ratio = sy * h / sh;
+        y -= ratio;
+        h += ratio;
+        sh += sy;
+        sy = 0;
+    }
+    if (sw + sx > picture.width()) {
+        const qreal delta = sw - (picture.width() - sx);
+        w -= delta * w / sw;
+        sw -= delta;
+    }
+    if (sh + sy > picture.height()) {
+        const qreal delta = sh - (picture.height() - sy);
+        h -= delta * h / sh;
+        sh -= delta;
+    }
+    return {QRectF(x, y, w, h), QRectF(sx, sy, sw, sh)};
+}
+
 // The inverse of the drawing's matrix, nudged as Qt nudges it so that
 // positions round the same way.
 QTransform inverseOfDrawing(const QRectF& target, const QRectF& source)
@@ -278,8 +312,11 @@ QTransform inverseOfDrawing(const QRectF& target, const QRectF& source)
 
 } // namespace
 
-bool SmoothStretch::HandlesDraw(const QImage& picture, const QRectF& target, const QRectF& source)
+bool SmoothStretch::HandlesDraw(const QImage& picture, const QRectF& wholeTarget, const QRectF& wholeSource)
 {
+    if (!(wholeSource.width() > 0) || !(wholeSource.height() > 0))
+        return false;
+    const auto [target, source] = cutToPicture(picture, wholeTarget, wholeSource);
     if (picture.format() != QImage::Format_ARGB32_Premultiplied && picture.format() != QImage::Format_RGB32)
         return false;
     // Drawn at its own size Qt copies; shrunk more than twice across it
@@ -301,10 +338,11 @@ SmoothStretch::SmoothStretch(const QImage& picture, int width, int height, Instr
 {
 }
 
-SmoothStretch::SmoothStretch(const QImage& picture, const QRectF& target, const QRectF& source, QSize device,
-                             Instructions instructions)
+SmoothStretch::SmoothStretch(const QImage& picture, const QRectF& wholeTarget, const QRectF& wholeSource,
+                             QSize device, Instructions instructions)
     : m_owner(picture)
 {
+    const auto [target, source] = cutToPicture(picture, wholeTarget, wholeSource);
 #ifdef VELMORA_HAS_AVX2_PATH
     m_vector = instructions == Instructions::Fastest && hasAvx2();
 #else

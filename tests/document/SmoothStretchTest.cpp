@@ -79,8 +79,13 @@ TEST(SmoothStretch, DrawnPartsEqualQtsSmoothDrawing)
         QImage picture = noise(pw, ph, rng(), opaque);
         if (opaque)
             picture = picture.convertToFormat(QImage::Format_RGB32);
-        const QRectF source(real(0, pw / 3.0), real(0, ph / 3.0), real(pw / 3.0, pw * 2 / 3.0),
-                            real(ph / 3.0, ph * 2 / 3.0));
+        QRectF source(real(0, pw / 3.0), real(0, ph / 3.0), real(pw / 3.0, pw * 2 / 3.0),
+                      real(ph / 3.0, ph * 2 / 3.0));
+        // Now and then a part that reaches a little past the picture.
+        if (round % 7 == 3)
+            source.setRight(pw + 0.4);
+        if (round % 7 == 5)
+            source.setTop(-0.6);
         const double kx = real(0.5, 2.5), ky = real(0.3, 3.0);
         const QRectF target(round % 3 == 0 ? 0.0 : real(0, 3), round % 3 == 0 ? 0.0 : real(0, 3),
                             source.width() * kx, source.height() * ky);
