@@ -4,6 +4,7 @@
 
 #include "document/BitmapEffects.h"
 #include "document/CEnvParam.h"
+#include "document/StretchedDrawing.h"
 #include "elements/outlines/GeometryHelpers.h"
 
 #include <QPainter>
@@ -34,7 +35,8 @@ void CRendImage::DrawPictureOnto(QPainter& painter, const QImage& picture, QPoin
                           p0.x(), p0.y());
     painter.save();
     painter.setTransform(onto, true);
-    painter.drawImage(QPointF(0, 0), picture);
+    if (!DrawStretched(painter, picture))
+        painter.drawImage(QPointF(0, 0), picture);
     painter.restore();
 }
 

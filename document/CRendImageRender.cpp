@@ -10,9 +10,9 @@
 #include "document/PhotoFailureNotice.h"
 #include "document/PictureBufferPool.h"
 #include "document/RectFitting.h"
-#include "document/RunOnThreads.h"
 #include "document/ShadowUnit.h"
 #include "document/SmoothStretch.h"
+#include "document/StretchedDrawing.h"
 #include "elements/outlines/GeometryHelpers.h"
 
 #include <QPainter>
@@ -40,35 +40,13 @@ QImage newClearPicture(double width, double height, QImage::Format format)
     return image;
 }
 
-// Rows of a stretched photo per job on the helper threads.
-constexpr int kStretchBandRows = 128;
-
-// The part of the photo drawn smoothly over the target of a new element
-// picture: what QPainter::drawImage gives, without Qt's gathering fetch
-// (slow on processors whose gathers are microcode-assisted), in bands of
-// rows on free cores.
-QImage newStretchedPicture(double width, double height, const QImage& source, const QRectF& target,
-                           const QRectF& part)
+// A new element picture with the part of the photo stretched over it, as
+// PaintNewElementPicture with a smooth drawImage would make it.
+QImage newStretchedPhoto(double width, double height, const QImage& source, const QRectF& target,
+                         const QRectF& part)
 {
     QImage picture = newClearPicture(width, height, QImage::Format_ARGB32_Premultiplied);
-    if (picture.isNull())
-        return picture;
-    const QRect covered = SmoothStretch(source, target, part, picture.size()).Covered();
-    const int bands = covered.isEmpty() ? 0 : (covered.height() + kStretchBandRows - 1) / kStretchBandRows;
-    // Taken once here: each scanLine() call would count a detach, a write
-    // the bands would race on.
-    uchar* const bits = picture.bits();
-    const qsizetype stride = picture.bytesPerLine();
-    const auto stretchBand = [&](size_t band) {
-        SmoothStretch stretch(source, target, part, picture.size());
-        const int first = covered.top() + int(band) * kStretchBandRows;
-        for (int y = first; y < std::min(first + kStretchBandRows, covered.bottom() + 1); ++y)
-            stretch.Row(y, reinterpret_cast<uint32_t*>(bits + y * stride) + covered.left());
-    };
-    if (!RunOnThreads(size_t(bands), stretchBand)) {
-        for (size_t band = 0; band < size_t(bands); ++band)
-            stretchBand(band);
-    }
+    StretchPartOnto(&picture, source, target, part);
     effects::PremultipliedToArgb(&picture);
     return picture;
 }
@@ -315,7 +293,7 @@ void CRendImage::renderPicture(float zoom, const QImage* background, float sx, f
     const QRectF part(m_cropX * px, m_cropY * py, m_cropWidth * px, m_cropHeight * py);
     const double pictureWidth = double(zoom) * m_cropWidth, pictureHeight = double(zoom) * m_cropHeight;
     QImage photo = SmoothStretch::HandlesDraw(source, target, part)
-                       ? newStretchedPicture(pictureWidth, pictureHeight, source, target, part)
+                       ? newStretchedPhoto(pictureWidth, pictureHeight, source, target, part)
                        : PaintNewElementPicture(pictureWidth, pictureHeight, [&](QPainter& p) {
                              p.setRenderHint(QPainter::SmoothPixmapTransform);
                              p.drawImage(target, source, part);

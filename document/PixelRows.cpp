@@ -33,3 +33,17 @@ VELMORA_VECTORISE bool PremultiplyAndDrawOverRow(uint32_t* line, const uint32_t*
     }
     return opaque == 0xFF;
 }
+
+VELMORA_VECTORISE void SourceOverRow(uint32_t* line, const uint32_t* over, int count)
+{
+    for (int x = 0; x < count; ++x) {
+        // s + d × (255 - alpha of s) / 255: s where s is opaque, d where s is clear.
+        const uint32_t s = over[x], d = line[x];
+        const uint32_t ia = 255 - (s >> 24);
+        uint32_t rb = (d & 0x00ff00ff) * ia;
+        uint32_t ag = ((d >> 8) & 0x00ff00ff) * ia;
+        rb = ((rb + ((rb >> 8) & 0x00ff00ff) + 0x00800080) >> 8) & 0x00ff00ff;
+        ag = (ag + ((ag >> 8) & 0x00ff00ff) + 0x00800080) & 0xff00ff00;
+        line[x] = s + (rb | ag);
+    }
+}

@@ -13,3 +13,7 @@ void CapAlphaByGreyRow(uint32_t* line, const uint32_t* grey, int count);
 // premultiplied pixel of over on it (source over, Qt's rounding). True when
 // every pixel comes out opaque: the premultiplied row is then the plain one.
 bool PremultiplyAndDrawOverRow(uint32_t* line, const uint32_t* over, int count);
+
+// Puts each premultiplied pixel of over on the premultiplied pixel of the
+// row (source over, Qt's rounding).
+void SourceOverRow(uint32_t* line, const uint32_t* over, int count);

@@ -253,7 +253,7 @@ namespace {
 
 // Qt's texture bounds for a source rectangle: whole pixels around it, within
 // the picture.
-QRect textureBounds(const QImage& picture, const QRectF& source)
+QRect textureBounds(QSize picture, const QRectF& source)
 {
     const auto ceilPositive = [](qreal v) {
         const int i = int(v);
@@ -261,12 +261,12 @@ QRect textureBounds(const QImage& picture, const QRectF& source)
     };
     const QRect aligned(QPoint(int(source.x()), int(source.y())),
                         QPoint(ceilPositive(source.right()) - 1, ceilPositive(source.bottom()) - 1));
-    return aligned.intersected(picture.rect());
+    return aligned.intersected(QRect(QPoint(0, 0), picture));
 }
 
 // The rectangles as the painter hands them on: a source reaching past the
 // picture is cut back to it, and the target by the same share.
-std::pair<QRectF, QRectF> cutToPicture(const QImage& picture, QRectF target, QRectF source)
+std::pair<QRectF, QRectF> cutToPicture(QSize picture, QRectF target, QRectF source)
 {
     qreal x = target.x(), y = target.y(), w = target.width(), h = target.height();
     qreal sx = source.x(), sy = source.y(), sw = source.width(), sh = source.height();
@@ -312,13 +312,19 @@ QTransform inverseOfDrawing(const QRectF& target, const QRectF& source)
 
 } // namespace
 
-bool SmoothStretch::HandlesDraw(const QImage& picture, const QRectF& wholeTarget, const QRectF& wholeSource)
+bool SmoothStretch::HandlesDraw(const QImage& picture, const QRectF& target, const QRectF& source)
 {
+    return HandlesDraw(picture.format(), picture.size(), target, source);
+}
+
+bool SmoothStretch::HandlesDraw(QImage::Format format, QSize picture, const QRectF& wholeTarget,
+                                const QRectF& wholeSource)
+{
+    if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32)
+        return false;
     if (!(wholeSource.width() > 0) || !(wholeSource.height() > 0))
         return false;
     const auto [target, source] = cutToPicture(picture, wholeTarget, wholeSource);
-    if (picture.format() != QImage::Format_ARGB32_Premultiplied && picture.format() != QImage::Format_RGB32)
-        return false;
     // Drawn at its own size Qt copies; shrunk more than twice across it
     // takes another path; far out it leaves fixed point.
     if (!(source.x() >= 0) || !(source.y() >= 0) || !(source.width() > 0) || !(source.height() > 0)
@@ -333,6 +339,14 @@ bool SmoothStretch::HandlesDraw(const QImage& picture, const QRectF& wholeTarget
     return fdx > 0 && fdx <= 2 * kFixedScale && inverse.m22() > 0;
 }
 
+QRect SmoothStretch::Covering(QSize picture, const QRectF& wholeTarget, const QRectF& wholeSource, QSize device)
+{
+    const QRectF target = cutToPicture(picture, wholeTarget, wholeSource).first;
+    return QRect(QPoint(qRound(target.x()), qRound(target.y())),
+                 QPoint(qRound(target.right()) - 1, qRound(target.bottom()) - 1))
+        .intersected(QRect(QPoint(0, 0), device));
+}
+
 SmoothStretch::SmoothStretch(const QImage& picture, int width, int height, Instructions instructions)
     : SmoothStretch(picture, QRectF(0, 0, width, height), QRectF(picture.rect()), QSize(width, height), instructions)
 {
@@ -342,7 +356,7 @@ SmoothStretch::SmoothStretch(const QImage& picture, const QRectF& wholeTarget, c
                              QSize device, Instructions instructions)
     : m_owner(picture)
 {
-    const auto [target, source] = cutToPicture(picture, wholeTarget, wholeSource);
+    const auto [target, source] = cutToPicture(picture.size(), wholeTarget, wholeSource);
 #ifdef VELMORA_HAS_AVX2_PATH
     m_vector = instructions == Instructions::Fastest && hasAvx2();
 #else
@@ -350,14 +364,12 @@ SmoothStretch::SmoothStretch(const QImage& picture, const QRectF& wholeTarget, c
 #endif
     // Only the pixels within the source's bounds are read: edge pixels repeat
     // at those bounds, not at the picture's.
-    const QRect bounds = textureBounds(picture, source);
+    const QRect bounds = textureBounds(picture.size(), source);
     m_picture = QImage(picture.constScanLine(bounds.y()) + bounds.x() * 4, bounds.width(), bounds.height(),
                        picture.bytesPerLine(), picture.format());
     m_boundsLeft = bounds.x();
     m_boundsTop = bounds.y();
-    m_covered = QRect(QPoint(qRound(target.x()), qRound(target.y())),
-                      QPoint(qRound(target.right()) - 1, qRound(target.bottom()) - 1))
-                    .intersected(QRect(QPoint(0, 0), device));
+    m_covered = Covering(picture.size(), wholeTarget, wholeSource, device);
     const int width = std::max(0, m_covered.width());
     m_width = width;
 

@@ -29,6 +29,11 @@ public:
     // takes the path these rows give: an opaque or premultiplied picture,
     // not shrunk more than twice across, not drawn at its own size.
     static bool HandlesDraw(const QImage& picture, const QRectF& target, const QRectF& source);
+    static bool HandlesDraw(QImage::Format format, QSize picture, const QRectF& target, const QRectF& source);
+
+    // The device pixels that drawing covers: the target's edges rounded,
+    // within the device.
+    static QRect Covering(QSize picture, const QRectF& target, const QRectF& source, QSize device);
 
     // That drawing on a device of that size; HandlesDraw() must hold. Rows
     // are the device's rows within Covered(), each Covered().width() pixels
@@ -36,8 +41,7 @@ public:
     SmoothStretch(const QImage& picture, const QRectF& target, const QRectF& source, QSize device,
                   Instructions instructions = Instructions::Fastest);
 
-    // The pixels the drawing covers: the target's edges rounded, within the
-    // device.
+    // Covering() for this drawing.
     QRect Covered() const { return m_covered; }
 
     // Row y (0 <= y < height) of the stretched picture, width pixels.

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QImage>
+#include <QRectF>
+
+class QPainter;
+
+// Smooth drawings that Qt makes through its gathering fetch (slow on
+// processors whose vector gathers are microcode-assisted), made instead
+// with SmoothStretch in bands of rows on free cores: the same pixels.
+
+// The part of the picture drawn over the target of cleared, a premultiplied
+// picture cleared to zero, as QPainter::drawImage(target, picture, part) with
+// smooth scaling draws it. SmoothStretch::HandlesDraw(picture, target, part)
+// must hold.
+void StretchPartOnto(QImage* cleared, const QImage& picture, const QRectF& target, const QRectF& part);
+
+// The picture drawn at the painter's origin through its scaling transform,
+// as painter.drawImage(QPointF(0, 0), picture) with smooth scaling draws it
+// on an image. False, having drawn nothing, where Qt would take another path
+// or the painter asks for more: a turn or mirror, a clip cutting into the
+// drawing, opacity, another composition mode, antialiasing.
+bool DrawStretched(QPainter& painter, const QImage& picture);
