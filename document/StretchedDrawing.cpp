@@ -58,7 +58,7 @@ bool clipKeeps(const QPainter& painter, const QRect& pixels)
 {
     if (!painter.hasClipping())
         return true;
-    const QPolygonF outline = painter.combinedTransform().map(painter.clipPath()).toFillPolygon();
+    const QPolygonF outline = painter.deviceTransform().map(painter.clipPath()).toFillPolygon();
     const QRectF box = outline.boundingRect();
     // The clip comes back through the inverse transform: corners may be off
     // by rounding.
@@ -92,7 +92,7 @@ bool DrawStretched(QPainter& painter, const QImage& picture)
         || painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1.0
         || painter.testRenderHint(QPainter::Antialiasing) || !painter.testRenderHint(QPainter::SmoothPixmapTransform))
         return false;
-    const QTransform m = painter.combinedTransform();
+    const QTransform m = painter.deviceTransform();
     if (m.type() != QTransform::TxScale || !(m.m11() > 0) || !(m.m22() > 0))
         return false;
     const QImage::Format format = picture.format();

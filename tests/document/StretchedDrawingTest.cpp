@@ -56,6 +56,9 @@ TEST(StretchedDrawing, EqualsQtsSmoothDrawingThroughTheScaling)
         const QTransform onto(sx, 0, 0, sy, real(clipped ? 4 : 0, 6), real(clipped ? 4 : 0, 6));
         QImage page = randomPicture(rng, int(pw * 2.5) + 10, int(ph * 2.5) + 10,
                                     QImage::Format_ARGB32_Premultiplied);
+        // A page for a high-density screen scales everything once more.
+        if (round % 5 == 4)
+            page.setDevicePixelRatio(1.25);
         const auto setUp = [&](QPainter& p) {
             if (clipped)
                 p.setClipRect(QRectF(0.4, 0.7, page.width() - 1.2, page.height() - 1.5));
