@@ -264,36 +264,31 @@ QRect textureBounds(QSize picture, const QRectF& source)
     return aligned.intersected(QRect(QPoint(0, 0), picture));
 }
 
-// The rectangles as the painter hands them on: a source reaching past the
-// picture is cut back to it, and the target by the same share.
+// One direction of the rectangles as the painter hands them on: a source
+// reaching before the picture or past its extent is cut back to it, and
+// the target by the same share.
+void cutToExtent(qreal& at, qreal& length, qreal& sourceAt, qreal& sourceLength, int extent)
+{
+    if (sourceAt < 0) {
+        const qreal ratio = sourceAt * length / sourceLength;
+        at -= ratio;
+        length += ratio;
+        sourceLength += sourceAt;
+        sourceAt = 0;
+    }
+    if (sourceLength + sourceAt > extent) {
+        const qreal delta = sourceLength - (extent - sourceAt);
+        length -= delta * length / sourceLength;
+        sourceLength -= delta;
+    }
+}
+
 std::pair<QRectF, QRectF> cutToPicture(QSize picture, QRectF target, QRectF source)
 {
     qreal x = target.x(), y = target.y(), w = target.width(), h = target.height();
     qreal sx = source.x(), sy = source.y(), sw = source.width(), sh = source.height();
-    if (sx < 0) {
-        const qreal ratio = sx * w / sw;
-        x -= ratio;
-        w += ratio;
-        sw += sx;
-        sx = 0;
-    }
-    if (sy < 0) {
-        const qreal ratio = sy * h / sh;
-        y -= ratio;
-        h += ratio;
-        sh += sy;
-        sy = 0;
-    }
-    if (sw + sx > picture.width()) {
-        const qreal delta = sw - (picture.width() - sx);
-        w -= delta * w / sw;
-        sw -= delta;
-    }
-    if (sh + sy > picture.height()) {
-        const qreal delta = sh - (picture.height() - sy);
-        h -= delta * h / sh;
-        sh -= delta;
-    }
+    cutToExtent(x, w, sx, sw, picture.width());
+    cutToExtent(y, h, sy, sh, picture.height());
     return {QRectF(x, y, w, h), QRectF(sx, sy, sw, sh)};
 }
 
