@@ -26,7 +26,7 @@ constexpr qint64 kThreadedPixels = qint64(1) << 19;
 void stretchInBands(const QImage& picture, const QRectF& target, const QRectF& part, QSize device, uchar* bits,
                     qsizetype stride, bool over)
 {
-    const QRect covered = SmoothStretch(picture, target, part, device).Covered();
+    const QRect covered = SmoothStretch::Covering(picture.size(), target, part, device);
     if (covered.isEmpty())
         return;
     const int bands = (covered.height() + kBandRows - 1) / kBandRows;
@@ -60,8 +60,6 @@ bool clipKeeps(const QPainter& painter, const QRect& pixels)
         return true;
     const QPolygonF outline = painter.deviceTransform().map(painter.clipPath()).toFillPolygon();
     const QRectF box = outline.boundingRect();
-    // The clip comes back through the inverse transform: corners may be off
-    // by rounding.
     const auto near = [](qreal a, qreal b) { return std::abs(a - b) < 1e-6; };
     const auto onEdges = [&](const QPointF& p) {
         return (near(p.x(), box.left()) || near(p.x(), box.right()))
@@ -96,6 +94,8 @@ bool DrawStretched(QPainter& painter, const QImage& picture)
     if (m.type() != QTransform::TxScale || !(m.m11() > 0) || !(m.m22() > 0))
         return false;
     const QImage::Format format = picture.format();
+    if (picture.devicePixelRatio() != 1.0)
+        return false;
     if (format != QImage::Format_ARGB32 && format != QImage::Format_ARGB32_Premultiplied
         && format != QImage::Format_RGB32)
         return false;

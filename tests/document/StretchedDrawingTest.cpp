@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -94,15 +95,19 @@ TEST(StretchedDrawing, LeavesOtherDrawingsToThePainter)
          }},
         {"antialiased", [](QPainter& p) { p.setRenderHint(QPainter::Antialiasing); p.scale(1.3, 1.3); }},
         {"half opaque", [](QPainter& p) { p.setOpacity(0.5); p.scale(1.3, 1.3); }},
+        {"picture for a denser screen", [](QPainter& p) { p.scale(1.3, 1.3); }},
         {"another mode", [](QPainter& p) { p.setCompositionMode(QPainter::CompositionMode_Multiply); p.scale(1.3, 1.3); }},
     };
+    QImage dense = picture.copy();
+    dense.setDevicePixelRatio(2);
     for (const auto& [name, setUp] : cases) {
         SCOPED_TRACE(name);
+        const bool denser = std::string(name) == "picture for a denser screen";
         QImage page(100, 80, QImage::Format_ARGB32_Premultiplied);
         page.fill(0x80402010u);
         const QImage before = page.copy();
         bool drawn = true;
-        paint(page, setUp, [&](QPainter& p) { drawn = DrawStretched(p, picture); });
+        paint(page, setUp, [&](QPainter& p) { drawn = DrawStretched(p, denser ? dense : picture); });
         EXPECT_FALSE(drawn);
         EXPECT_EQ(page, before);
     }
