@@ -1,6 +1,7 @@
 #include "online/AdviceMail.h"
 
 #include "online/CSmtpOp.h"
+#include "online/DatabaseSettings.h"
 #include "online/MailServiceSettings.h"
 #include "online/UserAccounts.h"
 
@@ -14,6 +15,7 @@ AdviceMail::Sender AdviceMail::SenderOf(const std::string& accountId)
     const UserInfoAnswer row = AskUserInfo(accountId);
     Sender sender;
     sender.answered = row.answered;
+    sender.serviceSet = !DatabaseSettings::StoredConnectionText().isEmpty();
     if (row.answered && row.record.found)
         sender.email = row.record[tagUSERINFO::Email];
     return sender;

@@ -52,9 +52,12 @@ void CAdviceDlg::onSender(const AdviceMail::Sender& sender)
 {
     setBusy(false);
     if (!sender.email) {
-        // A service that did not answer has had its failure told already.
+        // A service that did not answer has had its failure told already;
+        // one that is not set has not.
         if (sender.answered)
             platform::ShowMessage(AdviceMail::AccountUnknownText());
+        else if (!sender.serviceSet)
+            platform::ShowMessage(AdviceMail::NoServiceText());
         reject();
         return;
     }

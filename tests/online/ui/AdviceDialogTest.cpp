@@ -147,6 +147,16 @@ TEST_F(AdviceDialog, AServiceThatCannotBeReachedIsToldAsSuchAndClosesTheDialog)
     }
 }
 
+// A new user's program works offline: the command says why no dialog stays.
+TEST_F(AdviceDialog, WithoutAServiceSetItIsToldAndTheDialogCloses)
+{
+    DatabaseSettings::StoreConnectionText(QString());
+    auto dialog = Open();
+    EXPECT_EQ(messages.Messages(), QStringList{AdviceMail::NoServiceText()});
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+}
+
 TEST_F(AdviceDialog, ASilentMailServerDoesNotHoldTheDialog)
 {
     SilentListener silent;
