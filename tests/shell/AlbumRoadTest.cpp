@@ -44,23 +44,8 @@ using velmora::test::MessageRecorder;
 
 namespace {
 
-// The real program offscreen, its album commands answered by stand-ins.
-class AlbumRoad : public ::testing::Test {
+class AlbumRoad : public shelltest::RunningProgram {
 protected:
-    void SetUp() override
-    {
-        shelltest::PrepareProgramStart(library);
-        ASSERT_TRUE(app.InitInstance({}, false));
-        view = app.View();
-        frame = app.MainFrame();
-        doc = app.Document();
-        view->SetDocumentDialogs(&dialogs);
-        QApplication::processEvents();
-    }
-    void TearDown() override { Env().m_pLibraryServices = nullptr; }
-
-    CanvasController& canvas() { return view->CanvasView()->Controller(); }
-
     // What a drop of a photo onto the canvas does to the page.
     void putPhoto(const QString& file)
     {
@@ -68,15 +53,6 @@ protected:
         canvas().m_elements.push_back(doctest::Photo(platform::LocalPathToStored(file), kImageFromFile));
         canvas().m_zOrder.push_back(uint32_t(canvas().m_elements.size() - 1));
     }
-
-    QTemporaryDir dir;
-    MessageRecorder messages;
-    shelltest::FakeDialogs dialogs;
-    shelltest::FakeLibrary library;
-    CFolvexApp app;
-    CFolvexView* view = nullptr;
-    CMainFrame* frame = nullptr;
-    CFolvexDoc* doc = nullptr;
 };
 
 } // namespace

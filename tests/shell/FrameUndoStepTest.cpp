@@ -20,22 +20,8 @@
 
 namespace {
 
-// The real program offscreen: ribbon commands go through its frame, and
-// what they post to the main view runs in the event loop.
-class FrameUndoStep : public ::testing::Test {
+class FrameUndoStep : public shelltest::RunningProgram {
 protected:
-    void SetUp() override
-    {
-        shelltest::PrepareProgramStart(library);
-        ASSERT_TRUE(app.InitInstance({}, false));
-        view = app.View();
-        frame = app.MainFrame();
-        QApplication::processEvents();
-    }
-    void TearDown() override { Env().m_pLibraryServices = nullptr; }
-
-    CanvasController& canvas() { return view->CanvasView()->Controller(); }
-
     // The element on the page as the one selected element.
     CRendImage& select(std::unique_ptr<CRendImage> e)
     {
@@ -55,11 +41,6 @@ protected:
         return velmora::test::WrittenBytes([&](platform::ArchiveWriter& ar) { ar.WriteObject(e); });
     }
 
-    velmora::test::MessageRecorder messages;
-    shelltest::FakeLibrary library;
-    CFolvexApp app;
-    CFolvexView* view = nullptr;
-    CMainFrame* frame = nullptr;
 };
 
 TEST_F(FrameUndoStep, CropRectangleUndoBringsBackAnInvertedCrop)
