@@ -46,7 +46,11 @@ void CPromptMessage::Draw(QPainter& painter)
     font.setPointSizeF(m_fontHeight);
     font.setWeight(m_fontWeight >= 600 ? QFont::Bold : QFont::Normal);
     const QFontMetricsF metrics(font);
-    QSizeF size = metrics.size(0, m_text);
+    // The texts break their lines as message boxes do ("\r\n").
+    QString text = m_text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    constexpr qreal kMargin = 3;
+    QSizeF size = metrics.size(0, text) + QSizeF(2 * kMargin, 2 * kMargin);
     if (m_direction == 2)
         size.transpose();
     QRectF box(m_anchor.x(), m_anchor.y() + 20, size.width(), size.height());
@@ -62,6 +66,6 @@ void CPromptMessage::Draw(QPainter& painter)
     painter.fillRect(box, QColor::fromRgba(ColorRefToArgb(m_fillColor)));
     painter.setPen(QPen(line, 1));
     painter.drawRect(box);
-    painter.drawText(QPointF(box.x(), box.y() + 2 + metrics.ascent()), m_text);
+    painter.drawText(box.adjusted(kMargin, kMargin, -kMargin, -kMargin), Qt::AlignLeft | Qt::AlignTop, text);
     painter.restore();
 }

@@ -696,6 +696,8 @@ private:
     int pageSideOf(QPointF p) const;
     float mmPerUnit() const;
     void showSize(float w, float h);
+    // The selected element's size in the status bar (nothing without one).
+    void showSelectionSize();
     void appendNewElement(std::unique_ptr<CRendImage> element, QPointF p);
     // Transform drags (CanvasTransformDrag.cpp).
     struct GridSnap {

@@ -21,6 +21,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -339,26 +340,51 @@ bool CanvasDropTarget::dropPicture(const QString& path, int kind, QPointF p)
     const QImage image = DecodePictureFile(path);
     if (image.isNull())
         return false;
+    // A camera's photo enters the album upright: its element turns it.
+    const int orientation = PictureFileOrientationCode(path);
+    const bool turned = (orientation & 1) != 0;
+    const QSize pixels = turned ? image.size().transposed() : image.size();
+    const int dotsX = turned ? image.dotsPerMeterY() : image.dotsPerMeterX();
+    const int dotsY = turned ? image.dotsPerMeterX() : image.dotsPerMeterY();
     const double f = ResolutionFactor(c.m_resolutionIndex);
     const double perMm = 1.0 / double(c.m_albumParam.GetMmPerPixel());
-    double w = image.width() * 25.4 / (dpiOf(image.dotsPerMeterX()) * f) * perMm;
-    double h = image.height() * 25.4 / (dpiOf(image.dotsPerMeterY()) * f) * perMm;
+    double w = pixels.width() * 25.4 / (dpiOf(dotsX) * f) * perMm;
+    double h = pixels.height() * 25.4 / (dpiOf(dotsY) * f) * perMm;
+    QPointF origin = p;
     if (kind == kElementPhoto) {
         if (w < 6 || h < 6) {
             if (platform::ShowMessage(QStringLiteral("图像太小，将按低分辨率调入，是否继续(Y/N)"),
                                       platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
                 return false;
-            w = image.width();
-            h = image.height();
+            w = pixels.width();
+            h = pixels.height();
         }
-        // The photo's centre stays on the page.
+        // A photo larger than the page in view (a camera's 72-dpi photo is
+        // metres wide) comes in fitted to it, wholly inside it.
         const IntRect page = c.pageRect();
-        if (p.x() + w / 2 > page.right) {
+        QRectF room(page.left, page.top, page.right - page.left, page.bottom - page.top);
+        const QRect client = c.m_prompt.m_clientRect;
+        if (!client.isEmpty()) {
+            const QRectF visible =
+                QRectF(c.ClientToPage(client.topLeft()), c.ClientToPage(client.bottomRight())).normalized();
+            if (room.intersects(visible))
+                room &= visible;
+        }
+        const bool oversized = w > room.width() || h > room.height();
+        if (oversized) {
+            const double k = std::min(room.width() / w, room.height() / h);
+            w *= k;
+            h *= k;
+            origin.setX(std::clamp(p.x(), room.left(), std::max(room.left(), room.right() - w)));
+            origin.setY(std::clamp(p.y(), room.top(), std::max(room.top(), room.bottom() - h)));
+        }
+        // Else the photo's centre stays on the page.
+        if (!oversized && p.x() + w / 2 > page.right) {
             const double fitted = (page.right - p.x()) * 2 - 1;
             h *= fitted / w;
             w = fitted;
         }
-        if (p.y() + h / 2 > page.bottom) {
+        if (!oversized && p.y() + h / 2 > page.bottom) {
             const double fitted = (page.bottom - p.y()) * 2 - 1;
             w *= fitted / h;
             h = fitted;
@@ -374,10 +400,12 @@ bool CanvasDropTarget::dropPicture(const QString& path, int kind, QPointF p)
     e->m_name = e->m_previousName = stream;
     e->m_auxText = platform::LocalPathToStored(QFileInfo(path).absoluteFilePath());
     e->m_storageKind = kImageFromStorage;
-    e->m_pixelWidth = float(image.width());
-    e->m_pixelHeight = float(image.height());
-    e->m_frameX = float(p.x());
-    e->m_frameY = float(p.y());
+    e->m_pixelWidth = float(pixels.width());
+    e->m_pixelHeight = float(pixels.height());
+    e->m_quarterTurns = orientation & 3;
+    e->m_flipState = orientation >> 2;
+    e->m_frameX = float(origin.x());
+    e->m_frameY = float(origin.y());
     e->m_frameWidth = e->m_photoWidth = e->m_cropWidth = e->m_fitWidth = float(w);
     e->m_frameHeight = e->m_photoHeight = e->m_cropHeight = e->m_fitHeight = float(h);
     e->m_legacyScale = 1.0f;
@@ -427,6 +455,7 @@ void CanvasDropTarget::placeDroppedElement(std::unique_ptr<CRendImage> element, 
     e.m_reserved[1] = side;
     e.m_reRender = 1;
     c.SelectElement(index, 0);
+    c.showSelectionSize();
     c.RenderPage(1, 1, 1, 1);
     if (photoRules)
         c.post([](CanvasHost& host) { host.OnPageContentChanged(0); });

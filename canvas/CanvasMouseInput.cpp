@@ -78,7 +78,17 @@ float CanvasController::mmPerUnit() const
 void CanvasController::showSize(float w, float h)
 {
     if (m_host)
-        m_host->ShowSize(w * mmPerUnit(), h * mmPerUnit(), true);
+        m_host->ShowSize(std::fabs(w * mmPerUnit()), std::fabs(h * mmPerUnit()), true);
+}
+
+void CanvasController::showSelectionSize()
+{
+    if (!m_host || Env().m_interfaceStyle != 1)
+        return;
+    if (const CRendImage* e = GetSelectedElement())
+        showSize(e->m_frameWidth, e->m_frameHeight);
+    else
+        m_host->ShowSize(0, 0, false);
 }
 
 void CanvasController::appendNewElement(std::unique_ptr<CRendImage> element, QPointF p)
@@ -256,6 +266,7 @@ void CanvasController::notifySelectionChanged()
         post([zoom](CanvasHost& host) { host.OnUndoState(kUnchanged, zoom); });
         post([](CanvasHost& host) { host.OnSelectionKind(0); });
     }
+    showSelectionSize();
     RepaintWithSelection(0);
 }
 
@@ -274,13 +285,8 @@ int CanvasController::OnMouseMove(int flags, QPoint client)
     if (mode == TM_SELECT && client.x() >= 0 && client.x() < page.left && client.y() >= 0 && client.y() < page.top)
         return CURSOR_ARROW;
     const QPointF p = ClientToPage(client);
-    const CRendImage* E = GetSelectedElement();
-    if (Env().m_interfaceStyle == 1 && mode == TM_SELECT && m_host) {
-        if (E)
-            showSize(E->m_frameWidth, E->m_frameHeight);
-        else
-            m_host->ShowSize(0, 0, false);
-    }
+    if (mode == TM_SELECT)
+        showSelectionSize();
 
     // The photo's hint bubble waits for the pointer to rest; a press hides it.
     const int under = ElementAtPoint(-1, p);
@@ -427,6 +433,9 @@ void CanvasController::OnLButtonUp(int flags, QPoint client)
 
 void CanvasController::releaseStep(int flags, QPointF p)
 {
+    // A click that did not move changes nothing: no undo step, no change.
+    const QPointF d = p - m_pressPoint;
+    const bool unmoved = std::fabs(d.x()) < 0.1 && std::fabs(d.y()) < 0.1;
     switch (m_toolMode) {
     case TM_MOVE:
         moveRelease(flags, p);
@@ -435,18 +444,19 @@ void CanvasController::releaseStep(int flags, QPointF p)
     case TM_SIZE_SIDE2:
     case TM_SIZE_SIDE3:
     case TM_SIZE_SIDE4:
-        sideRelease(p, gridSnap());
+        if (!unmoved)
+            sideRelease(p, gridSnap());
         break;
     case TM_SIZE_CORNER1:
     case TM_SIZE_CORNER2:
     case TM_SIZE_CORNER3:
     case TM_SIZE_CORNER4:
         // A refused corner drag keeps its mode until the next press.
-        if (!cornerRelease(p))
+        if (!unmoved && !cornerRelease(p))
             return;
         break;
     case TM_ROTATE:
-        if (CRendImage* e = GetSelectedElement(); e && GetElementSlot(m_selected) < 0) {
+        if (CRendImage* e = GetSelectedElement(); e && !unmoved && GetElementSlot(m_selected) < 0) {
             const double t = rotationAt(p);
             PushUndo(true);
             e->m_reRender = 1;
@@ -455,7 +465,10 @@ void CanvasController::releaseStep(int flags, QPointF p)
         }
         break;
     case TM_MOVE_IN_CROP:
-        cropRelease(p);
+        if (unmoved)
+            m_dragPicture = QImage();
+        else
+            cropRelease(p);
         break;
     case TM_ADJUST_HANDLE:
         adjustRelease(p);
@@ -675,12 +688,16 @@ QString CanvasController::GetPhotoInfoText(int index)
     float s = mmPerUnit();
     if (!(s > 0))
         s = 1.0f;
-    const double wmm = e.m_frameWidth * s, hmm = e.m_frameHeight * s;
+    // A mirrored frame has a negative extent; its size is the same.
+    const double wmm = std::fabs(e.m_frameWidth * s), hmm = std::fabs(e.m_frameHeight * s);
     // Pixels per page unit of the whole picture, as dots per inch of print.
     const double rx = e.m_photoWidth != 0 ? double(e.m_pixelWidth) / e.m_photoWidth * 25.4 / s : 0;
     const double ry = e.m_photoHeight != 0 ? double(e.m_pixelHeight) / e.m_photoHeight * 25.4 / s : 0;
     const double r = std::min(rx, ry);
-    const QString name = platform::FromGbk(e.m_name);
+    // A photo copied into the album is named by the file it came from,
+    // never by its stream.
+    const bool copied = e.m_storageKind == kImageFromStorage && !e.m_auxText.empty();
+    const QString name = platform::FromGbk(copied ? e.m_auxText : e.m_name);
     QString text = QStringLiteral("照片文件：%1\r\n").arg(name.mid(name.lastIndexOf(QLatin1Char('\\')) + 1));
     text += QStringLiteral("照片尺寸：%1X%2cm\r\n").arg(wmm / 10, 4, 'f', 1).arg(hmm / 10, 4, 'f', 1);
     text += QStringLiteral("照片分辨率：%1dpi\r\n").arg(static_cast<int>(std::trunc(r)));

@@ -244,8 +244,10 @@ bool CFolvexDoc::OnNewDocument()
     CEnvParam& env = Env();
     m_pathName.clear();
     m_modified = false;
+    m_recoveredUnsaved = false;
 
     if (std::unique_ptr<WorkingStorage> recovered = RecoverUnsavedAlbum()) {
+        m_recoveredUnsaved = true;
         std::unique_ptr<WorkingStorage> previous = std::move(m_storage);
         m_storage = std::move(recovered);
         publishStorage();

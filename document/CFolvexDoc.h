@@ -107,6 +107,9 @@ public:
     int32_t m_fileWork = 0; // album reads and writes under way (GUI thread)
     int32_t m_currentSlot = 0;
     int32_t m_state = StateConstructed;
+    // The last new document brought back the unsaved work of a run that
+    // ended without closing (the shell tells the user).
+    bool m_recoveredUnsaved = false;
     std::string m_copyStamp;
     std::vector<tagPAGETEMPLATE> m_pagePairs;
 

@@ -103,6 +103,34 @@ QImage DecodePictureFile(const QString& path, QByteArray* format)
     return DecodePicture(file, format);
 }
 
+int PictureOrientationCode(QIODevice& device)
+{
+    const qint64 at = device.pos();
+    QImageReader reader(&device);
+    const QImageIOHandler::Transformations t = reader.transformation();
+    device.seek(at);
+    // Qt's names: mirror left-right or flip top-bottom first, then a
+    // quarter turn clockwise.
+    switch (int(t)) {
+    case QImageIOHandler::TransformationMirror: return 4;
+    case QImageIOHandler::TransformationFlip: return 8;
+    case QImageIOHandler::TransformationRotate180: return 2;
+    case QImageIOHandler::TransformationRotate90: return 1;
+    case QImageIOHandler::TransformationMirrorAndRotate90: return 7;
+    case QImageIOHandler::TransformationFlipAndRotate90: return 5;
+    case QImageIOHandler::TransformationRotate270: return 3;
+    default: return 0;
+    }
+}
+
+int PictureFileOrientationCode(const QString& path)
+{
+    QFile file;
+    if (!platform::OpenRegularFile(file, path))
+        return 0;
+    return PictureOrientationCode(file);
+}
+
 QImage DecodePictureStream(const platform::NamedStorage* storage, const std::string& streamName, QByteArray* format)
 {
     if (!storage)

@@ -24,6 +24,12 @@ constexpr int kUnstatedPictureDotsPerMeter = 3780;
 
 QImage DecodePicture(QIODevice& device, QByteArray* format = nullptr);
 QImage DecodePictureFile(const QString& path, QByteArray* format = nullptr);
+// The element orientation code (quarter turns clockwise + 4 x flip state,
+// see CRendImage::OrientationCode) that shows a camera's photo upright as
+// its EXIF orientation asks; 0 for a picture without one. Applied once,
+// when a photo enters the album, so that albums saved before keep their look.
+int PictureOrientationCode(QIODevice& device);
+int PictureFileOrientationCode(const QString& path);
 // A stream of the storage, read once and released.
 QImage DecodePictureStream(const platform::NamedStorage* storage, const std::string& streamName,
                            QByteArray* format = nullptr);

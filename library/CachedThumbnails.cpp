@@ -102,11 +102,14 @@ QImage MakeFileThumbnail(const QString& path, QSize full)
     if (!platform::OpenRegularFile(file, path))
         return {};
     QImageReader reader(&file);
-    reader.setAutoTransform(false);
+    // A camera's photo shows upright, as it will on the page.
+    reader.setAutoTransform(true);
     const QSize size = reader.size();
-    // Large photos decode straight at the thumbnail's size.
-    if (size.isValid() && (size.width() > full.width() || size.height() > full.height()))
-        reader.setScaledSize(size.scaled(full, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    // Large photos decode straight at the thumbnail's size (the reader
+    // scales before it turns).
+    const QSize room = reader.transformation() & QImageIOHandler::TransformationRotate90 ? full.transposed() : full;
+    if (size.isValid() && (size.width() > room.width() || size.height() > room.height()))
+        reader.setScaledSize(size.scaled(room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     const QImage picture = reader.read();
     if (picture.isNull())
         return {};

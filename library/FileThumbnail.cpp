@@ -22,9 +22,12 @@ QImage DecodeReduced(const QString& path, int width, int height)
     if (!platform::OpenRegularFile(file, path))
         return {};
     QImageReader reader(&file);
+    reader.setAutoTransform(true);
     const QSize size = reader.size();
-    if (size.isValid() && (size.width() > width || size.height() > height))
-        reader.setScaledSize(size.scaled(width, height, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    const QSize room = reader.transformation() & QImageIOHandler::TransformationRotate90 ? QSize(height, width)
+                                                                                          : QSize(width, height);
+    if (size.isValid() && (size.width() > room.width() || size.height() > room.height()))
+        reader.setScaledSize(size.scaled(room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     return reader.read();
 }
 

@@ -5,6 +5,7 @@
 #include "document/OnlineServices.h"
 #include "online/SystemInfoQueries.h"
 #include "platform/Gbk.h"
+#include "platform/Messages.h"
 #include "platform/SettingsStore.h"
 #include "shell/CFolvexView.h"
 #include "shell/CMainFrame.h"
@@ -20,7 +21,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMenu>
+#include <QTimer>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 namespace {
@@ -62,6 +66,12 @@ QString CFolvexApp::ApplicationId()
 
 bool CFolvexApp::InitInstance(const QStringList& arguments, bool showSplash)
 {
+    if (!m_qtTranslator) {
+        auto translator = std::make_unique<QTranslator>();
+        if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+            QCoreApplication::installTranslator(translator.get()))
+            m_qtTranslator = std::move(translator);
+    }
     std::unique_ptr<QWidget> splash;
     if (showSplash) {
         splash = makeSplash();
@@ -109,6 +119,13 @@ bool CFolvexApp::InitInstance(const QStringList& arguments, bool showSplash)
     m_frame->show();
     m_view->OnInitPages();
     m_frame->setAcceptDrops(true);
+    if (m_document->m_recoveredUnsaved) {
+        // Over the shown window, once the event loop runs.
+        QTimer::singleShot(0, m_frame.get(), [] {
+            platform::ShowMessage(QStringLiteral("程序上次没有正常关闭，未保存的画册已经恢复。请保存它。"),
+                                  platform::MB_ICONINFORMATION);
+        });
+    }
     step("show");
     // The clipboard formats need no registration with Qt: their names are
     // the mime types of the clipboard's data.

@@ -10,6 +10,7 @@
 class CFolvexDoc;
 class CFolvexView;
 class CMainFrame;
+class QTranslator;
 class QWidget;
 class ServiceWorker;
 class UpdatePackWorker;
@@ -82,6 +83,9 @@ private:
         m_stepTimes << m_clock.elapsed();
     }
 
+    // Qt's own texts (standard buttons, file dialogs) in the program's
+    // language; made first so that it outlives every window.
+    std::unique_ptr<QTranslator> m_qtTranslator;
     std::unique_ptr<CFolvexDoc> m_document;
     std::unique_ptr<CMainFrame> m_frame;
     CFolvexView* m_view = nullptr;

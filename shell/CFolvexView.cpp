@@ -495,8 +495,10 @@ void CFolvexView::OnInitPages()
             m_imageList->viewport()->update();
         }
         m_canvasView->setFocus();
-        // An album without a file is the untitled one of the start folder.
-        if (m_document->GetPathName().isEmpty()) {
+        // An album without a file is the untitled one of the start folder
+        // (also one recovered from an untitled album's autosave).
+        if (DocumentCommands::IsUntitled(m_document->GetPathName())) {
+            m_document->SetPathName(QString());
             m_albumPath = DocumentCommands::UntitledPath();
             album->m_albumName = platform::ToGbk(QStringLiteral("我的画册"));
             m_document->SetTitle(QStringLiteral("无标题"));
@@ -762,6 +764,7 @@ void CFolvexView::layoutChildren()
     in.verticalScrollWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     in.horizontalArrowWidth = in.verticalScrollWidth;
     const ViewLayout::Areas areas = ViewLayout::CalcViewLayout(in, {env.m_canvasArea, env.m_thumbPaneArea});
+    const bool canvasResized = !(areas.canvas == env.m_canvasArea);
     env.m_canvasArea = areas.canvas;
     env.m_thumbPaneArea = areas.list;
     const IntRect& c = areas.canvas;
@@ -785,11 +788,12 @@ void CFolvexView::layoutChildren()
     }
     if (m_canvas) {
         m_canvas->setVisible(!html);
-        // The canvas places its own window inside the canvas area.
+        // The canvas places its own window inside the canvas area; a new
+        // size scales the shown page's elements with the page.
         const CAlbumData* album = m_document ? m_document->GetAlbum() : nullptr;
         if (m_canvas == m_canvasView && album && !html) {
             CanvasController& canvas = m_canvasView->Controller();
-            canvas.AfterPlacement(canvas.PlacePage(*album, std::max(0, m_document->m_currentSlot), false));
+            canvas.AfterPlacement(canvas.PlacePage(*album, std::max(0, m_document->m_currentSlot), canvasResized));
         }
     }
 
@@ -1053,17 +1057,9 @@ bool CFolvexView::CanClose()
         return true;
     if (answer != platform::IDYES)
         return false;
-    QString path = m_document->GetPathName();
-    if (path.isEmpty()) {
-        path = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"), m_albumPath,
-                                            QStringLiteral("画册文件 (*.vlm)"));
-        if (path.isEmpty())
-            return false;
-        if (QFileInfo(path).suffix().isEmpty())
-            path += QStringLiteral(".vlm");
-    }
-    // A failed save keeps the window open: the user's work is not dropped.
-    return m_document->OnSaveDocument(path);
+    // An untitled album asks where, as the save command does; a failed or
+    // cancelled save keeps the window open: the user's work is not dropped.
+    return m_documentCommands->OnSaveAlbum();
 }
 
 void CFolvexView::Shutdown()

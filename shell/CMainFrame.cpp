@@ -58,6 +58,10 @@ constexpr Accelerator kAccelerators[] = {
     {"Ctrl+R", ID_EDIT_REDO},  {"Ctrl+N", ID_FILE_NEW},       {"Ctrl+O", ID_FILE_OPEN}, {"Ctrl+S", ID_FILE_SAVE},
     {"F1", ID_HELP},           {"Shift+F1", ID_CONTEXT_HELP}, {"Del", IDC_DELETEIMAGE}, {"Shift+F6", ID_PREVIOUS_PAGE},
     {"F6", IDC_VIEW35},
+    // The keys people expect of a desktop program; while a text is typed
+    // into, the canvas keeps the unmodified ones.
+    {"Ctrl+Y", ID_EDIT_REDO},  {"PgUp", ID_PREVIOUS_PAGE},    {"PgDown", ID_NEXT_PAGE}, {"Home", ID_COVER_PAGE},
+    {"End", ID_LAST_PAGE},
 };
 
 struct Pane {
@@ -123,6 +127,7 @@ CMainFrame::CMainFrame(int interfaceStyle, QWidget* parent)
     auto* idle = new QTimer(this);
     idle->setInterval(200);
     connect(idle, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
+    connect(idle, &QTimer::timeout, this, &CMainFrame::UpdateTitle);
     idle->start();
 }
 
@@ -316,6 +321,17 @@ void CMainFrame::UpdateCommandStates()
     if (RibbonStyle())
         m_actions->Apply(ID_VIEW_STATUS_BAR, CommandState{true, statusBar()->isVisible() ? 1 : 0, false});
     updateTogglePaneTip();
+}
+
+void CMainFrame::UpdateTitle()
+{
+    const CFolvexDoc* doc = Env().m_pDocument;
+    const QString album = doc ? doc->GetTitle() : QString();
+    const QString title =
+        album.isEmpty() ? QStringLiteral("Velmora") : album + QStringLiteral("[*] - Velmora");
+    if (windowTitle() != title)
+        setWindowTitle(title);
+    setWindowModified(doc && doc->IsModified());
 }
 
 void CMainFrame::updateTogglePaneTip()

@@ -44,6 +44,8 @@ public:
     bool OnCommand(int id, int paletteIndex = -1);
     // The idle update: every action's state from the update rules.
     void UpdateCommandStates();
+    // The caption: the album's title, marked while it has unsaved changes.
+    void UpdateTitle();
 
     // Operations other windows call; each does nothing in the skinned style,
     // and the ones marked album also nothing while no album is open.

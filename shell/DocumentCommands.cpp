@@ -8,7 +8,9 @@
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -25,6 +27,13 @@ bool DocumentCommands::IsUntitled(const QString& path)
 QString DocumentCommands::UntitledPath()
 {
     return Env().m_startFolder + QString::fromUtf8(kUntitledName) + QStringLiteral(".vlm");
+}
+
+QString DocumentCommands::DefaultSavePath()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString name = QString::fromUtf8(kDefaultSaveName) + QStringLiteral(".vlm");
+    return documents.isEmpty() ? name : QDir(documents).filePath(name);
 }
 
 QString DocumentCommands::FileTitle(const QString& path)
@@ -124,7 +133,7 @@ bool DocumentCommands::OnSaveAlbum()
     QString path = m_host.AlbumPath();
     QString title;
     if (IsUntitled(path)) {
-        path = m_dialogs->GetSavePath(QString::fromUtf8(kDefaultSaveName));
+        path = m_dialogs->GetSavePath(DefaultSavePath());
         if (path.isEmpty())
             return false;
         title = FileTitle(path);

@@ -73,6 +73,9 @@ public:
     static QString UntitledPath();
     // The title a chosen file gives the album: its name without ".vlm".
     static QString FileTitle(const QString& path);
+    // Where an untitled album's save dialog starts: "我的画册.vlm" in the
+    // user's documents folder.
+    static QString DefaultSavePath();
 
     // A modified album asks to be saved first: true when the command goes on.
     // A save that was cancelled or failed stops the command, so the album is

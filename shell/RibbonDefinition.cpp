@@ -158,9 +158,10 @@ constexpr LabelEntry kLabels[] = {
     {IDC_PHOTOZOOMIN, "缩小照片"},
     {IDC_PHOTOSTYLE, "照片效果"},
     {IDC_PHOTOEDIT, "照片编辑"},
-    {IDC_PHOTOSETTRANSPARENT, "Button6"},
-    {IDC_RESETPHOTOCOLOR, "Button6"},
-    {IDD_PHOTOSIZE, "Button6"},
+    // Named by what they do, as their neighbours are.
+    {IDC_PHOTOSETTRANSPARENT, "照片透明度"},
+    {IDC_RESETPHOTOCOLOR, "恢复照片颜色"},
+    {IDD_PHOTOSIZE, "照片尺寸"},
     {ID_RAWSIZE, "照片原始尺寸"},
     {ID_1INCH, "1英寸照片"},
     {ID_2INCH, "2英寸照片"},

@@ -295,7 +295,8 @@ bool CCanvasView::event(QEvent* event)
         // Del would delete the whole element); Ctrl and Alt keys stay the
         // frame's.
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ||
+            characterCommand(*key) != 0) {
             event->accept();
             return true;
         }
@@ -303,9 +304,26 @@ bool CCanvasView::event(QEvent* event)
     return QAbstractScrollArea::event(event);
 }
 
+// Paste, copy and cut keys while typing work on the characters, as the
+// typing menu's items do (the frame's would take whole elements).
+int CCanvasView::characterCommand(const QKeyEvent& key)
+{
+    if (key.matches(QKeySequence::Paste))
+        return 32855;
+    if (key.matches(QKeySequence::Copy))
+        return 32854;
+    if (key.matches(QKeySequence::Cut))
+        return 32853;
+    return 0;
+}
+
 void CCanvasView::keyPressEvent(QKeyEvent* event)
 {
     CanvasController& c = *m_controller;
+    if (const int command = characterCommand(*event); command != 0 && c.TypedText()) {
+        c.OnCommand(command);
+        return;
+    }
     int key = 0;
     switch (event->key()) {
     case Qt::Key_Left:

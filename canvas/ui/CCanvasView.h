@@ -69,6 +69,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    static int characterCommand(const QKeyEvent& key);
     // Answers a drag event with the effect (0 refuses it).
     static void answerDrag(QDropEvent* event, int effect);
 

@@ -7,6 +7,7 @@
 #include "shell/DocumentCommands.h"
 #include "tests/shell/DocumentFakes.h"
 
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -94,7 +95,10 @@ TEST_F(DocumentCommandsTest, SavingAnUntitledAlbumOffersMyAlbumAndNamesTheAlbumA
     dialogs.savePath = path("旅行.vlm");
     doc->SetModifiedFlag(true);
     ASSERT_TRUE(commands->OnSaveAlbum());
-    EXPECT_EQ(dialogs.offeredNames, QStringList{QStringLiteral("我的画册")});
+    // In the user's documents folder, never the program's working folder.
+    EXPECT_EQ(dialogs.offeredNames,
+              QStringList{QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                          QStringLiteral("/我的画册.vlm")});
     EXPECT_TRUE(QFileInfo::exists(dialogs.savePath));
     EXPECT_EQ(host.stores, 1);
     EXPECT_EQ(host.albumPath, dialogs.savePath);

@@ -1,0 +1,507 @@
+// What a new user meets in the running program: window size, photos from
+// cameras, keys, titles, tips and the status bar, through the real windows.
+#include "KilledChild.h"
+#include "MessageRecorder.h"
+#include "tests/canvas/CanvasFixtures.h"
+#include "tests/document/AlbumFixtures.h"
+#include "tests/shell/DocumentFakes.h"
+#include "tests/shell/ProgramStart.h"
+
+#include "canvas/CPromptMessage.h"
+#include "canvas/CanvasController.h"
+#include "canvas/ui/CCanvasView.h"
+#include "document/BitmapEffects.h"
+#include "document/CAlbumData.h"
+#include "document/CFolvexDoc.h"
+#include "document/ImageLoader.h"
+#include "document/LibraryDragText.h"
+#include "elements/text/CArtfont.h"
+#include "platform/Gbk.h"
+#include "platform/Messages.h"
+#include "shell/CFolvexApp.h"
+#include "shell/CFolvexView.h"
+#include "shell/CImageListView.h"
+#include "shell/CMainFrame.h"
+#include "shell/CommandIds.h"
+#include "shell/DocumentCommands.h"
+#include "shell/RibbonBar.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The JPEG with an EXIF block that states the orientation (1 to 8), as a
+// camera writes it right after the start of the picture.
+QByteArray WithExifOrientation(const QByteArray& jpeg, int orientation)
+{
+    QByteArray tiff = QByteArray::fromHex("4d4d002a00000008" // big-endian TIFF head, first directory at 8
+                                          "0001"             // one entry
+                                          "011200030000000100");
+    tiff.append(char(orientation));
+    tiff.append(QByteArray::fromHex("0000" "00000000")); // value padding, no next directory
+    QByteArray app1 = QByteArray("Exif", 4) + QByteArray(2, '\0') + tiff;
+    const int length = app1.size() + 2;
+    QByteArray segment = QByteArray::fromHex("ffe1");
+    segment.append(char(length >> 8));
+    segment.append(char(length & 0xff));
+    segment.append(app1);
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+// A landscape photo whose left half is red and right half blue: turned by
+// a quarter, one colour is above the other.
+QByteArray HalvesJpeg(int width, int height, int dpi = 72)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QPainter(&image).fillRect(width / 2, 0, width - width / 2, height, Qt::blue);
+    image.setDotsPerMeterX(qRound(dpi / 0.0254));
+    image.setDotsPerMeterY(qRound(dpi / 0.0254));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 95);
+    return buffer.data();
+}
+
+bool IsRedish(QRgb c)
+{
+    return qRed(c) > 180 && qBlue(c) < 90;
+}
+bool IsBlueish(QRgb c)
+{
+    return qBlue(c) > 180 && qRed(c) < 90;
+}
+
+class NewUser : public shelltest::RunningProgram {
+protected:
+    QWidget* viewport() { return view->CanvasView()->viewport(); }
+
+    // Drops the file as the photo list drags it, at the viewport point.
+    bool dropPhoto(const QString& path, QPoint at)
+    {
+        std::unique_ptr<QMimeData> data(library_drag::MakeMimeData({path, kElementPhoto, -1}));
+        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(viewport(), &move);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(viewport(), &drop);
+        QApplication::processEvents();
+        return drop.isAccepted();
+    }
+    CRendImage& element(int i = 0) { return *canvas().m_elements.at(size_t(i)); }
+    // The element's frame as shares of the shown spread.
+    QRectF share(const CRendImage& e)
+    {
+        const IntRect& s = canvas().m_albumParam.m_spreadRect;
+        const double w = s.right - s.left, h = s.bottom - s.top;
+        return QRectF(e.m_frameX / w, e.m_frameY / h, e.m_frameWidth / w, e.m_frameHeight / h);
+    }
+    void activate()
+    {
+        QApplication::setActiveWindow(frame);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    }
+};
+
+void ExpectSameShare(const QRectF& a, const QRectF& b, const char* where)
+{
+    EXPECT_NEAR(a.x(), b.x(), 0.005) << where;
+    EXPECT_NEAR(a.y(), b.y(), 0.005) << where;
+    EXPECT_NEAR(a.width(), b.width(), 0.005) << where;
+    EXPECT_NEAR(a.height(), b.height(), 0.005) << where;
+}
+
+} // namespace
+
+// A new window size places every page for it: the shown one at once, one
+// shown before and one never shown yet, and a click lands on what is shown.
+TEST_F(NewUser, AResizedWindowKeepsTheElementsOnTheirPlaceOfThePage)
+{
+    frame->showNormal();
+    frame->resize(1000, 720);
+    QApplication::processEvents();
+    frame->OnCommand(ID_NEXT_PAGE);
+    frame->OnCommand(ID_NEXT_PAGE);
+    ASSERT_EQ(doc->m_currentSlot, 2);
+    canvas().m_elements.push_back(canvastest::Element(kElementShape, 30, 40, 90, 60));
+    canvas().m_zOrder.push_back(0);
+    const QRectF later = share(element());
+    frame->OnCommand(ID_PREVIOUS_PAGE);
+    canvas().m_elements.push_back(canvastest::Element(kElementShape, 50, 20, 120, 80));
+    canvas().m_zOrder.push_back(0);
+    canvas().RenderPage(1, 1, 1, 1);
+    const QRectF before = share(element());
+    const int spreadWidth = canvas().m_albumParam.m_spreadRect.right - canvas().m_albumParam.m_spreadRect.left;
+
+    frame->resize(1280, 1000);
+    QApplication::processEvents();
+    ASSERT_NE(canvas().m_albumParam.m_spreadRect.right - canvas().m_albumParam.m_spreadRect.left, spreadWidth)
+        << "the page is shown larger";
+    ExpectSameShare(share(element()), before, "shown page");
+    const QPointF centre = element().FrameCentre();
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, canvas().PageToClient(centre));
+    EXPECT_EQ(canvas().m_selected, 0) << "a click on the shown element takes it";
+
+    frame->OnCommand(ID_NEXT_PAGE);
+    ExpectSameShare(share(element()), later, "page not shown before");
+    frame->OnCommand(ID_PREVIOUS_PAGE);
+    ASSERT_EQ(canvas().m_elements.size(), 1u);
+    ExpectSameShare(share(element()), before, "page shown again");
+}
+
+// Qt's reading of the EXIF orientation and the element's orientation code
+// turn a camera's picture alike, for each of the eight orientations.
+TEST_F(NewUser, EveryExifOrientationHasTheElementCodeThatShowsItUpright)
+{
+    QImage stored(6, 4, QImage::Format_RGB32);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 6; ++x)
+            stored.setPixel(x, y, qRgb(x * 40, y * 60, 200));
+    }
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    stored.save(&png, "JPEG", 100);
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        QByteArray bytes = WithExifOrientation(png.data(), orientation);
+        QBuffer device(&bytes);
+        device.open(QIODevice::ReadOnly);
+        const int code = PictureOrientationCode(device);
+        EXPECT_EQ(device.pos(), 0) << orientation;
+        QImage asStored = DecodePicture(device);
+        ASSERT_FALSE(asStored.isNull());
+        if (code != 0)
+            RotateFlipBitmap(code - 1, &asStored);
+        device.seek(0);
+        QImageReader reader(&device);
+        reader.setAutoTransform(true);
+        const QImage upright = reader.read();
+        ASSERT_EQ(asStored.size(), upright.size()) << orientation;
+        EXPECT_EQ(asStored.convertToFormat(QImage::Format_RGB32), upright.convertToFormat(QImage::Format_RGB32))
+            << "orientation " << orientation << ", code " << code;
+    }
+}
+
+// A phone's portrait photo (stored landscape, EXIF 6) is upright in the
+// photo list and on the page, and a 72-dpi camera photo larger than the
+// page comes in fitted to the page in view.
+TEST_F(NewUser, ACameraPhotoIsUprightInTheListAndOnThePageAndFitsThePage)
+{
+    const QString path = dir.filePath(QStringLiteral("手机.jpg"));
+    doctest::WriteFile(path, WithExifOrientation(HalvesJpeg(4000, 3000), 6));
+    CImageListView* list = view->ImageList();
+    list->m_kind = 1;
+    list->m_folder = dir.path();
+    list->FillList();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->WorkerRunning() && list->m_loadedCount == 1; }, 10000));
+    const QImage thumb = list->Thumb(0);
+    ASSERT_FALSE(thumb.isNull());
+    // Upright: red above blue (the left half turned to the top), fitted
+    // taller than wide on the white tile.
+    EXPECT_TRUE(IsRedish(thumb.pixel(thumb.width() / 2, thumb.height() / 4)));
+    EXPECT_TRUE(IsBlueish(thumb.pixel(thumb.width() / 2, thumb.height() * 3 / 4)));
+    EXPECT_EQ(thumb.pixel(thumb.width() / 8, thumb.height() / 2), qRgb(255, 255, 255));
+
+    frame->OnCommand(ID_NEXT_PAGE);
+    messages.QueueReply(platform::IDYES);
+    ASSERT_TRUE(dropPhoto(path, viewport()->rect().center()));
+    ASSERT_EQ(canvas().m_elements.size(), 1u);
+    const CRendImage& photo = element();
+    EXPECT_EQ(photo.OrientationCode(), 1);
+    EXPECT_EQ(photo.m_pixelWidth, 3000);
+    EXPECT_EQ(photo.m_pixelHeight, 4000);
+    EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
+    // Inside the page in view, taller than wide as the photo shows.
+    const IntRect page = canvas().pageRect();
+    const QRectF f(photo.m_frameX, photo.m_frameY, photo.m_frameWidth, photo.m_frameHeight);
+    EXPECT_GE(f.left(), page.left - 0.5);
+    EXPECT_GE(f.top(), page.top - 0.5);
+    EXPECT_LE(f.right(), page.right + 0.5);
+    EXPECT_LE(f.bottom(), page.bottom + 0.5);
+    EXPECT_NEAR(f.height() / f.width(), 4.0 / 3.0, 0.01);
+    EXPECT_NEAR(std::max(f.height() / (page.bottom - page.top), f.width() / (page.right - page.left)), 1.0, 0.01);
+
+    // The page shows it upright too: red above blue.
+    QImage shown = viewport()->grab().toImage();
+    const QPoint top = canvas().PageToClient(QPointF(f.center().x(), f.top() + f.height() / 4));
+    const QPoint bottom = canvas().PageToClient(QPointF(f.center().x(), f.bottom() - f.height() / 4));
+    const qreal ratio = shown.devicePixelRatio();
+    EXPECT_TRUE(IsRedish(shown.pixel(top * ratio))) << std::hex << shown.pixel(top * ratio);
+    EXPECT_TRUE(IsBlueish(shown.pixel(bottom * ratio))) << std::hex << shown.pixel(bottom * ratio);
+}
+
+// The low-resolution question still asks about a photo that is small at
+// its real resolution, however it is placed.
+TEST_F(NewUser, ASmallPhotoStillAsksTheLowResolutionQuestion)
+{
+    const QString path = dir.filePath(QStringLiteral("小.jpg"));
+    doctest::WriteFile(path, HalvesJpeg(40, 30, 600));
+    frame->OnCommand(ID_NEXT_PAGE);
+    messages.QueueReply(platform::IDNO);
+    EXPECT_FALSE(dropPhoto(path, viewport()->rect().center()));
+    EXPECT_EQ(messages.Messages(), QStringList{QStringLiteral("图像太小，将按低分辨率调入，是否继续(Y/N)")});
+    EXPECT_TRUE(canvas().m_elements.empty());
+}
+
+// A click on a photo that moves nothing takes no undo step and leaves the
+// album unchanged, wherever on the photo it lands.
+TEST_F(NewUser, APlainClickOnAPhotoChangesNothing)
+{
+    const QString path = dir.filePath(QStringLiteral("花.jpg"));
+    doctest::WriteFile(path, HalvesJpeg(600, 400, 150));
+    frame->OnCommand(ID_NEXT_PAGE);
+    ASSERT_TRUE(dropPhoto(path, viewport()->rect().center() - QPoint(100, 80)));
+    doc->SetModifiedFlag(false);
+    const int steps = canvas().m_undoPos;
+    const CRendImage& photo = element();
+    const QRectF f(photo.m_frameX, photo.m_frameY, photo.m_frameWidth, photo.m_frameHeight);
+    struct Place {
+        const char* name;
+        QPointF at;
+    };
+    const Place places[] = {
+        {"middle", f.center()},
+        {"near a corner", f.topLeft() + QPointF(1, 1)},
+        {"near a side", QPointF(f.right() - 1, f.center().y())},
+        {"inside, off the middle", f.center() + QPointF(f.width() / 5, f.height() / 5)},
+    };
+    for (const Place& place : places) {
+        for (int click = 0; click < 2; ++click) {
+            QTest::mouseClick(viewport(), Qt::LeftButton, {}, canvas().PageToClient(place.at));
+            QApplication::processEvents();
+            EXPECT_EQ(canvas().m_undoPos, steps) << place.name << ' ' << click;
+            EXPECT_FALSE(doc->IsModified()) << place.name << ' ' << click;
+        }
+    }
+    EXPECT_EQ(QRectF(photo.m_frameX, photo.m_frameY, photo.m_frameWidth, photo.m_frameHeight), f);
+}
+
+TEST_F(NewUser, TheWindowTitleNamesTheAlbumAndMarksUnsavedChanges)
+{
+    frame->UpdateTitle();
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("无标题[*] - Velmora"));
+    EXPECT_FALSE(frame->isWindowModified());
+    frame->OnCommand(ID_NEXT_PAGE);
+    canvas().PushUndo(true);
+    frame->UpdateTitle();
+    EXPECT_TRUE(frame->isWindowModified());
+
+    dialogs.savePath = dir.filePath(QStringLiteral("旅行.vlm"));
+    frame->OnCommand(IDD_FILE_SAVE);
+    ASSERT_TRUE(QFileInfo::exists(dialogs.savePath));
+    // The idle update shows it without a call.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->isWindowModified(); }, 2000));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("旅行[*] - Velmora"));
+}
+
+// Page keys turn pages unless a text is typed into; Ctrl+Y redoes.
+TEST_F(NewUser, PageKeysTurnPagesAndCtrlYRedoes)
+{
+    activate();
+    const int last = doc->GetAlbum()->GetLastSlot();
+    struct Case {
+        Qt::Key key;
+        int slot;
+    };
+    for (const Case& c : {Case{Qt::Key_PageDown, 1}, Case{Qt::Key_PageDown, 2}, Case{Qt::Key_PageUp, 1},
+                          Case{Qt::Key_End, last}, Case{Qt::Key_Home, 0}}) {
+        QTest::keyClick(frame, c.key);
+        EXPECT_EQ(doc->m_currentSlot, c.slot) << QKeySequence(c.key).toString().toStdString();
+    }
+
+    QTest::keyClick(frame, Qt::Key_PageDown);
+    canvas().m_elements.push_back(canvastest::Element(kElementShape, 30, 40, 90, 60));
+    canvas().m_zOrder.push_back(0);
+    canvas().PushUndo(true);
+    canvas().m_elements.front()->m_frameX = 70;
+    frame->UpdateCommandStates();
+    QTest::keyClick(frame, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(element().m_frameX, 30);
+    frame->UpdateCommandStates();
+    QTest::keyClick(frame, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(element().m_frameX, 70);
+
+    // While typing, Home and End move the caret, not the page.
+    canvas().m_toolMode = TM_INSERT_TEXT;
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, viewport()->rect().center() + QPoint(0, 100));
+    ASSERT_NE(canvas().TypedText(), nullptr);
+    QTest::keyClicks(view->CanvasView(), QStringLiteral("ab"));
+    QTest::keyClick(view->CanvasView(), Qt::Key_End);
+    QTest::keyClick(view->CanvasView(), Qt::Key_PageDown);
+    EXPECT_EQ(doc->m_currentSlot, 1);
+}
+
+// Ctrl+V while typing pastes the clipboard's text at the caret, as the
+// typing menu's paste does.
+TEST_F(NewUser, CtrlVPastesIntoTheTextBeingTyped)
+{
+    activate();
+    frame->OnCommand(ID_NEXT_PAGE);
+    canvas().m_toolMode = TM_INSERT_TEXT;
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, viewport()->rect().center());
+    ASSERT_NE(canvas().TypedText(), nullptr);
+    QTest::keyClicks(view->CanvasView(), QStringLiteral("ab"));
+    QApplication::clipboard()->setText(QStringLiteral("XY"));
+    QTest::keyClick(view->CanvasView(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_NE(canvas().TypedText(), nullptr);
+    EXPECT_EQ(canvas().TypedText()->m_text, "abXY");
+    QTest::keyClick(view->CanvasView(), Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(canvas().TypedText()->m_text, "abXYXY");
+}
+
+// Qt's own buttons speak the program's language.
+TEST_F(NewUser, StandardButtonsAreInChinese)
+{
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes |
+                         QDialogButtonBox::No);
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+    EXPECT_EQ(box.button(QDialogButtonBox::Yes)->text().left(1), QStringLiteral("是"));
+    EXPECT_EQ(box.button(QDialogButtonBox::No)->text().left(1), QStringLiteral("否"));
+}
+
+TEST_F(NewUser, NoRibbonButtonCarriesAPlaceholderLabel)
+{
+    const QRegularExpression placeholder(QStringLiteral("^Button\\d+$"));
+    const auto buttons = frame->Ribbon()->findChildren<QToolButton*>();
+    ASSERT_FALSE(buttons.isEmpty());
+    for (const QToolButton* b : buttons)
+        EXPECT_FALSE(placeholder.match(b->text()).hasMatch()) << b->toolTip().toStdString();
+    for (int id : {IDC_PHOTOSETTRANSPARENT, IDC_RESETPHOTOCOLOR, IDD_PHOTOSIZE})
+        EXPECT_FALSE(placeholder.match(frame->Actions().Action(id)->text()).hasMatch()) << id;
+}
+
+// The status bar shows the selected photo's size after a drop, after
+// another selection and after a flip, never negative.
+TEST_F(NewUser, TheStatusBarSizeFollowsTheSelection)
+{
+    const QString path = dir.filePath(QStringLiteral("叶.jpg"));
+    doctest::WriteFile(path, HalvesJpeg(600, 300, 150));
+    frame->OnCommand(ID_NEXT_PAGE);
+    const float mm = canvas().m_albumParam.GetMmPerPixel();
+    auto expected = [&](const CRendImage& e) {
+        return QStringLiteral("%1x%2毫米").arg(int(std::fabs(e.m_frameWidth * mm))).arg(int(std::fabs(e.m_frameHeight * mm)));
+    };
+    ASSERT_TRUE(dropPhoto(path, viewport()->rect().center() - QPoint(150, 100)));
+    EXPECT_EQ(frame->StatusPaneText(ID_STATUS_SIZE), expected(element(0)));
+    canvas().m_elements.push_back(canvastest::Element(kElementShape, 300, 200, 60, 90));
+    canvas().m_zOrder.push_back(1);
+    canvas().RenderPage(1, 1, 1, 1);
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, canvas().PageToClient(element(1).FrameCentre()));
+    ASSERT_EQ(canvas().m_selected, 1);
+    EXPECT_EQ(frame->StatusPaneText(ID_STATUS_SIZE), expected(element(1)));
+
+    frame->OnCommand(IDC_HORZFLIP);
+    QTest::mouseMove(viewport(), canvas().PageToClient(element(1).FrameCentre()));
+    EXPECT_FALSE(frame->StatusPaneText(ID_STATUS_SIZE).contains(QLatin1Char('-')))
+        << frame->StatusPaneText(ID_STATUS_SIZE).toStdString();
+}
+
+// The photo's tip names the user's file and breaks its lines inside its box.
+TEST_F(NewUser, ThePhotoTipNamesTheFileAndKeepsItsLinesInsideItsBox)
+{
+    const QString path = dir.filePath(QStringLiteral("湖边.jpg"));
+    doctest::WriteFile(path, HalvesJpeg(300, 200, 72));
+    frame->OnCommand(ID_NEXT_PAGE);
+    ASSERT_TRUE(dropPhoto(path, viewport()->rect().center() - QPoint(100, 80)));
+    const QString tip = canvas().GetPhotoInfoText(0);
+    EXPECT_TRUE(tip.startsWith(QStringLiteral("照片文件：湖边.jpg\r\n"))) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QStringLiteral("照片分辨率过低"))) << tip.toStdString();
+
+    CPromptMessage prompt;
+    prompt.m_clientRect = QRect(0, 0, 800, 600);
+    prompt.m_text = tip;
+    prompt.m_state = CPromptMessage::Shown;
+    prompt.m_anchor = QPoint(20, 20);
+    prompt.m_fillColor = canvas().m_prompt.m_fillColor;
+    QImage image(800, 600, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    prompt.Draw(painter);
+    painter.end();
+    const QRect box = prompt.m_textBox.toAlignedRect();
+    ASSERT_FALSE(box.isEmpty());
+    int darkOutside = 0, darkRows = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        bool rowDark = false;
+        for (int x = 0; x < image.width(); ++x) {
+            const bool dark = qGray(image.pixel(x, y)) < 100;
+            if (dark && !box.adjusted(-1, -1, 1, 1).contains(x, y))
+                ++darkOutside;
+            if (dark && x > box.left() + 1 && x < box.right() - 1 && y > box.top() + 1 && y < box.bottom() - 1)
+                rowDark = true;
+        }
+        darkRows += rowDark ? 1 : 0;
+    }
+    EXPECT_EQ(darkOutside, 0) << "the text stays inside its box";
+    EXPECT_GT(darkRows, box.height() / 2) << "its lines fill the box from top to bottom";
+}
+
+namespace {
+
+// The program after a run that autosaved an untitled album and was killed.
+class AfterACrash : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        shelltest::PrepareProgramStart(library);
+        Env().m_startFolder = start.path() + QLatin1Char('/');
+        const velmora::test::ChildRun run = velmora::test::RunInKilledChild([] {
+            CFolvexDoc crashed;
+            crashed.OnNewDocument();
+            crashed.GetAlbum()->m_albumName = platform::Gbk("我的画册");
+            crashed.SetModifiedFlag(true);
+            if (crashed.WriteAutosave(DocumentCommands::UntitledPath()))
+                velmora::test::SendToParent("saved");
+            velmora::test::DieNow();
+        });
+        ASSERT_EQ(run.sent, "saved");
+        ASSERT_TRUE(app.InitInstance({}, false));
+        app.View()->SetDocumentDialogs(&dialogs);
+        QApplication::processEvents();
+    }
+    void TearDown() override { Env().m_pLibraryServices = nullptr; }
+
+    velmora::test::ScopedCacheHome home;
+    QTemporaryDir start, saved;
+    velmora::test::MessageRecorder messages;
+    shelltest::FakeDialogs dialogs;
+    shelltest::FakeLibrary library;
+    CFolvexApp app;
+};
+
+} // namespace
+
+// The recovered work is announced, and saving it at the close asks where,
+// starting in the documents folder, instead of writing "无标题.vlm" into the
+// start folder.
+TEST_F(AfterACrash, TheRecoveredAlbumIsAnnouncedAndItsSaveAsksWhere)
+{
+    ASSERT_TRUE(app.Document()->IsModified());
+    ASSERT_EQ(messages.Messages().size(), 1) << messages.Messages().join('|').toStdString();
+    EXPECT_TRUE(messages.Messages().front().contains(QStringLiteral("已经恢复")));
+    app.MainFrame()->UpdateTitle();
+    EXPECT_EQ(app.MainFrame()->windowTitle(), QStringLiteral("无标题[*] - Velmora"));
+
+    messages.QueueReply(platform::IDYES);
+    dialogs.savePath = saved.filePath(QStringLiteral("找回.vlm"));
+    EXPECT_TRUE(app.MainFrame()->close());
+    EXPECT_EQ(dialogs.offeredNames, QStringList{DocumentCommands::DefaultSavePath()});
+    EXPECT_TRUE(QFileInfo::exists(dialogs.savePath));
+    EXPECT_FALSE(QFileInfo::exists(start.filePath(QStringLiteral("无标题.vlm"))));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("无标题.vlm")));
+}
