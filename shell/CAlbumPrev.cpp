@@ -35,6 +35,7 @@ CAlbumPrev::CAlbumPrev(PictureSource source, int current, int last, QWidget* par
     setAutoFillBackground(false);
     m_current = std::clamp(current, 0, m_last);
     m_pictures.resize(std::size_t(m_last) + 1);
+    m_pictureRequests.resize(m_pictures.size());
     for (std::size_t i = 0; i < m_buttons.size(); ++i) {
         auto* b = new CBmpButtonST(this);
         b->SetBitmaps(ShellPictures::Bitmap(kButtons[i].picture), QColor(0, 0, 255));
@@ -82,9 +83,27 @@ CBmpButtonST* CAlbumPrev::Button(int id) const
 const QImage& CAlbumPrev::picture(int slot)
 {
     QImage& p = m_pictures[std::size_t(slot)];
-    if (p.isNull() && m_source && !m_client.isEmpty())
-        p = m_source(slot, m_client.size());
+    QSize& asked = m_pictureRequests[std::size_t(slot)];
+    // Rendered at the screen's pixels, and again when the window grew (a
+    // window manager maximises it after it was first shown small).
+    const qreal ratio = devicePixelRatioF();
+    const QSize needed = (QSizeF(m_client.size()) * ratio).toSize();
+    const bool grew = needed.width() > asked.width() || needed.height() > asked.height();
+    if (m_source && !m_client.isEmpty() && (asked.isEmpty() || grew)) {
+        p = m_source(slot, needed);
+        asked = needed;
+        p.setDevicePixelRatio(ratio);
+    }
     return p;
+}
+
+QImage CAlbumPrev::screenPicture(QSize size) const
+{
+    const qreal ratio = devicePixelRatioF();
+    QImage screen((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    screen.setDevicePixelRatio(ratio);
+    screen.fill(Qt::black);
+    return screen;
 }
 
 QRect CAlbumPrev::fitted(QSize size) const
@@ -113,11 +132,10 @@ void CAlbumPrev::layoutButtons()
 void CAlbumPrev::paintEvent(QPaintEvent*)
 {
     QPainter window(this);
-    if (!m_frameComposed || m_screen.size() != size()) {
+    if (!m_frameComposed || m_screen.deviceIndependentSize().toSize() != size()) {
         // A paint shows the current slot whole (during a turn: its target).
         m_client = rect();
-        m_screen = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-        m_screen.fill(Qt::black);
+        m_screen = screenPicture(size());
         const QImage& slot = picture(m_current);
         if (!slot.isNull()) {
             QPainter p(&m_screen);
@@ -185,7 +203,8 @@ void CAlbumPrev::BeginTurn(PageTurnDirection direction)
     m_halfWidth = F.width() / 2;
     m_height = F.height();
     m_fold = 0;
-    m_turnPicture = QImage(F.size(), QImage::Format_ARGB32);
+    m_turnPicture = QImage((QSizeF(F.size()) * devicePixelRatioF()).toSize(), QImage::Format_ARGB32);
+    m_turnPicture.setDevicePixelRatio(devicePixelRatioF());
     m_turnPicture.fill(Qt::transparent);
     {
         QPainter p(&m_turnPicture);
@@ -200,10 +219,8 @@ void CAlbumPrev::BeginTurn(PageTurnDirection direction)
                  QRect(QPoint(m_client.x(), fb), QPoint(cr - 1, cb - 1)),
                  QRect(QPoint(m_client.x(), F.y()), QPoint(F.x() - 1, fb - 1)),
                  QRect(QPoint(fr, F.y()), QPoint(cr - 1, fb - 1))};
-    if (m_screen.size() != size()) {
-        m_screen = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-        m_screen.fill(Qt::black);
-    }
+    if (m_screen.deviceIndependentSize().toSize() != size())
+        m_screen = screenPicture(size());
     m_turnTimer->start();
 }
 
@@ -216,7 +233,12 @@ void CAlbumPrev::drawFrame(const FoldFrame& f)
     revealed.addPolygon(f.revealed);
     p.save();
     p.setClipPath(revealed);
-    p.drawImage(QRectF(f.revealedTarget), m_turnPicture, QRectF(f.revealedSource));
+    // Source parts are in the turn picture's own (device) pixels.
+    const qreal ratio = m_turnPicture.devicePixelRatio();
+    const auto devicePart = [ratio](const QRectF& r) {
+        return QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio);
+    };
+    p.drawImage(QRectF(f.revealedTarget), m_turnPicture, devicePart(QRectF(f.revealedSource)));
     p.restore();
     // The flap, turned about the fold point.
     QTransform turn;
@@ -230,7 +252,7 @@ void CAlbumPrev::drawFrame(const FoldFrame& f)
         if (!extraClip.isEmpty())
             p.setClipPath(extraClip, Qt::IntersectClip);
         p.setTransform(turn);
-        p.drawImage(f.flapTarget, m_turnPicture, QRectF(f.flapSource));
+        p.drawImage(f.flapTarget, m_turnPicture, devicePart(QRectF(f.flapSource)));
         p.restore();
     };
     drawFlap({});

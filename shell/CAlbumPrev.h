@@ -56,12 +56,15 @@ protected:
 
 private:
     const QImage& picture(int slot);
+    // A black picture of the size at the screen's pixel density.
+    QImage screenPicture(QSize size) const;
     QRect fitted(QSize picture) const;
     void layoutButtons();
     void drawFrame(const FoldFrame& frame);
 
     PictureSource m_source;
     std::vector<QImage> m_pictures;
+    std::vector<QSize> m_pictureRequests; // the size each picture was asked for, in device pixels
     QRect m_client;
     int m_current = 0;
     int m_last = 0;

@@ -10,6 +10,7 @@
 #include "shell/CFolvexView.h"
 #include "shell/CMainFrame.h"
 #include "shell/CommandIds.h"
+#include "shell/DocumentCommands.h"
 #include "shell/RibbonBar.h"
 #include "online/ServiceWorker.h"
 #include "shell/SignedProgram.h"
@@ -188,8 +189,13 @@ void CFolvexApp::onServiceAnswers(const StartupAnswers& answers)
 
 bool CFolvexApp::OpenDocumentFile(const QString& path)
 {
+    AlbumLock lock;
+    if (m_view && !m_view->Documents().TakeAlbumLock(path, lock))
+        return false;
     if (!m_document->OnOpenDocument(path))
         return false;
+    if (m_view)
+        m_view->Documents().KeepAlbumLock(std::move(lock));
     addRecentFile(QFileInfo(path).absoluteFilePath());
     return true;
 }

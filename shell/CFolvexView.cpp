@@ -49,6 +49,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QPainterPath>
 #include <QStyle>
 #include <QTimer>
@@ -231,6 +232,9 @@ void CFolvexView::RunPreview()
         return;
     CAlbumPrev preview([this](int slot, QSize size) { return RenderPageImage(slot, size); }, m_document->m_currentSlot,
                        CAlbumPrev::LastSlot(album->m_pageCount, album->m_singlePage != 0), this);
+    // Full screen also without a window manager to maximise it.
+    if (const QScreen* screen = window()->screen())
+        preview.setGeometry(screen->availableGeometry());
     preview.setWindowState(Qt::WindowMaximized);
     preview.exec();
 }

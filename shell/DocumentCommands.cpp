@@ -74,6 +74,7 @@ bool DocumentCommands::OnNewAlbum()
     // The new album has no file yet: a save must not write over the file of
     // the album it replaced, and a crash must not bring that album back.
     m_document.SetPathName(QString());
+    m_albumLock.Release();
     m_document.DiscardAutosave();
     env.m_changedSinceAutosave = 0;
     m_host.SetAlbumPath(UntitledPath());
@@ -85,6 +86,15 @@ bool DocumentCommands::OnNewAlbum()
     return true;
 }
 
+bool DocumentCommands::TakeAlbumLock(const QString& path, AlbumLock& lock) const
+{
+    if (m_albumLock.Holds(path) || lock.Take(path))
+        return true;
+    platform::ShowMessage(QStringLiteral("画册“%1”已在另一个运行的程序中打开，请在那里编辑它。").arg(QFileInfo(path).fileName()),
+                          platform::MB_ICONWARNING);
+    return false;
+}
+
 bool DocumentCommands::OnOpenAlbum()
 {
     if (!SavePrompt())
@@ -92,11 +102,16 @@ bool DocumentCommands::OnOpenAlbum()
     const QString path = m_dialogs->GetOpenPath();
     if (path.isEmpty())
         return false;
+    AlbumLock lock;
+    if (!TakeAlbumLock(path, lock))
+        return false;
     m_host.AlbumChanging();
     const bool opened = m_document.OpenAlbumFile(path, false);
     m_host.AlbumReplaced();
     if (!opened)
         return false;
+    if (!m_albumLock.Holds(path))
+        m_albumLock = std::move(lock);
     m_host.SetAlbumPath(path);
     m_document.SetTitle(FileTitle(path));
     m_document.SetPathName(path);
@@ -119,6 +134,7 @@ bool DocumentCommands::OpenSampleAlbum(const QString& path)
         return false;
     m_host.SetAlbumPath(QString());
     m_document.SetPathName(QString());
+    m_albumLock.Release();
     m_document.SetTitle(QString::fromUtf8(kUntitledName));
     m_document.SetModifiedFlag(false);
     m_document.DiscardAutosave();
@@ -151,6 +167,10 @@ bool DocumentCommands::OnSaveAlbumAs()
 
 bool DocumentCommands::saveTo(const QString& path, const QString& title)
 {
+    // Never over an album that another running copy has open.
+    AlbumLock lock;
+    if (!TakeAlbumLock(path, lock))
+        return false;
     m_host.StoreCanvasPage();
     // The file carries the name it is saved under; the writer leaves the old
     // file as it was when it is cancelled or fails, and so is the name.
@@ -164,6 +184,8 @@ bool DocumentCommands::saveTo(const QString& path, const QString& title)
         m_document.SetTitle(previousTitle);
         return false;
     }
+    if (!m_albumLock.Holds(path))
+        m_albumLock = std::move(lock);
     m_host.SetAlbumPath(path);
     m_host.AddRecentFile(path);
     m_document.SetTitle(title.isEmpty() ? FileTitle(path) : title);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/AlbumLock.h"
+
 #include <QString>
 
 #include <array>
@@ -98,10 +100,23 @@ public:
     // so a failed autosave is tried again at the next tick.
     bool OnAutosave();
 
+    // The album file is open in no other running copy of the program: its
+    // lock is taken for the album about to be opened or saved there (the
+    // caller keeps it with KeepAlbumLock once that worked); else the user is
+    // told and false returned.
+    bool TakeAlbumLock(const QString& path, AlbumLock& lock) const;
+    void KeepAlbumLock(AlbumLock lock)
+    {
+        if (lock.Held())
+            m_albumLock = std::move(lock);
+    }
+    bool HoldsAlbumLock(const QString& path) const { return m_albumLock.Holds(path); }
+
 private:
     bool saveTo(const QString& path, const QString& title);
 
     CFolvexDoc& m_document;
     DocumentCommandHost& m_host;
     DocumentDialogs* m_dialogs;
+    AlbumLock m_albumLock;
 };

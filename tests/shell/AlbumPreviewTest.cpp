@@ -173,3 +173,37 @@ TEST_F(PreviewFixture, EndsDoNothingAndFirstAndLastStillTurn)
 }
 
 } // namespace
+
+namespace {
+
+// A preview first shown small (before a window manager maximises it) asks
+// for its pictures again at the larger size instead of blowing up the small
+// ones; at the screen's pixel density.
+TEST_F(PreviewFixture, AnEnlargedPreviewIsRenderedAgainAtItsSize)
+{
+    std::vector<QSize> asked;
+    CAlbumPrev preview(
+        [&](int slot, QSize size) {
+            asked.push_back(size);
+            QImage page(size.width(), size.width() * 2 / 3, QImage::Format_RGB32);
+            page.fill(QColor::fromHsv(slot * 40, 255, 255));
+            return page;
+        },
+        1, 4);
+    preview.resize(100, 30);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    preview.repaint();
+    preview.resize(800, 600);
+    preview.repaint();
+    const qreal ratio = preview.devicePixelRatioF();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], (QSizeF(100, 30) * ratio).toSize());
+    EXPECT_EQ(asked[1], (QSizeF(800, 600) * ratio).toSize());
+    preview.repaint();
+    EXPECT_EQ(asked.size(), 2u) << "the same size is not rendered twice";
+    EXPECT_EQ(preview.Screen().deviceIndependentSize().toSize(), QSize(800, 600));
+    EXPECT_EQ(preview.Screen().size(), (QSizeF(800, 600) * ratio).toSize());
+}
+
+} // namespace

@@ -22,6 +22,7 @@
 #include "shell/CFolvexView.h"
 #include "shell/CImageListView.h"
 #include "shell/CMainFrame.h"
+#include "shell/AlbumLock.h"
 #include "shell/CommandIds.h"
 #include "shell/DocumentCommands.h"
 #include "shell/RibbonBar.h"
@@ -42,6 +43,9 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -504,4 +508,93 @@ TEST_F(AfterACrash, TheRecoveredAlbumIsAnnouncedAndItsSaveAsksWhere)
     EXPECT_TRUE(QFileInfo::exists(dialogs.savePath));
     EXPECT_FALSE(QFileInfo::exists(start.filePath(QStringLiteral("无标题.vlm"))));
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("无标题.vlm")));
+}
+
+namespace {
+
+// Another running copy of the program that holds an album's lock until it
+// is told to end.
+class OtherCopy {
+public:
+    explicit OtherCopy(const QString& album)
+    {
+        int ready[2], end[2];
+        if (pipe(ready) != 0 || pipe(end) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            ::close(end[1]);
+            AlbumLock lock;
+            const char ok = lock.Take(album) ? '1' : '0';
+            (void)!::write(ready[1], &ok, 1);
+            char c;
+            (void)!::read(end[0], &c, 1);
+            _exit(0);
+        }
+        ::close(ready[1]);
+        ::close(end[0]);
+        m_end = end[1];
+        char ok = 0;
+        m_holding = ::read(ready[0], &ok, 1) == 1 && ok == '1';
+        ::close(ready[0]);
+    }
+    ~OtherCopy() { End(); }
+    bool Holding() const { return m_holding; }
+    void End()
+    {
+        if (m_end >= 0)
+            ::close(m_end);
+        m_end = -1;
+        if (m_pid > 0)
+            waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_end = -1;
+    bool m_holding = false;
+};
+
+} // namespace
+
+// An album open in another running copy is refused with a word, for the
+// open command and for a save over it; once that copy has ended (or died)
+// it opens.
+TEST_F(NewUser, AnAlbumOpenInAnotherCopyIsNotOpenedTwice)
+{
+    const QString album = dir.filePath(QStringLiteral("共用.vlm"));
+    dialogs.savePath = album;
+    frame->OnCommand(IDD_FILE_SAVE);
+    ASSERT_TRUE(QFileInfo::exists(album));
+    frame->OnCommand(IDD_FILE_NEW);
+    QApplication::processEvents();
+    ASSERT_TRUE(DocumentCommands::IsUntitled(view->AlbumPath()));
+
+    OtherCopy other(album);
+    ASSERT_TRUE(other.Holding());
+    messages.Clear();
+    dialogs.openPath = album;
+    frame->OnCommand(IDD_FILE_OPEN);
+    QApplication::processEvents();
+    EXPECT_TRUE(DocumentCommands::IsUntitled(view->AlbumPath())) << "not opened";
+    ASSERT_EQ(messages.Messages().size(), 1);
+    EXPECT_TRUE(messages.Messages().front().contains(QStringLiteral("另一个运行的程序")));
+
+    messages.Clear();
+    doc->SetModifiedFlag(true);
+    const QByteArray before = doctest::ReadFile(album);
+    frame->OnCommand(IDD_FILE_SAVE);
+    EXPECT_EQ(doctest::ReadFile(album), before) << "not saved over";
+    EXPECT_EQ(messages.Messages().size(), 1);
+
+    other.End();
+    messages.Clear();
+    doc->SetModifiedFlag(false);
+    frame->OnCommand(IDD_FILE_OPEN);
+    QApplication::processEvents();
+    EXPECT_EQ(view->AlbumPath(), album);
+    EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
+    EXPECT_FALSE(OtherCopy(album).Holding()) << "this copy holds it now";
 }
