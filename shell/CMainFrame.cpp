@@ -127,7 +127,6 @@ CMainFrame::CMainFrame(int interfaceStyle, QWidget* parent)
     auto* idle = new QTimer(this);
     idle->setInterval(200);
     connect(idle, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
-    connect(idle, &QTimer::timeout, this, &CMainFrame::UpdateTitle);
     idle->start();
 }
 
@@ -321,6 +320,7 @@ void CMainFrame::UpdateCommandStates()
     if (RibbonStyle())
         m_actions->Apply(ID_VIEW_STATUS_BAR, CommandState{true, statusBar()->isVisible() ? 1 : 0, false});
     updateTogglePaneTip();
+    UpdateTitle();
 }
 
 void CMainFrame::UpdateTitle()

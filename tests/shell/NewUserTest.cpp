@@ -23,6 +23,7 @@
 #include "shell/CImageListView.h"
 #include "shell/CMainFrame.h"
 #include "shell/AlbumLock.h"
+#include "shell/CommandActions.h"
 #include "shell/CommandIds.h"
 #include "shell/DocumentCommands.h"
 #include "shell/RibbonBar.h"
@@ -231,7 +232,7 @@ TEST_F(NewUser, ACameraPhotoIsUprightInTheListAndOnThePageAndFitsThePage)
     EXPECT_EQ(photo.m_pixelHeight, 4000);
     EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
     // Inside the page in view, taller than wide as the photo shows.
-    const IntRect page = canvas().pageRect();
+    const IntRect page = canvas().m_albumParam.GetPageRect(*doc->GetAlbum());
     const QRectF f(photo.m_frameX, photo.m_frameY, photo.m_frameWidth, photo.m_frameHeight);
     EXPECT_GE(f.left(), page.left - 0.5);
     EXPECT_GE(f.top(), page.top - 0.5);
