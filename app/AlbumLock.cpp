@@ -1,4 +1,4 @@
-#include "shell/AlbumLock.h"
+#include "app/AlbumLock.h"
 
 #include "platform/AppPaths.h"
 

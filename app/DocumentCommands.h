@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/AlbumLock.h"
+#include "app/AlbumLock.h"
 
 #include <QString>
 
