@@ -8,6 +8,10 @@
 #include "document/CFontstyle.h"
 #include "document/CRendImage.h"
 #include "document/CanvasServices.h"
+#include "elements/composite/CCalendarImage.h"
+#include "elements/composite/CCartoonImage.h"
+#include "elements/shapes/CShapeImage.h"
+#include "geometry/CBSpline.h"
 
 #include <algorithm>
 
@@ -27,6 +31,34 @@ void readElement(const CRendImage& e, UpdateSnapshot& s)
     s.shapeId = e.m_shapeId;
     s.shapeHasFirstOutline = !e.m_outline.empty() && e.m_outline.front();
     s.shapeFilled = filled;
+    s.elementBehindBackground = e.m_backgroundOverlay != 0;
+    s.photoVisiblePart = QRectF(e.m_cropX, e.m_cropY, e.m_cropWidth, e.m_cropHeight);
+    s.photoFullSize = QSizeF(e.m_photoWidth, e.m_photoHeight);
+    s.pathPoints = int(e.m_enteredPoints.size());
+    if (const auto* shape = dynamic_cast<const CShapeImage*>(&e)) {
+        s.selectedNode = shape->m_selectedNode;
+        if (const auto* curve = s.shapeHasFirstOutline ? dynamic_cast<const CBSpline*>(e.m_outline.front().get()) : nullptr)
+            s.firstOutlineNodeCount = int(curve->m_nodes.size());
+    }
+    if (const auto* calendar = dynamic_cast<const CCalendarImage*>(&e)) {
+        const int cell = calendar->m_selectedCell;
+        s.calendarCell = cell >= 0 && cell < int(calendar->m_cells.size()) && calendar->m_cells[size_t(cell)];
+    }
+    if (const auto* comic = dynamic_cast<const CCartoonImage*>(&e)) {
+        s.balloonIndex = comic->m_activeOutline;
+        s.balloonEditingState = comic->m_editState;
+        s.balloonTextEditing = comic->IsEditingBalloonText() && comic->EditedBalloonText();
+        for (const auto& balloon : comic->m_balloons)
+            s.balloonLeadTips.push_back(balloon ? int(balloon->m_tips.size()) : 0);
+        const int b = s.balloonIndex;
+        if (b >= 0 && b < int(comic->m_balloons.size()) && comic->m_balloons[size_t(b)] &&
+            comic->m_balloons[size_t(b)]->m_outline) {
+            const CCartoonElement& balloon = *comic->m_balloons[size_t(b)];
+            std::vector<QPointF> handles, from, to;
+            s.balloonHasAdjustHandles =
+                balloon.m_outline->GetAdjustHandles(handles, from, to, balloon.Frame()) > 0 && !handles.empty();
+        }
+    }
 }
 
 } // namespace
@@ -52,6 +84,8 @@ UpdateSnapshot UpdateSnapshotBuilder::Take(const Sources& src)
     s.wrap = env.m_wrap;
     s.textDirection = env.m_textDirection;
     s.curvePoints = int(env.m_curvePoints.size());
+    s.fitToOutline = env.m_fixedDesignSize != 0;
+    s.uprightLetters = env.m_rotateAll;
     const tagCALENDARPARAM& calendar = env.m_calendarParam;
     s.lunar = calendar.showLunar;
     s.monthNameStyle = calendar.monthNameStyle;

@@ -15,7 +15,11 @@
 #include "document/CFolvexDoc.h"
 #include "document/ImageLoader.h"
 #include "document/LibraryDragText.h"
+#include "elements/composite/CCalendarImage.h"
+#include "elements/composite/CCartoonImage.h"
+#include "elements/shapes/CShapeImage.h"
 #include "elements/text/CArtfont.h"
+#include "geometry/CBSpline.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "app/ui/CFolvexApp.h"
@@ -28,6 +32,7 @@
 #include "app/DocumentCommands.h"
 #include "app/ui/RibbonBar.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -598,4 +603,121 @@ TEST_F(NewUser, AnAlbumOpenInAnotherCopyIsNotOpenedTwice)
     EXPECT_EQ(view->AlbumPath(), album);
     EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
     EXPECT_FALSE(OtherCopy(album).Holding()) << "this copy holds it now";
+}
+
+// The ribbon's states read every part of the selection the update rules
+// name: each case puts one selected element on the page, as the program
+// has it, and the command that shows the part.
+TEST_F(NewUser, RibbonStatesFollowEveryPartOfTheSelection)
+{
+    frame->OnCommand(ID_NEXT_PAGE);
+    struct Case {
+        const char* part;
+        std::function<std::unique_ptr<CRendImage>()> element;
+        std::function<void()> environment;
+        int id;
+        bool enabled;
+        int check;
+    };
+    const auto text = [] { return std::unique_ptr<CRendImage>(new CArtfont()); };
+    const auto photo = [] {
+        auto e = doctest::Photo("p.jpg", kImageFromStorage);
+        return e;
+    };
+    const auto curve = [](int nodes) {
+        return [nodes] {
+            auto e = std::make_unique<CShapeImage>();
+            e->m_kind = kElementShape;
+            e->m_shapeId = 699;
+            std::vector<QPointF> points;
+            for (int i = 0; i < nodes; ++i)
+                points.emplace_back(i * 10, (i % 2) * 10);
+            e->m_outline.push_back(std::make_unique<CBSpline>(points, 0));
+            e->m_selectedNode = 1;
+            e->m_frameWidth = e->m_frameHeight = 50;
+            return std::unique_ptr<CRendImage>(std::move(e));
+        };
+    };
+    const auto calendar = [] {
+        auto e = std::make_unique<CCalendarImage>();
+        e->m_cells.push_back(std::make_unique<CArtfont>());
+        e->m_selectedCell = 0;
+        return std::unique_ptr<CRendImage>(std::move(e));
+    };
+    const auto comic = [](int tips, int state) {
+        return [tips, state] {
+            auto e = std::make_unique<CCartoonImage>();
+            e->BuildForInsertion(850, QSizeF(120, 120));
+            e->m_frameWidth = e->m_frameHeight = 120;
+            while (int(e->m_balloons.front()->m_tips.size()) < tips)
+                e->m_balloons.front()->m_tips.emplace_back(10, 130);
+            e->m_activeOutline = 0;
+            e->m_editState = state;
+            return std::unique_ptr<CRendImage>(std::move(e));
+        };
+    };
+    const auto none = [] {};
+    const Case cases[] = {
+        {"fit to outline: 外形 enabled", text, [] { Env().m_fixedDesignSize = 1; }, IDC_FONTSHAPE, true, -1},
+        {"fit to outline: 调整 checked", text, [] { Env().m_fixedDesignSize = 1; }, IDC_REFITFONT, true, 1},
+        {"fit off: 调整 clear", text, [] { Env().m_fixedDesignSize = 0; }, IDC_REFITFONT, true, 0},
+        {"upright letters", text,
+         [] {
+             Env().m_textDirection = 2;
+             Env().m_rotateAll = 1;
+         },
+         IDC_FONT_VERT_DIRECTSHOW, true, 1},
+        {"photo's visible part: a whole photo enlarges", photo, none, IDC_PHOTOZOOMOUT, true, -1},
+        {"photo's visible part: a whole photo does not shrink", photo, none, IDC_PHOTOZOOMIN, false, -1},
+        {"selected node", curve(4), none, IDC_INSERTVERTEX, true, -1},
+        {"first outline's nodes", curve(5), none, IDC_DELETEVERTEX, true, -1},
+        {"first outline's nodes: four are the least", curve(4), none, IDC_DELETEVERTEX, false, -1},
+        {"calendar cell", calendar, none, IDC_FONTBACKGRD, true, -1},
+        {"balloon editing state", comic(1, CCartoonImage::kEditText), none, IDM_DELCARTNODE, true, -1},
+        {"balloon lead tips", comic(2, CCartoonImage::kEditText), none, IDC_DELETELEADLINE, true, -1},
+        {"balloon lead tips: one stays", comic(1, CCartoonImage::kEditText), none, IDC_DELETELEADLINE, false, -1},
+    };
+    for (const Case& c : cases) {
+        Env().m_fixedDesignSize = 0;
+        Env().m_textDirection = 1;
+        Env().m_rotateAll = 0;
+        canvas().m_elements.clear();
+        canvas().m_zOrder.clear();
+        canvas().m_elements.push_back(c.element());
+        canvas().m_zOrder.push_back(0);
+        canvas().m_selected = 0;
+        canvas().m_multiSelection = {0};
+        c.environment();
+        frame->UpdateCommandStates();
+        const QAction* action = frame->Actions().Action(c.id);
+        ASSERT_NE(action, nullptr) << c.part;
+        EXPECT_EQ(action->isEnabled(), c.enabled) << c.part;
+        if (c.check >= 0)
+            EXPECT_EQ(action->isChecked(), c.check == 1) << c.part;
+    }
+
+    // An element sent behind the background can come up again though it is
+    // last in the drawing order.
+    canvas().m_elements.clear();
+    canvas().m_zOrder.clear();
+    canvas().m_elements.push_back(canvastest::Element(kElementShape, 30, 40, 90, 60));
+    canvas().m_zOrder.push_back(0);
+    canvas().m_selected = 0;
+    canvas().m_multiSelection = {0};
+    canvas().m_elements.front()->m_backgroundOverlay = 1;
+    frame->UpdateCommandStates();
+    EXPECT_TRUE(frame->Actions().Action(IDC_TOP)->isEnabled());
+
+    // A text path with four points entered can be finished.
+    canvas().m_elements.clear();
+    canvas().m_zOrder.clear();
+    canvas().m_elements.push_back(text());
+    canvas().m_zOrder.push_back(0);
+    canvas().m_selected = 0;
+    canvas().m_multiSelection = {0};
+    canvas().m_toolMode = TM_TEXT_PATH;
+    canvas().m_elements.front()->m_enteredPoints = {{0, 0}, {10, 0}, {20, 10}, {30, 0}};
+    frame->UpdateCommandStates();
+    EXPECT_TRUE(frame->Actions().Action(IDD_BSPLINEOK)->isEnabled());
+    canvas().m_toolMode = TM_SELECT;
 }
