@@ -692,8 +692,9 @@ TEST_F(NewUser, RibbonStatesFollowEveryPartOfTheSelection)
         const QAction* action = frame->Actions().Action(c.id);
         ASSERT_NE(action, nullptr) << c.part;
         EXPECT_EQ(action->isEnabled(), c.enabled) << c.part;
-        if (c.check >= 0)
+        if (c.check >= 0) {
             EXPECT_EQ(action->isChecked(), c.check == 1) << c.part;
+        }
     }
 
     // An element sent behind the background can come up again though it is
