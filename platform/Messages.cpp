@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <utility>
 
 namespace platform {
 
@@ -12,6 +13,7 @@ namespace {
 QMutex g_handlerMutex;
 MessageHandler g_handler;
 thread_local ScopedMessageCapture* t_capture = nullptr;
+thread_local ScopedMessageDeferral* t_deferral = nullptr;
 
 MessageHandler& messageBox()
 {
@@ -61,6 +63,10 @@ int ShowMessage(const QString& text, unsigned type, const QString& caption)
         t_capture->m_messages.append(text);
         return DefaultResult(type);
     }
+    if (t_deferral && (type & 0x0F) == MB_OK) {
+        t_deferral->m_messages.push_back({text, type, caption});
+        return IDOK;
+    }
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() == app->thread())
         return showOnThisThread(text, type, caption);
@@ -89,5 +95,14 @@ void SetMessageBox(MessageHandler box)
 ScopedMessageCapture::ScopedMessageCapture() : m_outer(t_capture) { t_capture = this; }
 
 ScopedMessageCapture::~ScopedMessageCapture() { t_capture = m_outer; }
+
+ScopedMessageDeferral::ScopedMessageDeferral() : m_outer(t_deferral) { t_deferral = this; }
+
+ScopedMessageDeferral::~ScopedMessageDeferral() { t_deferral = m_outer; }
+
+std::vector<ScopedMessageDeferral::Message> ScopedMessageDeferral::Take()
+{
+    return std::exchange(m_messages, {});
+}
 
 } // namespace platform

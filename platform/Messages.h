@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 // Every message box of the program goes through ShowMessage, so that tests
 // can record messages instead of blocking, and so that a message raised on a
@@ -57,6 +58,32 @@ private:
     friend int ShowMessage(const QString&, unsigned, const QString&);
     QStringList m_messages;
     ScopedMessageCapture* m_outer;
+};
+
+// While one is alive, messages raised on the thread that made it that ask
+// nothing (an OK box) are kept instead of shown and answered OK; questions
+// are shown as usual. A worker behind a progress dialog keeps its reports
+// so that they show once the dialog has closed, not over a dialog that no
+// longer moves.
+class ScopedMessageDeferral {
+public:
+    struct Message {
+        QString text;
+        unsigned type = MB_OK;
+        QString caption;
+    };
+    ScopedMessageDeferral();
+    ~ScopedMessageDeferral();
+    ScopedMessageDeferral(const ScopedMessageDeferral&) = delete;
+    ScopedMessageDeferral& operator=(const ScopedMessageDeferral&) = delete;
+
+    // The kept messages, in order; the list is emptied.
+    std::vector<Message> Take();
+
+private:
+    friend int ShowMessage(const QString&, unsigned, const QString&);
+    std::vector<Message> m_messages;
+    ScopedMessageDeferral* m_outer;
 };
 
 } // namespace platform

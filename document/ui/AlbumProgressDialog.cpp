@@ -41,7 +41,16 @@ AlbumProgressDialog::~AlbumProgressDialog()
 
 int AlbumProgressDialog::DoModal()
 {
-    return exec() == QDialog::Accepted ? platform::IDOK : platform::IDCANCEL;
+    const int command = exec() == QDialog::Accepted ? platform::IDOK : platform::IDCANCEL;
+    // The job has ended (its end or Cancel waited for it).
+    std::vector<platform::ScopedMessageDeferral::Message> reports;
+    {
+        std::lock_guard lock(m_deferred->mutex);
+        reports.swap(m_deferred->messages);
+    }
+    for (const auto& m : reports)
+        platform::ShowMessage(m.text, m.type, m.caption);
+    return command;
 }
 
 void AlbumProgressDialog::showEvent(QShowEvent* event)
@@ -57,8 +66,23 @@ void AlbumProgressDialog::OnInitDialog()
 {
     m_progressBar->setValue(ProgressWorker::kStartPosition);
     m_timer->start();
-    m_worker.Start(m_job,
-                   [this](int command) { finish(command); });
+    m_worker.Start(
+        [job = m_job, deferred = m_deferred](ProgressWorker& worker) {
+            // Kept also when the job throws.
+            struct Keep {
+                platform::ScopedMessageDeferral deferral;
+                Deferred& to;
+                ~Keep()
+                {
+                    std::vector<platform::ScopedMessageDeferral::Message> kept = deferral.Take();
+                    std::lock_guard lock(to.mutex);
+                    for (auto& m : kept)
+                        to.messages.push_back(std::move(m));
+                }
+            } keep{{}, *deferred};
+            return job(worker);
+        },
+        [this](int command) { finish(command); });
 }
 
 void AlbumProgressDialog::finish(int command)

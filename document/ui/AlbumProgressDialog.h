@@ -1,9 +1,14 @@
 #pragma once
 
 #include "document/ProgressWorker.h"
+#include "platform/Messages.h"
 
 #include <QDialog>
 #include <QString>
+
+#include <memory>
+#include <mutex>
+#include <vector>
 
 class QProgressBar;
 class QPushButton;
@@ -31,7 +36,8 @@ public:
     QProgressBar* ProgressBar() const { return m_progressBar; }
     QPushButton* CancelButton() const { return m_cancelButton; }
 
-    // Starts the job and runs the modal loop; IDOK or IDCANCEL.
+    // Starts the job and runs the modal loop; IDOK or IDCANCEL. The job's
+    // reports that ask nothing show after the dialog has closed.
     int DoModal();
 
 public slots:
@@ -45,7 +51,14 @@ private:
     void OnTimer();
     void finish(int command);
 
+    // What the job reported without asking, shown once the dialog closed.
+    struct Deferred {
+        std::mutex mutex;
+        std::vector<platform::ScopedMessageDeferral::Message> messages;
+    };
+
     ProgressWorker::Job m_job;
+    std::shared_ptr<Deferred> m_deferred = std::make_shared<Deferred>();
     ProgressWorker m_worker;
     QString m_albumPath;
     QProgressBar* m_progressBar = nullptr;

@@ -15,6 +15,7 @@
 #include "document/CFolvexDoc.h"
 #include "document/ImageLoader.h"
 #include "document/LibraryDragText.h"
+#include "document/ui/AlbumProgressDialog.h"
 #include "elements/composite/CCalendarImage.h"
 #include "elements/composite/CCartoonImage.h"
 #include "elements/shapes/CShapeImage.h"
@@ -721,4 +722,29 @@ TEST_F(NewUser, RibbonStatesFollowEveryPartOfTheSelection)
     frame->UpdateCommandStates();
     EXPECT_TRUE(frame->Actions().Action(IDD_BSPLINEOK)->isEnabled());
     canvas().m_toolMode = TM_SELECT;
+}
+
+// A damaged album's message shows once the progress dialog has closed, not
+// over a dialog whose reader waits for the answer.
+TEST_F(NewUser, ADamagedAlbumIsReportedAfterItsProgressDialogClosed)
+{
+    const QString damaged = dir.filePath(QStringLiteral("坏.vlm"));
+    doctest::WriteFile(damaged, QByteArray("VLM\\0 this is no album").repeated(40));
+    QStringList shown;
+    bool overDialog = false;
+    platform::SetMessageHandler([&](const QString& text, unsigned type, const QString&) {
+        shown << text;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<AlbumProgressDialog*>(w) && w->isVisible())
+                overDialog = true;
+        }
+        return platform::DefaultResult(type);
+    });
+    dialogs.openPath = damaged;
+    frame->OnCommand(IDD_FILE_OPEN);
+    QApplication::processEvents();
+    platform::SetMessageHandler({});
+    ASSERT_EQ(shown, QStringList{QStringLiteral("文件格式错误!")});
+    EXPECT_FALSE(overDialog);
+    EXPECT_NE(view->AlbumPath(), damaged);
 }
