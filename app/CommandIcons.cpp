@@ -1,5 +1,7 @@
 #include "app/CommandIcons.h"
 
+#include "geometry/CreateShapeElement.h"
+
 #include "app/CommandIds.h"
 #include "app/RibbonDefinition.h"
 
@@ -99,6 +101,25 @@ QImage CommandIcons::Tile(const QString& text, QColor colour, int size)
     p.setFont(font);
     p.setPen(Qt::white);
     p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, text);
+    return image;
+}
+
+QImage CommandIcons::ShapeTile(int shapeId, QColor colour, int size)
+{
+    const qreal inset = size / 8.0;
+    const QPainterPath outline = ShapeOutlinePath(shapeId, QRectF(inset, inset, size - 2 * inset, size - 2 * inset));
+    if (outline.isEmpty())
+        return Tile(QString::number(shapeId), colour, size);
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool closed = outline.elementCount() > 2 &&
+                        QPointF(outline.elementAt(0)) == QPointF(outline.elementAt(outline.elementCount() - 1));
+    if (closed || shapeId > shape_ids::kArchCurve)
+        p.fillPath(outline, colour.lighter(160));
+    p.setPen(QPen(colour.darker(120), std::max(1.0, size / 14.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(outline);
     return image;
 }
 

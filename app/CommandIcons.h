@@ -11,6 +11,10 @@ public:
     static QIcon Icon(int id);
     // One tile of the given edge length (16 small, 32 large).
     static QImage Tile(const QString& text, QColor colour, int size);
+    // A gallery tile of a basic shape or balloon body: its outline drawn in
+    // the colour (filled when it is a closed figure); a numbered tile for an
+    // id without an outline.
+    static QImage ShapeTile(int shapeId, QColor colour, int size);
     // The colour of a command's area: file, edit, page, view, photo, text,
     // calendar, shape.
     static QColor AreaColour(int id);

@@ -2,6 +2,7 @@
 
 #include "canvas/CanvasController.h"
 #include "document/CEnvParam.h"
+#include "geometry/CreateShapeElement.h"
 #include "document/CFolvexDoc.h"
 #include "document/CFontstyle.h"
 #include "document/CanvasServices.h"
@@ -216,9 +217,16 @@ void CMainFrame::setupGalleries()
             return CommandIcons::Tile(count > 1 ? QString::number(i + 1) : QStringLiteral("·"), colour, size);
         });
     };
+    // Galleries of shapes show the shapes.
+    const auto shapeTiles = [](RibbonGallery* gallery, const QString& name, QColor colour, int firstId, int count,
+                               int size) {
+        gallery->AddGroup(name, count, [colour, firstId, size](int i) {
+            return CommandIcons::ShapeTile(firstId + i, colour, size);
+        });
+    };
     if (RibbonGallery* g = m_ribbon->Gallery(IDC_SHAPEINSERT)) {
         g->SetIconsPerRow(4);
-        tiles(g, QStringLiteral("图形"), QColor(85, 87, 83), 26, 20);
+        shapeTiles(g, QStringLiteral("图形"), QColor(85, 87, 83), shape_ids::kStraightLine, 26, 20);
         g->SelectItem(-1);
     }
     if (RibbonGallery* g = m_ribbon->Gallery(IDC_PHOTOCLIP)) {
@@ -255,7 +263,8 @@ void CMainFrame::setupGalleries()
     for (int id : {int(IDC_CARTOON), int(IDC_EXTCARTOON)}) {
         if (RibbonGallery* g = m_ribbon->Gallery(id)) {
             g->SetIconsPerRow(2);
-            tiles(g, RibbonCommands::Label(id), QColor(78, 154, 6), 7, 32);
+            const int first = id == IDC_CARTOON ? shape_ids::kFirstBalloon : shape_ids::kFirstAddedBalloon;
+            shapeTiles(g, RibbonCommands::Label(id), QColor(78, 154, 6), first, 7, 32);
             g->SelectItem(-1);
         }
     }

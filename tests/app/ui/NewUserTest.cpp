@@ -32,6 +32,7 @@
 #include "app/CommandIds.h"
 #include "app/DocumentCommands.h"
 #include "app/ui/RibbonBar.h"
+#include "app/ui/RibbonGallery.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,6 +42,8 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
@@ -747,4 +750,37 @@ TEST_F(NewUser, ADamagedAlbumIsReportedAfterItsProgressDialogClosed)
     ASSERT_EQ(shown, QStringList{QStringLiteral("文件格式错误!")});
     EXPECT_FALSE(overDialog);
     EXPECT_NE(view->AlbumPath(), damaged);
+}
+
+// The shape and balloon galleries show their shapes, not numbered tiles: the
+// rectangle's tile is drawn to its corners, the ellipse's is not, and each
+// balloon's tile is its own.
+TEST_F(NewUser, ShapeGalleriesShowTheShapes)
+{
+    auto tiles = [&](int galleryId) {
+        RibbonGallery* gallery = frame->Ribbon()->Gallery(galleryId);
+        QList<QImage> images;
+        if (!gallery)
+            return images;
+        QMenu* menu = gallery->findChild<QMenu*>();
+        if (!menu)
+            return images;
+        emit menu->aboutToShow();
+        for (const QListWidget* grid : menu->findChildren<QListWidget*>()) {
+            for (int i = 0; i < grid->count(); ++i)
+                images << grid->item(i)->icon().pixmap(grid->iconSize()).toImage();
+        }
+        return images;
+    };
+    const QList<QImage> shapes = tiles(IDC_SHAPEINSERT);
+    ASSERT_EQ(shapes.size(), 26);
+    const QImage rectangle = shapes[2], ellipse = shapes[3];
+    const int s = rectangle.width();
+    const QPoint nearCorner(s / 8 + 2, s / 8 + 2);
+    EXPECT_GT(qAlpha(rectangle.pixel(nearCorner)), 128);
+    EXPECT_LT(qAlpha(ellipse.pixel(nearCorner)), 64);
+    const QList<QImage> balloons = tiles(IDC_CARTOON);
+    ASSERT_EQ(balloons.size(), 7);
+    for (int i = 1; i < balloons.size(); ++i)
+        EXPECT_NE(balloons[i], balloons[0]) << i;
 }
