@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMenu>
+#include <QScreen>
 #include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
@@ -117,6 +118,9 @@ bool CFolvexApp::InitInstance(const QStringList& arguments, bool showSplash)
     }
     fillRecentMenu();
 
+    // The window fits the screen it opens on (a scaled screen is smaller).
+    if (const QScreen* screen = m_frame->screen())
+        m_frame->resize(m_frame->size().boundedTo(screen->availableGeometry().size()));
     m_frame->show();
     m_view->OnInitPages();
     m_frame->setAcceptDrops(true);

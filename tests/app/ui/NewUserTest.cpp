@@ -48,6 +48,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -783,4 +784,12 @@ TEST_F(NewUser, ShapeGalleriesShowTheShapes)
     ASSERT_EQ(balloons.size(), 7);
     for (int i = 1; i < balloons.size(); ++i)
         EXPECT_NE(balloons[i], balloons[0]) << i;
+}
+
+// The window opens inside the screen, also a small or scaled one.
+TEST_F(NewUser, TheWindowOpensInsideItsScreen)
+{
+    const QSize screen = frame->screen()->availableGeometry().size();
+    EXPECT_LE(frame->width(), screen.width());
+    EXPECT_LE(frame->height(), screen.height());
 }
