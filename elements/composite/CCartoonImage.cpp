@@ -376,7 +376,19 @@ void CCartoonImage::paintTexts(QImage& picture, float zoom, const ElementMargins
             }
             text->m_frameX -= m.left;
             text->m_frameY -= m.top;
+            // The element's picture is drawn mirrored with its frame; its
+            // texts are mirrored here about their own boxes, so that they
+            // still read the right way round.
+            const float sx = SignX(), sy = SignY();
+            g.save();
+            if (sx < 0 || sy < 0) {
+                const QPointF c = QRectF(text->m_frameX, text->m_frameY, text->m_frameWidth, text->m_frameHeight).center() * zoom;
+                g.translate(c);
+                g.scale(sx, sy);
+                g.translate(-c);
+            }
             text->Draw(g, zoom, nullptr, 1, last);
+            g.restore();
             text->m_frameX += m.left;
             text->m_frameY += m.top;
             if (placeholder) {

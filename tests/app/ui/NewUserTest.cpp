@@ -793,3 +793,63 @@ TEST_F(NewUser, TheWindowOpensInsideItsScreen)
     EXPECT_LE(frame->width(), screen.width());
     EXPECT_LE(frame->height(), screen.height());
 }
+
+namespace {
+
+// The part of the shown canvas over the page rectangle.
+QImage ShownPart(QWidget* viewport, const CanvasController& c, const QRectF& page)
+{
+    const QImage shown = viewport->grab().toImage();
+    const QRect r = QRect(c.PageToClient(page.topLeft()), c.PageToClient(page.bottomRight())).normalized();
+    return shown.copy(QRect(r.topLeft() * shown.devicePixelRatio(), r.size() * shown.devicePixelRatio()))
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+double Distance(const QImage& a, const QImage& b)
+{
+    double d = 0;
+    const int w = std::min(a.width(), b.width()), h = std::min(a.height(), b.height());
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            d += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
+    }
+    return d;
+}
+
+} // namespace
+
+// A balloon flipped left to right keeps its text readable: the text moves
+// with its balloon but is not mirrored.
+TEST_F(NewUser, AFlippedBalloonKeepsItsTextReadable)
+{
+    frame->OnCommand(ID_NEXT_PAGE);
+    frame->OnCommand(IDC_CARTOON, 0);
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, viewport()->rect().center() - QPoint(150, 120));
+    ASSERT_EQ(canvas().m_elements.size(), 1u);
+    auto* comic = dynamic_cast<CCartoonImage*>(&element());
+    ASSERT_NE(comic, nullptr);
+    CArtfont& text = *comic->m_balloons.front()->m_text;
+    text.InsertText("FR", nullptr);
+    comic->m_reRender = 1;
+    text.m_reRender = 1;
+    canvas().m_selected = -1;
+    canvas().m_multiSelection.clear();
+    canvas().RenderPage(1, 1, 1, 1);
+    const auto textBox = [&] {
+        const QPointF a = comic->LocalToPage(QPointF(text.m_frameX, text.m_frameY));
+        const QPointF b = comic->LocalToPage(QPointF(text.m_frameX + text.m_frameWidth, text.m_frameY + text.m_frameHeight));
+        return QRectF(a, b).normalized();
+    };
+    const QImage before = ShownPart(viewport(), canvas(), textBox());
+    ASSERT_GT(Distance(before, before.mirrored(true, false)), 0) << "the text is not symmetric";
+
+    canvas().m_selected = 0;
+    canvas().m_multiSelection = {0};
+    frame->OnCommand(IDC_HORZFLIP);
+    ASSERT_LT(comic->m_frameWidth, 0) << "the balloon is mirrored";
+    canvas().m_selected = -1;
+    canvas().m_multiSelection.clear();
+    canvas().RenderPage(1, 1, 1, 1);
+    const QImage after = ShownPart(viewport(), canvas(), textBox());
+    EXPECT_LT(Distance(after, before), Distance(after, before.mirrored(true, false)));
+}
