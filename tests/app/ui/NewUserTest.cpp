@@ -344,9 +344,11 @@ TEST_F(NewUser, PageKeysTurnPagesAndCtrlYRedoes)
     canvas().m_zOrder.push_back(0);
     canvas().PushUndo(true);
     canvas().m_elements.front()->m_frameX = 70;
+    QApplication::processEvents(); // the undo state reaches the main view
     frame->UpdateCommandStates();
     QTest::keyClick(frame, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(element().m_frameX, 30);
+    QApplication::processEvents();
     frame->UpdateCommandStates();
     QTest::keyClick(frame, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(element().m_frameX, 70);
@@ -777,7 +779,7 @@ TEST_F(NewUser, ShapeGalleriesShowTheShapes)
     ASSERT_EQ(shapes.size(), 26);
     const QImage rectangle = shapes[2], ellipse = shapes[3];
     const int s = rectangle.width();
-    const QPoint nearCorner(s / 8 + 2, s / 8 + 2);
+    const QPoint nearCorner(s * 3 / 20, s * 3 / 20);
     EXPECT_GT(qAlpha(rectangle.pixel(nearCorner)), 128);
     EXPECT_LT(qAlpha(ellipse.pixel(nearCorner)), 64);
     const QList<QImage> balloons = tiles(IDC_CARTOON);
