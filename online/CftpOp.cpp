@@ -605,3 +605,61 @@ int CftpOp::UploadWithRetry(const std::string& remoteName, const QString& localP
     }
     return -1;
 }
+
+int CftpOp::DeleteFile(const std::string& remoteName)
+{
+    return command("DELE " + remoteName + "\r\n", 250);
+}
+
+int CftpOp::RenameFile(const std::string& from, const std::string& to)
+{
+    const int result = command("RNFR " + from + "\r\n", 350);
+    return result != 0 ? result : command("RNTO " + to + "\r\n", 250);
+}
+
+int CftpOp::UploadAndRename(const std::string& remoteName, const std::string& partName, const QString& localPath,
+                            const std::string& remoteFolder)
+{
+    const int64_t localSize = fileSize(localPath);
+    if (localSize <= 0)
+        return -1;
+    auto enterFolder = [&] {
+        const int result = remoteFolder.empty() ? 0 : ChangeDirectory(remoteFolder);
+        return result == 0 ? TypeBinary() : result;
+    };
+    int last = enterFolder();
+    bool fresh = true;
+    for (int attempt = 0; attempt < m_maxAttempts; ++attempt) {
+        if (!m_progress.keepGoing)
+            return 1;
+        if (last == 0) {
+            // Only the part of this run is ever appended to: a refused first
+            // STOR leaves nothing of another run to continue.
+            last = fresh ? StoreFile(partName, localPath) : AppendFile(partName, localPath);
+            fresh = false;
+            const int64_t partSize = GetRemoteFileSize(partName);
+            if (partSize == localSize) {
+                // The server may refuse to rename over an older file.
+                if (GetRemoteFileSize(remoteName) >= 0)
+                    DeleteFile(remoteName);
+                last = RenameFile(partName, remoteName);
+                if (last == 0 && GetRemoteFileSize(remoteName) == localSize)
+                    return 0;
+                last = -1;
+            } else if (partSize > localSize) {
+                fresh = true; // not ours after all: sent again whole
+                last = -1;
+            } else if (last == 0) {
+                last = -1;
+            }
+        }
+        if (!m_progress.keepGoing)
+            return 1;
+        if (last != 0) {
+            pause();
+            if ((last = Connect(0)) == 0)
+                last = enterFolder();
+        }
+    }
+    return -1;
+}

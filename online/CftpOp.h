@@ -65,6 +65,15 @@ public:
     // send), 1 stopped, -1 when the attempts ran out.
     int UploadWithRetry(const std::string& remoteName, const QString& localPath, const std::string& remoteFolder,
                         bool startFresh);
+    // Uploads the file under partName, a name of this run that no earlier
+    // run used, resuming only onto that part, and renames the complete part
+    // to remoteName. 0 when remoteName then has exactly the local size, 1
+    // stopped, -1 when the attempts ran out or the file could not be read.
+    int UploadAndRename(const std::string& remoteName, const std::string& partName, const QString& localPath,
+                        const std::string& remoteFolder);
+    int DeleteFile(const std::string& remoteName);
+    // RNFR and RNTO: 0 when the server renamed the file.
+    int RenameFile(const std::string& from, const std::string& to);
 
     std::string m_serverAddress; // dotted IPv4, optionally ":port"
     std::string m_user;

@@ -41,6 +41,23 @@ bool reuseReservation(SqlConnection& connection, tagUSERINFO& record)
     return true;
 }
 
+// A reservation taken again carries this submission's recipient, prices and
+// payment, not those of the first one.
+void updateReservation(SqlConnection& connection, const tagUSERINFO& record)
+{
+    DatabaseQuery update(connection);
+    update.Run(QStringLiteral(R"(UPDATE "ORDERINFO" SET "UserEmail" = ?, "FullName" = ?, "Address" = ?, )"
+                              R"("OfficePhone" = ?, "HomePhone" = ?, "Mobile" = ?, "Zipcode" = ?, "AlbumNum" = ?, )"
+                              R"("SinglePrice" = ?, "TotalPrice" = ?, "DiscountRate" = ?, "Paymode" = ?, )"
+                              R"("代理人" = ?, "Receipt" = ?, "ImagefileName" = ? WHERE "OrderID" = ?)"),
+               {text(record[U::Email]), text(record[U::FullName]), text(record[U::Address]),
+                text(record[U::OfficePhone]), text(record[U::HomePhone]), text(record[U::Mobile]),
+                text(record[U::Zipcode]), QString::number(record.quantity), record.unitPrice, record.totalPrice,
+                record.discountRate, text(record[U::PayMode]), text(record[U::AgentId]),
+                QString::number(record.invoice), text(record[U::OrderNumber]) + QStringLiteral(".smt"),
+                text(record[U::OrderNumber])});
+}
+
 // The server's date and time into the submit date; the day prefix.
 std::string serverDayPrefix(SqlConnection& connection, tagUSERINFO& record)
 {
@@ -137,6 +154,8 @@ std::string CreateOrder(int reservation, tagUSERINFO& record)
     std::string number;
     database_client::WithDatabase(Errors::Silent, Errors::Shown, [&](SqlConnection& connection) {
         if (reuseReservation(connection, record)) {
+            if (reservation)
+                updateReservation(connection, record);
             number = record[U::OrderNumber];
             return;
         }

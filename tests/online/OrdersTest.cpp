@@ -115,6 +115,27 @@ TEST_F(Orders, AnOpenReservationIsReusedWithoutANewRow)
     EXPECT_EQ(CreateOrder(1, later), today() + "000002");
 }
 
+TEST_F(Orders, AReusedReservationTakesTheNewSubmissionsColumns)
+{
+    tagUSERINFO first = order(26);
+    const std::string number = CreateOrder(1, first);
+    tagUSERINFO again = order(26);
+    again[U::FullName] = Gbk("李华");
+    again[U::Address] = Gbk("上海市'; DROP TABLE \"ORDERINFO\"; --");
+    again[U::PayMode] = Gbk("支付宝");
+    again.quantity = 12;
+    again.totalPrice = 1279.8f;
+    again.discountRate = 0.9f;
+    again.invoice = 0;
+    ASSERT_EQ(CreateOrder(1, again), number);
+    const QString row = db.Value(QStringLiteral(R"(SELECT "FullName" || '|' || "Address" || '|' || "Paymode" || '|' || )"
+                                                R"("AlbumNum" || '|' || "TotalPrice" || '|' || "DiscountRate" || '|' || )"
+                                                R"("Receipt" || '|' || "ImagefileName" FROM "ORDERINFO")"))
+                            .toString();
+    EXPECT_EQ(row, QStringLiteral("李华|上海市'; DROP TABLE \"ORDERINFO\"; --|支付宝|12|1279.8|0.9|0|%1.smt")
+                       .arg(QString::fromStdString(number)));
+}
+
 TEST_F(Orders, ANumberTakenMeanwhileIsSkipped)
 {
     addOrder(today() + "000001", now());

@@ -30,6 +30,14 @@ TEST_F(Prices, AlbumPriceFromBasePriceAndPagePrice)
         EXPECT_FLOAT_EQ(GetAlbumPriceData(Gbk(type), pages), price) << type << " " << pages;
 }
 
+TEST_F(Prices, AlbumPriceComesFromTheLowestTierWhateverTheRowOrder)
+{
+    // Rows stored highest tier first.
+    for (const char* row : {"('倒序画册', 50, 0.8, 20, 80.0, 2.0)", "('倒序画册', 1, 1.0, 20, 120.0, 4.0)"})
+        ASSERT_TRUE(db.Execute(QStringLiteral(R"(INSERT INTO "DISCOUNTRATE" VALUES %1)").arg(QString::fromUtf8(row))));
+    EXPECT_FLOAT_EQ(GetAlbumPriceData(Gbk("倒序画册"), 22), 128.0f);
+}
+
 TEST_F(Prices, AnUnreachableServiceGivesTheDefaultsAfterAMessage)
 {
     UseUnreachableService();

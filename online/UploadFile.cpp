@@ -1,0 +1,204 @@
+#include "online/UploadFile.h"
+
+#include "document/CAlbumData.h"
+#include "document/FolderHelpers.h"
+#include "document/JpegWriter.h"
+#include "platform/Archive.h"
+#include "platform/ArchiveError.h"
+#include "platform/Gbk.h"
+#include "platform/Messages.h"
+#include "platform/ProgressState.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QSaveFile>
+
+#include <cerrno>
+
+using U = tagUSERINFO;
+
+namespace {
+
+constexpr double kMmPerInch = 25.4;
+
+QString generatingText(int done, int total)
+{
+    return QStringLiteral("画册数据生成中(第%1面/共%2面)......").arg(done).arg(total);
+}
+
+void setDone(platform::ProgressState& progress, int done, int total)
+{
+    progress.SetStatus(generatingText(done, total));
+    progress.SetPosition(total > 0 ? static_cast<int>(int64_t(done) * platform::ProgressState::kMaxPosition / total)
+                                   : platform::ProgressState::kMaxPosition);
+}
+
+QString pageFailure(int slot)
+{
+    return QStringLiteral("第%1面画册数据无法生成，画册没有提交。").arg(slot + 1);
+}
+
+bool encode(const QImage& page, int format, QIODevice& target)
+{
+    if (format == 0)
+        return WriteJpeg(page, target);
+    QImageWriter writer(&target, production_output::Extension(format));
+    return writer.write(page);
+}
+
+} // namespace
+
+std::array<int32_t, 4> CoverLayoutValues(const CAlbumData& album)
+{
+    // As the canvas places the cover.
+    int32_t allowance = album.m_softCoverAllowance;
+    if (album.m_binding == 1 || album.m_binding == 2)
+        allowance = std::max(album.m_hardCoverWidening, album.m_softCoverAllowance);
+    const QSizeF size = album.GetSpreadSize(0);
+    const int32_t v = static_cast<int32_t>(float(size.width()) * 0.5f - allowance * 0.5f);
+    const int32_t o = static_cast<int32_t>(float(size.height()) - allowance);
+    return {v - album.m_reservedWidth, o - album.m_reservedHeight, v, o};
+}
+
+int64_t WriteUploadFile(const QString& path, const tagUSERINFO& source, const CAlbumData& album,
+                        const SlotRenderer& render, platform::ProgressState& progress, QString* failure)
+{
+    tagUSERINFO record = source;
+    record[U::OrderNumber].clear();
+    const float dpiX = album.m_resolutionX, dpiY = album.m_resolutionY;
+    QString why;
+    int64_t length = 0;
+    QFile file(path);
+    try {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw platform::ArchiveError(platform::ArchiveCause::BadPath, file.errorString().toStdString());
+        platform::ArchiveWriter ar(file);
+        for (U::Field f : {U::AlbumType, U::OrderNumber, U::AccountId, U::Address, U::FullName, U::HomePhone,
+                           U::Mobile, U::SubmitDate})
+            ar.WriteString(record[f]);
+        ar.WriteI32(record.quantity);
+        ar.WriteI32(record.pageCount);
+        ar.WriteI32(record.invoice);
+        ar.WriteFloat(record.totalPrice);
+        const std::array<int32_t, 4> layout = CoverLayoutValues(album);
+        for (int i = 0; i < 4; ++i)
+            ar.WriteI32(static_cast<int32_t>(layout[std::size_t(i)] * (i % 2 == 0 ? dpiX : dpiY) / kMmPerInch));
+        const int total = album.GetSlotCount();
+        ar.WriteI32(total);
+        setDone(progress, 0, total);
+        QBuffer jpeg;
+        for (int slot = 0; slot < total; ++slot) {
+            if (!progress.keepGoing || !progress.running)
+                break;
+            QImage page = render(slot, false);
+            jpeg.setData(QByteArray());
+            jpeg.open(QIODevice::WriteOnly);
+            const bool encoded = !page.isNull() && WriteJpeg(page, jpeg);
+            jpeg.close();
+            page = QImage();
+            if (!encoded) {
+                why = pageFailure(slot);
+                break;
+            }
+            ar.WriteI32(static_cast<int32_t>(jpeg.size()));
+            ar.WriteRaw(jpeg.data().constData(), jpeg.size());
+            setDone(progress, slot + 1, total);
+        }
+        if (!file.flush())
+            throw platform::ArchiveError(errno == ENOSPC ? platform::ArchiveCause::DiskFull
+                                                         : platform::ArchiveCause::ReadWrite,
+                                         file.errorString().toStdString());
+        if (why.isEmpty() && progress.keepGoing && progress.running)
+            length = file.size();
+    } catch (const platform::ArchiveError& e) {
+        why = QString::fromUtf8(e.cause() == platform::ArchiveCause::DiskFull ? "磁盘已满!"
+                                : e.isFileError()                            ? "数据存储发生错误!"
+                                                                             : "文件格式错误!");
+        platform::ShowMessage(why);
+        length = 0;
+    }
+    file.close();
+    if (failure)
+        *failure = why;
+    return length;
+}
+
+namespace production_output {
+
+namespace {
+constexpr const char* kExtensions[] = {"jpg", "png", "bmp", "gif"};
+constexpr const char* kMimeTypes[] = {"image/jpeg", "image/png", "image/bmp", "image/gif"};
+} // namespace
+
+const char* Extension(int format)
+{
+    return format >= 0 && format < 4 ? kExtensions[format] : "";
+}
+
+const char* MimeType(int format)
+{
+    return format >= 0 && format < 4 ? kMimeTypes[format] : "";
+}
+
+bool CanWrite(int format)
+{
+    if (format == 4)
+        return true;
+    return format >= 0 && format < 4 && QImageWriter::supportedMimeTypes().contains(QByteArray(kMimeTypes[format]));
+}
+
+QString KeptPagePath(const QString& folder, int page, const QString& extension)
+{
+    const QDir dir(folder);
+    for (int k = 1; k < 100000; ++k) {
+        const QString path = dir.filePath(QStringLiteral("page%1_%2.%3").arg(page).arg(k).arg(extension));
+        if (!QFileInfo::exists(path))
+            return path;
+    }
+    return {};
+}
+
+Result Write(const Request& request, const CAlbumData& album, const SlotRenderer& render,
+             platform::ProgressState& progress)
+{
+    Result result;
+    if (!CanWrite(request.format) || request.format == 4)
+        return result;
+    const QString extension = QString::fromLatin1(Extension(request.format));
+    if (!CreateFolderPath(request.folder) && !QFileInfo(request.folder).isDir()) {
+        result.failed << request.folder;
+        return result;
+    }
+    const QDir dir(request.folder);
+    const int total = album.GetSlotCount();
+    setDone(progress, 0, total);
+    int answer = 0;
+    int slot = 0;
+    for (; slot < total; ++slot) {
+        if (!progress.keepGoing || !progress.running)
+            break;
+        QString path = dir.filePath(QStringLiteral("page%1.%2").arg(slot).arg(extension));
+        if (QFileInfo::exists(path)) {
+            if (answer != OverwriteAll && answer != KeepAll)
+                answer = request.askOverwrite
+                             ? request.askOverwrite(QStringLiteral("文件：%1已经存在，是否覆盖(Y/N)?").arg(path))
+                             : OverwriteAll;
+            if (answer == Keep || answer == KeepAll)
+                path = KeptPagePath(request.folder, slot, extension);
+        }
+        const QImage page = render(slot, request.format == 1);
+        QSaveFile out(path);
+        const bool written = !path.isEmpty() && !page.isNull() && out.open(QIODevice::WriteOnly) &&
+                             encode(page, request.format, out) && out.commit();
+        if (!written)
+            result.failed << (path.isEmpty() ? pageFailure(slot) : path);
+        setDone(progress, slot + 1, total);
+    }
+    result.complete = slot == total && result.failed.isEmpty();
+    return result;
+}
+
+} // namespace production_output
