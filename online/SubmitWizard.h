@@ -38,6 +38,7 @@ public:
     SummitSteps(bool autoUse, int templateSet);
 
     int Current() const { return m_step; }
+    int TemplateSet() const { return m_templateSet; }
     bool AutoUse() const { return m_autoUse; }
     bool CanGoBack() const;
     // "提交" at the last step, "下一步" before.

@@ -11,6 +11,7 @@
 #include "library/UserTemplateManager.h"
 #include "library/ui/CEditModel.h"
 #include "online/ui/CAdviceDlg.h"
+#include "shell/OrderCommands.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "platform/SettingsStore.h"
@@ -172,6 +173,7 @@ CFolvexView::CFolvexView(CFolvexDoc* document, int interfaceStyle, QWidget* pare
         CAdviceDlg dialog(Env().m_accountId, this);
         dialog.exec();
     });
+    order_commands::Install(*this);
     InstallPageColourPopup(*this);
     installLibraryCommands();
 }
