@@ -14,6 +14,8 @@
 #include "platform/ProgressState.h"
 
 #include <QDir>
+
+#include <climits>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -61,7 +63,7 @@ std::string OrderUpload::ConfirmationText(const std::string& orderNumber)
 
 QString OrderUpload::TemporaryPath(const QString& runId)
 {
-    const QString folder = platform::PrivateTempDir();
+    const QString folder = platform::paths::PrivateTempDir();
     return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("~$sfile%1.~mt").arg(runId));
 }
 

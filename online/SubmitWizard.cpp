@@ -6,6 +6,8 @@
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 
+#include <algorithm>
+
 using U = tagUSERINFO;
 
 SummitSteps::SummitSteps(bool autoUse, int templateSet)

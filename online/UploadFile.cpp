@@ -16,6 +16,7 @@
 #include <QImageWriter>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 
 using U = tagUSERINFO;

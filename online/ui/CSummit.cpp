@@ -1,6 +1,7 @@
 #include "online/ui/CSummit.h"
 
 #include "document/CAlbumData.h"
+#include "document/CEnvParam.h"
 #include "document/ProgressWorker.h"
 #include "online/AgentQueries.h"
 #include "online/ui/OrderDialogs.h"
@@ -9,6 +10,8 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QIcon>
+#include <QPixmap>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -9,6 +9,7 @@
 #include "canvas/CanvasController.h"
 #include "canvas/OutputSlotRenderer.h"
 #include "document/CAlbumData.h"
+#include "document/CCanvasUndo.h"
 #include "online/MailServiceSettings.h"
 #include "online/OrderInfoFile.h"
 #include "online/OrderUpload.h"
@@ -75,7 +76,7 @@ platform::ProgressState& runningProgress()
 struct ParsedUploadFile {
     QByteArray head; // fields 1 to 12
     std::array<int32_t, 4> layout{};
-    int32_t slots = -1;
+    int32_t slotCount = -1;
     QList<QByteArray> pages;
     qint64 left = -1;
 };
@@ -91,8 +92,8 @@ ParsedUploadFile parse(const QByteArray& bytes)
         parsed.head = bytes.left(static_cast<int>(bytes.size() - ar.Remaining()));
         for (int32_t& v : parsed.layout)
             v = ar.ReadI32();
-        parsed.slots = ar.ReadI32();
-        for (int i = 0; i < parsed.slots; ++i) {
+        parsed.slotCount = ar.ReadI32();
+        for (int i = 0; i < parsed.slotCount; ++i) {
             const int32_t length = ar.ReadI32();
             parsed.pages << QByteArray::fromStdString(ar.ReadBytes(length));
         }
@@ -131,10 +132,10 @@ TEST(UploadFile, FieldsInOrderThenOnePrintSizeJpegPerSlot)
     const IntRect& area = canvas.m_albumParam.m_reservedArea;
     const std::array<int32_t, 4> mm = CoverLayoutValues(*album);
     EXPECT_EQ(mm, (std::array<int32_t, 4>{area.left, area.top, area.right, area.bottom}));
-    EXPECT_EQ(file.layout, (std::array<int32_t, 4>{int32_t(mm[0] * 30.0f / 25.4f), int32_t(mm[1] * 24.0f / 25.4f),
-                                                   int32_t(mm[2] * 30.0f / 25.4f), int32_t(mm[3] * 24.0f / 25.4f)}));
-    ASSERT_EQ(file.slots, album->GetSlotCount());
-    for (int slot = 0; slot < file.slots; ++slot) {
+    EXPECT_EQ(file.layout, (std::array<int32_t, 4>{int32_t(mm[0] * 30.0 / 25.4), int32_t(mm[1] * 24.0 / 25.4),
+                                                   int32_t(mm[2] * 30.0 / 25.4), int32_t(mm[3] * 24.0 / 25.4)}));
+    ASSERT_EQ(file.slotCount, album->GetSlotCount());
+    for (int slot = 0; slot < file.slotCount; ++slot) {
         QBuffer buffer;
         buffer.setData(file.pages[slot]);
         QImageReader reader(&buffer, "jpeg");
@@ -158,7 +159,7 @@ TEST(UploadFile, NoSlotsGivesTheFieldsAlone)
     const SlotRenderer never = [](int, bool) -> QImage { ADD_FAILURE() << "nothing to render"; return {}; };
     EXPECT_GT(WriteUploadFile(path, orderRecord(), album, never, runningProgress()), 0);
     const ParsedUploadFile file = parse(ReadBytes(path));
-    EXPECT_EQ(file.slots, 0);
+    EXPECT_EQ(file.slotCount, 0);
     EXPECT_EQ(file.left, 0);
 }
 
@@ -235,7 +236,7 @@ TEST(ProductionOutput, EveryFormatAndEveryOverwriteAnswer)
         for (const QString& name : files) {
             const bool old = ReadBytes(folder.filePath(name)) == "old";
             const bool kept = (c.answer == production_output::Keep || c.answer == production_output::KeepAll) &&
-                              !name.contains(QLatin1Char('_')) && (name.startsWith("page1") || name.startsWith("page3"));
+                              !name.contains(QLatin1Char('_')) && (name.startsWith(QLatin1String("page1")) || name.startsWith(QLatin1String("page3")));
             EXPECT_EQ(old, kept) << name.toStdString();
             if (!old)
                 EXPECT_FALSE(QImage(folder.filePath(name)).isNull()) << name.toStdString();
@@ -346,7 +347,7 @@ protected:
     }
     QStringList temporaryFiles() const
     {
-        return QDir(platform::PrivateTempDir()).entryList({QStringLiteral("~$sfile*")}, QDir::Files);
+        return QDir(platform::paths::PrivateTempDir()).entryList({QStringLiteral("~$sfile*")}, QDir::Files);
     }
     // The upload file as this run writes it locally.
     QByteArray expectedFile(const OrderUpload::Request& r)
@@ -389,7 +390,7 @@ TEST_F(OrderSubmission, HappyPathRowFileListMailAndCounter)
     const QByteArray file = expectedFile(r);
     EXPECT_EQ(uploaded(), QStringList{QString::fromStdString(number + ".smt")});
     EXPECT_EQ(ReadBytes(ftp.Root() + QStringLiteral("/albumdata/%1.smt").arg(QString::fromStdString(number))), file);
-    EXPECT_EQ(parse(file).slots, 4);
+    EXPECT_EQ(parse(file).slotCount, 4);
 
     const auto rows = db.Query(QStringLiteral(R"(SELECT "OrderStatus", "FileLength", "FullName", "AlbumNum", )"
                                               R"("TotalPrice", "ImagefileName", "UserEmail" FROM "ORDERINFO")"));
@@ -522,7 +523,7 @@ TEST(OrderSubmissionFaults, AServerDroppingMidUploadStillGetsTheWholeFile)
     EXPECT_GT(remote.size(), 16 * 1024);
     EXPECT_EQ(db.Value(QStringLiteral(R"(SELECT "FileLength" FROM "ORDERINFO")")).toString(),
               QString::number(remote.size()));
-    EXPECT_EQ(parse(remote).slots, album->GetSlotCount());
+    EXPECT_EQ(parse(remote).slotCount, album->GetSlotCount());
     Env().m_systemInfo = tagSYSTEMINFO{};
     Env().m_database.reset();
 }
