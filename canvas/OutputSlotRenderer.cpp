@@ -2,6 +2,7 @@
 
 #include "canvas/CanvasController.h"
 #include "document/CAlbumData.h"
+#include "document/CCanvasUndo.h"
 #include "document/OutputRenderingScope.h"
 
 QImage RenderSlotForOutput(const CAlbumData& album, int slot, bool transparent)
@@ -10,6 +11,10 @@ QImage RenderSlotForOutput(const CAlbumData& album, int slot, bool transparent)
         return {};
     const OutputRenderingScope output;
     CanvasController controller;
-    controller.ShowAlbumPage(album, slot);
+    // Only the slot's current page: its undo steps are not drawn.
+    controller.PlacePage(album, slot, false);
+    const CCanvasUndo* page = album.GetCurrentPage(slot);
+    controller.LoadPage(page ? ClonePageRecord(*page) : nullptr);
+    controller.PlacePage(album, slot, false);
     return controller.RenderPageBitmap(0, 0, 0, 1, transparent ? 1 : 0);
 }

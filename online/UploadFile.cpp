@@ -16,8 +16,16 @@
 #include <QImageWriter>
 #include <QSaveFile>
 
+#include <QThread>
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 using U = tagUSERINFO;
 
@@ -49,6 +57,105 @@ bool encode(const QImage& page, int format, QIODevice& target)
     QImageWriter writer(&target, production_output::Extension(format));
     return writer.write(page);
 }
+
+
+// Renders and encodes the pages on a few threads, ahead of the writer, and
+// hands them over in page order. At most `window` pages are under way or
+// waiting at once, so memory stays that of a few pages however many the
+// album has; the window follows the page size.
+class PageEncoder {
+public:
+    PageEncoder(const CAlbumData& album, const SlotRenderer& render, const platform::ProgressState& progress)
+        : m_render(render), m_progress(progress), m_total(album.GetSlotCount())
+    {
+        int64_t largest = 1;
+        for (int slot = 0; slot < std::min(m_total, 2); ++slot) {
+            const QSizeF mm = album.GetSpreadSize(slot);
+            largest = std::max<int64_t>(largest, int64_t(mm.width() * album.m_resolutionX / 25.4) *
+                                                     int64_t(mm.height() * album.m_resolutionY / 25.4) * 4);
+        }
+        const int cores = std::max(1, QThread::idealThreadCount());
+        m_window = static_cast<int>(std::clamp<int64_t>(kPixelBudget / largest, 1, std::min(cores, 8)));
+        for (int i = 0; i < std::min(m_window, m_total); ++i)
+            m_threads.emplace_back([this] { work(); });
+    }
+    ~PageEncoder()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+    PageEncoder(const PageEncoder&) = delete;
+    PageEncoder& operator=(const PageEncoder&) = delete;
+
+    // The JPEG of the slot, empty when it could not be made; false when the
+    // run was stopped first.
+    bool Take(int slot, QByteArray& jpeg)
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            if (stopped())
+                return false;
+            const auto it = m_done.find(slot);
+            if (it != m_done.end()) {
+                jpeg = std::move(it->second);
+                m_done.erase(it);
+                ++m_taken;
+                m_changed.notify_all();
+                return true;
+            }
+            m_changed.wait_for(lock, std::chrono::milliseconds(50));
+        }
+    }
+
+private:
+    static constexpr int64_t kPixelBudget = 160LL * 1024 * 1024;
+
+    bool stopped() const { return m_stop || !m_progress.keepGoing || !m_progress.running; }
+
+    void work()
+    {
+        for (;;) {
+            int slot = 0;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_stop || m_next >= m_total || m_next < m_taken + m_window; });
+                if (m_stop || m_next >= m_total)
+                    return;
+                slot = m_next++;
+            }
+            QByteArray jpeg;
+            if (!stopped()) {
+                QImage page = m_render(slot, false);
+                QBuffer buffer(&jpeg);
+                buffer.open(QIODevice::WriteOnly);
+                if (page.isNull() || !WriteJpeg(page, buffer))
+                    jpeg.clear();
+            }
+            {
+                std::lock_guard lock(m_mutex);
+                m_done[slot] = std::move(jpeg);
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    const SlotRenderer& m_render;
+    const platform::ProgressState& m_progress;
+    const int m_total;
+    int m_window = 1;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::map<int, QByteArray> m_done;
+    int m_next = 0;
+    int m_taken = 0;
+    bool m_stop = false;
+    std::vector<std::thread> m_threads;
+};
 
 } // namespace
 
@@ -90,22 +197,17 @@ int64_t WriteUploadFile(const QString& path, const tagUSERINFO& source, const CA
         const int total = album.GetSlotCount();
         ar.WriteI32(total);
         setDone(progress, 0, total);
-        QBuffer jpeg;
+        PageEncoder pages(album, render, progress);
         for (int slot = 0; slot < total; ++slot) {
-            if (!progress.keepGoing || !progress.running)
+            QByteArray jpeg;
+            if (!pages.Take(slot, jpeg))
                 break;
-            QImage page = render(slot, false);
-            jpeg.setData(QByteArray());
-            jpeg.open(QIODevice::WriteOnly);
-            const bool encoded = !page.isNull() && WriteJpeg(page, jpeg);
-            jpeg.close();
-            page = QImage();
-            if (!encoded) {
+            if (jpeg.isEmpty()) {
                 why = pageFailure(slot);
                 break;
             }
             ar.WriteI32(static_cast<int32_t>(jpeg.size()));
-            ar.WriteRaw(jpeg.data().constData(), jpeg.size());
+            ar.WriteRaw(jpeg.constData(), jpeg.size());
             setDone(progress, slot + 1, total);
         }
         if (!file.flush())
