@@ -190,6 +190,15 @@ void SetOrderFileLength(const std::string& orderNumber, int length)
                    QString::number(length));
 }
 
+void DeleteReservation(const std::string& orderNumber)
+{
+    database_client::WithDatabase(Errors::Shown, Errors::Shown, [&](SqlConnection& connection) {
+        DatabaseQuery remove(connection);
+        remove.Run(QStringLiteral(R"(DELETE FROM "ORDERINFO" WHERE "OrderID" = ? AND "OrderStatus" = ?)"),
+                   {text(orderNumber), QStringLiteral("预约单")});
+    });
+}
+
 std::string GetOrderStatus(const std::string& orderNumber)
 {
     std::string status = platform::Gbk("定单已过期");

@@ -177,6 +177,16 @@ OrderUpload::Result OrderUpload::submit(const Request& request, platform::Progre
                                            temporary.path, "albumdata");
     }
     if (uploaded != 0 || stopped(progress)) {
+        if (stopped(progress)) {
+            // Cancelled: no reservation stays behind, and no part on the server.
+            DeleteReservation(number);
+            platform::ProgressState cleanup;
+            cleanup.running = true;
+            CftpOp ftp(&cleanup);
+            ftp.m_timeoutMs = 3000;
+            if (ftp.Connect(0) == 0 && ftp.ChangeDirectory("albumdata") == 0)
+                ftp.DeleteFile(number + ".smt." + runId.toStdString() + ".part");
+        }
         result.outcome = Outcome::Failed;
         result.message = stopped(progress) ? notSubmitted()
                                            : QStringLiteral("无法把画册数据传送到服务器，画册没有提交；"

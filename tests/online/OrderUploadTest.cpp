@@ -23,6 +23,9 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -428,6 +431,23 @@ TEST_F(OrderSubmission, CancelWhileGeneratingSubmitsNothing)
     const OrderUpload::Result result = job.Run(r, progress);
     expectNothingSubmitted(result, OrderUpload::Outcome::Cancelled, "cancel");
     EXPECT_EQ(result.message, QStringLiteral("尚未提交"));
+}
+
+TEST_F(OrderSubmission, CancelWhileTransferringLeavesNoOrder)
+{
+    // The server is not there: the transfer retries until Cancel.
+    useFtp(ServerProcess::FreePort());
+    job.ftpAttempts = 1000;
+    platform::ProgressState& progress = runningProgress();
+    std::thread cancel([&] {
+        while (job.phase != 2)
+            QThread::msleep(5);
+        QThread::msleep(50);
+        progress.keepGoing = false;
+    });
+    const OrderUpload::Result result = job.Run(request(), progress);
+    cancel.join();
+    expectNothingSubmitted(result, OrderUpload::Outcome::Cancelled, "cancel while transferring");
 }
 
 TEST_F(OrderSubmission, NoOrderForAWrongPasswordOrAnUnknownAccountOrNoService)

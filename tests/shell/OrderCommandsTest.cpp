@@ -133,3 +133,46 @@ TEST_F(OrderCommands, SubmitProducesPicturesLocally)
     EXPECT_FALSE(doc->IsAlbumFileBusy());
     (void)progressSeen;
 }
+
+TEST_F(OrderCommands, CancelInAnyDialogSubmitsNothing)
+{
+    const struct {
+        const char* name;
+        const char* cancelled; // class name of the dialog cancelled
+        int wizardSteps;       // "下一步" pressed before the wizard's Cancel
+    } cases[] = {
+        {"production options", "CWorkoutAlbum", 0},
+        {"wizard at the account", "CSummit", 0},
+        {"wizard at the recipient", "CSummit", 2},
+        {"wizard at the preview", "CSummit", 4},
+    };
+    for (const auto& c : cases) {
+        bool cancelledSeen = false;
+        answerModals([&](QWidget* modal) {
+            if (modal->metaObject()->className() == QByteArray(c.cancelled)) {
+                if (auto* wizard = qobject_cast<CSummit*>(modal)) {
+                    for (int i = 0; i < c.wizardSteps; ++i)
+                        QTest::mouseClick(wizard->m_next, Qt::LeftButton);
+                    EXPECT_EQ(wizard->m_steps.Current(), c.wizardSteps) << c.name;
+                    QTest::mouseClick(wizard->m_cancel, Qt::LeftButton);
+                } else {
+                    QTest::mouseClick(static_cast<CWorkoutAlbum*>(modal)->m_cancel, Qt::LeftButton);
+                }
+                cancelledSeen = true;
+                return true;
+            }
+            if (auto* options = qobject_cast<CWorkoutAlbum*>(modal)) {
+                QTest::mouseClick(options->m_ok, Qt::LeftButton);
+                return true;
+            }
+            return false;
+        });
+        EXPECT_TRUE(frame->OnCommand(IDC_SUBMIT)) << c.name;
+        stopAnswering();
+        EXPECT_TRUE(cancelledSeen) << c.name;
+        EXPECT_EQ(db.Value(QStringLiteral(R"(SELECT COUNT(*) FROM "ORDERINFO")")).toInt(), 0) << c.name;
+        EXPECT_EQ(db.Value(QStringLiteral(R"(SELECT COALESCE(SUM("制作小计"), 0) FROM "SUMMARY")")).toInt(), 0);
+        EXPECT_FALSE(QFile::exists(OrderInfoPath())) << c.name;
+        EXPECT_TRUE(messages.Messages().isEmpty()) << c.name << messages.Messages().join('|').toStdString();
+    }
+}
