@@ -220,7 +220,6 @@ int64_t WriteUploadFile(const QString& path, const tagUSERINFO& source, const CA
         why = QString::fromUtf8(e.cause() == platform::ArchiveCause::DiskFull ? "磁盘已满!"
                                 : e.isFileError()                            ? "数据存储发生错误!"
                                                                              : "文件格式错误!");
-        platform::ShowMessage(why);
         length = 0;
     }
     file.close();

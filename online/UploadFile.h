@@ -30,7 +30,7 @@ std::array<int32_t, 4> CoverLayoutValues(const CAlbumData& album);
 // page slot at print size and the album's density. Pages are rendered,
 // encoded and written one at a time. The file's length, or 0 when it was
 // cancelled or failed; failure then holds what went wrong (a file error, or
-// the page that could not be rendered), already shown for file errors.
+// the page that could not be rendered), for the caller to tell.
 int64_t WriteUploadFile(const QString& path, const tagUSERINFO& record, const CAlbumData& album,
                         const SlotRenderer& render, platform::ProgressState& progress, QString* failure = nullptr);
 

@@ -1,7 +1,9 @@
 #include "online/ui/CSummit.h"
 
 #include "document/CAlbumData.h"
+#include "document/CCanvasUndo.h"
 #include "document/CEnvParam.h"
+#include "document/PageRenderer.h"
 #include "document/ProgressWorker.h"
 #include "online/AgentQueries.h"
 #include "online/ui/OrderDialogs.h"
@@ -42,11 +44,20 @@ QLineEdit* edit(QWidget* parent, int maxLength, bool digitsOnly = false)
     return e;
 }
 
-QImage previewPicture(const QImage& thumbnail)
+// The slot's spread fitted into 400 x 300 on white: its last rendered
+// picture, or the page drawn now when it has none yet.
+QImage previewPicture(const CAlbumData& album, int slot)
 {
+    const QImage thumbnail =
+        slot < static_cast<int>(album.m_pageCache.size()) ? album.m_pageCache[std::size_t(slot)] : QImage();
     QImage out(400, 300, QImage::Format_RGB888);
     out.fill(Qt::white);
-    if (!thumbnail.isNull()) {
+    if (thumbnail.isNull()) {
+        if (const CCanvasUndo* page = album.GetCurrentPage(slot)) {
+            QPainter p(&out);
+            PageRenderer::DrawFitted(*page, p, QRectF(0, 0, 400, 300), &album);
+        }
+    } else {
         QPainter p(&out);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         const QSize fitted = thumbnail.size().scaled(400, 300, Qt::KeepAspectRatio);
@@ -188,9 +199,8 @@ CSummit::CSummit(SummitSteps& steps, const CAlbumData* album, QWidget* parent) :
     if (album) {
         const QStringList captions = PreviewCaptions(album->GetSlotCount(), album->m_singlePage != 0);
         for (int i = 0; i < captions.size(); ++i) {
-            const QImage thumb = i < static_cast<int>(album->m_pageCache.size()) ? album->m_pageCache[std::size_t(i)]
-                                                                                  : QImage();
-            m_preview->addItem(new QListWidgetItem(QIcon(QPixmap::fromImage(previewPicture(thumb))), captions[i]));
+            m_preview->addItem(
+                new QListWidgetItem(QIcon(QPixmap::fromImage(previewPicture(*album, i))), captions[i]));
         }
     }
 

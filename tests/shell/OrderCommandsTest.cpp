@@ -35,6 +35,9 @@ protected:
         shelltest::RunningProgram::SetUp();
         Env().m_accountId = "zhang@example.com";
         Env().m_accountPassword = "Secret7";
+        Env().m_autoUseAccount = 0;
+        Env().m_templateSet = 1;
+        Env().m_sendOrderByMail = 0;
         QFile::remove(OrderInfoPath());
     }
     void TearDown() override
