@@ -2,7 +2,7 @@
 
 #include "document/CAlbumData.h"
 #include "document/FolderHelpers.h"
-#include "document/JpegWriter.h"
+#include "imaging/JpegWriter.h"
 #include "platform/Archive.h"
 #include "platform/ArchiveError.h"
 #include "platform/Gbk.h"

@@ -11,7 +11,7 @@
 #include "library/UserTemplateManager.h"
 #include "library/ui/CEditModel.h"
 #include "online/ui/CAdviceDlg.h"
-#include "shell/OrderCommands.h"
+#include "app/ui/OrderCommands.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "platform/SettingsStore.h"

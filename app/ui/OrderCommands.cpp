@@ -1,4 +1,4 @@
-#include "shell/OrderCommands.h"
+#include "app/ui/OrderCommands.h"
 
 #include "canvas/OutputSlotRenderer.h"
 #include "document/AlbumTypeNames.h"
@@ -14,8 +14,8 @@
 #include "online/ui/SubmitLogin.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
-#include "shell/CFolvexView.h"
-#include "shell/CommandIds.h"
+#include "app/ui/CFolvexView.h"
+#include "app/CommandIds.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -10,7 +10,7 @@
 #include "online/ui/CSummit.h"
 #include "online/ui/OrderDialogs.h"
 #include "platform/Gbk.h"
-#include "shell/CommandIds.h"
+#include "app/CommandIds.h"
 
 #include <QCheckBox>
 #include <QDir>
