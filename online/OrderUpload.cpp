@@ -15,11 +15,11 @@
 
 #include <QDir>
 
-#include <climits>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <QUuid>
+#include <climits>
 
 using U = tagUSERINFO;
 

@@ -28,14 +28,15 @@ QString SummitSteps::NextText() const
 
 QString SummitSteps::StepLabel(int step)
 {
-    static const char* const labels[] = {" 帐号信息", " 定单信息", " 收件人地址", " 付款方式", " 定单画面确认", " 数据上传"};
+    static const char* const labels[] = {" 帐号信息", " 定单信息",     " 收件人地址",
+                                         " 付款方式", " 定单画面确认", " 数据上传"};
     return step >= 0 && step <= kStepCount ? QString::fromUtf8(labels[step]) : QString();
 }
 
 QString SummitSteps::StepPrompt(int step)
 {
-    static const char* const prompts[] = {"请输入帐号信息", "请输入定单信息", "请输入收件人地址及联系方法", "请选择支付方法",
-                                          "请确认定单画面内容"};
+    static const char* const prompts[] = {"请输入帐号信息", "请输入定单信息", "请输入收件人地址及联系方法",
+                                          "请选择支付方法", "请确认定单画面内容"};
     return step >= 0 && step < kStepCount ? QString::fromUtf8(prompts[step]) : QString();
 }
 

@@ -58,7 +58,6 @@ bool encode(const QImage& page, int format, QIODevice& target)
     return writer.write(page);
 }
 
-
 // Renders and encodes the pages on a few threads, ahead of the writer, and
 // hands them over in page order. At most `window` pages are under way or
 // waiting at once, so memory stays that of a few pages however many the
@@ -184,8 +183,8 @@ int64_t WriteUploadFile(const QString& path, const tagUSERINFO& source, const CA
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw platform::ArchiveError(platform::ArchiveCause::BadPath, file.errorString().toStdString());
         platform::ArchiveWriter ar(file);
-        for (U::Field f : {U::AlbumType, U::OrderNumber, U::AccountId, U::Address, U::FullName, U::HomePhone,
-                           U::Mobile, U::SubmitDate})
+        for (U::Field f : {U::AlbumType, U::OrderNumber, U::AccountId, U::Address, U::FullName, U::HomePhone, U::Mobile,
+                           U::SubmitDate})
             ar.WriteString(record[f]);
         ar.WriteI32(record.quantity);
         ar.WriteI32(record.pageCount);
@@ -218,8 +217,8 @@ int64_t WriteUploadFile(const QString& path, const tagUSERINFO& source, const CA
             length = file.size();
     } catch (const platform::ArchiveError& e) {
         why = QString::fromUtf8(e.cause() == platform::ArchiveCause::DiskFull ? "磁盘已满!"
-                                : e.isFileError()                            ? "数据存储发生错误!"
-                                                                             : "文件格式错误!");
+                                : e.isFileError()                             ? "数据存储发生错误!"
+                                                                              : "文件格式错误!");
         length = 0;
     }
     file.close();

@@ -58,8 +58,8 @@ struct Request {
 };
 
 struct Result {
-    bool complete = false;  // every page written
-    QStringList failed;     // files or pages that could not be written
+    bool complete = false; // every page written
+    QStringList failed;    // files or pages that could not be written
 };
 
 // Writes every page slot as "page<i>.<ext>" into the folder.

@@ -1,5 +1,7 @@
 #include "app/ui/OrderCommands.h"
 
+#include "app/CommandIds.h"
+#include "app/ui/CFolvexView.h"
 #include "canvas/OutputSlotRenderer.h"
 #include "document/AlbumTypeNames.h"
 #include "document/CAlbumData.h"
@@ -14,8 +16,6 @@
 #include "online/ui/SubmitLogin.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
-#include "app/ui/CFolvexView.h"
-#include "app/CommandIds.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -203,7 +203,8 @@ void OnSubmitAlbum(CFolvexView& view)
     record.pageCount = album->m_pageCount;
     record[U::AlbumType] = title;
     if (online)
-        record[U::SubmitDate] = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+        record[U::SubmitDate] =
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
 
     // 8. The canvas page into the album, then every page rendered on the
     // worker from the album; the document stays busy meanwhile.

@@ -121,8 +121,8 @@ std::unique_ptr<CAlbumData> PhotoAlbum(int slotCount)
         record->m_pageWidth = record->m_pageHeight = 304.8f;
         record->m_slotNumber = s;
         for (int i = 0; i < 4; ++i) {
-            record->m_elements.push_back(Photo(photos().paths[std::size_t(i)], 10.0f + 300 * (i % 2),
-                                               40.0f + 300 * (i / 2)));
+            record->m_elements.push_back(
+                Photo(photos().paths[std::size_t(i)], 10.0f + 300 * (i % 2), 40.0f + 300 * (i / 2)));
             record->m_drawOrder.push_back(uint32_t(i));
         }
         auto ring = CAlbumData::MakeRing();

@@ -12,15 +12,15 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
-#include <QIcon>
-#include <QPixmap>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -199,8 +199,7 @@ CSummit::CSummit(SummitSteps& steps, const CAlbumData* album, QWidget* parent) :
     if (album) {
         const QStringList captions = PreviewCaptions(album->GetSlotCount(), album->m_singlePage != 0);
         for (int i = 0; i < captions.size(); ++i) {
-            m_preview->addItem(
-                new QListWidgetItem(QIcon(QPixmap::fromImage(previewPicture(*album, i))), captions[i]));
+            m_preview->addItem(new QListWidgetItem(QIcon(QPixmap::fromImage(previewPicture(*album, i))), captions[i]));
         }
     }
 

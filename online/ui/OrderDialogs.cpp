@@ -81,7 +81,8 @@ COrderMessage::COrderMessage(const QString& orderNumber, const QString& mailResu
     box->addLayout(numberRow);
     m_mailResult = label(this, mailResult);
     box->addWidget(m_mailResult);
-    box->addWidget(new QLabel(QStringLiteral("请您尽快电话或E-MAIL联系我公司以确认定单，以便公司及时为您提供服务!"), this));
+    box->addWidget(
+        new QLabel(QStringLiteral("请您尽快电话或E-MAIL联系我公司以确认定单，以便公司及时为您提供服务!"), this));
     auto* promise = new QLabel(QStringLiteral("本公司将在一星期内把画册送达您的手上!"), this);
     promise->setFont(QFont(QStringLiteral("楷体_GB2312"), 13, 600));
     promise->setStyleSheet(QStringLiteral("color: red;"));
@@ -214,7 +215,8 @@ COrderListDlg::COrderListDlg(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("定单清单"));
     auto* grid = new QGridLayout(this);
     m_list = new QTableWidget(0, 3, this);
-    m_list->setHorizontalHeaderLabels({QStringLiteral("定单序号"), QStringLiteral("画册类型"), QStringLiteral("定单日期")});
+    m_list->setHorizontalHeaderLabels(
+        {QStringLiteral("定单序号"), QStringLiteral("画册类型"), QStringLiteral("定单日期")});
     for (int c = 0; c < 3; ++c)
         m_list->setColumnWidth(c, 120);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -226,10 +228,9 @@ COrderListDlg::COrderListDlg(QWidget* parent) : QDialog(parent)
         const char* caption;
         QLabel** target;
     } details[] = {
-        {"定单号：", &m_number},     {"收件人：", &m_recipient}, {"定单时间：", &m_date},
-        {"地址：", &m_address},      {"画册类型：", &m_albumType}, {"页数：", &m_pages},
-        {"数量：", &m_copies},       {"E-MAIL：", &m_email},     {"付款方式：", &m_payMode},
-        {"定单状态：", &m_status},
+        {"定单号：", &m_number},      {"收件人：", &m_recipient}, {"定单时间：", &m_date}, {"地址：", &m_address},
+        {"画册类型：", &m_albumType}, {"页数：", &m_pages},       {"数量：", &m_copies},   {"E-MAIL：", &m_email},
+        {"付款方式：", &m_payMode},   {"定单状态：", &m_status},
     };
     int row = 1;
     for (const auto& d : details) {

@@ -18,7 +18,7 @@ class QTableWidget;
 // settings key "OrderService" of the installation.
 struct OrderServiceDetails {
     QString payeeName, payeeBank, payeeAccount, shopAddress; // payment page
-    QString telephone, contactPerson, contactAddress;       // order message
+    QString telephone, contactPerson, contactAddress;        // order message
     static OrderServiceDetails Load();
 };
 
@@ -70,10 +70,10 @@ public:
     QString Folder() const;
     int Format() const;
 
-    QLineEdit* m_folder = nullptr;    // 990
-    QPushButton* m_browse = nullptr;  // 1020
-    QCheckBox* m_online = nullptr;    // 1060
-    QComboBox* m_format = nullptr;    // 1063
+    QLineEdit* m_folder = nullptr;   // 990
+    QPushButton* m_browse = nullptr; // 1020
+    QCheckBox* m_online = nullptr;   // 1060
+    QComboBox* m_format = nullptr;   // 1063
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
     // The folder browser (tests answer it).

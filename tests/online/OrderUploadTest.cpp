@@ -117,18 +117,18 @@ TEST(UploadFile, FieldsInOrderThenOnePrintSizeJpegPerSlot)
     ASSERT_EQ(length, bytes.size());
     const ParsedUploadFile file = parse(bytes);
     EXPECT_EQ(file.left, 0);
-    EXPECT_EQ(ToHex(file.head), "04beadb5e4"   // album type "经典"
-                                "00"           // order number: always empty
-                                "027531"       // account
-                                "0461646472"   // address
-                                "026e6d"       // name
-                                "023132"       // home phone
-                                "03313339"     // mobile
-                                "0164"         // submit date
-                                "03000000"     // copies
-                                "14000000"     // pages
-                                "01000000"     // receipt
-                                "00004841");   // total price 12.5f
+    EXPECT_EQ(ToHex(file.head), "04beadb5e4" // album type "经典"
+                                "00"         // order number: always empty
+                                "027531"     // account
+                                "0461646472" // address
+                                "026e6d"     // name
+                                "023132"     // home phone
+                                "03313339"   // mobile
+                                "0164"       // submit date
+                                "03000000"   // copies
+                                "14000000"   // pages
+                                "01000000"   // receipt
+                                "00004841"); // total price 12.5f
     // The canvas places the cover's reserved area at these millimetres.
     CanvasController canvas;
     canvas.ShowAlbumPage(*album, 0);
@@ -144,8 +144,7 @@ TEST(UploadFile, FieldsInOrderThenOnePrintSizeJpegPerSlot)
         QImageReader reader(&buffer, "jpeg");
         const QImage page = reader.read();
         const QSizeF spread = album->GetSpreadSize(slot);
-        EXPECT_EQ(page.size(), QSize(int(spread.width() * 30.0 / 25.4), int(spread.height() * 24.0 / 25.4)))
-            << slot;
+        EXPECT_EQ(page.size(), QSize(int(spread.width() * 30.0 / 25.4), int(spread.height() * 24.0 / 25.4))) << slot;
         EXPECT_EQ(page.dotsPerMeterX(), qRound(30.0 / 25.4 * 1000)) << slot;
     }
     EXPECT_EQ(Env().m_progress.Status(), QStringLiteral("画册数据生成中(第4面/共4面)......"));
@@ -159,7 +158,10 @@ TEST(UploadFile, NoSlotsGivesTheFieldsAlone)
     album.m_pageSlots.clear();
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("a.smt"));
-    const SlotRenderer never = [](int, bool) -> QImage { ADD_FAILURE() << "nothing to render"; return {}; };
+    const SlotRenderer never = [](int, bool) -> QImage {
+        ADD_FAILURE() << "nothing to render";
+        return {};
+    };
     EXPECT_GT(WriteUploadFile(path, orderRecord(), album, never, runningProgress()), 0);
     const ParsedUploadFile file = parse(ReadBytes(path));
     EXPECT_EQ(file.slotCount, 0);
@@ -213,8 +215,14 @@ TEST(ProductionOutput, EveryFormatAndEveryOverwriteAnswer)
     } cases[] = {
         {0, production_output::Overwrite, {"page0.jpg", "page1.jpg", "page2.jpg", "page3.jpg"}, 2},
         {1, production_output::OverwriteAll, {"page0.png", "page1.png", "page2.png", "page3.png"}, 1},
-        {2, production_output::Keep, {"page0.bmp", "page1.bmp", "page1_1.bmp", "page2.bmp", "page3.bmp", "page3_1.bmp"}, 2},
-        {0, production_output::KeepAll, {"page0.jpg", "page1.jpg", "page1_1.jpg", "page2.jpg", "page3.jpg", "page3_1.jpg"}, 1},
+        {2,
+         production_output::Keep,
+         {"page0.bmp", "page1.bmp", "page1_1.bmp", "page2.bmp", "page3.bmp", "page3_1.bmp"},
+         2},
+        {0,
+         production_output::KeepAll,
+         {"page0.jpg", "page1.jpg", "page1_1.jpg", "page2.jpg", "page3.jpg", "page3_1.jpg"},
+         1},
     };
     for (const auto& c : cases) {
         QTemporaryDir folder;
@@ -239,10 +247,12 @@ TEST(ProductionOutput, EveryFormatAndEveryOverwriteAnswer)
         for (const QString& name : files) {
             const bool old = ReadBytes(folder.filePath(name)) == "old";
             const bool kept = (c.answer == production_output::Keep || c.answer == production_output::KeepAll) &&
-                              !name.contains(QLatin1Char('_')) && (name.startsWith(QLatin1String("page1")) || name.startsWith(QLatin1String("page3")));
+                              !name.contains(QLatin1Char('_')) &&
+                              (name.startsWith(QLatin1String("page1")) || name.startsWith(QLatin1String("page3")));
             EXPECT_EQ(old, kept) << name.toStdString();
-            if (!old)
+            if (!old) {
                 EXPECT_FALSE(QImage(folder.filePath(name)).isNull()) << name.toStdString();
+            }
         }
     }
     EXPECT_TRUE(Env().m_tempFiles.isEmpty());
@@ -339,10 +349,7 @@ protected:
         r.upload = true;
         return r;
     }
-    int produced()
-    {
-        return db.Value(QStringLiteral(R"(SELECT COALESCE(SUM("制作小计"), 0) FROM "SUMMARY")")).toInt();
-    }
+    int produced() { return db.Value(QStringLiteral(R"(SELECT COALESCE(SUM("制作小计"), 0) FROM "SUMMARY")")).toInt(); }
     int orders() { return db.Value(QStringLiteral(R"(SELECT COUNT(*) FROM "ORDERINFO")")).toInt(); }
     QStringList uploaded() const
     {

@@ -2,6 +2,7 @@
 
 #include "PostgresServer.h"
 
+#include "app/CommandIds.h"
 #include "document/CAlbumData.h"
 #include "document/CFolvexDoc.h"
 #include "document/DatabaseConnection.h"
@@ -10,7 +11,6 @@
 #include "online/ui/CSummit.h"
 #include "online/ui/OrderDialogs.h"
 #include "platform/Gbk.h"
-#include "app/CommandIds.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -33,7 +33,7 @@ TEST(OverwriteQuestion, EachButtonGivesItsAnswerAndEscOverwritesAll)
 {
     const struct {
         const char* name;
-        QPushButton* COverwriteComfirm::* button; // null: Esc
+        QPushButton* COverwriteComfirm::*button; // null: Esc
         int answer;
     } cases[] = {
         {"覆盖文件", &COverwriteComfirm::m_overwrite, 1},
@@ -83,7 +83,7 @@ TEST(OrderWizard, PreviewCaptionsOnePerSlot)
 {
     EXPECT_EQ(PreviewCaptions(1, false), QStringList{QStringLiteral("封面")});
     EXPECT_EQ(PreviewCaptions(4, false), (QStringList{QStringLiteral("封面"), QStringLiteral("第 0 ~ 1 页"),
-                                                     QStringLiteral("第 2 ~ 3 页"), QStringLiteral("底页")}));
+                                                      QStringLiteral("第 2 ~ 3 页"), QStringLiteral("底页")}));
     EXPECT_EQ(PreviewCaptions(2, true), (QStringList{QStringLiteral("第 1 页"), QStringLiteral("第 2 页")}));
 }
 
