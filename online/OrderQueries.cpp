@@ -80,7 +80,8 @@ std::string serverDayPrefix(SqlConnection& connection, tagUSERINFO& record)
 std::string lastNumberSince(SqlConnection& connection, const std::string& submitDate)
 {
     const QString stamp = text(submitDate);
-    const QString day = stamp.left(stamp.indexOf(QLatin1Char(' ')) < 0 ? stamp.size() : stamp.indexOf(QLatin1Char(' ')));
+    const QString day =
+        stamp.left(stamp.indexOf(QLatin1Char(' ')) < 0 ? stamp.size() : stamp.indexOf(QLatin1Char(' ')));
     const QDate date = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
     const bool sqlServer = connection.Kind() == DatabaseSettings::Kind::SqlServer;
     DatabaseQuery last(connection);
@@ -109,8 +110,8 @@ void insertOrder(SqlConnection& connection, int reservation, const tagUSERINFO& 
                 << QStringLiteral("代理人") << QStringLiteral("Receipt") << QStringLiteral("ImagefileName");
         values << text(record[U::Email]) << text(record[U::FullName]) << text(record[U::Address])
                << text(record[U::OfficePhone]) << text(record[U::HomePhone]) << text(record[U::Mobile])
-               << text(record[U::Zipcode]) << QString::number(record.quantity) << record.unitPrice
-               << record.totalPrice << record.discountRate << text(record[U::PayMode]) << text(record[U::AgentId])
+               << text(record[U::Zipcode]) << QString::number(record.quantity) << record.unitPrice << record.totalPrice
+               << record.discountRate << text(record[U::PayMode]) << text(record[U::AgentId])
                << QString::number(record.invoice) << text(record[U::OrderNumber]) + QStringLiteral(".smt");
     }
     // The column names are the fixed names above; values are bound.

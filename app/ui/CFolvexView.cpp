@@ -1,4 +1,5 @@
 #include "app/ui/CFolvexView.h"
+#include "app/ui/OrderCommands.h"
 
 #include "canvas/CanvasController.h"
 #include "canvas/ui/CCanvasView.h"
@@ -11,7 +12,6 @@
 #include "library/UserTemplateManager.h"
 #include "library/ui/CEditModel.h"
 #include "online/ui/CAdviceDlg.h"
-#include "app/ui/OrderCommands.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "platform/SettingsStore.h"
