@@ -207,51 +207,53 @@ TEST(UploadFile, FailuresGiveNoLengthAndSayWhy)
 TEST(ProductionOutput, EveryFormatAndEveryOverwriteAnswer)
 {
     auto album = smallAlbum(4);
+    // Pages 1 and 3 are there already; the answer is given to every question.
     const struct {
-        int format;
-        int answer; // given to every question
-        QStringList expected;
+        int answer;
+        const char* expected; // "%1" the extension
         int questions;
-    } cases[] = {
-        {0, production_output::Overwrite, {"page0.jpg", "page1.jpg", "page2.jpg", "page3.jpg"}, 2},
-        {1, production_output::OverwriteAll, {"page0.png", "page1.png", "page2.png", "page3.png"}, 1},
-        {2,
-         production_output::Keep,
-         {"page0.bmp", "page1.bmp", "page1_1.bmp", "page2.bmp", "page3.bmp", "page3_1.bmp"},
-         2},
-        {0,
-         production_output::KeepAll,
-         {"page0.jpg", "page1.jpg", "page1_1.jpg", "page2.jpg", "page3.jpg", "page3_1.jpg"},
-         1},
+    } answers[] = {
+        {production_output::Overwrite, "page0 page1 page2 page3", 2},
+        {production_output::OverwriteAll, "page0 page1 page2 page3", 1},
+        {production_output::Keep, "page0 page1 page1_1 page2 page3 page3_1", 2},
+        {production_output::KeepAll, "page0 page1 page1_1 page2 page3 page3_1", 1},
     };
-    for (const auto& c : cases) {
-        QTemporaryDir folder;
-        const QString ext = QString::fromLatin1(production_output::Extension(c.format));
-        // Pages 1 and 3 are there already.
-        for (int page : {1, 3})
-            ASSERT_TRUE(WriteBytes(folder.filePath(QStringLiteral("page%1.%2").arg(page).arg(ext)), "old"));
-        int questions = 0;
-        production_output::Request request;
-        request.folder = folder.path();
-        request.format = c.format;
-        request.askOverwrite = [&](const QString& question) {
-            ++questions;
-            EXPECT_TRUE(question.startsWith(QStringLiteral("文件："))) << question.toStdString();
-            return c.answer;
-        };
-        const auto result = production_output::Write(request, *album, realRenderer(*album), runningProgress());
-        EXPECT_TRUE(result.complete) << c.format << " " << c.answer;
-        QStringList files = QDir(folder.path()).entryList(QDir::Files, QDir::Name);
-        EXPECT_EQ(files, c.expected) << c.format << " " << c.answer;
-        EXPECT_EQ(questions, c.questions) << c.format << " " << c.answer;
-        for (const QString& name : files) {
-            const bool old = ReadBytes(folder.filePath(name)) == "old";
-            const bool kept = (c.answer == production_output::Keep || c.answer == production_output::KeepAll) &&
-                              !name.contains(QLatin1Char('_')) &&
-                              (name.startsWith(QLatin1String("page1")) || name.startsWith(QLatin1String("page3")));
-            EXPECT_EQ(old, kept) << name.toStdString();
-            if (!old) {
-                EXPECT_FALSE(QImage(folder.filePath(name)).isNull()) << name.toStdString();
+    for (int format = 0; format < 4; ++format) {
+        if (!production_output::CanWrite(format))
+            continue;
+        const QString ext = QString::fromLatin1(production_output::Extension(format));
+        for (const auto& c : answers) {
+            QTemporaryDir folder;
+            for (int page : {1, 3})
+                ASSERT_TRUE(WriteBytes(folder.filePath(QStringLiteral("page%1.%2").arg(page).arg(ext)), "old"));
+            int questions = 0;
+            production_output::Request request;
+            request.folder = folder.path();
+            request.format = format;
+            request.askOverwrite = [&](const QString& question) {
+                ++questions;
+                EXPECT_TRUE(question.startsWith(QStringLiteral("文件："))) << question.toStdString();
+                return c.answer;
+            };
+            const auto result = production_output::Write(request, *album, realRenderer(*album), runningProgress());
+            EXPECT_TRUE(result.complete) << format << " " << c.answer;
+            QStringList expected;
+            for (const QString& base : QString::fromLatin1(c.expected).split(QLatin1Char(' ')))
+                expected << base + QLatin1Char('.') + ext;
+            const QStringList files = QDir(folder.path()).entryList(QDir::Files, QDir::Name);
+            EXPECT_EQ(files, expected) << format << " " << c.answer;
+            EXPECT_EQ(questions, c.questions) << format << " " << c.answer;
+            const bool keeping = c.answer == production_output::Keep || c.answer == production_output::KeepAll;
+            for (const QString& name : files) {
+                const bool old = ReadBytes(folder.filePath(name)) == "old";
+                const bool kept = keeping && !name.contains(QLatin1Char('_')) &&
+                                  (name.startsWith(QLatin1String("page1")) || name.startsWith(QLatin1String("page3")));
+                EXPECT_EQ(old, kept) << name.toStdString();
+                if (!old) {
+                    const QImage picture(folder.filePath(name));
+                    EXPECT_EQ(picture.size(), RenderSlotForOutput(*album, name.mid(4, 1).toInt(), false).size())
+                        << name.toStdString();
+                }
             }
         }
     }
