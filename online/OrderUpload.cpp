@@ -19,7 +19,11 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QUuid>
+
+#include <algorithm>
+#include <atomic>
 #include <climits>
+#include <thread>
 
 using U = tagUSERINFO;
 
@@ -51,6 +55,90 @@ struct TemporaryFile {
         if (!path.isEmpty())
             QFile::remove(path);
     }
+};
+
+// The upload of the part file on a thread of its own, following the file
+// while it is generated. Joined however the run ends.
+class PartUpload {
+public:
+    PartUpload(std::string part, QString path, int attempts, int pauseMs)
+        : m_part(std::move(part)), m_path(std::move(path)), m_attempts(attempts), m_pauseMs(pauseMs), m_ftp(&m_transfer)
+    {
+        m_transfer.running = true;
+        m_ftp.m_maxAttempts = attempts;
+        m_ftp.m_retryPauseMs = pauseMs;
+        m_thread = std::thread([this] { run(); });
+    }
+    ~PartUpload() { Stop(); }
+    PartUpload(const PartUpload&) = delete;
+    PartUpload& operator=(const PartUpload&) = delete;
+
+    std::atomic<bool> generating{true};
+
+    void Stop()
+    {
+        generating = false;
+        m_transfer.keepGoing = false;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    // Waits for the part while the dialog shows its bytes (and Cancel stops
+    // it), then gives it its name: 0 when the file is there whole.
+    int Finish(platform::ProgressState& progress, const std::string& remoteName, int64_t size)
+    {
+        while (!m_done) {
+            if (!progress.keepGoing || !progress.running)
+                m_transfer.keepGoing = false;
+            progress.bytesDone = int64_t(m_transfer.bytesDone);
+            progress.bytesTotal = size;
+            progress.SetPosition(static_cast<int>(int64_t(m_transfer.bytesDone) * 200 / std::max<int64_t>(size, 1)));
+            progress.SetStatus(m_transfer.Status().isEmpty() ? progress.Status() : m_transfer.Status());
+            QThread::msleep(50);
+        }
+        Stop();
+        if (m_uploaded != 0 || !progress.keepGoing || !progress.running)
+            return m_uploaded != 0 ? m_uploaded.load() : 1;
+        m_transfer.keepGoing = true;
+        progress.bytesDone = size;
+        progress.SetPosition(200);
+        return m_ftp.RenameUploaded(m_part, remoteName, size, "albumdata");
+    }
+
+    // Best effort, on a connection of its own: the part of a run that ends
+    // without an order.
+    void DeletePart()
+    {
+        platform::ProgressState cleanup;
+        cleanup.running = true;
+        CftpOp ftp(&cleanup);
+        if (ftp.Connect(0) == 0 && ftp.ChangeDirectory("albumdata") == 0)
+            ftp.DeleteFile(m_part);
+    }
+
+private:
+    void run()
+    {
+        // A refused login is retried like a dropped transfer.
+        int connected = m_ftp.Connect(0);
+        for (int attempt = 1; connected != 0 && attempt < m_attempts && m_transfer.keepGoing; ++attempt) {
+            QThread::msleep(static_cast<unsigned long>(m_pauseMs));
+            connected = m_ftp.Connect(0);
+        }
+        if (connected == 0)
+            m_uploaded = m_ftp.UploadPart(m_part, m_path, "albumdata", [this] { return generating.load(); });
+        m_done = true;
+    }
+
+    const std::string m_part;
+    const QString m_path;
+    const int m_attempts;
+    const int m_pauseMs;
+    platform::ProgressState m_transfer;
+    CftpOp m_ftp;
+    std::atomic<int> m_uploaded{-1};
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
 };
 
 } // namespace
@@ -136,21 +224,38 @@ OrderUpload::Result OrderUpload::submit(const Request& request, platform::Progre
     if (record[U::Email].empty())
         record[U::Email] = account.record[U::Email];
 
-    // The file first: a cancelled or failed generation leaves no order.
+    // The file first: a cancelled or failed generation leaves no order. The
+    // upload follows the file while it is written, under a part name of this
+    // run; the part gets the order's name once the order exists.
     const QString runId = QUuid::createUuid().toString(QUuid::Id128).left(12);
     TemporaryFile temporary{TemporaryPath(runId)};
     if (temporary.path.isEmpty())
         return ended(Outcome::Failed, QStringLiteral("临时文件夹不可用，画册没有提交。"));
+    {
+        QFile start(temporary.path);
+        if (!start.open(QIODevice::WriteOnly))
+            return ended(Outcome::Failed, QStringLiteral("数据存储发生错误!"));
+    }
+    const std::string part = "album-" + runId.toStdString() + ".part";
+    PartUpload upload(part, temporary.path, ftpAttempts, ftpPauseMs);
+
     QString why;
     const int64_t length = WriteUploadFile(temporary.path, record, *request.album, request.render, progress, &why);
-    if (length == 0 || stopped(progress))
+    upload.generating = false;
+    if (length == 0 || stopped(progress) || length > INT32_MAX) {
+        upload.Stop();
+        upload.DeletePart();
+        if (length > INT32_MAX)
+            why = QStringLiteral("画册数据超过 2 GB，无法上传。");
         return ended(Outcome::Failed, why.isEmpty() ? notSubmitted() : why);
-    if (length > INT32_MAX)
-        return ended(Outcome::Failed, QStringLiteral("画册数据超过 2 GB，无法上传。"));
+    }
 
     const std::string number = CreateOrder(1, record);
-    if (number.empty())
+    if (number.empty()) {
+        upload.Stop();
+        upload.DeletePart();
         return ended(Outcome::Failed, QStringLiteral("无法创建定单，画册没有提交。"));
+    }
     Result result;
     result.orderNumber = number;
     result.record = record;
@@ -158,34 +263,13 @@ OrderUpload::Result OrderUpload::submit(const Request& request, platform::Progre
 
     progress.SetStatus(QStringLiteral("正在传输画册数据......"));
     progress.SetPosition(0);
-    progress.bytesDone = 0;
-    progress.bytesTotal = length;
     phase = 2;
-    int uploaded = -1;
-    {
-        CftpOp ftp(&progress);
-        ftp.m_maxAttempts = ftpAttempts;
-        ftp.m_retryPauseMs = ftpPauseMs;
-        // A refused login is retried like a dropped transfer.
-        int connected = ftp.Connect(0);
-        for (int attempt = 1; connected != 0 && attempt < ftpAttempts && !stopped(progress); ++attempt) {
-            QThread::msleep(static_cast<unsigned long>(ftpPauseMs));
-            connected = ftp.Connect(0);
-        }
-        if (connected == 0)
-            uploaded = ftp.UploadAndRename(number + ".smt", number + ".smt." + runId.toStdString() + ".part",
-                                           temporary.path, "albumdata");
-    }
+    const int uploaded = upload.Finish(progress, number + ".smt", length);
     if (uploaded != 0 || stopped(progress)) {
         if (stopped(progress)) {
             // Cancelled: no reservation stays behind, and no part on the server.
             DeleteReservation(number);
-            platform::ProgressState cleanup;
-            cleanup.running = true;
-            CftpOp ftp(&cleanup);
-            ftp.m_timeoutMs = 3000;
-            if (ftp.Connect(0) == 0 && ftp.ChangeDirectory("albumdata") == 0)
-                ftp.DeleteFile(number + ".smt." + runId.toStdString() + ".part");
+            upload.DeletePart();
         }
         result.outcome = Outcome::Failed;
         result.message = stopped(progress) ? notSubmitted()
