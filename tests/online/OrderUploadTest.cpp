@@ -10,6 +10,7 @@
 #include "canvas/OutputSlotRenderer.h"
 #include "document/CAlbumData.h"
 #include "document/CCanvasUndo.h"
+#include "document/CRendImage.h"
 #include "online/MailServiceSettings.h"
 #include "online/OrderInfoFile.h"
 #include "online/OrderUpload.h"
@@ -25,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -35,13 +37,55 @@ using U = tagUSERINFO;
 
 namespace {
 
-// A small album (30 dpi keeps its pictures small): cover, inner spreads, back.
+// A photo file for the pages of the tests.
+QString photoPath()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString file = dir.filePath(QStringLiteral("photo.jpg"));
+        QImage photo(64, 48, QImage::Format_RGB32);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                photo.setPixel(x, y, qRgb(x * 4, y * 5, 128));
+        photo.save(file, "JPG");
+        return file;
+    }();
+    return path;
+}
+
+// A small album (low resolutions keep its pictures small): cover, inner
+// spreads, back; the first inner spread holds a photo, the others were
+// never edited.
 std::unique_ptr<CAlbumData> smallAlbum(int pageCount)
 {
     auto album = std::make_unique<CAlbumData>();
     album->m_resolutionX = 30.0f;
     album->m_resolutionY = 24.0f;
     album->SetPageCount(pageCount);
+    if (album->GetSlotCount() > 1) {
+        const QSizeF mm = album->GetSpreadSize(1);
+        auto page = std::make_unique<CCanvasUndo>();
+        page->m_pageRect = IntRect{0, 0, int(mm.width() * 2), int(mm.height() * 2)};
+        page->m_pageWidth = float(mm.width());
+        page->m_pageHeight = float(mm.height());
+        page->m_slotNumber = 1;
+        auto photo = std::make_unique<CRendImage>();
+        photo->m_kind = kElementPhoto;
+        photo->m_name = platform::LocalPathToStored(photoPath());
+        photo->m_storageKind = kImageFromFile;
+        photo->m_frameX = 100;
+        photo->m_frameY = 80;
+        photo->m_frameWidth = photo->m_photoWidth = photo->m_cropWidth = photo->m_fitWidth = 320;
+        photo->m_frameHeight = photo->m_photoHeight = photo->m_cropHeight = photo->m_fitHeight = 240;
+        photo->m_pixelWidth = 64;
+        photo->m_pixelHeight = 48;
+        photo->m_reRender = 1;
+        page->m_elements.push_back(std::move(photo));
+        page->m_drawOrder.push_back(0);
+        auto ring = CAlbumData::MakeRing();
+        ring->back() = std::move(page);
+        album->SetPageSlot(1, std::move(ring));
+    }
     return album;
 }
 
@@ -146,6 +190,9 @@ TEST(UploadFile, FieldsInOrderThenOnePrintSizeJpegPerSlot)
         const QSizeF spread = album->GetSpreadSize(slot);
         EXPECT_EQ(page.size(), QSize(int(spread.width() * 30.0 / 25.4), int(spread.height() * 24.0 / 25.4))) << slot;
         EXPECT_EQ(page.dotsPerMeterX(), qRound(30.0 / 25.4 * 1000)) << slot;
+        // The photo of the first inner spread is on its page.
+        const QRgb middle = page.pixel(page.width() * 260 / 840, page.height() * 200 / 580);
+        EXPECT_EQ(qGray(middle) > 240, slot != 1) << slot;
     }
     EXPECT_EQ(Env().m_progress.Status(), QStringLiteral("画册数据生成中(第4面/共4面)......"));
     EXPECT_EQ(Env().m_progress.position, 200);
@@ -448,13 +495,15 @@ TEST_F(OrderSubmission, CancelWhileTransferringLeavesNoOrder)
     useFtp(ServerProcess::FreePort());
     job.ftpAttempts = 1000;
     platform::ProgressState& progress = runningProgress();
+    std::atomic<bool> ran{false};
     std::thread cancel([&] {
-        while (job.phase != 2)
+        while (job.phase != 2 && !ran)
             QThread::msleep(5);
         QThread::msleep(50);
         progress.keepGoing = false;
     });
     const OrderUpload::Result result = job.Run(request(), progress);
+    ran = true;
     cancel.join();
     expectNothingSubmitted(result, OrderUpload::Outcome::Cancelled, "cancel while transferring");
 }

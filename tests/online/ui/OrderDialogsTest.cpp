@@ -162,7 +162,7 @@ TEST_F(OrderWindows, WizardEnterOnTheAccountPageChecksThePassword)
     EXPECT_EQ(steps.Current(), 2);
     wizard.m_mobile->setText(QStringLiteral("13900000000"));
     QTest::mouseClick(wizard.m_next, Qt::LeftButton);
-    QTest::mouseClick(wizard.m_alipay, Qt::LeftButton);
+    QTest::mouseClick(wizard.m_alipay, Qt::LeftButton, {}, QPoint(6, wizard.m_alipay->height() / 2));
     QTest::mouseClick(wizard.m_next, Qt::LeftButton);
     EXPECT_EQ(wizard.m_next->text(), QStringLiteral("提交"));
     QTest::mouseClick(wizard.m_next, Qt::LeftButton);
