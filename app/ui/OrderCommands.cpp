@@ -2,6 +2,7 @@
 
 #include "app/CommandIds.h"
 #include "app/ui/CFolvexView.h"
+#include "app/ui/CLoginDlg.h"
 #include "canvas/OutputSlotRenderer.h"
 #include "document/AlbumTypeNames.h"
 #include "document/CAlbumData.h"
@@ -13,7 +14,6 @@
 #include "online/UserAccounts.h"
 #include "online/ui/CSummit.h"
 #include "online/ui/OrderDialogs.h"
-#include "online/ui/SubmitLogin.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 
@@ -108,14 +108,14 @@ void OnSubmitAlbum(CFolvexView& view)
         const int check = remembered.record.found ? CheckUserPassword(env.m_accountId, env.m_accountPassword) : 1;
         passwordMatch = check == 2;
         if (!passwordMatch) {
-            std::string account = env.m_accountId, password;
-            if (!AskOrderLogin(&view, account, password))
+            CLoginDlg login(env.m_accountId, env.m_accountPassword, &view);
+            if (login.exec() != QDialog::Accepted)
                 return;
-            env.m_accountId = account;
-            env.m_accountPassword = password;
+            env.m_accountId = login.Account();
+            env.m_accountPassword = login.Password();
             env.m_autoUseAccount = 1;
-            remembered = AskUserInfo(account);
-            passwordMatch = remembered.record.found && CheckUserPassword(account, password) == 2;
+            remembered = AskUserInfo(env.m_accountId);
+            passwordMatch = remembered.record.found && CheckUserPassword(env.m_accountId, env.m_accountPassword) == 2;
         }
     }
 
@@ -236,10 +236,10 @@ void OnSubmitAlbum(CFolvexView& view)
         break;
     case OrderUpload::Outcome::NeedsLogin: {
         platform::ShowMessage(result.message);
-        std::string account = env.m_accountId, password;
-        if (AskOrderLogin(&view, account, password)) {
-            env.m_accountId = account;
-            env.m_accountPassword = password;
+        CLoginDlg login(env.m_accountId, env.m_accountPassword, &view);
+        if (login.exec() == QDialog::Accepted) {
+            env.m_accountId = login.Account();
+            env.m_accountPassword = login.Password();
         }
         break;
     }

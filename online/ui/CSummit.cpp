@@ -6,7 +6,7 @@
 #include "document/PageRenderer.h"
 #include "document/ProgressWorker.h"
 #include "online/AgentQueries.h"
-#include "online/ui/OrderDialogs.h"
+#include "online/ServiceDetails.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 
@@ -184,10 +184,10 @@ CSummit::CSummit(SummitSteps& steps, const CAlbumData* album, QWidget* parent) :
     pf->addWidget(m_bank);
     pf->addWidget(m_alipay);
     pf->addWidget(m_receipt);
-    const OrderServiceDetails details = OrderServiceDetails::Load();
-    pf->addWidget(new QLabel(details.payeeName + QLatin1Char(' ') + details.payeeBank, payment));
-    pf->addWidget(new QLabel(details.payeeAccount, payment));
-    pf->addWidget(new QLabel(details.shopAddress, payment));
+    const ServiceDetails details = ServiceDetails::Load();
+    pf->addWidget(new QLabel(FromGbk(details.payeeName) + QLatin1Char(' ') + FromGbk(details.payeeBank), payment));
+    pf->addWidget(new QLabel(FromGbk(details.payeeAccount), payment));
+    pf->addWidget(new QLabel(FromGbk(details.shopAddress), payment));
     pf->addStretch(1);
     m_pages->addWidget(payment);
 

@@ -2,10 +2,10 @@
 
 #include "online/OrderInfoFile.h"
 #include "online/OrderQueries.h"
+#include "online/ServiceDetails.h"
 #include "online/ServiceWorker.h"
 #include "online/UploadFile.h"
 #include "platform/Gbk.h"
-#include "platform/SettingsStore.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,21 +30,6 @@ QLabel* label(QWidget* parent, const QString& text = {})
 }
 
 } // namespace
-
-OrderServiceDetails OrderServiceDetails::Load()
-{
-    const QString key = QStringLiteral("OrderService");
-    auto get = [&](const char* name) { return platform::SettingsStore::GetString(key, QString::fromLatin1(name)); };
-    OrderServiceDetails d;
-    d.payeeName = get("PAYEENAME");
-    d.payeeBank = get("PAYEEBANK");
-    d.payeeAccount = get("PAYEEACCOUNT");
-    d.shopAddress = get("SHOPADDRESS");
-    d.telephone = get("TELEPHONE");
-    d.contactPerson = get("CONTACTPERSON");
-    d.contactAddress = get("CONTACTADDRESS");
-    return d;
-}
 
 CAlbumPrice::CAlbumPrice(const QString& typeTitle, const QString& pageText, const QString& priceText, QWidget* parent)
     : QDialog(parent)
@@ -87,10 +72,10 @@ COrderMessage::COrderMessage(const QString& orderNumber, const QString& mailResu
     promise->setFont(QFont(QStringLiteral("楷体_GB2312"), 13, 600));
     promise->setStyleSheet(QStringLiteral("color: red;"));
     box->addWidget(promise);
-    const OrderServiceDetails details = OrderServiceDetails::Load();
-    box->addWidget(label(this, QStringLiteral("联系电话：%1").arg(details.telephone)));
-    box->addWidget(label(this, QStringLiteral("联系人：%1").arg(details.contactPerson)));
-    box->addWidget(label(this, QStringLiteral("联系地址：%1").arg(details.contactAddress)));
+    const ServiceDetails details = ServiceDetails::Load();
+    box->addWidget(label(this, QStringLiteral("联系电话：%1").arg(platform::FromGbk(details.contactPhone))));
+    box->addWidget(label(this, QStringLiteral("联系人：%1").arg(platform::FromGbk(details.contactPerson))));
+    box->addWidget(label(this, QStringLiteral("联系地址：%1").arg(platform::FromGbk(details.contactAddress))));
     m_ok = new QPushButton(QStringLiteral("确定"), this);
     m_ok->setDefault(true);
     box->addWidget(m_ok, 0, Qt::AlignRight);

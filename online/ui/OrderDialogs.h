@@ -14,14 +14,6 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
-// The service's contact and payee details shown by the order dialogs: the
-// settings key "OrderService" of the installation.
-struct OrderServiceDetails {
-    QString payeeName, payeeBank, payeeAccount, shopAddress; // payment page
-    QString telephone, contactPerson, contactAddress;        // order message
-    static OrderServiceDetails Load();
-};
-
 // "画册单价查询" (221): type title, page text and price text, OK.
 class CAlbumPrice : public QDialog {
     Q_OBJECT
