@@ -161,18 +161,18 @@ TEST(UploadFile, FieldsInOrderThenOnePrintSizeJpegPerSlot)
     ASSERT_EQ(length, bytes.size());
     const ParsedUploadFile file = parse(bytes);
     EXPECT_EQ(file.left, 0);
-    EXPECT_EQ(ToHex(file.head), "04beadb5e4" // album type "经典"
-                                "00"         // order number: always empty
-                                "027531"     // account
-                                "0461646472" // address
-                                "026e6d"     // name
-                                "023132"     // home phone
-                                "03313339"   // mobile
-                                "0164"       // submit date
-                                "03000000"   // copies
-                                "14000000"   // pages
-                                "01000000"   // receipt
-                                "00004841"); // total price 12.5f
+    EXPECT_EQ(ToHex(file.head), "04 be ad b5 e4 " // album type "经典"
+                                "00 "             // order number: always empty
+                                "02 75 31 "       // account
+                                "04 61 64 64 72 " // address
+                                "02 6e 6d "       // name
+                                "02 31 32 "       // home phone
+                                "03 31 33 39 "    // mobile
+                                "01 64 "          // submit date
+                                "03 00 00 00 "    // copies
+                                "14 00 00 00 "    // pages
+                                "01 00 00 00 "    // receipt
+                                "00 00 48 41");   // total price 12.5f // total price 12.5f
     // The canvas places the cover's reserved area at these millimetres.
     CanvasController canvas;
     canvas.ShowAlbumPage(*album, 0);
