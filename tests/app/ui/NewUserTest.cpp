@@ -379,6 +379,7 @@ TEST_F(NewUser, CtrlVPastesIntoTheTextBeingTyped)
     EXPECT_EQ(canvas().TypedText()->m_text, "abXY");
     QTest::keyClick(view->CanvasView(), Qt::Key_Insert, Qt::ShiftModifier);
     EXPECT_EQ(canvas().TypedText()->m_text, "abXYXY");
+    QApplication::clipboard()->clear();
 }
 
 // Qt's own buttons speak the program's language.
