@@ -750,7 +750,7 @@ TEST_F(NewUser, ADamagedAlbumIsReportedAfterItsProgressDialogClosed)
     dialogs.openPath = damaged;
     frame->OnCommand(IDD_FILE_OPEN);
     QApplication::processEvents();
-    platform::SetMessageHandler({});
+    velmora::test::MessageRecorder::InstallGlobal();
     ASSERT_EQ(shown, QStringList{QStringLiteral("文件格式错误!")});
     EXPECT_FALSE(overDialog);
     EXPECT_NE(view->AlbumPath(), damaged);
