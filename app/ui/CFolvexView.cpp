@@ -1082,8 +1082,13 @@ bool CFolvexView::CanClose()
         return true;
     if (answer != platform::IDYES)
         return false;
-    // An untitled album asks where, as the save command does; a failed or
-    // cancelled save keeps the window open: the user's work is not dropped.
+    // An album with its file is saved there; an untitled one (also one
+    // recovered from an untitled album's autosave) asks where, as the save
+    // command does. A failed or cancelled save keeps the window open: the
+    // user's work is not dropped.
+    const QString path = m_document->GetPathName();
+    if (!DocumentCommands::IsUntitled(path))
+        return m_document->OnSaveDocument(path);
     return m_documentCommands->OnSaveAlbum();
 }
 
