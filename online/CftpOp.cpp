@@ -15,6 +15,7 @@
 namespace {
 
 constexpr size_t kBlock = 256 * 1024;
+constexpr int kCancelPollMs = 100;
 constexpr size_t kMaxCommand = 4096;
 constexpr size_t kMaxListing = 16 * 1024 * 1024;
 
@@ -136,7 +137,11 @@ int CftpOp::Connect(int slot)
     CEnvParam& env = Env();
     if (env.m_systemInfo.server0Address.empty() && env.m_pOnlineServices)
         env.m_systemInfo = env.m_pOnlineServices->ReadSystemInfo(kSystemInfoConfigurationRow);
-    const tagSYSTEMINFO& info = env.m_systemInfo;
+    return Connect(env.m_systemInfo, slot);
+}
+
+int CftpOp::Connect(const tagSYSTEMINFO& info, int slot)
+{
     if (info.server0Address.empty() && info.server1Address.empty())
         return -1;
     if (slot == 0) {
@@ -311,6 +316,15 @@ int CftpOp::receiveData(platform::TcpSocket& data, const std::function<bool(cons
     for (;;) {
         if (progress && (!m_progress.keepGoing || !m_progress.running))
             return 0;
+        // A stalled server must not hold up Cancel for a whole time-out.
+        if (progress) {
+            int waited = 0;
+            while (!data.WaitReadable(kCancelPollMs)) {
+                waited += kCancelPollMs;
+                if (!m_progress.keepGoing || !m_progress.running || waited >= m_timeoutMs)
+                    return 0;
+            }
+        }
         const long n = data.Receive(block.data(), block.size());
         if (n < 0)
             return 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/tagSYSTEMINFO.h"
 #include "online/ReplyReader.h"
 #include "platform/TcpSocket.h"
 
@@ -33,6 +34,8 @@ public:
     // Logs in to server slot 0 or 1 of the service's system information
     // (read from the service first when the environment has none).
     int Connect(int slot);
+    // Logs in to server slot 0 or 1 of the given record (a worker's own copy).
+    int Connect(const tagSYSTEMINFO& servers, int slot);
     int ReadReply(std::string& reply, int expectedCode);
     int Quit();
     int TypeAscii();

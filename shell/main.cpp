@@ -1,7 +1,7 @@
 #include "document/ui/AlbumFileProgressDialogs.h"
-#include "library/ui/LibraryDialogs.h"
 #include "online/DatabaseSettings.h"
 #include "online/OnlineServiceClient.h"
+#include "online/ui/OnlineLibraryDialogs.h"
 #include "platform/AppPaths.h"
 #include "platform/Serializable.h"
 #include "platform/ui/MessageBox.h"
@@ -56,7 +56,7 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora.png")));
     platform::ui::InstallMessageBox();
     AlbumFileProgressDialogs::Install();
-    LibraryDialogs::Install();
+    OnlineLibraryDialogs::Install();
     OnlineServiceClient::Install();
 
     QStringList arguments = QApplication::arguments();

@@ -13,7 +13,8 @@ public:
     // The template gallery is not built yet: a new album starts from the
     // album type chooser instead.
     int RunTemplateGallery(CFolvexDoc& document) override;
-    // The resource download is not built yet: nothing is downloaded.
+    // Needs the online service: nothing is downloaded here
+    // (OnlineLibraryDialogs does it).
     int RunResourceDownload(const std::vector<tagRESPARAM>& resources) override;
 
     static void Install();

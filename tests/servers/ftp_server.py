@@ -1,5 +1,6 @@
 """FTP server for the tests: one user with full rights on one folder, on loopback."""
 import argparse
+import os
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -14,13 +15,26 @@ def main():
     parser.add_argument("--user", required=True)
     parser.add_argument("--password", required=True)
     parser.add_argument("--no-pasv", action="store_true", help="refuse passive mode")
+    parser.add_argument("--command-log", help="append every command line received to this file")
+    parser.add_argument("--stall", action="append", default=[],
+                        help="answer RETR of this file name with 150 and then send nothing")
     args = parser.parse_args()
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
 
     class Handler(FTPHandler):
-        pass
+        def pre_process_command(self, line, cmd, arg):
+            if args.command_log:
+                with open(args.command_log, "a", encoding="utf-8", errors="replace") as log:
+                    log.write(("PASS ***" if cmd == "PASS" else line) + "\n")
+            return super().pre_process_command(line, cmd, arg)
+
+        def ftp_RETR(self, file):
+            if os.path.basename(file) in args.stall:
+                self.respond("150 File status okay. About to open data connection.")
+                return None
+            return super().ftp_RETR(file)
 
     Handler.authorizer = authorizer
     Handler.banner = "test server ready"
