@@ -10,6 +10,11 @@ public:
     // The resource download dialog over the records as the album reader
     // collected them (completed from the service on its worker).
     int RunResourceDownload(const std::vector<tagRESPARAM>& resources) override;
+    // The template gallery of the template set setting.
+    int RunTemplateGallery(CFolvexDoc& document) override;
+    int RunTemplateGalleryOfType(CFolvexDoc& document, const std::string& typeName,
+                                 const std::string& description) override;
+    bool HasTemplateGallery() const override { return true; }
 
     static void Install();
 };
