@@ -5,7 +5,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QLayout>
+#include <QBoxLayout>
 
 CGetnetResDlg::CGetnetResDlg(const std::vector<tagRESPARAM>& records, QWidget* parent, platform::ProgressState* state)
     : CGetnetResDlg(std::make_shared<ResourceDownloadJob>(), std::make_shared<ResourceDownloadJob::Outcome>(), records,
@@ -32,7 +32,8 @@ CGetnetResDlg::CGetnetResDlg(std::shared_ptr<ResourceDownloadJob> job,
     // The dialog's labels; this dialog leaves their values empty.
     auto* times = new QGridLayout;
     int row = 0;
-    for (const auto& [label, id] : {std::pair{"已 用 时:", 1138}, {"剩余时间:", 1140}, {"传输速度:", 1142}}) {
+    const std::pair<const char*, int> labels[] = {{"已 用 时:", 1138}, {"剩余时间:", 1140}, {"传输速度:", 1142}};
+    for (const auto& [label, id] : labels) {
         times->addWidget(new QLabel(QString::fromUtf8(label), this), row, 0);
         auto* value = new QLabel(this);
         value->setObjectName(QStringLiteral("static%1").arg(id));

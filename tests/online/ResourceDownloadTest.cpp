@@ -161,7 +161,7 @@ TEST_F(ResourceDownload, FetchesUnpacksAndRecordsWhatArrivedWhole)
     EXPECT_FALSE(outcome.unreachable);
     EXPECT_EQ(outcome.failed, (QStringList{"broken.pak", "gone1.png", "gone2.png", "absent.png", "../evil.png",
                                            "one.png", "one.png", "x.png"}));
-    EXPECT_EQ(outcome.recorded, 9);
+    EXPECT_EQ(outcome.recorded, 8);
     EXPECT_EQ(progress.position, 200);
     EXPECT_EQ(filesBelow(library.path()),
               (QStringList{"background/秋/plain.jpg", "background/秋/x.png", "background/秋/y.png",
@@ -178,10 +178,14 @@ TEST_F(ResourceDownload, FetchesUnpacksAndRecordsWhatArrivedWhole)
     EXPECT_EQ(transfers(second), (QStringList{"USER album", "CWD res/a", "RETR three.png", "QUIT"}));
     EXPECT_TRUE(QFile::exists(first.Root() + "/res/a/one.png"));
 
-    const std::vector<std::string> lines = resource_ini::ReadLines();
+    // One line per category and folder; none for what did not arrive whole.
+    EXPECT_EQ(resource_ini::ReadLines(),
+              (std::vector<std::string>{Gbk("menuillus=资源,春,2020/01/01"), Gbk("menubackground=资源,秋,2020/01/01"),
+                                        Gbk("menumask=资源,round,2020/01/01")}));
+    int recorded = 0;
     for (const Case& c : cases)
-        EXPECT_EQ(resource_ini::IsCurrentIn(lines, c.record), c.recorded ? 1 : 0)
-            << c.record.strings[0] << "/" << c.record.strings[2];
+        recorded += c.recorded;
+    EXPECT_EQ(outcome.recorded, recorded);
     EXPECT_EQ(outcome.Message(), QString::fromUtf8("以下资源文件未能获取:\n") + outcome.failed.join('\n'));
     EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
 }
