@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
 
 QStringList TemplatePreview::FolderPages(const QString& folder)
 {
@@ -108,4 +112,42 @@ bool TemplatePreview::FileArrived(const QString& file)
     if (m_states[size_t(page)] != Loaded)
         m_states[size_t(page)] = NotLoaded;
     return page == m_current;
+}
+
+QRect TemplatePreview::FittedPage(QSize picture)
+{
+    if (picture.isEmpty())
+        return {};
+    const QSize fitted = picture.scaled(kArea.size(), Qt::KeepAspectRatio);
+    return QRect(QPoint((kArea.width() - fitted.width()) / 2, (kArea.height() - fitted.height()) / 2), fitted);
+}
+
+int TemplatePreview::TurnStep(int speedSetting)
+{
+    return std::clamp(speedSetting, 5, 30) / 2;
+}
+
+void TemplatePreview::PaintTurnFrame(QImage& screen, const QImage& picture, const QRect& page,
+                                     const PageTurnFrame& frame, QColor face)
+{
+    QPainter g(&screen);
+    const QRect area(QPoint(0, 0), screen.size());
+    // The margins around the page, from the area's own top.
+    g.fillRect(QRect(area.left(), area.top(), area.width(), page.top() - area.top()), face);
+    g.fillRect(QRect(area.left(), page.bottom() + 1, area.width(), area.bottom() - page.bottom()), face);
+    g.fillRect(QRect(area.left(), page.top(), page.left() - area.left(), page.height()), face);
+    g.fillRect(QRect(page.right() + 1, page.top(), area.right() - page.right(), page.height()), face);
+    g.setClipRect(page);
+    g.save();
+    QPainterPath revealed;
+    revealed.addPolygon(frame.revealed);
+    g.setClipPath(revealed, Qt::IntersectClip);
+    g.drawImage(frame.revealedTarget, picture, frame.revealedSource);
+    g.restore();
+    g.translate(frame.pivot);
+    g.rotate(frame.rotation);
+    QPainterPath flap;
+    flap.addPolygon(frame.flap);
+    g.setClipPath(flap, Qt::IntersectClip);
+    g.drawImage(frame.flapTarget, picture, frame.flapSource);
 }

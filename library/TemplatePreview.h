@@ -1,5 +1,8 @@
 #pragma once
 
+#include "geometry/PageTurn.h"
+
+#include <QColor>
 #include <QImage>
 #include <QRect>
 #include <QStringList>
@@ -42,6 +45,19 @@ public:
     // A page's file has arrived: it is read again when shown. True when it
     // is the current page.
     bool FileArrived(const QString& file);
+
+    // The page rectangle of a picture of that size fitted into the area
+    // keeping its proportions, in area coordinates.
+    static QRect FittedPage(QSize picture);
+    // One frame of a page turn painted onto screen, the area's picture
+    // (area coordinates, so nothing lands outside the area): the margins
+    // between the area and page in face colour, then, clipped to page, the
+    // uncovered part and the turned leaf of picture (the new page at the
+    // page's size).
+    static void PaintTurnFrame(QImage& screen, const QImage& picture, const QRect& page, const PageTurnFrame& frame,
+                               QColor face);
+    // The pixels a frame moves at the page-turn speed setting (5..30).
+    static int TurnStep(int speedSetting);
 
 private:
     QStringList m_files;

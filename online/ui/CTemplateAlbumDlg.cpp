@@ -23,6 +23,9 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -93,6 +96,10 @@ CTemplateAlbumDlg::CTemplateAlbumDlg(CFolvexDoc& document, QWidget* parent) : QD
     connect(m_create, &QPushButton::clicked, this, &CTemplateAlbumDlg::OnCreateFromTemplate);
     connect(m_blank, &QPushButton::clicked, this, &CTemplateAlbumDlg::OnCreateBlankAlbum);
     connect(m_back, &QPushButton::clicked, this, &CTemplateAlbumDlg::reject);
+
+    m_turnTimer = new QTimer(this);
+    m_turnTimer->setInterval(10);
+    connect(m_turnTimer, &QTimer::timeout, this, &CTemplateAlbumDlg::onTurnTimer);
 }
 
 CTemplateAlbumDlg::~CTemplateAlbumDlg()
@@ -217,6 +224,8 @@ void CTemplateAlbumDlg::OnSelectionChanged()
     const QList<QListWidgetItem*> selected = m_list->selectedItems();
     if (selected.isEmpty()) {
         m_preview.Reset();
+        m_turnTimer->stop();
+        m_turning = m_redrawPending = false;
         ++m_sampleGeneration;
         m_selected = -1;
         m_create->setEnabled(false);
@@ -234,6 +243,9 @@ void CTemplateAlbumDlg::OnSelectionChanged()
 void CTemplateAlbumDlg::startSampleLoad(size_t index)
 {
     const unsigned generation = ++m_sampleGeneration;
+    m_turnTimer->stop();
+    m_turning = m_redrawPending = false;
+    m_shownPage = {};
     m_preview.Reset();
     const TemplateEntry& entry = m_catalogue->Entries()[index];
     if (!entry.network) {
@@ -285,6 +297,10 @@ void CTemplateAlbumDlg::startSampleLoad(size_t index)
 
 void CTemplateAlbumDlg::showPage()
 {
+    if (m_turning) {
+        m_redrawPending = true;
+        return;
+    }
     const TemplateCatalogue& catalogue = *m_catalogue;
     m_shownPage = m_preview.CurrentPicture([&catalogue](const QString& file) { return catalogue.InCache(file); });
     update();
@@ -292,26 +308,82 @@ void CTemplateAlbumDlg::showPage()
 
 void CTemplateAlbumDlg::OnFirstPage()
 {
-    if (m_preview.First())
-        showPage();
+    startTurn(m_preview.First());
 }
 
 void CTemplateAlbumDlg::OnPreviousPage()
 {
-    if (m_preview.Previous())
-        showPage();
+    startTurn(m_preview.Previous());
 }
 
 void CTemplateAlbumDlg::OnNextPage()
 {
-    if (m_preview.Next())
-        showPage();
+    startTurn(m_preview.Next());
 }
 
 void CTemplateAlbumDlg::OnLastPage()
 {
-    if (m_preview.LastPage())
+    startTurn(m_preview.LastPage());
+}
+
+void CTemplateAlbumDlg::startTurn(TemplatePreview::Direction direction)
+{
+    if (direction == TemplatePreview::NoTurn)
+        return;
+    const TemplateCatalogue& catalogue = *m_catalogue;
+    const QImage picture =
+        m_preview.CurrentPicture([&catalogue](const QString& file) { return catalogue.InCache(file); });
+    const QRect page = TemplatePreview::FittedPage(picture.size());
+    if (picture.isNull() || page.width() < 2) {
+        m_turning = false;
         showPage();
+        return;
+    }
+    // The frames paint over the page at rest: what they leave shows it.
+    const QColor face = palette().color(QPalette::Button);
+    m_turnScreen = QImage(TemplatePreview::kArea.size(), QImage::Format_ARGB32_Premultiplied);
+    m_turnScreen.fill(face);
+    if (!m_shownPage.isNull()) {
+        QPainter painter(&m_turnScreen);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(TemplatePreview::FittedPage(m_shownPage.size()), m_shownPage);
+    }
+    m_turnPicture = picture.scaled(page.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    m_turnTarget = picture;
+    m_turnPage = page;
+    m_turnProgress = 0;
+    m_turnDirection = direction;
+    m_turning = true;
+    m_turnTimer->start();
+}
+
+void CTemplateAlbumDlg::onTurnTimer()
+{
+    if (!m_turning) {
+        m_turnTimer->stop();
+        return;
+    }
+    const int half = m_turnPage.width() / 2;
+    m_turnProgress = std::min(m_turnProgress + TemplatePreview::TurnStep(Env().m_pageTurnSpeed), half);
+    if (m_turnProgress >= half) {
+        m_turnTimer->stop();
+        m_turning = false;
+        m_shownPage = m_turnTarget;
+        m_turnScreen = m_turnPicture = m_turnTarget = QImage();
+        if (m_redrawPending) {
+            m_redrawPending = false;
+            showPage();
+        }
+        update();
+        return;
+    }
+    const PageTurnFrame frame = PageTurnFrame::At(m_turnDirection, m_turnProgress, half, m_turnPage.height(),
+                                                  m_turnPage.left(), m_turnPage.top());
+    TemplatePreview::PaintTurnFrame(m_turnScreen, m_turnPicture,
+                                    QRect(m_turnPage.left(), m_turnPage.top(), 2 * half, m_turnPage.height()), frame,
+                                    palette().color(QPalette::Button));
+    update(TemplatePreview::kArea);
 }
 
 void CTemplateAlbumDlg::paintEvent(QPaintEvent* event)
@@ -327,7 +399,9 @@ void CTemplateAlbumDlg::paintEvent(QPaintEvent* event)
         painter.drawText(kDescription, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                          platform::FromGbk(m_catalogue->Entries()[size_t(m_selected)].description));
     }
-    if (!m_shownPage.isNull()) {
+    if (m_turning && !m_turnScreen.isNull()) {
+        painter.drawImage(TemplatePreview::kArea.topLeft(), m_turnScreen);
+    } else if (!m_shownPage.isNull()) {
         const QRect area = TemplatePreview::kArea;
         const IntRect fitted = FitRectKeepAspect(IntRect{area.left(), area.top(), area.right() + 1, area.bottom() + 1},
                                                  IntRect{0, 0, m_shownPage.width(), m_shownPage.height()});
@@ -415,6 +489,8 @@ void CTemplateAlbumDlg::OnCreateBlankAlbum()
 void CTemplateAlbumDlg::done(int result)
 {
     stopWorkers();
+    m_turnTimer->stop();
+    m_turning = false;
     m_preview.Reset();
     m_shownPage = {};
     QDialog::done(result);

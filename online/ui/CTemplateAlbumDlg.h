@@ -15,6 +15,7 @@
 class CFolvexDoc;
 class QListWidget;
 class QPushButton;
+class QTimer;
 
 // The template gallery (dialog 35338 "画册模板展示"): the templates of the
 // set as icons, the chosen one's description and sample pages, and the new
@@ -51,6 +52,8 @@ public:
     int IconsArrived() const { return m_iconsArrived; }
     // The description and current page as painted at rest.
     QImage PreviewPicture() const { return m_shownPage; }
+    // A page turn is being animated.
+    bool Turning() const { return m_turning; }
 
     void OnCreateFromTemplate();
     void OnCreateBlankAlbum();
@@ -79,6 +82,8 @@ private:
     void startIconDownloads(std::vector<template_downloads::Icon> icons);
     void startSampleLoad(size_t entry);
     void showPage();
+    void startTurn(TemplatePreview::Direction direction);
+    void onTurnTimer();
     bool openNetworkTemplate(const TemplateEntry& entry);
     void stopWorkers();
     template_downloads::Options downloadOptions() const;
@@ -87,6 +92,17 @@ private:
     std::unique_ptr<TemplateCatalogue> m_catalogue;
     TemplatePreview m_preview;
     QImage m_shownPage;
+    // The page turn: the area's picture the frames paint on, the new page at
+    // its fitted size and where it lies (area coordinates).
+    QTimer* m_turnTimer = nullptr;
+    QImage m_turnScreen;
+    QImage m_turnPicture;
+    QImage m_turnTarget;
+    QRect m_turnPage;
+    int m_turnProgress = 0;
+    TemplatePreview::Direction m_turnDirection = TemplatePreview::NoTurn;
+    bool m_turning = false;
+    bool m_redrawPending = false; // a page arrived during the turn
     int m_selected = -1;
     bool m_initialised = false;
     bool m_networkListed = false;

@@ -183,8 +183,10 @@ TEST_F(TemplateGallery, PreviewFetchesOnlyMissingPagesAndTurnsThem)
     EXPECT_EQ(gallery.Preview().Current(), 2);
     QTest::mouseClick(gallery.m_pageButtons[2], Qt::LeftButton);
     EXPECT_EQ(gallery.Preview().Current(), 2);
+    EXPECT_TRUE(gallery.Turning());
     QTest::mouseClick(gallery.m_pageButtons[0], Qt::LeftButton);
     EXPECT_EQ(gallery.Preview().Current(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !gallery.Turning(); }, 20000));
     EXPECT_LT(QColor(gallery.PreviewPicture().pixel(5, 5)).red(), 120);
     gallery.reject();
 }
