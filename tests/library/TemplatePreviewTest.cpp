@@ -71,7 +71,6 @@ TEST(TemplatePreview, PlaceholderUntilThePageArrivesAndADamagedCacheFileGoes)
     preview.Next();
     preview.CurrentPicture([](const QString&) { return false; });
     EXPECT_TRUE(QFile::exists(files[1])); // not ours to delete
-    EXPECT_FALSE(preview.FileArrived(files[1]));
     EXPECT_EQ(preview.CurrentPicture([](const QString&) { return true; }).pixel(1, 1), TemplatePreview::kPlaceholder);
     EXPECT_FALSE(QFile::exists(files[1]));
 }

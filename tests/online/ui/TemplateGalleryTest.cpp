@@ -164,13 +164,15 @@ TEST_F(TemplateGallery, PreviewFetchesOnlyMissingPagesAndTurnsThem)
     gallery.m_albumTypeName = Gbk("经典相册");
     gallery.show();
     waitListed(gallery);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gallery.IconsArrived() == 1; }, 20000));
     clickItem(gallery.m_list, 1);
     EXPECT_TRUE(gallery.m_create->isEnabled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return gallery.Preview().Pages().size() == 3; }, 20000));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return QFile::exists(cache + QString::fromUtf8("/海滨/3.jpg")); }, 20000));
-    const QStringList fetched = ftp.Commands().filter("RETR");
-    EXPECT_EQ(fetched, (QStringList{"RETR sea.jpg", "RETR 2.jpg", "RETR 3.jpg"}));
+    QStringList fetched = ftp.Commands().filter("RETR");
+    fetched.sort(); // the icon comes on a worker of its own
+    EXPECT_EQ(fetched, (QStringList{"RETR 2.jpg", "RETR 3.jpg", "RETR sea.jpg"}));
 
     EXPECT_EQ(gallery.Preview().Current(), 0);
     QTest::mouseClick(gallery.m_pageButtons[0], Qt::LeftButton); // first on the first: nothing
