@@ -134,9 +134,10 @@ int CftpOp::ReadReply(std::string& reply, int expectedCode)
 
 int CftpOp::Connect(int slot)
 {
+    // Read into a copy: a worker never writes the shared record.
     CEnvParam& env = Env();
     if (env.m_systemInfo.server0Address.empty() && env.m_pOnlineServices)
-        env.m_systemInfo = env.m_pOnlineServices->ReadSystemInfo(kSystemInfoConfigurationRow);
+        return Connect(env.m_pOnlineServices->ReadSystemInfo(kSystemInfoConfigurationRow), slot);
     return Connect(env.m_systemInfo, slot);
 }
 

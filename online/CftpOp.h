@@ -32,7 +32,7 @@ public:
     CftpOp& operator=(const CftpOp&) = delete;
 
     // Logs in to server slot 0 or 1 of the service's system information
-    // (read from the service first when the environment has none).
+    // (read from the service, into a copy, when the environment has none).
     int Connect(int slot);
     // Logs in to server slot 0 or 1 of the given record (a worker's own copy).
     int Connect(const tagSYSTEMINFO& servers, int slot);
