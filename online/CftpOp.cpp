@@ -222,6 +222,29 @@ int CftpOp::PrintDirectory()
     return command("PWD\r\n", 257);
 }
 
+int CftpOp::CurrentDirectory(std::string& folder)
+{
+    std::string reply;
+    const int result = command("PWD\r\n", 257, &reply);
+    if (result != 0)
+        return result;
+    const size_t open = reply.find('"');
+    if (open == std::string::npos)
+        return 1;
+    folder.clear();
+    for (size_t i = open + 1; i < reply.size(); ++i) {
+        if (reply[i] != '"') {
+            folder += reply[i];
+        } else if (i + 1 < reply.size() && reply[i + 1] == '"') {
+            folder += '"';
+            ++i;
+        } else {
+            return 0;
+        }
+    }
+    return 1;
+}
+
 int CftpOp::ChangeDirectory(const std::string& folder)
 {
     return command("CWD " + folder + "\r\n", 250);

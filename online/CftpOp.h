@@ -42,6 +42,9 @@ public:
     int TypeBinary();
     int Restart(int64_t offset);
     int PrintDirectory();
+    // The current folder of the login, from the PWD reply (257 "<folder>"),
+    // doubled quotes undone: 0 on success.
+    int CurrentDirectory(std::string& folder);
     int ChangeDirectory(const std::string& folder);
     int OpenPassiveDataConnection();
     int OpenActiveDataConnection();

@@ -8,6 +8,7 @@
 #include "online/SystemInfoQueries.h"
 #include "platform/AppPaths.h"
 #include "platform/Gbk.h"
+#include "platform/Messages.h"
 #include "platform/ProgressState.h"
 
 #include <QDir>
@@ -55,6 +56,9 @@ public:
 
     ResourceDownloadJob::Outcome Go()
     {
+        // What goes wrong on the way (an unpacker's message) is told once,
+        // with the others, at the end.
+        const platform::ScopedMessageCapture quiet;
         ResourceDownloadJob::Outcome outcome;
         std::vector<tagRESPARAM>& records = m_job.records;
         const size_t n = records.size();
@@ -68,7 +72,7 @@ public:
                     m_ftp.Quit();
                 m_slot = slot;
                 m_folder.clear(); // a new login starts in the login folder
-                if (m_ftp.Connect(m_job.servers, slot) != 0) {
+                if (m_ftp.Connect(m_job.servers, slot) != 0 || m_ftp.CurrentDirectory(m_loginFolder) != 0) {
                     m_slot = -1;
                     outcome.unreachable = true;
                     for (size_t j = i; j < n; ++j)
@@ -92,7 +96,12 @@ private:
     {
         if (folder == m_folder)
             return true;
-        if (!isSafeRemoteFolder(folder) || m_ftp.ChangeDirectory(folder) != 0)
+        // Server folders are below the login folder, whatever folder the
+        // record before went to.
+        std::string target = folder;
+        if (target.empty() || target.front() != '/')
+            target = m_loginFolder + (m_loginFolder.ends_with('/') || target.empty() ? "" : "/") + target;
+        if (!isSafeRemoteFolder(folder) || m_ftp.ChangeDirectory(target) != 0)
             return false;
         // Remembered only once entered, so that the next record of this
         // folder tries again.
@@ -174,6 +183,7 @@ private:
     QString m_library = m_job.libraryFolder.isEmpty() ? platform::paths::UserDataDir() : m_job.libraryFolder;
     int m_slot = -1;
     std::string m_folder;
+    std::string m_loginFolder;
     std::vector<std::pair<size_t, bool>> m_compounds; // handled compound records and whether they arrived
 };
 

@@ -4,6 +4,7 @@
 #include "online/CftpOp.h"
 #include "online/HttpClient.h"
 #include "platform/Gbk.h"
+#include "platform/Messages.h"
 #include "platform/ProgressState.h"
 
 #include <QDir>
@@ -40,13 +41,25 @@ bool finish(bool whole, const QString& part, const QString& file)
     return false;
 }
 
-bool fetchFtp(CftpOp& ftp, bool& connected, const Options& options, const std::string& folder,
-              const std::string& name, const QString& file, platform::ProgressState& progress)
+// Connects when not connected yet and learns the login folder, which
+// remote folders are relative to.
+bool connect(CftpOp& ftp, bool& connected, std::string& loginFolder, const Options& options)
 {
     if (!connected)
-        connected = ftp.Connect(options.servers, 0) == 0;
-    if (!connected)
-        return false;
+        connected = ftp.Connect(options.servers, 0) == 0 && ftp.CurrentDirectory(loginFolder) == 0;
+    return connected;
+}
+
+std::string below(const std::string& loginFolder, const std::string& folder)
+{
+    if (!folder.empty() && folder.front() == '/')
+        return folder;
+    return loginFolder + (loginFolder.ends_with('/') ? "" : "/") + folder;
+}
+
+bool fetchFtp(CftpOp& ftp, const std::string& folder, const std::string& name, const QString& file,
+              platform::ProgressState& progress)
+{
     const QString part = file + QStringLiteral(".part");
     QFile::remove(part);
     bool whole = (folder.empty() || ftp.ChangeDirectory(folder) == 0) && ftp.RetrieveFile(name, part, true) == 0;
@@ -64,10 +77,12 @@ bool safeRemote(const std::string& text)
 void FetchIcons(const std::vector<Icon>& icons, const Options& options, std::stop_token stop,
                 const std::function<void(size_t entry)>& arrived)
 {
+    const platform::ScopedMessageCapture quiet; // background work: no boxes
     Transfer transfer(stop);
     CftpOp ftp(&transfer.progress);
     ftp.m_timeoutMs = options.timeoutMs;
     bool connected = false;
+    std::string login;
     for (const Icon& icon : icons) {
         if (stop.stop_requested())
             break;
@@ -81,12 +96,9 @@ void FetchIcons(const std::vector<Icon>& icons, const Options& options, std::sto
             const std::string name = slash == std::string::npos ? icon.address : icon.address.substr(slash + 1);
             if (!library_names::IsOneComponent(platform::FromGbk(name)))
                 continue;
-            // Folders are relative to the login folder: each icon starts there.
-            if (connected && !folder.empty()) {
-                ftp.Quit();
-                connected = false;
-            }
-            whole = fetchFtp(ftp, connected, options, folder, name, icon.file, transfer.progress);
+            if (!connect(ftp, connected, login, options))
+                continue;
+            whole = fetchFtp(ftp, below(login, folder), name, icon.file, transfer.progress);
         } else {
             tagHTTPREQUEST request;
             request.url = icon.address;
@@ -110,13 +122,16 @@ void FetchSamples(const std::string& remoteFolder, const QString& localFolder, c
                   std::stop_token stop, const std::function<void(const QStringList& names)>& listed,
                   const std::function<void(const QString& name)>& arrived)
 {
+    const platform::ScopedMessageCapture quiet;
     Transfer transfer(stop);
     CftpOp ftp(&transfer.progress);
     ftp.m_timeoutMs = options.timeoutMs;
-    if (!safeRemote(remoteFolder) || ftp.Connect(options.servers, 0) != 0)
+    bool connected = false;
+    std::string login;
+    if (!safeRemote(remoteFolder) || !connect(ftp, connected, login, options))
         return;
     std::vector<std::string> remote;
-    if (ftp.ChangeDirectory(remoteFolder) != 0 || ftp.ListFiles(remote) != 0) {
+    if (ftp.ChangeDirectory(below(login, remoteFolder)) != 0 || ftp.ListFiles(remote) != 0) {
         ftp.Quit();
         return;
     }
@@ -135,8 +150,7 @@ void FetchSamples(const std::string& remoteFolder, const QString& localFolder, c
         const QString file = localFolder + QLatin1Char('/') + name;
         if (QFileInfo(file).isFile())
             continue;
-        bool connected = true;
-        if (fetchFtp(ftp, connected, options, {}, platform::ToGbk(name), file, transfer.progress) &&
+        if (fetchFtp(ftp, {}, platform::ToGbk(name), file, transfer.progress) &&
             !stop.stop_requested())
             arrived(name);
     }

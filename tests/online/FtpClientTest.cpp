@@ -57,7 +57,7 @@ protected:
 class FtpClientActive : public FtpClient {
 protected:
     FtpServer& server() override { return m_refusing; }
-    FtpServer m_refusing{FtpServer::Options{true}};
+    FtpServer m_refusing{FtpServer::Options{true, {}}};
 };
 
 } // namespace

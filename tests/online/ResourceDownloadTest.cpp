@@ -170,12 +170,12 @@ TEST_F(ResourceDownload, FetchesUnpacksAndRecordsWhatArrivedWhole)
     EXPECT_EQ(ReadBytes(library.filePath("background/秋/y.png")), "yy");
     EXPECT_EQ(ReadBytes(library.filePath("background/秋/plain.jpg")), "not a pack");
     EXPECT_EQ(ReadBytes(library.filePath("illus/春/three.png")), "three");
-    EXPECT_EQ(transfers(first), (QStringList{"USER album", "CWD res/a", "RETR one.png", "RETR two.png", "CWD res/b",
-                                             "RETR bundle.pak", "RETR plain.jpg", "RETR broken.pak", "CWD res/c",
-                                             "RETR whole.pak", "CWD res/missing", "CWD res/missing", "CWD res/a",
-                                             "RETR absent.png", "QUIT", "USER album", "CWD res/a",
+    EXPECT_EQ(transfers(first), (QStringList{"USER album", "CWD /res/a", "RETR one.png", "RETR two.png", "CWD /res/b",
+                                             "RETR bundle.pak", "RETR plain.jpg", "RETR broken.pak", "CWD /res/c",
+                                             "RETR whole.pak", "CWD /res/missing", "CWD /res/missing", "CWD /res/a",
+                                             "RETR absent.png", "QUIT", "USER album", "CWD /res/a",
                                              "RETR four.png", "QUIT"}));
-    EXPECT_EQ(transfers(second), (QStringList{"USER album", "CWD res/a", "RETR three.png", "QUIT"}));
+    EXPECT_EQ(transfers(second), (QStringList{"USER album", "CWD /res/a", "RETR three.png", "QUIT"}));
     EXPECT_TRUE(QFile::exists(first.Root() + "/res/a/one.png"));
 
     // One line per category and folder; none for what did not arrive whole.
