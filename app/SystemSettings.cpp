@@ -28,6 +28,7 @@ SystemSettings SystemSettings::Load(const CanvasController* canvas)
     s.agent = env.m_serviceAgent;
     s.code = env.m_agentCode;
     s.hasStoredPassword = !env.m_accountPassword.empty();
+    s.autoUseAccount = env.m_autoUseAccount;
     return s;
 }
 
@@ -58,6 +59,7 @@ void SystemSettings::Store(CanvasController* canvas) const
         env.m_accountPassword = *newPassword;
     env.m_serviceAgent = agent;
     env.m_agentCode = code;
+    env.m_autoUseAccount = autoUseAccount;
     env.WriteRegistrySettings(switchStyle, 0);
     if (!switchStyle) {
         // Unticking withdraws a switch asked for earlier in this run.

@@ -34,6 +34,7 @@ struct SystemSettings {
     std::string code;
     bool hasStoredPassword = false;
     std::optional<std::string> newPassword;
+    int autoUseAccount = 0; // "自动使用下列账号"
 
     // From the environment; quality from the canvas when there is one.
     static SystemSettings Load(const CanvasController* canvas);

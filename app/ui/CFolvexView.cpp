@@ -14,6 +14,7 @@
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "platform/SettingsStore.h"
+#include "app/ui/AccountCommands.h"
 #include "app/ui/CAboutDlg.h"
 #include "app/ui/CAlbumPrev.h"
 #include "app/ui/CBmpButtonST.h"
@@ -169,11 +170,29 @@ CFolvexView::CFolvexView(CFolvexDoc* document, int interfaceStyle, QWidget* pare
         SetCommandHandler(id, [this, id] { m_viewCommands.Run(id); });
     SetCommandHandler(179, [this] { m_cartoonPicker.Show(); });
     SetCommandHandler(IDD_ADVICE, [this] {
-        CAdviceDlg dialog(Env().m_accountId, this);
+        CAdviceDlg dialog(Env().m_accountId, Env().m_accountPassword, this);
         dialog.exec();
     });
+    SetCommandHandler(IDR_NEWUSER, [this] { OnRegisterAccount(); });
+    SetCommandHandler(IDD_ACTIVATEUSER, [this] { OnActivateAccount(); });
+    SetCommandHandler(IDD_MODIFYCOUNT, [this] { OnModifyAccount(); });
     InstallPageColourPopup(*this);
     installLibraryCommands();
+}
+
+void CFolvexView::OnRegisterAccount()
+{
+    account_commands::RunRegistration(this);
+}
+
+void CFolvexView::OnActivateAccount()
+{
+    account_commands::RunActivation(this);
+}
+
+void CFolvexView::OnModifyAccount()
+{
+    account_commands::RunModification(this);
 }
 
 int CFolvexView::ButtonZone(int id) const

@@ -160,6 +160,10 @@ public:
     // The slot's page fitted into a size (null when there is no such page).
     QImage RenderPageImage(int slot, QSize size);
     bool RunSettings() override;
+    // The account commands 注册帐号, 激活帐号 and 修改帐号 (online/ui/AccountCommands).
+    void OnRegisterAccount();
+    void OnActivateAccount();
+    void OnModifyAccount();
     void RunAbout() override;
     void RunTemplateManager() override;
     void OpenHomePage() override;

@@ -112,7 +112,7 @@ void CSystemSet::onAccountAnswers(const AccountAnswers& answers)
             return;
         m_accountPage->ClearAccount();
         m_accountPage->Save(s);
-        userType = "0";
+        userType.assign(1, '0'); // assign: GCC 12 warns wrongly on = "0"
     }
     if (answers.agent == 0) {
         if (platform::ShowMessage(QStringLiteral("服务代理或验证码不正确，是否重新输入(Y/N)?"),

@@ -1,6 +1,7 @@
 #include "document/ui/AlbumFileProgressDialogs.h"
 #include "online/DatabaseSettings.h"
 #include "online/OnlineServiceClient.h"
+#include "online/ServiceSettingsInput.h"
 #include "online/ui/OnlineLibraryDialogs.h"
 #include "platform/AppPaths.h"
 #include "platform/Serializable.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 #include <string>
 
 int main(int argc, char* argv[])
@@ -42,6 +44,20 @@ int main(int argc, char* argv[])
         }
         if (!DatabaseSettings::StoreConnectionText(text)) {
             std::fprintf(stderr, "velmora: the connection text could not be stored\n");
+            return 1;
+        }
+        return 0;
+    }
+    // Stores the service's mail account, contact and payee details, given
+    // as name=value lines on the standard input (the mail password among them).
+    if (argc == 2 && std::strcmp(argv[1], "--set-service-settings") == 0) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
+        const std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+        const auto result = service_settings_input::Apply(QString::fromStdString(input));
+        if (!result.ok) {
+            std::fprintf(stderr, "velmora: %s\nnames:\n%s\n", qPrintable(result.error),
+                         qPrintable(service_settings_input::Names()));
             return 1;
         }
         return 0;

@@ -1,15 +1,19 @@
 #include "MessageRecorder.h"
+#include "PostgresServer.h"
 
 #include "document/CEnvParam.h"
+#include "document/DatabaseConnection.h"
 #include "platform/Messages.h"
 #include "platform/SettingsStore.h"
 #include "app/ui/CButtonST.h"
 #include "app/ui/CCanvasSetting.h"
 #include "app/ui/CCountSetting.h"
 #include "app/ui/CSystemSet.h"
+#include "app/ui/CTStatic.h"
 #include "app/ui/CUndoSetting.h"
 #include "app/SystemSettings.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -176,6 +180,51 @@ TEST_F(SettingsDialog, AnEmptyAccountAsksFirst)
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(messages.Messages().size(), 2);
     EXPECT_TRUE(checked.empty()) << "an empty account is not sent to the service";
+}
+
+TEST_F(SettingsDialog, TheAutoUseCheckBoxKeepsTheFlag)
+{
+    for (const int flag : {0, 1}) {
+        Env().m_autoUseAccount = flag;
+        settings = SystemSettings::Load(nullptr);
+        settings.account = "user1";
+        auto dialog = Dialog();
+        dialog->m_tabs->setCurrentIndex(2);
+        EXPECT_EQ(dialog->m_accountPage->m_autoUse->text(), QStringLiteral("自动使用下列账号"));
+        EXPECT_EQ(dialog->m_accountPage->m_autoUse->isChecked(), flag == 1);
+        QTest::mouseClick(dialog->m_accountPage->m_autoUse, Qt::LeftButton);
+        ClickOk(*dialog);
+        dialog->Settings().Store(nullptr);
+        EXPECT_EQ(Env().m_autoUseAccount, 1 - flag);
+    }
+}
+
+// The agent typed is looked up when its field loses the focus: a known one
+// shows its name, an unknown one is told and emptied.
+TEST_F(SettingsDialog, TheAgentIsLookedUpWhenItsFieldIsLeft)
+{
+    velmora::test::ServiceDatabase db;
+    ASSERT_TRUE(db.IsReady()) << db.Why().toStdString();
+    auto dialog = Dialog();
+    dialog->m_tabs->setCurrentIndex(2);
+    QApplication::setActiveWindow(dialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    CCountSetting& page = *dialog->m_accountPage;
+    const auto leaveAgent = [&](const QString& agent) {
+        page.m_agent->setFocus();
+        page.m_agent->selectAll();
+        QTest::keyClicks(page.m_agent, agent);
+        page.m_code->setFocus(); // the agent loses the focus, the code gets it
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page.Busy(); }, 20000));
+    };
+    leaveAgent(QStringLiteral("agent01"));
+    EXPECT_EQ(page.m_agentName->m_text, QStringLiteral("王芳"));
+    EXPECT_TRUE(messages.Messages().isEmpty());
+    leaveAgent(QStringLiteral("agent99"));
+    EXPECT_EQ(messages.Messages(), QStringList{CCountSetting::UnknownAgentText()});
+    EXPECT_TRUE(page.m_agent->text().isEmpty());
+    EXPECT_TRUE(page.m_agentName->m_text.isEmpty());
+    Env().m_database.reset();
 }
 
 TEST_F(SettingsDialog, TabsSwitchThePages)
