@@ -219,7 +219,7 @@ TEST_F(ResourceDownload, AnEmptyListDoesNothing)
 
 TEST(ResourceDownloadStalled, CancelStopsAStalledTransferAndLeavesNoPartFile)
 {
-    FtpServer stalling(FtpServer::Options{false, {"s1.png", "s2.png", "s3.png"}});
+    FtpServer stalling(FtpServer::Options{.stalledFiles = {"s1.png", "s2.png", "s3.png"}});
     ASSERT_TRUE(stalling.IsRunning()) << stalling.Log().toStdString();
     for (const char* name : {"s1.png", "s2.png", "s3.png"})
         put(stalling, QStringLiteral("res/%1").arg(name), QByteArray(1000, 's'));

@@ -22,6 +22,10 @@ FtpServer::FtpServer(Options options)
                           QString::fromLatin1(kPassword)};
     if (options.refusePassive)
         arguments << QStringLiteral("--no-pasv");
+    if (options.refuseFirstStore)
+        arguments << QStringLiteral("--refuse-first-stor");
+    if (options.dropAfterBytes > 0)
+        arguments << QStringLiteral("--drop-after") << QString::number(options.dropAfterBytes);
     arguments << QStringLiteral("--command-log") << commandLog();
     for (const QString& name : options.stalledFiles)
         arguments << QStringLiteral("--stall") << name;

@@ -11,8 +11,10 @@ class FtpServer {
 public:
     struct Options {
         bool refusePassive = false;
+        bool refuseFirstStore = false; // the first STOR is answered 550
+        int dropAfterBytes = 0;        // both connections close once the first upload has this many
         // RETR of these file names is answered and then left hanging.
-        QStringList stalledFiles;
+        QStringList stalledFiles = {};
     };
     static constexpr char kUser[] = "album";
     static constexpr char kPassword[] = "s3cret-pass";

@@ -111,7 +111,7 @@ TEST_F(ResourceDownloadDialog, CompletesTheRecordsOnItsWorkerAndTellsWhatFailedO
 
 TEST_F(ResourceDownloadDialog, CancelEndsTheDialogWhileTheServerStalls)
 {
-    FtpServer stalling(FtpServer::Options{false, {"slow.jpg"}});
+    FtpServer stalling(FtpServer::Options{.stalledFiles = {"slow.jpg"}});
     ASSERT_TRUE(stalling.IsRunning()) << stalling.Log().toStdString();
     ASSERT_TRUE(put(stalling, "res/bg/slow.jpg", "never sent"));
     pointAt(stalling);
