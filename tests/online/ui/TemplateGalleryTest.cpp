@@ -78,7 +78,10 @@ void clickItem(QListWidget* list, int row)
 {
     QListWidgetItem* item = list->item(row);
     ASSERT_NE(item, nullptr);
+    // Items added a moment ago are laid out later by the view itself.
+    list->doItemsLayout();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+    ASSERT_EQ(list->currentRow(), row);
 }
 
 class TemplateGallery : public testing::Test {
