@@ -138,9 +138,10 @@ bool CFolvexApp::InitInstance(const QStringList& arguments, bool showSplash)
     return true;
 }
 
-void CFolvexApp::checkForUpdates(const std::string& updatePackVersion)
+void CFolvexApp::checkForUpdates(const std::string& updatePackVersion, int pendingResources)
 {
     UpdateCheck::Actions actions;
+    actions.pendingResources = [pendingResources] { return pendingResources; };
     actions.serviceVersionOf = [updatePackVersion](int row) {
         return row == UpdateCheck::kUpdatePackRow ? updatePackVersion : std::string();
     };
@@ -161,6 +162,7 @@ StartupAnswers CFolvexApp::AskService(OnlineServices& online)
     if (answers.systemInfo.found) {
         online.CountDailyLogin();
         answers.updatePackVersion = online.ReadSystemInfo(UpdateCheck::kUpdatePackRow).versionText;
+        answers.pendingResources = online.CountResourceUpdates();
     }
     return answers;
 }
@@ -186,7 +188,7 @@ void CFolvexApp::onServiceAnswers(const StartupAnswers& answers)
     step("systeminfo");
     if (answers.systemInfo.found)
         step("login");
-    checkForUpdates(answers.updatePackVersion);
+    checkForUpdates(answers.updatePackVersion, answers.pendingResources);
     step("updatecheck");
     m_serviceAnswered = true;
 }
