@@ -987,6 +987,7 @@ void CFolvexView::OnUndoState(uint32_t wParam, uint32_t lParam)
         env.m_undoAvailable = int(undo);
     if (redo <= 1)
         env.m_redoAvailable = int(redo);
+    emit statesChanged();
     if (RibbonStyle())
         return;
     const int selected = m_canvasServices && m_canvasServices->GetSelectedElement() ? 1 : 0;

@@ -247,6 +247,8 @@ public:
 signals:
     // Message 1130 reached the view (the frame switches its tab, syncs combos).
     void selectionKindChanged(int kind);
+    // The canvas reported an edit or a selection (message 1125): command states may change.
+    void statesChanged();
     // Message 1265: the popups of the format controls drop their pointers.
     void popupClosed(int wParam, int lParam);
     // The page count as the view paints it (the frame's page-count combo).
