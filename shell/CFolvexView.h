@@ -275,6 +275,8 @@ private:
     void drawCategoryTabs(QPainter& p);
     void refreshInterfaceColour();
     void showCombineOrBreak();
+    // Elements in the canvas's multiple selection (the selected one at least).
+    int selectedCount() const;
     void installDocumentCommands();
     void installPagePreviews();
     // The format toolbar and the format dialogs the main view runs.

@@ -720,7 +720,11 @@ void CMainFrame::CanvasSetZoom(int zoomIndex)
 
 void CMainFrame::CanvasEditBackground(int side)
 {
-    SendToCanvas(side == 2 ? IDR_EDITRIGHTBACK : IDR_EDITLEFTBACK);
+    CanvasController* canvas = m_view ? m_view->Controller() : nullptr;
+    CRendImage* background = canvas ? canvas->m_backgrounds[side == 2 ? 1 : 0].get() : nullptr;
+    deliver(background != nullptr, side == 2 ? IDR_EDITRIGHTBACK : IDR_EDITLEFTBACK);
+    if (background)
+        canvas->EditElement(background, 1);
 }
 
 void CMainFrame::CanvasExtendCartoon(int shapeId)

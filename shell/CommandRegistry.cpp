@@ -99,7 +99,7 @@ const std::vector<Row> kRows = {
     ROW(IDD_FIXALLOW, "跨页编辑", Canvas, 0, Own, Other),
     ROW(IDR_ALIGNSINGLE, "单页排列", Router, 0, Own, Page),
     ROW(IDC_SETPAGENUM, "页数", Frame, 0, Editing, Other),
-    ROW(IDC_BACKGROUNDSETUP, "设置", Router, 0, Editing, Other),
+    ROW(IDC_BACKGROUNDSETUP, "设置", Router, 0, Own, Other),
     ROW(IDR_EDITLEFTBACK, "编辑左背景", Router, 0, Own, Other),
     ROW(IDR_EDITRIGHTBACK, "编辑右背景", Router, 0, Own, Other),
     ROW(IDR_TOPHOTO, "转换成照片", Frame, 0, Own, Other),

@@ -242,6 +242,9 @@ CommandState Evaluate(int id, const UpdateSnapshot& s)
     case IDR_DELMODELBACK:
     case IDR_EDITLEFTBACK:
         return enabled(s.leftBackground);
+    case IDC_BACKGROUNDSETUP:
+        // It edits the left (or whole) background: without one it could do nothing.
+        return enabled(s.leftBackground && !web);
     case IDR_DELRIGHTMODELBACK:
     case IDR_EDITRIGHTBACK:
         return enabled(s.rightBackground);
