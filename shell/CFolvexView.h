@@ -215,7 +215,7 @@ public:
     // Command 114: the pane lists the album's pages.
     void OnShowAlbumPages();
     // The album page list: every slot's preview or page, the current one selected.
-    void FillAlbumPageList();
+    void FillAlbumPageList() override;
     // Message 1235: the pane shows what changed (0 always, 1 the photo
     // list's use marks, 2 the page templates).
     void OnListRefresh(int what);

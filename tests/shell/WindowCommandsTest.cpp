@@ -6,6 +6,8 @@
 #include "document/CFolvexDoc.h"
 #include "elements/text/CArtfont.h"
 #include "platform/Gbk.h"
+#include "platform/Messages.h"
+#include "shell/CImageListView.h"
 #include "shell/CMainFrame.h"
 #include "shell/CommandActions.h"
 #include "shell/CommandIds.h"
@@ -14,6 +16,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -226,4 +229,43 @@ TEST_F(SkinnedWindow, GroupTurnAndSolidFollowHowManyElementsAreSelected)
     EXPECT_TRUE(view->Button(395)->isVisible());
     EXPECT_FALSE(view->Button(289)->isVisible());
     QFile::remove(photo);
+}
+
+TEST_F(WindowCommands, CrossPageEditingFollowsTheAlbumsOwnFlagNotItsBinding)
+{
+    CAlbumData& album = *doc->GetAlbum();
+    album.m_binding = 2;
+    album.m_separatePages = 0;
+    frame->UpdateCommandStates();
+    EXPECT_FALSE(frame->Actions().Action(IDD_FIXALLOW)->isEnabled());
+    album.m_binding = 1;
+    album.m_separatePages = 1;
+    const int before = canvas().m_crossPageEditing;
+    clickRibbon(IDD_FIXALLOW);
+    EXPECT_NE(canvas().m_crossPageEditing, before);
+}
+
+TEST_F(WindowCommands, AChosenPageCountRefillsTheAlbumPageList)
+{
+    view->OnCommand(114); // the pane lists the album's pages
+    CAlbumData& album = *doc->GetAlbum();
+    ASSERT_EQ(view->ImageList()->m_files.size(), album.GetSlotCount());
+    const std::vector<int> counts = view->LoadPageCountOptions();
+    ASSERT_GE(counts.size(), 2u);
+    QComboBox* box = frame->Ribbon()->Combo(IDC_SETPAGENUM);
+    ASSERT_NE(box, nullptr);
+    const auto choose = [&](int pages) {
+        frame->FillPageCountCombo(QString::number(album.m_pageCount));
+        const int item = box->findText(QString::number(pages));
+        ASSERT_GE(item, 0) << pages;
+        box->setCurrentIndex(item);
+        emit box->activated(item);
+        ASSERT_EQ(album.m_pageCount, pages);
+    };
+    // More pages, then fewer again (answering Yes to losing the last ones).
+    choose(counts[1]);
+    EXPECT_EQ(view->ImageList()->m_files.size(), album.GetSlotCount()) << counts[1] << " pages";
+    messages.QueueReply(IDYES);
+    choose(counts[0]);
+    EXPECT_EQ(view->ImageList()->m_files.size(), album.GetSlotCount()) << counts[0] << " pages";
 }
