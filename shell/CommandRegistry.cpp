@@ -8,7 +8,9 @@ namespace commands {
 namespace {
 
 #define ROW(id, label, route, sent, rule, area)                                                                        \
-    Row { id, #id, label, Route::route, sent, Rule::rule, Area::area }
+    Row { id, #id, label, Route::route, sent, Rule::rule, Area::area, "" }
+#define PROMPTED(id, label, route, sent, rule, area, prompt)                                                           \
+    Row { id, #id, label, Route::route, sent, Rule::rule, Area::area, prompt }
 
 // To add a command: one row here (its id in CommandIds.h), then its handler
 // where the route sends it; a rule of its own goes into CommandUpdateRules.
@@ -131,17 +133,17 @@ const std::vector<Row> kRows = {
     ROW(IDC_STEPDOWN, "下移一层(&D)", Canvas, CANVAS_STEP_DOWN, Own, Other),
     ROW(IDM_UNDERBACKGROUND, "移至背景后", Canvas, 0, Own, Other),
     ROW(IDC_SETALIGN, "对齐", Router, 0, Editing, Other),
-    ROW(IDD_ALIGNLEFT, "左对齐(&L)", Canvas, 35020, Own, Other),
-    ROW(IDD_ALIGNMID, "左右居中(&M)", Canvas, 35022, Own, Other),
-    ROW(IDD_ALIGNRIGHT, "右对齐(&R)", Canvas, 35021, Own, Other),
-    ROW(IDD_ALIGNTOP, "上对齐(&P)", Canvas, 35023, Own, Other),
-    ROW(IDD_ALIGNCENTER, "上下居中(&C)", Canvas, 35025, Own, Other),
-    ROW(IDD_ALIGNBOTTOM, "下对齐(&O)", Canvas, 35024, Own, Other),
-    ROW(IDD_ALIGNCROSS, "横向等距(&S)", Canvas, 35026, Own, Other),
-    ROW(IDD_ALIGNDOWN, "纵向等距(&N)", Canvas, 35027, Own, Other),
-    ROW(IDD_SAMEWIDTH, "等宽度(&W)", Canvas, 35028, Own, Other),
-    ROW(IDD_SAMEHEIGHT, "等高度(&H)", Canvas, 35029, Own, Other),
-    ROW(IDD_SAMESIZE, "等尺寸(&Z)", Canvas, 35030, Own, Other),
+    PROMPTED(IDD_ALIGNLEFT, "左对齐(&L)", Canvas, 35020, Own, Other, "把选中图片向左对齐\n左对齐"),
+    PROMPTED(IDD_ALIGNMID, "左右居中(&M)", Canvas, 35022, Own, Other, "把选中图片左右居中放置\n左右居中"),
+    PROMPTED(IDD_ALIGNRIGHT, "右对齐(&R)", Canvas, 35021, Own, Other, "把选中图片向右对齐\n右对齐"),
+    PROMPTED(IDD_ALIGNTOP, "上对齐(&P)", Canvas, 35023, Own, Other, "把选中图片向上对齐\n上对齐"),
+    PROMPTED(IDD_ALIGNCENTER, "上下居中(&C)", Canvas, 35025, Own, Other, "把选中图片上下居中放置\n上下居中"),
+    PROMPTED(IDD_ALIGNBOTTOM, "下对齐(&O)", Canvas, 35024, Own, Other, "把选中图片向下对齐\n下对齐"),
+    PROMPTED(IDD_ALIGNCROSS, "横向等距(&S)", Canvas, 35026, Own, Other, "把选中图片横向等距离分布\n横向等距"),
+    PROMPTED(IDD_ALIGNDOWN, "纵向等距(&N)", Canvas, 35027, Own, Other, "把选中图片纵向等距分布\n纵向等距"),
+    PROMPTED(IDD_SAMEWIDTH, "等宽度(&W)", Canvas, 35028, Own, Other, "把选中图片设置成相同宽度\n等宽度"),
+    PROMPTED(IDD_SAMEHEIGHT, "等高度(&H)", Canvas, 35029, Own, Other, "把选中图片设置成相同高度\n等高度"),
+    PROMPTED(IDD_SAMESIZE, "等尺寸(&Z)", Canvas, 35030, Own, Other, "把选中图片设置成高宽相等\n等尺寸"),
     ROW(IDC_ROTATE, "旋转", Router, 0, Editing, Other),
     ROW(IDR_ROTATE90, "向右旋转90度(&R)", Router, 0, Own, Other),
     ROW(IDC_REVROTATE90, "向左旋转90度(&L)", Router, 0, Own, Other),
@@ -265,6 +267,7 @@ const std::vector<Row> kRows = {
 };
 
 #undef ROW
+#undef PROMPTED
 
 } // namespace
 
@@ -288,6 +291,21 @@ QString Label(int id)
 {
     const Row* row = Find(id);
     return row ? QString::fromUtf8(row->label) : QString();
+}
+
+QString StatusTip(int id)
+{
+    const Row* row = Find(id);
+    return row ? QString::fromUtf8(row->prompt).section(QLatin1Char('\n'), 0, 0) : QString();
+}
+
+QString ToolTip(int id)
+{
+    const Row* row = Find(id);
+    if (!row)
+        return QString();
+    const QString prompt = QString::fromUtf8(row->prompt);
+    return prompt.contains(QLatin1Char('\n')) ? prompt.section(QLatin1Char('\n'), 1) : QString();
 }
 
 const std::vector<Accelerator>& Accelerators()

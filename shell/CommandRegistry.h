@@ -46,6 +46,9 @@ struct Row {
     int sentId; // the id the target receives; 0: the command's own
     Rule rule;
     Area area;
+    // The status-bar prompt: its description, a line break and its tooltip;
+    // empty for commands that show their label only.
+    const char* prompt = "";
 };
 
 struct Accelerator {
@@ -57,6 +60,9 @@ const std::vector<Row>& Rows();
 // Null for an id without a row.
 const Row* Find(int id);
 QString Label(int id);
+// The prompt's description for the status bar and its tooltip.
+QString StatusTip(int id);
+QString ToolTip(int id);
 // The frame's accelerator table; the commands take the ribbon's road.
 const std::vector<Accelerator>& Accelerators();
 

@@ -19,6 +19,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -268,4 +270,32 @@ TEST_F(WindowCommands, AChosenPageCountRefillsTheAlbumPageList)
     messages.QueueReply(IDYES);
     choose(counts[0]);
     EXPECT_EQ(view->ImageList()->m_files.size(), album.GetSlotCount()) << counts[0] << " pages";
+}
+
+TEST_F(WindowCommands, AlignButtonsShowTheirPromptInTheStatusBar)
+{
+    struct Case {
+        int id;
+        const char* description;
+        const char* tooltip;
+    };
+    const Case cases[] = {
+        {IDD_ALIGNLEFT, "把选中图片向左对齐", "左对齐"},
+        {IDD_ALIGNCROSS, "把选中图片横向等距离分布", "横向等距"},
+        {IDD_SAMESIZE, "把选中图片设置成高宽相等", "等尺寸"},
+    };
+    show();
+    QToolButton* align = frame->Ribbon()->Button(IDC_SETALIGN);
+    ASSERT_NE(align, nullptr);
+    ASSERT_NE(align->menu(), nullptr);
+    QMenu* menu = align->menu();
+    menu->popup(align->mapToGlobal(QPoint(0, align->height())));
+    for (const Case& c : cases) {
+        QAction* action = frame->Actions().Action(c.id);
+        ASSERT_TRUE(menu->actions().contains(action)) << c.id;
+        EXPECT_EQ(action->toolTip(), QString::fromUtf8(c.tooltip));
+        menu->setActiveAction(action);
+        EXPECT_EQ(frame->statusBar()->currentMessage(), QString::fromUtf8(c.description)) << c.id;
+    }
+    menu->close();
 }
