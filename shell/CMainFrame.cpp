@@ -33,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainterPath>
 #include <QRegion>
@@ -175,6 +176,26 @@ void CMainFrame::createStatusBar()
     connect(minus, &QToolButton::clicked, this, [this] { m_zoomSlider->setValue(m_zoomSlider->value() - 10); });
     connect(plus, &QToolButton::clicked, this, [this] { m_zoomSlider->setValue(m_zoomSlider->value() + 10); });
     connect(m_zoomSlider, &QSlider::valueChanged, this, [this] { OnCommand(ID_ZOOM_SLIDER); });
+
+    // The status bar's own menu shows or hides each pane.
+    const std::pair<QWidget*, const char*> shown[] = {
+        {m_panes.value(ID_STATUS_ALBUMTYPE)->parentWidget(), "画册类型"},
+        {m_panes.value(ID_STATUS_PAGEINFO)->parentWidget(), "页面信息"},
+        {m_panes.value(ID_STATUS_SIZE)->parentWidget(), "图形尺寸"},
+        {m_panes.value(ID_STATUS_HINT)->parentWidget(), "操作提示"},
+        {zoomLabel, "显示比例"},
+        {zoomBox, "缩放显示"},
+    };
+    bar->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_statusMenu = new QMenu(this);
+    for (const auto& [pane, label] : shown) {
+        QAction* item = m_statusMenu->addAction(QString::fromUtf8(label));
+        item->setCheckable(true);
+        item->setChecked(true);
+        connect(item, &QAction::toggled, pane, &QWidget::setVisible);
+    }
+    connect(bar, &QWidget::customContextMenuRequested, this,
+            [this, bar](QPoint at) { m_statusMenu->popup(bar->mapToGlobal(at)); });
 }
 
 void CMainFrame::createAccelerators()

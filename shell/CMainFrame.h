@@ -15,6 +15,7 @@ class CommandActions;
 class FrameCommands;
 class MainFrameCommandHost;
 class QLabel;
+class QMenu;
 class QSlider;
 class RibbonBar;
 
@@ -72,6 +73,8 @@ public:
 
     QString StatusPaneText(int paneId) const;
     int ZoomSliderPosition() const;
+    // The status bar's menu of its panes (ribbon style).
+    QMenu* StatusBarMenu() const { return m_statusMenu; }
     int Look() const { return m_look; }
 
     // CommandTargets
@@ -137,6 +140,7 @@ private:
     RibbonTabSwitcher m_tabSwitcher;
     QHash<int, QLabel*> m_panes;
     QSlider* m_zoomSlider = nullptr;
+    QMenu* m_statusMenu = nullptr;
     std::function<void(int)> m_appCommand;
     QHash<int, std::function<void(int)>> m_frameHandlers;
     bool m_painted = false;

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTest>
@@ -297,5 +298,33 @@ TEST_F(WindowCommands, AlignButtonsShowTheirPromptInTheStatusBar)
         menu->setActiveAction(action);
         EXPECT_EQ(frame->statusBar()->currentMessage(), QString::fromUtf8(c.description)) << c.id;
     }
+    menu->close();
+}
+
+TEST_F(WindowCommands, TheStatusBarsMenuShowsAndHidesItsPanes)
+{
+    show();
+    QStatusBar* bar = frame->statusBar();
+    emit bar->customContextMenuRequested(QPoint(10, 5));
+    QMenu* menu = frame->StatusBarMenu();
+    ASSERT_TRUE(menu->isVisible());
+    QStringList labels;
+    for (QAction* a : menu->actions())
+        labels << a->text();
+    EXPECT_EQ(labels, (QStringList{"画册类型", "页面信息", "图形尺寸", "操作提示", "显示比例", "缩放显示"}));
+    frame->SetStatusPaneText(ID_STATUS_HINT, QStringLiteral("x"));
+    const auto paneShown = [&](const QString& text) {
+        for (QLabel* label : bar->findChildren<QLabel*>()) {
+            if (label->text() == text)
+                return label->isVisibleTo(bar);
+        }
+        return false;
+    };
+    ASSERT_TRUE(paneShown(QStringLiteral("x")));
+    menu->actions()[3]->trigger();
+    EXPECT_FALSE(paneShown(QStringLiteral("x")));
+    EXPECT_TRUE(paneShown(QStringLiteral("100%")));
+    menu->actions()[3]->trigger();
+    EXPECT_TRUE(paneShown(QStringLiteral("x")));
     menu->close();
 }
