@@ -105,7 +105,7 @@ TEST(CanvasView, DragArmsTheHandleUnderThePressAndShowsItsCursor)
     ASSERT_FALSE(arrow.isNull());
     EXPECT_EQ(vp->cursor().hotSpot(), QPoint(16, 16));
     EXPECT_EQ(qAlpha(arrow.pixel(16, 16)), 0) << "the arrow curves round an empty middle";
-    EXPECT_GT(qAlpha(arrow.pixel(26, 16)), 0) << "the arc at its right";
+    EXPECT_GT(qAlpha(arrow.pixel(16, 6)), 0) << "the arc at its top";
 }
 
 TEST(CanvasView, ZoomScrollsThePage)
