@@ -19,10 +19,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -327,4 +329,30 @@ TEST_F(WindowCommands, TheStatusBarsMenuShowsAndHidesItsPanes)
     menu->actions()[3]->trigger();
     EXPECT_TRUE(paneShown(QStringLiteral("x")));
     menu->close();
+}
+
+TEST_F(WindowCommands, SavingAPageWithoutPhotosAsksBeforeTheFileIsChosen)
+{
+    QStringList order;
+    const auto watchDialog = [&] {
+        QTimer::singleShot(0, frame, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                order << QStringLiteral("file dialog");
+                dialog->reject();
+            }
+        });
+    };
+    messages.QueueReply(IDNO);
+    watchDialog();
+    frame->OnCommand(ID_SAVEASMODEL);
+    QApplication::processEvents();
+    EXPECT_EQ(messages.Messages(), QStringList{"您还未加入模板用照片，是否继续保存模板(Y/N)?"});
+    EXPECT_TRUE(order.isEmpty()) << "No ends it before any file is chosen";
+
+    messages.Clear();
+    messages.QueueReply(IDYES);
+    watchDialog();
+    frame->OnCommand(ID_SAVEASMODEL);
+    EXPECT_EQ(messages.Messages().size(), 1);
+    EXPECT_EQ(order, QStringList{"file dialog"});
 }
