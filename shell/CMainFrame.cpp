@@ -204,9 +204,10 @@ void CMainFrame::createAccelerators()
         auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(a.keys)), this);
         shortcut->setContext(Qt::WindowShortcut);
         const int id = a.id;
+        m_actions->Action(id); // its state is kept like the ribbon's
         connect(shortcut, &QShortcut::activated, this, [this, id] {
             // A disabled command never arrives.
-            if (m_actions->Has(id) && !m_actions->Action(id)->isEnabled())
+            if (!m_actions->Action(id)->isEnabled())
                 return;
             OnCommand(id);
         });

@@ -295,6 +295,15 @@ CommandState Evaluate(int id, const UpdateSnapshot& s)
     case IDC_SET3DIMENSION:
     case ID_3D_MENU:
         return enabled(N == 1 && !web);
+    // The main parts of the arrange, align and rotate buttons act on the
+    // selection only (their menus' items have rules of their own).
+    case IDC_PAILIE:
+    case ID_ARRANGE_MENU:
+    case IDC_ROTATE:
+    case ID_ROTATE_MENU:
+        return enabled(N == 1 && s.hasElement && !web);
+    case IDC_SETALIGN:
+        return enabled(N >= 1 && s.hasElement && !web);
     case IDD_FILLMODEALTERNATE:
     case IDD_FILLMODEOUTLINE:
         return enabled(N > 0 && s.selectionAllShapes);

@@ -4,6 +4,7 @@
 #include "canvas/CanvasController.h"
 #include "canvas/ui/CCanvasView.h"
 #include "document/CFolvexDoc.h"
+#include "document/CModelArea.h"
 #include "elements/text/CArtfont.h"
 #include "platform/Gbk.h"
 #include "shell/CMainFrame.h"
@@ -39,6 +40,28 @@ public slots:
 const std::map<int, const char*> kDisabledWithoutTheirState = {
     {ID_FILE_PRINT, "only while a print preview is shown"},
     {ID_FILE_PRINT_DIRECT, "only while a print preview is shown"},
+    {IDR_MASKCANCEL, "a photo with a mask picture"},
+    {IDR_DELETEBOUNDARY, "a photo with a frame picture"},
+    {IDD_PHOTOTEMPLATE, "a photo with a mask or a frame picture"},
+    {ID_DELIMAGEBOUNDARY, "a photo with an outline or a filled style"},
+    {ID_DELSHADOW, "an element with a shadow"},
+    {IDC_PHOTOZOOMIN, "a photo showing a part of its picture"},
+    {IDC_PHOTOZOOMOUT, "a photo showing a part of its picture"},
+    {IDC_FONTSHAPE, "a text fitted to an outline"},
+    {IDC_FONT_VERT_DIRECTSHOW, "a vertical text"},
+    {IDD_FILLMODEALTERNATE, "a selection of shapes"},
+    {IDD_FILLMODEOUTLINE, "a selection of shapes"},
+    {IDC_SHAPETOCARTOON, "a filled shape with an outline"},
+    {IDC_INSERTVERTEX, "a free shape with a selected node"},
+    {IDC_DELETEVERTEX, "a free shape with a selected node of five or more"},
+    {IDC_EXTCARTOON, "a comic element"},
+    {IDC_ADDLEADLINE, "a comic element"},
+    {IDC_LINELEADSHAPE, "a comic element"},
+    {IDC_ARCLEADSHAPE, "a comic element"},
+    {IDC_BOBLELEADSHAPE, "a comic element"},
+    {IDC_DELETELEADLINE, "a balloon with two lead lines"},
+    {IDC_EDITCARTOONFEATHER, "a balloon under editing"},
+    {IDM_DELCARTNODE, "a balloon under editing with a current node"},
 };
 
 class CommandWalk : public shelltest::RunningProgram {
@@ -87,6 +110,11 @@ protected:
         c.m_zOrder.clear();
         c.m_selected = -1;
         c.m_multiSelection.clear();
+        c.m_backgrounds = {};
+        c.m_basePicture.m_name.clear();
+        c.m_slots.clear();
+        c.m_pageColourApplied = 0;
+        doc->GetAlbum()->m_separatePages = 0;
     }
     int add(std::unique_ptr<CRendImage> element)
     {
@@ -176,20 +204,59 @@ TEST_F(CommandWalk, EveryEnabledCommandReachesAHandlerThatTakesIt)
              emptyPage();
              canvas().InsertCalendarAt(QPoint(60, 60));
          }},
+        {"the lower of two photos",
+         [this] {
+             emptyPage();
+             add(photoElement());
+             add(photoElement());
+             canvas().m_selected = 0;
+             canvas().m_multiSelection = {0};
+         }},
+        {"a group of two photos",
+         [this] {
+             emptyPage();
+             add(photoElement());
+             add(photoElement());
+             canvas().OnCommand(289);
+         }},
+        {"a photo on a page with backgrounds, a base picture, a template slot and its own colour",
+         [this] {
+             emptyPage();
+             CanvasController& c = canvas();
+             c.m_backgrounds[0] = photoElement();
+             c.m_backgrounds[1] = photoElement();
+             c.m_basePicture.m_name = "base.jpg";
+             c.m_slots.push_back(std::make_unique<CModelArea>());
+             c.m_pageColourApplied = 1;
+             add(photoElement());
+         }},
+        {"a curve being drawn",
+         [this] {
+             emptyPage();
+             canvas().m_toolMode = TM_SPLINE_INPUT;
+             Env().m_curvePoints = {{10, 10}, {60, 20}, {90, 70}, {40, 90}, {20, 50}};
+         }},
+        {"an album that allows editing across its pages",
+         [this] {
+             emptyPage();
+             doc->GetAlbum()->m_separatePages = 1;
+         }},
     };
 
     const std::vector<int> ids = sentIds(*frame);
     ASSERT_FALSE(ids.empty());
     std::set<int> walked;
     for (const State& state : states) {
+        bool prepared = false; // the state is as made: no command ran since
         for (int id : ids) {
-            state.prepare();
-            frame->UpdateCommandStates();
-            QAction* action = frame->Actions().Has(id) ? frame->Actions().Action(id) : nullptr;
-            const bool enabled = action ? action->isEnabled()
-                                        : CommandUpdateRules::Evaluate(id, UpdateSnapshot{}).enabled;
-            if (!enabled)
+            if (!prepared) {
+                state.prepare();
+                frame->UpdateCommandStates();
+                prepared = true;
+            }
+            if (!frame->Actions().Action(id)->isEnabled())
                 continue;
+            prepared = false;
             walked.insert(id);
             ASSERT_TRUE(frame->OnCommand(id)) << id << " with " << state.name;
             const CMainFrame::Delivery& d = frame->LastDelivery();
@@ -204,11 +271,19 @@ TEST_F(CommandWalk, EveryEnabledCommandReachesAHandlerThatTakesIt)
         }
     }
     for (int id : ids) {
-        if (walked.count(id))
+        const commands::Row* row = commands::Find(id);
+        if (walked.count(id)) {
             EXPECT_EQ(kDisabledWithoutTheirState.count(id), 0u) << id << " is enabled after all";
-        else
+        } else if (row->rule == commands::Rule::Pending) {
+            // Off until it has a handler: once one takes it, its row needs its rule.
+            emptyPage();
+            frame->OnCommand(id);
+            EXPECT_FALSE(frame->LastDelivery().refused.empty())
+                << row->name << " (" << id << ") has a handler now: give its row its rule";
+        } else {
             EXPECT_EQ(kDisabledWithoutTheirState.count(id), 1u)
-                << commands::Find(id)->name << " (" << id << ") is never enabled and not listed";
+                << row->name << " (" << id << ") is never enabled and not listed";
+        }
     }
 
     emptyPage();

@@ -69,13 +69,20 @@ protected:
         canvas().m_selected = int(indexes.front());
         canvas().m_multiSelection = std::move(indexes);
     }
+    // A click on the ribbon's button of the command, or on its item in a
+    // ribbon menu.
     void clickRibbon(int id)
     {
-        QToolButton* button = frame->Ribbon()->Button(id);
-        ASSERT_NE(button, nullptr) << id;
         frame->UpdateCommandStates();
-        ASSERT_TRUE(button->isEnabled()) << id;
-        button->click();
+        if (QToolButton* button = frame->Ribbon()->Button(id)) {
+            ASSERT_TRUE(button->isEnabled()) << id;
+            button->click();
+            return;
+        }
+        QAction* item = frame->Actions().Action(id);
+        ASSERT_FALSE(item->associatedObjects().isEmpty()) << id << " is in no ribbon menu";
+        ASSERT_TRUE(item->isEnabled()) << id;
+        item->trigger();
     }
 
     QString photo;
@@ -270,7 +277,7 @@ TEST_F(WindowCommands, AChosenPageCountRefillsTheAlbumPageList)
     // More pages, then fewer again (answering Yes to losing the last ones).
     choose(counts[1]);
     EXPECT_EQ(view->ImageList()->m_files.size(), album.GetSlotCount()) << counts[1] << " pages";
-    messages.QueueReply(IDYES);
+    messages.QueueReply(platform::IDYES);
     choose(counts[0]);
     EXPECT_EQ(view->ImageList()->m_files.size(), album.GetSlotCount()) << counts[0] << " pages";
 }
@@ -287,20 +294,30 @@ TEST_F(WindowCommands, AlignButtonsShowTheirPromptInTheStatusBar)
         {IDD_ALIGNCROSS, "把选中图片横向等距离分布", "横向等距"},
         {IDD_SAMESIZE, "把选中图片设置成高宽相等", "等尺寸"},
     };
+    for (float x : {40.0f, 140.0f, 240.0f})
+        addPhoto(x);
+    select({0, 1, 2}); // the commands are enabled
     show();
+    frame->UpdateCommandStates();
     QToolButton* align = frame->Ribbon()->Button(IDC_SETALIGN);
     ASSERT_NE(align, nullptr);
-    ASSERT_NE(align->menu(), nullptr);
-    QMenu* menu = align->menu();
-    menu->popup(align->mapToGlobal(QPoint(0, align->height())));
-    for (const Case& c : cases) {
-        QAction* action = frame->Actions().Action(c.id);
-        ASSERT_TRUE(menu->actions().contains(action)) << c.id;
-        EXPECT_EQ(action->toolTip(), QString::fromUtf8(c.tooltip));
-        menu->setActiveAction(action);
-        EXPECT_EQ(frame->statusBar()->currentMessage(), QString::fromUtf8(c.description)) << c.id;
-    }
-    menu->close();
+    bool opened = false;
+    // The checks run while the button's menu is open.
+    QTimer::singleShot(0, frame, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        opened = true;
+        for (const Case& c : cases) {
+            QAction* action = frame->Actions().Action(c.id);
+            EXPECT_TRUE(menu->actions().contains(action)) << c.id;
+            EXPECT_EQ(action->toolTip(), QString::fromUtf8(c.tooltip));
+            QTest::mouseMove(menu, menu->actionGeometry(action).center());
+            EXPECT_EQ(frame->statusBar()->currentMessage(), QString::fromUtf8(c.description)) << c.id;
+        }
+        menu->close();
+    });
+    align->showMenu();
+    EXPECT_TRUE(opened);
 }
 
 TEST_F(WindowCommands, TheStatusBarsMenuShowsAndHidesItsPanes)
@@ -342,7 +359,7 @@ TEST_F(WindowCommands, SavingAPageWithoutPhotosAsksBeforeTheFileIsChosen)
             }
         });
     };
-    messages.QueueReply(IDNO);
+    messages.QueueReply(platform::IDNO);
     watchDialog();
     frame->OnCommand(ID_SAVEASMODEL);
     QApplication::processEvents();
@@ -350,7 +367,7 @@ TEST_F(WindowCommands, SavingAPageWithoutPhotosAsksBeforeTheFileIsChosen)
     EXPECT_TRUE(order.isEmpty()) << "No ends it before any file is chosen";
 
     messages.Clear();
-    messages.QueueReply(IDYES);
+    messages.QueueReply(platform::IDYES);
     watchDialog();
     frame->OnCommand(ID_SAVEASMODEL);
     EXPECT_EQ(messages.Messages().size(), 1);
