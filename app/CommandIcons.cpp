@@ -1,0 +1,104 @@
+#include "app/CommandIcons.h"
+
+#include "app/CommandIds.h"
+#include "app/CommandRegistry.h"
+#include "app/RibbonDefinition.h"
+
+#include <QFont>
+#include <QHash>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+// Draws a tile when a button first shows it, so that building the ribbon
+// does not render hundreds of pictures nobody has seen yet.
+class TileIconEngine : public QIconEngine {
+public:
+    TileIconEngine(QString text, QColor colour) : m_text(std::move(text)), m_colour(colour) {}
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
+    {
+        const int edge = std::max(1, std::min(size.width(), size.height()));
+        const QColor colour = mode == QIcon::Disabled ? QColor(170, 170, 170) : m_colour;
+        return QPixmap::fromImage(CommandIcons::Tile(m_text, colour, edge));
+    }
+    QIconEngine* clone() const override { return new TileIconEngine(m_text, m_colour); }
+
+private:
+    QString m_text;
+    QColor m_colour;
+};
+
+QString glyph(const QString& label)
+{
+    for (const QChar c : label) {
+        if (c.isLetterOrNumber())
+            return QString(c);
+    }
+    return QStringLiteral("·");
+}
+
+} // namespace
+
+QColor CommandIcons::AreaColour(int id)
+{
+    const commands::Row* row = commands::Find(id);
+    switch (row ? row->area : commands::Area::Other) {
+    case commands::Area::Calendar:
+        return QColor(196, 92, 60);
+    case commands::Area::File:
+        return QColor(52, 101, 164);
+    case commands::Area::Edit:
+        return QColor(78, 154, 6);
+    case commands::Area::View:
+        return QColor(117, 80, 123);
+    case commands::Area::Text:
+        return QColor(32, 74, 135);
+    case commands::Area::Photo:
+        return QColor(193, 125, 17);
+    case commands::Area::Page:
+        return QColor(143, 89, 2);
+    case commands::Area::Other:
+        break;
+    }
+    return QColor(85, 87, 83);
+}
+
+QImage CommandIcons::Tile(const QString& text, QColor colour, int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath tile;
+    const qreal inset = size / 16.0;
+    tile.addRoundedRect(QRectF(inset, inset, size - 2 * inset, size - 2 * inset), size / 5.0, size / 5.0);
+    QLinearGradient fill(0, 0, 0, size);
+    fill.setColorAt(0, colour.lighter(140));
+    fill.setColorAt(1, colour);
+    p.fillPath(tile, fill);
+    p.setPen(QPen(colour.darker(140), size / 16.0));
+    p.drawPath(tile);
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(int(size * 0.62));
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, text);
+    return image;
+}
+
+QIcon CommandIcons::Icon(int id)
+{
+    static QHash<int, QIcon> cache;
+    if (const auto it = cache.constFind(id); it != cache.constEnd())
+        return *it;
+    const QIcon icon(new TileIconEngine(glyph(RibbonCommands::Label(id)), AreaColour(id)));
+    cache.insert(id, icon);
+    return icon;
+}

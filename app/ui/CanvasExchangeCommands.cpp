@@ -1,0 +1,139 @@
+#include "app/ui/CanvasExchangeCommands.h"
+
+#include "canvas/CanvasController.h"
+#include "canvas/CanvasTemplateReaders.h"
+#include "canvas/ElementClipboard.h"
+#include "canvas/PageTemplateWriter.h"
+#include "canvas/PhotoPageCommands.h"
+#include "document/CAlbumData.h"
+#include "document/CEnvParam.h"
+#include "document/CFolvexDoc.h"
+#include "document/LibraryDragText.h"
+#include "elements/shapes/CBlockImage.h"
+#include "library/AlbumTypes.h"
+#include "library/CombinedPictureFile.h"
+#include "library/PictureTemplateFile.h"
+#include "platform/AppPaths.h"
+#include "platform/Gbk.h"
+#include "platform/Messages.h"
+#include "app/ui/CFolvexView.h"
+#include "app/CommandIds.h"
+#include "app/PageTemplateDrop.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+bool CanvasExchangeCommands::OnCommand(int id)
+{
+    switch (id) {
+    case CANVAS_COPY:
+        ElementClipboard(m_canvas).Copy();
+        return true;
+    case CANVAS_CUT:
+        ElementClipboard(m_canvas).Cut();
+        return true;
+    case CANVAS_PASTE:
+        ElementClipboard(m_canvas).Paste();
+        return true;
+    case IDC_EXPORTPHOTO:
+        exportSelection();
+        return true;
+    case IDD_SHOWASBACKGRD:
+    case IDD_ASHALFBACKGRD:
+    case IDD_MODELBACKGRD:
+    case IDD_MODELHALFBACKGRD:
+        PhotoPageCommands(m_canvas).Execute(id);
+        return true;
+    case ID_FIXEDTEMPLATE:
+        saveTemplate(PageTemplateWriter::kFixed, false);
+        return true;
+    case IDC_ONCETEMPLATE:
+        saveTemplate(PageTemplateWriter::kActive, false);
+        return true;
+    case ID_SAVEASMODEL:
+        saveTemplate(PageTemplateWriter::kFixed, true);
+        return true;
+    case ID_SAVEASMODELONCE:
+        saveTemplate(PageTemplateWriter::kActive, true);
+        return true;
+    case CANVAS_PHOTO_TEMPLATE:
+        savePictureTemplate();
+        return true;
+    default:
+        return m_next.OnCommand(id);
+    }
+}
+
+void CanvasExchangeCommands::InstallTemplateReaders()
+{
+    CanvasTemplateReaders readers;
+    readers.applyPageTemplate = [](CanvasController& canvas, const QString& text, int side) {
+        const std::optional<LibraryDragItem> item = library_drag::Parse(text);
+        if (!item)
+            return 0;
+        CFolvexView* view = Env().m_pMainView;
+        return DropPageTemplate(canvas, item->path, item->category, side, view ? &view->Documents() : nullptr);
+    };
+    readers.loadPictureTemplate = [](CRendImage& element, const QString& path) {
+        return LoadPictureTemplate(element, path);
+    };
+    readers.loadCombinedPicture = [](const QString& path) -> std::unique_ptr<CRendImage> {
+        return LoadCombinedPicture(path);
+    };
+    SetCanvasTemplateReaders(std::move(readers));
+}
+
+QString CanvasExchangeCommands::UserTemplateFolder()
+{
+    const CEnvParam& env = Env();
+    const CFolvexDoc* doc = env.m_pDocument;
+    const CAlbumData* album = doc ? doc->GetAlbum() : nullptr;
+    const std::string set = GetTemplateSetName(env.m_templateSet, album ? album->m_typeName : std::string());
+    return QDir(platform::paths::UserDataDir())
+        .filePath(QStringLiteral("template/") + platform::StoredPathToLocal(set) + QStringLiteral("/用户模板"));
+}
+
+void CanvasExchangeCommands::saveTemplate(int type, bool ask)
+{
+    if (!Env().m_pDocument)
+        return;
+    if (ask && !m_askSavePath)
+        return;
+    // The question about a page without photos comes before the file is chosen.
+    PageTemplateWriter(m_canvas).Save(type, [this, ask] {
+        if (ask)
+            return m_askSavePath(QStringLiteral("mbk"), QStringLiteral("用户模板01.mbk"),
+                                 QStringLiteral("用户模板(*.mbk);;所有文件(*.*)"));
+        const QString path = PageTemplateWriter::AutomaticPath(UserTemplateFolder());
+        if (path.isEmpty())
+            platform::ShowMessage(QStringLiteral("系统文件创建失败，请检查系统目录后再试！"), platform::MB_ICONERROR);
+        return path;
+    });
+}
+
+void CanvasExchangeCommands::savePictureTemplate()
+{
+    if (!m_canvas.GetSelectedElement() || !m_askSavePath)
+        return;
+    const QString path = m_askSavePath(QStringLiteral("pmf"), QStringLiteral("图片模板01.pmf"),
+                                       QStringLiteral("图片模板(*.pmf);;所有文件(*.*)"));
+    if (!path.isEmpty())
+        PageTemplateWriter(m_canvas).SavePictureTemplate(path);
+}
+
+void CanvasExchangeCommands::exportSelection()
+{
+    ElementClipboard clipboard(m_canvas);
+    if (!clipboard.HasSelection() || !m_askSavePath)
+        return;
+    const QString path = m_askSavePath(QStringLiteral("png"), QString(),
+                                       QStringLiteral("图像文件(*.png *.jpg *.bmp *.tif *.pcx);;所有文件 (*.*)"));
+    if (path.isEmpty())
+        return;
+    // A folder's thumbnail cache is made again when a picture in it is
+    // written over.
+    if (QFileInfo::exists(path))
+        QFile::remove(QFileInfo(path).dir().filePath(QStringLiteral("albumthumb.db")));
+    if (!clipboard.SaveSelectionAsPicture(path))
+        platform::ShowMessage(QStringLiteral("文件存储错误!"), platform::MB_ICONERROR);
+}
