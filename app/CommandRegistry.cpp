@@ -1,4 +1,4 @@
-#include "shell/CommandRegistry.h"
+#include "app/CommandRegistry.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/CommandIds.h"
+#include "app/CommandIds.h"
 
 #include <QString>
 

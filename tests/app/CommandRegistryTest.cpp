@@ -1,7 +1,7 @@
-#include "shell/CommandRegistry.h"
-#include "shell/CommandRouter.h"
-#include "shell/CommandUpdateRules.h"
-#include "shell/RibbonDefinition.h"
+#include "app/CommandRegistry.h"
+#include "app/CommandRouter.h"
+#include "app/CommandUpdateRules.h"
+#include "app/RibbonDefinition.h"
 
 #include <set>
 #include <string>

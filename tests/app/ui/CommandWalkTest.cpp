@@ -1,5 +1,5 @@
 #include "tests/document/AlbumFixtures.h"
-#include "tests/shell/ProgramStart.h"
+#include "tests/app/ui/ProgramStart.h"
 
 #include "canvas/CanvasController.h"
 #include "canvas/ui/CCanvasView.h"
@@ -7,9 +7,9 @@
 #include "document/CModelArea.h"
 #include "elements/text/CArtfont.h"
 #include "platform/Gbk.h"
-#include "shell/CMainFrame.h"
-#include "shell/CommandActions.h"
-#include "shell/CommandRegistry.h"
+#include "app/ui/CMainFrame.h"
+#include "app/CommandActions.h"
+#include "app/CommandRegistry.h"
 
 #include <QAction>
 #include <QApplication>

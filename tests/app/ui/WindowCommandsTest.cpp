@@ -1,5 +1,5 @@
 #include "tests/document/AlbumFixtures.h"
-#include "tests/shell/ProgramStart.h"
+#include "tests/app/ui/ProgramStart.h"
 
 #include "canvas/CanvasController.h"
 #include "canvas/ui/CCanvasView.h"
@@ -7,11 +7,11 @@
 #include "elements/text/CArtfont.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
-#include "shell/CImageListView.h"
-#include "shell/CMainFrame.h"
-#include "shell/CommandActions.h"
-#include "shell/CommandIds.h"
-#include "shell/RibbonBar.h"
+#include "app/ui/CImageListView.h"
+#include "app/ui/CMainFrame.h"
+#include "app/CommandActions.h"
+#include "app/CommandIds.h"
+#include "app/ui/RibbonBar.h"
 
 #include <QAbstractButton>
 #include <QAction>
