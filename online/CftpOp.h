@@ -65,6 +65,24 @@ public:
     // send), 1 stopped, -1 when the attempts ran out.
     int UploadWithRetry(const std::string& remoteName, const QString& localPath, const std::string& remoteFolder,
                         bool startFresh);
+    // While it answers true the local file may still grow: a transfer then
+    // follows it and ends once it stopped growing and every byte went out.
+    using Growing = std::function<bool()>;
+    // Uploads the file under partName, a name of this run that no earlier
+    // run used, resuming only onto that part: 0 when the part has the local
+    // file's (final) size, 1 stopped, -1 when the attempts ran out.
+    int UploadPart(const std::string& partName, const QString& localPath, const std::string& remoteFolder,
+                   const Growing& growing = {});
+    // Renames the complete part (size bytes) to remoteName, replacing an
+    // older file: 0 when remoteName then has that size.
+    int RenameUploaded(const std::string& partName, const std::string& remoteName, int64_t size,
+                       const std::string& remoteFolder);
+    // UploadPart, then RenameUploaded.
+    int UploadAndRename(const std::string& remoteName, const std::string& partName, const QString& localPath,
+                        const std::string& remoteFolder);
+    int DeleteFile(const std::string& remoteName);
+    // RNFR and RNTO: 0 when the server renamed the file.
+    int RenameFile(const std::string& from, const std::string& to);
 
     std::string m_serverAddress; // dotted IPv4, optionally ":port"
     std::string m_user;
@@ -93,6 +111,9 @@ private:
     int receiveData(platform::TcpSocket& data, const std::function<bool(const char*, size_t)>& sink, bool progress,
                     int64_t* received);
     int receiveListing(const std::string& command, std::string& listing);
+    int sendFile(const std::string& remoteName, const QString& localPath, bool append, const Growing& growing);
+    int sendFileData(const QString& localPath, int64_t offset, const Growing& growing);
+    int enterFolder(const std::string& remoteFolder);
     void showProgress(bool upload);
     void pause() const;
 

@@ -21,6 +21,10 @@ FtpServer::FtpServer(Options options)
                           QString::fromLatin1(kPassword)};
     if (options.refusePassive)
         arguments << QStringLiteral("--no-pasv");
+    if (options.refuseFirstStore)
+        arguments << QStringLiteral("--refuse-first-stor");
+    if (options.dropAfterBytes > 0)
+        arguments << QStringLiteral("--drop-after") << QString::number(options.dropAfterBytes);
     m_server.Start(QStringLiteral("/usr/bin/python3"), arguments, port);
 }
 

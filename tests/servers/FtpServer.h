@@ -9,6 +9,8 @@ class FtpServer {
 public:
     struct Options {
         bool refusePassive = false;
+        bool refuseFirstStore = false; // the first STOR is answered 550
+        int dropAfterBytes = 0;        // both connections close once the first upload has this many
     };
     static constexpr char kUser[] = "album";
     static constexpr char kPassword[] = "s3cret-pass";
