@@ -85,7 +85,7 @@ TEST(CommandUpdateRulesTest, WebModeDisablesTheCommonGroupAndFormatCommandsOnly)
         EXPECT_FALSE(on(id, s)) << id;
     // Deletion, alignment and photo sizes keep their own rules; services stay.
     s.selectionCount = 3;
-    for (int id : {int(IDC_DELETEIMAGE), int(IDD_ALIGNLEFT), int(IDD_ALIGNCROSS), int(IDD_ADVICE), int(IDD_HOMEPAGE),
+    for (int id : {int(IDC_DELETEIMAGE), int(IDD_ALIGNLEFT), int(IDD_ALIGNCROSS), int(IDR_ORDERLIST), int(IDD_HOMEPAGE),
                    int(ID_CONTACTUS), int(IDC_VIEW15)})
         EXPECT_TRUE(on(id, s)) << id;
     UpdateSnapshot photo = selected(1);
