@@ -112,7 +112,10 @@ public:
     }
 
 private:
-    static constexpr int64_t kPixelBudget = 160LL * 1024 * 1024;
+    // A print-size page (50 MB of pixels and more) goes alone: its photos and
+    // encoding bands already use the free cores, and more pages at once only
+    // add memory (measured: faster and 217 MiB instead of 313 MiB at two).
+    static constexpr int64_t kPixelBudget = 64LL * 1024 * 1024;
 
     bool stopped() const { return m_stop || !m_progress.keepGoing || !m_progress.running; }
 
