@@ -16,6 +16,7 @@
 namespace {
 
 constexpr size_t kBlock = 256 * 1024;
+constexpr int kCancelPollMs = 100;
 constexpr size_t kMaxCommand = 4096;
 constexpr size_t kMaxListing = 16 * 1024 * 1024;
 
@@ -134,10 +135,15 @@ int CftpOp::ReadReply(std::string& reply, int expectedCode)
 
 int CftpOp::Connect(int slot)
 {
+    // Read into a copy: a worker never writes the shared record.
     CEnvParam& env = Env();
     if (env.m_systemInfo.server0Address.empty() && env.m_pOnlineServices)
-        env.m_systemInfo = env.m_pOnlineServices->ReadSystemInfo(kSystemInfoConfigurationRow);
-    const tagSYSTEMINFO& info = env.m_systemInfo;
+        return Connect(env.m_pOnlineServices->ReadSystemInfo(kSystemInfoConfigurationRow), slot);
+    return Connect(env.m_systemInfo, slot);
+}
+
+int CftpOp::Connect(const tagSYSTEMINFO& info, int slot)
+{
     if (info.server0Address.empty() && info.server1Address.empty())
         return -1;
     if (slot == 0) {
@@ -215,6 +221,29 @@ int CftpOp::Restart(int64_t offset)
 int CftpOp::PrintDirectory()
 {
     return command("PWD\r\n", 257);
+}
+
+int CftpOp::CurrentDirectory(std::string& folder)
+{
+    std::string reply;
+    const int result = command("PWD\r\n", 257, &reply);
+    if (result != 0)
+        return result;
+    const size_t open = reply.find('"');
+    if (open == std::string::npos)
+        return 1;
+    folder.clear();
+    for (size_t i = open + 1; i < reply.size(); ++i) {
+        if (reply[i] != '"') {
+            folder += reply[i];
+        } else if (i + 1 < reply.size() && reply[i + 1] == '"') {
+            folder += '"';
+            ++i;
+        } else {
+            return 0;
+        }
+    }
+    return 1;
 }
 
 int CftpOp::ChangeDirectory(const std::string& folder)
@@ -312,6 +341,15 @@ int CftpOp::receiveData(platform::TcpSocket& data, const std::function<bool(cons
     for (;;) {
         if (progress && (!m_progress.keepGoing || !m_progress.running))
             return 0;
+        // A stalled server must not hold up Cancel for a whole time-out.
+        if (progress) {
+            int waited = 0;
+            while (!data.WaitReadable(kCancelPollMs)) {
+                waited += kCancelPollMs;
+                if (!m_progress.keepGoing || !m_progress.running || waited >= m_timeoutMs)
+                    return 0;
+            }
+        }
         const long n = data.Receive(block.data(), block.size());
         if (n < 0)
             return 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/tagSYSTEMINFO.h"
 #include "online/ReplyReader.h"
 #include "platform/TcpSocket.h"
 
@@ -31,14 +32,19 @@ public:
     CftpOp& operator=(const CftpOp&) = delete;
 
     // Logs in to server slot 0 or 1 of the service's system information
-    // (read from the service first when the environment has none).
+    // (read from the service, into a copy, when the environment has none).
     int Connect(int slot);
+    // Logs in to server slot 0 or 1 of the given record (a worker's own copy).
+    int Connect(const tagSYSTEMINFO& servers, int slot);
     int ReadReply(std::string& reply, int expectedCode);
     int Quit();
     int TypeAscii();
     int TypeBinary();
     int Restart(int64_t offset);
     int PrintDirectory();
+    // The current folder of the login, from the PWD reply (257 "<folder>"),
+    // doubled quotes undone: 0 on success.
+    int CurrentDirectory(std::string& folder);
     int ChangeDirectory(const std::string& folder);
     int OpenPassiveDataConnection();
     int OpenActiveDataConnection();

@@ -232,6 +232,19 @@ long TcpSocket::Receive(char* buffer, size_t capacity)
     }
 }
 
+bool TcpSocket::WaitReadable(int timeoutMs) const
+{
+    if (m_fd < 0)
+        return false;
+    pollfd entry{m_fd, POLLIN, 0};
+    for (;;) {
+        const int n = ::poll(&entry, 1, timeoutMs);
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n > 0;
+    }
+}
+
 bool TcpSocket::SendAll(const char* data, size_t length)
 {
     if (m_fd < 0)

@@ -47,6 +47,9 @@ public:
     // Bytes received (at most capacity), 0 when the peer closed, -1 on a
     // failure or when the receive time-out passed.
     long Receive(char* buffer, size_t capacity);
+    // True when bytes (or the peer's close) can be received now or arrive
+    // within timeoutMs.
+    bool WaitReadable(int timeoutMs) const;
     // True when every byte went out (partial sends are repeated).
     bool SendAll(const char* data, size_t length);
     bool SendAll(const std::string& data) { return SendAll(data.data(), data.size()); }
