@@ -13,6 +13,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
+#include "tests/elements/text/MainViewRecorder.h"
 #include "tests/support/ScopedEnvPointer.h"
 
 #include <QApplication>
@@ -198,6 +199,7 @@ TEST_F(TemplateGallery, PreviewFetchesOnlyMissingPagesAndTurnsThem)
 
 TEST_F(TemplateGallery, ANetworkTemplateIsDownloadedInstalledAndOpened)
 {
+    velmora::test::MainViewRecorder view;
     CFolvexDoc doc;
     CTemplateAlbumDlg gallery(doc);
     gallery.m_albumTypeName = Gbk("经典相册");
@@ -212,6 +214,9 @@ TEST_F(TemplateGallery, ANetworkTemplateIsDownloadedInstalledAndOpened)
     EXPECT_EQ(doc.m_state, CFolvexDoc::StatePhotoList);
     EXPECT_EQ(doc.GetTitle(), QString::fromUtf8("无标题"));
     EXPECT_EQ(doc.GetAlbum()->m_albumName, Gbk("我的画册"));
+    // The page templates shown next are the template's own.
+    EXPECT_EQ(Env().m_pickedTemplate, Gbk("海滨"));
+    EXPECT_EQ(view.log, std::vector<std::string>{"1244 6"});
     const QString installed = userTemplates + QString::fromUtf8("/海滨");
     EXPECT_EQ(read(installed + "/sample.txt"), photoList());
     EXPECT_EQ(ReadTemplateInfo(installed + "/templateinfo.inf"),
