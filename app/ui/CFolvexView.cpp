@@ -342,6 +342,12 @@ void CFolvexView::PageBackgroundChanged()
         canvas->RenderPage(1, 1, 1, 1);
 }
 
+void CFolvexView::PostTemplatesOfSample()
+{
+    QMetaObject::invokeMethod(
+        this, [this] { OnTemplatesForPage(kTemplatesOfSample); }, Qt::QueuedConnection);
+}
+
 void CFolvexView::CanvasCommand(int id)
 {
     if (m_canvasReceiver)

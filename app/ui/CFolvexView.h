@@ -141,6 +141,7 @@ public:
     void ColorMenuClosed(int target, unsigned colorRef) override { OnPopupClosed(target, int(colorRef)); }
     // Message 1266: the page is drawn again and takes a pending background.
     void PageBackgroundChanged() override;
+    void PostTemplatesOfSample() override;
 
     // ViewCommandHost
     void CanvasCommand(int id) override;
