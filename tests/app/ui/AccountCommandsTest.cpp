@@ -1,5 +1,6 @@
 #include "MessageRecorder.h"
 #include "PostgresServer.h"
+#include "SilentListener.h"
 #include "SmtpServer.h"
 
 #include "app/CommandIds.h"
@@ -191,6 +192,23 @@ TEST_F(AccountCommands, ActivationAndModificationAreRefusedBeforeADialogOpens)
         EXPECT_EQ(messages.Messages(), QStringList{QString::fromUtf8(c.message)});
         EXPECT_FALSE(QApplication::activeModalWidget());
     }
+}
+
+// The commands come back at once while a silent service is asked.
+TEST_F(AccountCommands, ASilentServiceHoldsNoCommand)
+{
+    velmora::test::SilentListener silent;
+    ASSERT_TRUE(silent.IsListening());
+    DatabaseSettings::StoreConnectionText(silent.ConnectionText());
+    Env().m_accountId = "zhang@example.com";
+    for (int id : {IDD_ACTIVATEUSER, IDD_MODIFYCOUNT}) {
+        EXPECT_TRUE(command(id));
+        EXPECT_FALSE(QApplication::activeModalWidget()) << id;
+    }
+    EXPECT_GT(ServiceWorker::DetachedCount(), 0) << "the questions are still on their way";
+    silent.Close(); // they fail now; the service's failure is told, no dialog opens
+    EXPECT_TRUE(QTest::qWaitFor([] { return ServiceWorker::DetachedCount() == 0; }, 20000));
+    EXPECT_FALSE(QApplication::activeModalWidget());
 }
 
 TEST_F(AccountCommands, WithoutAServiceTheCommandsSaySo)
