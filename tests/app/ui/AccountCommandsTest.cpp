@@ -26,6 +26,7 @@
 #include "platform/SettingsStore.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -152,6 +153,9 @@ TEST_F(AccountCommands, ANewUserRegistersActivatesLogsInChangesThePasswordAndWri
     Env().m_accountPassword.clear();
     ASSERT_EQ(Env().LoadSettingsFile(), 1);
     EXPECT_EQ(Env().m_accountPassword, "Second2") << "the remembered password was saved";
+    QFile saved(CEnvParam::SettingsFilePath());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(saved.readAll().contains("Second2")) << "sealed, not in the clear";
 
     whenModal<CAdviceDlg>([](CAdviceDlg* dialog) {
         waitIdle(dialog);
