@@ -220,7 +220,7 @@ public:
     // Command 114: the pane lists the album's pages.
     void OnShowAlbumPages();
     // The album page list: every slot's preview or page, the current one selected.
-    void FillAlbumPageList();
+    void FillAlbumPageList() override;
     // Message 1235: the pane shows what changed (0 always, 1 the photo
     // list's use marks, 2 the page templates).
     void OnListRefresh(int what);
@@ -252,6 +252,8 @@ public:
 signals:
     // Message 1130 reached the view (the frame switches its tab, syncs combos).
     void selectionKindChanged(int kind);
+    // The canvas reported an edit or a selection (message 1125): command states may change.
+    void statesChanged();
     // Message 1265: the popups of the format controls drop their pointers.
     void popupClosed(int wParam, int lParam);
     // The page count as the view paints it (the frame's page-count combo).
@@ -278,6 +280,8 @@ private:
     void drawCategoryTabs(QPainter& p);
     void refreshInterfaceColour();
     void showCombineOrBreak();
+    // Elements in the canvas's multiple selection (the selected one at least).
+    int selectedCount() const;
     void installDocumentCommands();
     void installPagePreviews();
     // The format toolbar and the format dialogs the main view runs.
