@@ -46,8 +46,11 @@ const std::map<int, const char*> kDisabledWithoutTheirState = {
     {ID_DELIMAGEBOUNDARY, "a photo with an outline or a filled style"},
     {ID_DELSHADOW, "an element with a shadow"},
     {IDC_PHOTOZOOMIN, "a photo showing a part of its picture"},
-    {IDC_PHOTOZOOMOUT, "a photo showing a part of its picture"},
-    {IDC_FONTSHAPE, "a text fitted to an outline"},
+    // Walked after 调整 has turned fitting on.
+    {IDC_PHOTOCLIPSWITCH, "a photo with an outline, or a text not fitted to an outline"},
+    {IDC_TEXTALIGNMENT_TOP, "a text not fitted to an outline"},
+    {IDC_TEXTALIGNMENT_MID, "a text not fitted to an outline"},
+    {IDC_TEXTALIGNMENT_BOTTOM, "a text not fitted to an outline"},
     {IDC_FONT_VERT_DIRECTSHOW, "a vertical text"},
     {IDD_FILLMODEALTERNATE, "a selection of shapes"},
     {IDD_FILLMODEOUTLINE, "a selection of shapes"},
