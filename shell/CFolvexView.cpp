@@ -15,6 +15,7 @@
 #include "platform/Messages.h"
 #include "platform/SettingsStore.h"
 #include "shell/CAboutDlg.h"
+#include "shell/AlbumOutputCommands.h"
 #include "shell/CAlbumPrev.h"
 #include "shell/CBmpButtonST.h"
 #include "shell/CImageListView.h"

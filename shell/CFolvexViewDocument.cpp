@@ -9,7 +9,9 @@
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
 #include "platform/Gbk.h"
+#include "shell/AlbumOutputCommands.h"
 #include "shell/CImageListView.h"
+#include "shell/CommandIds.h"
 #include "shell/CMainFrame.h"
 #include "shell/PageTemplateDrop.h"
 #include "shell/CTitleStatic.h"
@@ -85,6 +87,9 @@ void CFolvexView::installDocumentCommands()
     SetCommandHandler(124, [this] { m_documentCommands->OnSaveAlbum(); });
     SetCommandHandler(126, [this] { m_documentCommands->OnSaveAlbumAs(); });
     SetCommandHandler(32773, [this] { m_documentCommands->OnAlbumProperties(); });
+    m_albumOutput = std::make_unique<AlbumOutputCommands>(*this);
+    SetCommandHandler(IDR_TOVIEWERFILE, [this] { m_albumOutput->OnToViewerFile(); });
+    SetCommandHandler(IDR_IMPORTVIEWERFILE, [this] { m_albumOutput->OnImportViewerFile(); });
     for (int id : {175, 35143})
         on(id, &CFolvexView::OnAlbumInfo);
     on(33104, &CFolvexView::OnEditAlbumTypes);
