@@ -99,10 +99,10 @@ AlbumExport::Result writeViewerFile(const AlbumPageSnapshot& pages, const AlbumE
                                     const AlbumExport::Assets& assets, platform::ProgressState& progress,
                                     const std::atomic<bool>& keepGoing)
 {
-    const int slots = pages.SlotCount();
+    const int slotCount = pages.SlotCount();
     const bool single = pages.SinglePage();
     ViewerTrailer trailer = AlbumExport::TrailerFor(pages, o);
-    const int64_t n = single ? slots : 2 * int64_t(slots);
+    const int64_t n = single ? slotCount : 2 * int64_t(slotCount);
 
     QSaveFile file(o.outputPath);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -186,11 +186,11 @@ AlbumExport::Result writeViewerFile(const AlbumPageSnapshot& pages, const AlbumE
         } else {
             ok = writeEntry(s.left) && writeEntry(s.right);
         }
-        progress.SetPosition(int((int64_t(slot) + 1) * 200 / slots));
+        progress.SetPosition(int((int64_t(slot) + 1) * 200 / slotCount));
         return ok;
     };
     const QSize largest = pictureSize(pages, 0, o);
-    const bool complete = ProduceInOrder<EncodedSlot>(slots, PagesInFlight(imageBytes(largest) * 2, cores()),
+    const bool complete = ProduceInOrder<EncodedSlot>(slotCount, PagesInFlight(imageBytes(largest) * 2, cores()),
                                                       produce, consume, keepGoing);
     if (!complete) {
         if (pageFailed) {
@@ -203,7 +203,7 @@ AlbumExport::Result writeViewerFile(const AlbumPageSnapshot& pages, const AlbumE
         }
         return failed();
     }
-    if (!single && slots > 0 && !writeEntry(backCover))
+    if (!single && slotCount > 0 && !writeEntry(backCover))
         return failed();
     if (sum > kLargestFile) {
         tooLarge = true;
@@ -231,7 +231,7 @@ AlbumExport::Result writeViewerFile(const AlbumPageSnapshot& pages, const AlbumE
 AlbumExport::Result writePictures(const AlbumPageSnapshot& pages, const AlbumExport::Options& o,
                                   platform::ProgressState& progress, const std::atomic<bool>& keepGoing)
 {
-    const int slots = pages.SlotCount();
+    const int slotCount = pages.SlotCount();
     const CAlbumData& a = pages.Album();
     const bool albumDpi = o.resolutionIndex == 0;
     const float dpiX = albumDpi ? a.m_resolutionX : 96.0f, dpiY = albumDpi ? a.m_resolutionY : 96.0f;
@@ -261,11 +261,11 @@ AlbumExport::Result writePictures(const AlbumPageSnapshot& pages, const AlbumExp
             tellFileError(file, path);
             return false;
         }
-        progress.SetPosition(int((int64_t(slot) + 1) * 200 / slots));
+        progress.SetPosition(int((int64_t(slot) + 1) * 200 / slotCount));
         return true;
     };
     const bool complete = ProduceInOrder<std::optional<QByteArray>>(
-        slots, PagesInFlight(imageBytes(pictureSize(pages, 0, o)), cores()), produce, consume, keepGoing);
+        slotCount, PagesInFlight(imageBytes(pictureSize(pages, 0, o)), cores()), produce, consume, keepGoing);
     if (complete)
         return AlbumExport::Result::Written;
     return failed ? AlbumExport::Result::Failed : AlbumExport::Result::Cancelled;
