@@ -10,6 +10,7 @@
 #include "platform/ProgressState.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
