@@ -5,7 +5,7 @@
 //   viewerbackgrounds <output folder>
 #include <QColor>
 #include <QDir>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QImage>
 
 #include <algorithm>
@@ -69,7 +69,7 @@ template <class F> QImage draw(F&& colour)
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: viewerbackgrounds <output folder>\n");
         return 2;

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -179,7 +180,11 @@ TEST(ViewerAlbum, OpensByTheSumRuleAndThePassword)
     EXPECT_EQ(album.Picture(1, QSize(200, 250)).size(), QSize(200, 250));
     EXPECT_FALSE(album.Background(2).isNull());
 
-    const QString locked = WriteTemp(dir, QStringLiteral("b"), AlbumFile("FRONT", Pages(2), "密"));
+    // The trailer holds the password as GBK.
+    QStringEncoder gbk("GBK");
+    const QByteArray stored = gbk(QStringLiteral("密"));
+    const QString locked =
+        WriteTemp(dir, QStringLiteral("b"), AlbumFile("FRONT", Pages(2), std::string(stored.constData(), size_t(stored.size()))));
     const struct {
         std::optional<QString> typed;
         ViewerAlbum::Opened result;
@@ -330,6 +335,8 @@ TEST(ViewerProgram, ShowsItsOwnAlbumAndRefusesAForeignFile)
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
