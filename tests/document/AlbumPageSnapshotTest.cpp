@@ -22,7 +22,7 @@ void MakeSpreadAlbum(CFolvexDoc& doc)
     album.m_binding = 2;
     album.m_pageWidth = 100.0f;
     album.m_pageHeight = 150.0f;
-    album.m_resolutionX = album.m_resolutionY = 25.4f; // one pixel a millimetre
+    album.m_resolutionX = album.m_resolutionY = 127.0f; // five pixels a millimetre
     album.m_pageCount = 4;
     album.ResetPages();
     for (int slot = 0; slot < album.GetSlotCount(); ++slot) {
@@ -57,12 +57,12 @@ TEST(AlbumPageSnapshot, RendersEachSlotLaidOutAsTheCanvasLaysItOut)
     ASSERT_EQ(snapshot.SlotCount(), 4);
 
     // The cover spread: two pages, the spine and two widenings of 16 mm.
-    EXPECT_EQ(snapshot.AlbumPixelSize(0), QSize(2 * 100 + 10 + 32, 150 + 32));
-    EXPECT_EQ(snapshot.AlbumPixelSize(1), QSize(200, 150));
+    EXPECT_EQ(snapshot.AlbumPixelSize(0), QSize(5 * (2 * 100 + 10 + 32), 5 * (150 + 32)));
+    EXPECT_EQ(snapshot.AlbumPixelSize(1), QSize(1000, 750));
     const QImage cover = snapshot.RenderSlot(0);
-    ASSERT_EQ(cover.size(), QSize(242, 182));
-    EXPECT_TRUE(IsRed(cover.pixelColor(20, 90)));
-    EXPECT_TRUE(IsRed(cover.pixelColor(220, 90)));
+    ASSERT_EQ(cover.size(), QSize(1210, 910));
+    EXPECT_TRUE(IsRed(cover.pixelColor(100, 450)));
+    EXPECT_TRUE(IsRed(cover.pixelColor(1100, 450)));
 
     // The first inner spread of a bound album holds only its right page, the
     // last only its left page.
@@ -159,15 +159,17 @@ TEST(ProduceInOrder, HoldsNoMoreThanInFlightItemsAndStopsWhenTold)
             },
             keepGoing);
         EXPECT_EQ(complete, c.complete) << c.count << " " << c.refuseAt << " " << c.cancelAt;
-        if (c.cancelAt >= 0)
+        if (c.cancelAt >= 0) {
             EXPECT_LE(int(order.size()), c.consumed);
-        else
+        } else {
             EXPECT_EQ(int(order.size()), c.consumed) << c.refuseAt;
+        }
         for (int i = 0; i < int(order.size()); ++i)
             EXPECT_EQ(order[size_t(i)], i);
         EXPECT_LE(mostAlive, c.inFlight);
-        if (c.refuseAt >= 0)
+        if (c.refuseAt >= 0) {
             EXPECT_LE(produced, c.refuseAt + 1 + c.inFlight);
+        }
     }
 }
 

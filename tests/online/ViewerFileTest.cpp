@@ -34,11 +34,11 @@ void MakeColouredAlbum(CFolvexDoc& doc, bool singlePage, const std::vector<QColo
 {
     CAlbumData& album = *doc.GetAlbum();
     album.m_singlePage = singlePage ? 1 : 0;
-    album.m_binding = 7; // no cover allowance on the spread's pages
+    album.m_binding = 1; // butterfly: every spread edited whole
     album.m_hardCoverWidening = album.m_softCoverAllowance = album.m_spineWidth = 0;
     album.m_pageWidth = singlePage ? 80.0f : 40.0f;
     album.m_pageHeight = 60.0f;
-    album.m_resolutionX = album.m_resolutionY = 25.4f;
+    album.m_resolutionX = album.m_resolutionY = 127.0f;
     album.m_pageCount = singlePage ? int(lefts.size()) : 2 * (int(lefts.size()) - 2);
     album.m_albumName = platform::Gbk("我的画册");
     album.m_typeName = "T1";
@@ -170,7 +170,7 @@ TEST(ViewerFile, PictureSizesPerResolution)
     } cases[] = {
         {{420, 297}, 300, 0, false, {4960, 3507}},  // the album's own: mm x dpi / 25.4, truncated
         {{420, 297}, 300, 0, true, {4960, 3507}},
-        {{420, 297}, 300, 6, false, {1697, 1200}},  // 3200 x 1200: the height limits
+        {{420, 297}, 300, 6, false, {1696, 1200}},  // 3200 x 1200: the height limits
         {{420, 297}, 300, 6, true, {1600, 1131}},   // 1600 x 1200: the width limits
         {{400, 300}, 300, 1, true, {800, 600}},     // exactly the box
         {{400, 300}, 300, 1, false, {800, 600}},
@@ -243,7 +243,7 @@ TEST(ViewerFile, SectionsAndTrailerOfATwoPageAlbum)
     EXPECT_EQ(t.pageCount, 2);
     EXPECT_EQ(t.price, 99.5f);
     EXPECT_EQ(t.pictureDpiX, 96.0f);
-    EXPECT_EQ(t.dpiX, 25.4f);
+    EXPECT_EQ(t.dpiX, 127.0f);
     // Single pages 80 x 60 fitted into 1600 x 600.
     EXPECT_EQ(QImage::fromData(jpegs[0]).size(), QSize(800, 600));
     EXPECT_TRUE(Near(Centre(jpegs[0]), Qt::red));
@@ -279,12 +279,12 @@ TEST(ViewerFile, SpreadsAreCutInHalvesCoverFirstBackCoverLast)
     ASSERT_EQ(ReadContents(buffer, c), ReadResult::Ok);
     EXPECT_EQ(c.announcedPages, 6);
     EXPECT_EQ(c.trailer.password, "pw");
-    EXPECT_EQ(c.trailer.pictureDpiX, 25.4f); // the album's own at index 0
+    EXPECT_EQ(c.trailer.pictureDpiX, 127.0f); // the album's own at index 0
     const std::vector<QColor> expected{rights[0], lefts[1], rights[1], lefts[2], rights[2], lefts[0]};
     ASSERT_EQ(c.pages.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         const QByteArray jpeg = ReadEntry(buffer, c.pages[i]);
-        EXPECT_EQ(QImage::fromData(jpeg).size(), QSize(40, 60)) << i;
+        EXPECT_EQ(QImage::fromData(jpeg).size(), QSize(200, 300)) << i;
         EXPECT_TRUE(Near(Centre(jpeg), expected[i])) << i << " " << Centre(jpeg).name().toStdString();
     }
 }

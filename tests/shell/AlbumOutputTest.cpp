@@ -7,6 +7,7 @@
 #include "elements/shapes/CBlockImage.h"
 #include "elements/shapes/CBlockRImage.h"
 #include "library/CombinedPictureFile.h"
+#include "online/ElementSave.h"
 #include "online/ViewerFileFormat.h"
 #include "online/ui/CExportAlbum.h"
 #include "online/ui/CWriteViewer.h"
@@ -113,7 +114,7 @@ TEST_F(AlbumOutput, ExportedSelfViewingAlbumShowsInTheViewerAndImportsBack)
 {
     putPhoto(Qt::red);
     const QString path = dir.filePath(QStringLiteral("相册"));
-    const int slots = doc->GetAlbum()->GetSlotCount();
+    const int slotCount = doc->GetAlbum()->GetSlotCount();
     {
         ModalAnswers answers({ExportOptions(1), ChooseFile(path)});
         frame->OnCommand(IDR_TOVIEWERFILE);
@@ -125,7 +126,7 @@ TEST_F(AlbumOutput, ExportedSelfViewingAlbumShowsInTheViewerAndImportsBack)
     EXPECT_EQ(file.peek(4), QByteArray("\x7f" "ELF"));
     viewer_file::Contents contents;
     ASSERT_EQ(viewer_file::ReadContents(file, contents), viewer_file::ReadResult::Ok);
-    EXPECT_EQ(int(contents.pages.size()), 2 * slots);
+    EXPECT_EQ(int(contents.pages.size()), 2 * slotCount);
     EXPECT_EQ(contents.backgrounds.size(), 3u);
     EXPECT_EQ(contents.trailer.pageCount, doc->GetAlbum()->m_pageCount);
     EXPECT_EQ(contents.trailer.pictureDpiX, 96.0f);
@@ -165,7 +166,7 @@ TEST_F(AlbumOutput, ExportedSelfViewingAlbumShowsInTheViewerAndImportsBack)
     ASSERT_EQ(messages.Messages().size(), 2) << messages.Messages().join('|').toStdString();
     EXPECT_EQ(messages.Messages()[1], QStringLiteral("画册的图像分辨率过低,是否拉伸图像(Y/N)?"));
     const CAlbumData& album = *doc->GetAlbum();
-    EXPECT_EQ(album.GetSlotCount(), slots);
+    EXPECT_EQ(album.GetSlotCount(), slotCount);
     EXPECT_EQ(album.m_basePrice, price);
     EXPECT_EQ(album.m_resolutionX, contents.trailer.dpiX);
     EXPECT_EQ(album.m_singlePage, 0);
@@ -217,7 +218,7 @@ TEST_F(AlbumOutput, ExportOptionsEnableTheirControlsByMode)
 TEST_F(AlbumOutput, PicturePagesAskBeforeWritingOverEarlierOnes)
 {
     putPhoto(Qt::blue);
-    const int slots = doc->GetAlbum()->GetSlotCount();
+    const int slotCount = doc->GetAlbum()->GetSlotCount();
     doctest::WriteFile(dir.filePath(QStringLiteral("page1.jpg")), "earlier");
     auto pictureMode = [this](QWidget* w) {
         auto* options = qobject_cast<CExportAlbum*>(w);
@@ -243,7 +244,7 @@ TEST_F(AlbumOutput, PicturePagesAskBeforeWritingOverEarlierOnes)
         ModalAnswers answers({pictureMode});
         frame->OnCommand(IDR_TOVIEWERFILE);
     }
-    for (int i = 0; i < slots; ++i)
+    for (int i = 0; i < slotCount; ++i)
         EXPECT_FALSE(QImage(dir.filePath(QStringLiteral("page%1.jpg").arg(i))).isNull()) << i;
     const QImage spread(dir.filePath(QStringLiteral("page1.jpg")));
     EXPECT_TRUE(spread.width() == 800 || spread.height() == 600);
