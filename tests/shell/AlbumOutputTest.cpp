@@ -202,7 +202,7 @@ TEST_F(AlbumOutput, ExportOptionsEnableTheirControlsByMode)
     EXPECT_TRUE(options.m_passwordEdit->isEnabled());
     QTest::keyClicks(options.m_passwordEdit, QString(45, QLatin1Char('k')));
     EXPECT_EQ(options.m_passwordEdit->text().size(), 39); // what the trailer holds
-    QTest::mouseClick(options.m_pictureModeBox, Qt::LeftButton);
+    options.m_pictureModeBox->click();
     EXPECT_FALSE(options.m_setPassword->isEnabled());
     EXPECT_FALSE(options.m_passwordEdit->isEnabled());
     EXPECT_TRUE(options.m_browse->isEnabled());
@@ -210,7 +210,7 @@ TEST_F(AlbumOutput, ExportOptionsEnableTheirControlsByMode)
     options.m_browseFolder = [this](const QString&) { return dir.path(); };
     QTest::mouseClick(options.m_browse, Qt::LeftButton);
     EXPECT_EQ(options.Folder(), dir.path());
-    QTest::mouseClick(options.m_pictureModeBox, Qt::LeftButton);
+    options.m_pictureModeBox->click();
     QTest::mouseClick(options.m_setPassword, Qt::LeftButton);
     EXPECT_TRUE(options.m_passwordEdit->text().isEmpty()); // turning it off empties it
 }
@@ -225,7 +225,7 @@ TEST_F(AlbumOutput, PicturePagesAskBeforeWritingOverEarlierOnes)
         if (!options)
             return false;
         options->m_resolutionBox->setCurrentIndex(1);
-        QTest::mouseClick(options->m_pictureModeBox, Qt::LeftButton);
+        options->m_pictureModeBox->click();
         options->m_folderEdit->setText(dir.path());
         QTest::mouseClick(options->m_ok, Qt::LeftButton);
         return true;
