@@ -5,4 +5,4 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target Velmora
-exec ./build/default/shell/Velmora "$@"
+exec ./build/default/Velmora "$@"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/CRendImage.h"
-#include "elements/outlines/GeometryHelpers.h"
+#include "geometry/GeometryHelpers.h"
 #include "platform/Serializable.h"
 
 #include <memory>

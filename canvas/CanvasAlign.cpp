@@ -6,7 +6,7 @@
 #include "document/CAlbumData.h"
 #include "document/CEnvParam.h"
 #include "document/CRendImage.h"
-#include "elements/outlines/GeometryHelpers.h"
+#include "geometry/GeometryHelpers.h"
 
 #include <algorithm>
 #include <array>

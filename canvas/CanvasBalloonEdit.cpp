@@ -8,9 +8,9 @@
 #include "document/CFontstyle.h"
 #include "elements/composite/CCartoonImage.h"
 #include "elements/composite/CartoonCommands.h"
-#include "elements/outlines/CFontElement.h"
-#include "elements/outlines/CreateShapeElement.h"
-#include "elements/outlines/GeometryHelpers.h"
+#include "geometry/CFontElement.h"
+#include "geometry/CreateShapeElement.h"
+#include "geometry/GeometryHelpers.h"
 
 #include <cmath>
 #include <stdexcept>

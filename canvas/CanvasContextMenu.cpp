@@ -8,8 +8,8 @@
 #include "document/CRendImage.h"
 #include "elements/composite/CCartoonImage.h"
 #include "elements/composite/CartoonCommands.h"
-#include "elements/outlines/CBSpline.h"
-#include "elements/outlines/CPolyShape.h"
+#include "geometry/CBSpline.h"
+#include "geometry/CPolyShape.h"
 #include "elements/shapes/CShapeImage.h"
 #include "elements/text/CArtfont.h"
 

@@ -6,8 +6,8 @@
 #include "document/CEnvParam.h"
 #include "document/CRendImage.h"
 #include "document/CalendarCellSource.h"
-#include "elements/outlines/CBSpline.h"
-#include "elements/outlines/CPolyShape.h"
+#include "geometry/CBSpline.h"
+#include "geometry/CPolyShape.h"
 #include "elements/shapes/CShapeImage.h"
 #include "elements/text/CArtfont.h"
 

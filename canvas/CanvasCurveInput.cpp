@@ -7,10 +7,10 @@
 #include "canvas/CanvasHost.h"
 #include "document/CEnvParam.h"
 #include "document/CRendImage.h"
-#include "elements/outlines/CBSpline.h"
-#include "elements/outlines/CPolyShape.h"
-#include "elements/outlines/CreateShapeElement.h"
-#include "elements/outlines/GeometryHelpers.h"
+#include "geometry/CBSpline.h"
+#include "geometry/CPolyShape.h"
+#include "geometry/CreateShapeElement.h"
+#include "geometry/GeometryHelpers.h"
 #include "elements/shapes/CShapeImage.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include "document/CModelArea.h"
 #include "document/CRendImage.h"
 #include "document/PageRenderer.h"
-#include "elements/outlines/CFontElement.h"
+#include "geometry/CFontElement.h"
 #include "elements/text/CArtfont.h"
 #include "platform/Gbk.h"
 

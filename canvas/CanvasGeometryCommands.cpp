@@ -6,7 +6,7 @@
 #include "document/CModelArea.h"
 #include "document/CRendImage.h"
 #include "document/RectFitting.h"
-#include "elements/outlines/GeometryHelpers.h"
+#include "geometry/GeometryHelpers.h"
 #include "elements/shapes/CBlockImage.h"
 #include "elements/shapes/CBlockRImage.h"
 #include "elements/shapes/CShapeBlock.h"

@@ -7,7 +7,7 @@
 #include "document/CModelArea.h"
 #include "document/CRendImage.h"
 #include "elements/composite/CCartoonImage.h"
-#include "elements/outlines/GeometryHelpers.h"
+#include "geometry/GeometryHelpers.h"
 #include "elements/text/CArtfont.h"
 
 #include <QPolygon>

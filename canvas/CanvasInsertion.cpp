@@ -9,7 +9,7 @@
 #include "document/CEnvParam.h"
 #include "document/CRendImage.h"
 #include "document/InsertableElement.h"
-#include "elements/outlines/CreateShapeElement.h"
+#include "geometry/CreateShapeElement.h"
 #include "elements/shapes/CShapeImage.h"
 #include "elements/shapes/ElementKindFactory.h"
 #include "elements/text/CArtfont.h"

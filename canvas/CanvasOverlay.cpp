@@ -9,11 +9,11 @@
 #include "document/CModelArea.h"
 #include "document/CRendImage.h"
 #include "document/CurrentWorkingStorage.h"
-#include "elements/outlines/CBSpline.h"
-#include "elements/outlines/CFontPolyline.h"
-#include "elements/outlines/CPolyShape.h"
-#include "elements/outlines/GeometryHelpers.h"
-#include "elements/outlines/PathBuilder.h"
+#include "geometry/CBSpline.h"
+#include "geometry/CFontPolyline.h"
+#include "geometry/CPolyShape.h"
+#include "geometry/GeometryHelpers.h"
+#include "geometry/PathBuilder.h"
 #include "elements/text/CArtfont.h"
 
 #include <QPainter>

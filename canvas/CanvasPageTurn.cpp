@@ -5,7 +5,7 @@
 #include "canvas/CanvasController.h"
 
 #include "canvas/CanvasClock.h"
-#include "canvas/PageTurn.h"
+#include "geometry/PageTurn.h"
 #include "document/AlbumDrawing.h"
 #include "document/CEnvParam.h"
 #include "document/CurrentWorkingStorage.h"

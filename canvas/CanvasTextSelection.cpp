@@ -9,7 +9,7 @@
 #include "document/CRendImage.h"
 #include "document/CalendarCellSource.h"
 #include "elements/composite/CCartoonImage.h"
-#include "elements/outlines/GeometryHelpers.h"
+#include "geometry/GeometryHelpers.h"
 #include "elements/text/CArtfont.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "document/CFontstyle.h"
 #include "document/CRendImage.h"
-#include "elements/outlines/CFontElement.h"
+#include "geometry/CFontElement.h"
 
 #include <memory>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "document/CAlbumData.h"
 #include "document/CAlbumParam.h"
 #include "document/CEnvParam.h"
-#include "document/HatchPatterns.h"
+#include "imaging/HatchPatterns.h"
 #include "document/RectFitting.h"
 #include "platform/NamedStorage.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "elements/outlines/GeometryHelpers.h"
+#include "geometry/GeometryHelpers.h"
 
 #include <cstdint>
 

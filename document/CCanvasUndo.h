@@ -2,7 +2,7 @@
 
 #include "document/CFontstyle.h"
 #include "document/CResImage.h"
-#include "elements/outlines/GeometryHelpers.h"
+#include "geometry/GeometryHelpers.h"
 #include "platform/Serializable.h"
 
 #include <QImage>

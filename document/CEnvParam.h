@@ -1,13 +1,13 @@
 #pragma once
 
 #include "document/CalendarParam.h"
-#include "document/ColorHelpers.h"
-#include "document/GradientPreset.h"
+#include "imaging/ColorHelpers.h"
+#include "imaging/GradientPreset.h"
 #include "document/StyleChangeFlags.h"
 #include "document/tagALBUMTYPE.h"
 #include "document/tagRESPARAM.h"
 #include "document/tagSYSTEMINFO.h"
-#include "elements/outlines/GeometryHelpers.h"
+#include "geometry/GeometryHelpers.h"
 #include "platform/ProgressState.h"
 #include "platform/Serializable.h"
 

@@ -2,7 +2,7 @@
 // values under the settings key.
 #include "document/CEnvParam.h"
 
-#include "document/DecodedPictureCache.h"
+#include "imaging/DecodedPictureCache.h"
 #include "document/DocumentSettingsSource.h"
 #include "platform/AppPaths.h"
 #include "platform/Archive.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/CResImage.h"
-#include "document/ColorHelpers.h"
+#include "imaging/ColorHelpers.h"
 #include "document/GlyphOutline.h"
 #include "document/StyleChangeFlags.h"
 #include "platform/Serializable.h"

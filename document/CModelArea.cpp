@@ -1,7 +1,7 @@
 #include "document/CModelArea.h"
 
 #include "document/CFontstyle.h"
-#include "elements/outlines/CFontElement.h"
+#include "geometry/CFontElement.h"
 #include "platform/Archive.h"
 #include "platform/RecordErrors.h"
 

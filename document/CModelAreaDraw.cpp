@@ -1,4 +1,4 @@
-#include "document/BitmapEffects.h"
+#include "imaging/BitmapEffects.h"
 #include "document/CEnvParam.h"
 #include "document/CFontstyle.h"
 #include "document/CModelArea.h"
@@ -7,9 +7,9 @@
 #include "document/ImageLoader.h"
 #include "document/RectFitting.h"
 #include "document/ShadowUnit.h"
-#include "elements/outlines/CFontElement.h"
-#include "elements/outlines/GeometryHelpers.h"
-#include "elements/outlines/PathBuilder.h"
+#include "geometry/CFontElement.h"
+#include "geometry/GeometryHelpers.h"
+#include "geometry/PathBuilder.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -12,7 +12,7 @@
 #include "document/StorageBlobs.h"
 #include "document/StorageNameHelpers.h"
 #include "document/TimeStampedName.h"
-#include "elements/outlines/CFontElement.h"
+#include "geometry/CFontElement.h"
 #include "platform/Archive.h"
 #include "platform/RecordErrors.h"
 #include "platform/Messages.h"

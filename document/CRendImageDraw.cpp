@@ -2,10 +2,10 @@
 // hit region and the rotated-frame geometry, and the full source photo.
 #include "document/CRendImage.h"
 
-#include "document/BitmapEffects.h"
+#include "imaging/BitmapEffects.h"
 #include "document/CEnvParam.h"
-#include "document/StretchedDrawing.h"
-#include "elements/outlines/GeometryHelpers.h"
+#include "imaging/StretchedDrawing.h"
+#include "geometry/GeometryHelpers.h"
 
 #include <QPainter>
 #include <QPolygon>

@@ -2,12 +2,12 @@
 // node moves and paths entered point by point.
 #include "document/CRendImage.h"
 
-#include "elements/outlines/ArtShapePreset.h"
-#include "elements/outlines/CBSpline.h"
-#include "elements/outlines/CFontPolyline.h"
-#include "elements/outlines/CPolyShape.h"
-#include "elements/outlines/CreateShapeElement.h"
-#include "elements/outlines/GeometryHelpers.h"
+#include "geometry/ArtShapePreset.h"
+#include "geometry/CBSpline.h"
+#include "geometry/CFontPolyline.h"
+#include "geometry/CPolyShape.h"
+#include "geometry/CreateShapeElement.h"
+#include "geometry/GeometryHelpers.h"
 #include "platform/Messages.h"
 
 #include <QPainter>

@@ -1,19 +1,19 @@
 // CRendImage: rendering a photo element into its cached picture.
 #include "document/CRendImage.h"
 
-#include "document/BitmapEffects.h"
+#include "imaging/BitmapEffects.h"
 #include "document/CEnvParam.h"
 #include "document/CFontstyle.h"
 #include "document/CurrentWorkingStorage.h"
-#include "document/DecodedPictureCache.h"
+#include "imaging/DecodedPictureCache.h"
 #include "document/ImageLoader.h"
 #include "document/PhotoFailureNotice.h"
-#include "document/PictureBufferPool.h"
+#include "imaging/PictureBufferPool.h"
 #include "document/RectFitting.h"
 #include "document/ShadowUnit.h"
-#include "document/SmoothStretch.h"
-#include "document/StretchedDrawing.h"
-#include "elements/outlines/GeometryHelpers.h"
+#include "imaging/SmoothStretch.h"
+#include "imaging/StretchedDrawing.h"
+#include "geometry/GeometryHelpers.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/ImageSourceKind.h"
 #include "platform/Archive.h"
 #include "platform/Serializable.h"
 
@@ -10,14 +11,6 @@
 #include <vector>
 
 struct tagRESPARAM;
-
-// Where the picture of a reference lives.
-enum ImageSourceKind : int32_t {
-    kImageFromFile = 1,       // a file path (library pictures relative to the program folder)
-    kImageFromStorage = 2,    // a stream of the document's working storage
-    kImageFromResource = 3,   // a bitmap resource of the program
-    kImageBuiltInTexture = 4, // a built-in texture of "texture.pak"
-};
 
 // A reference to one picture that an element, a template slot or a style
 // uses: a mask, a frame, a texture, a background.

@@ -1,42 +1,17 @@
 #pragma once
 
-#include <QByteArray>
+#include "imaging/PictureDecoding.h"
+
 #include <QImage>
-#include <QSize>
 #include <QString>
 
 #include <string>
 
 class CResImage;
-class QIODevice;
 
 namespace platform {
 class NamedStorage;
 }
-
-// Decoding of the pictures that references and photos name. Pictures are
-// decoded as stored (no EXIF turn: the element's orientation code does that).
-// A null image stands for "no picture": nothing opened or nothing decoded.
-// A file that states no resolution gives a picture of 96 dpi (the
-// resolution the program assumes for screens), whatever the display is.
-
-constexpr int kUnstatedPictureDotsPerMeter = 3780;
-
-QImage DecodePicture(QIODevice& device, QByteArray* format = nullptr);
-QImage DecodePictureFile(const QString& path, QByteArray* format = nullptr);
-// A stream of the storage, read once and released.
-QImage DecodePictureStream(const platform::NamedStorage* storage, const std::string& streamName,
-                           QByteArray* format = nullptr);
-
-// How to decode: reduction 2, 4 or 8 lets a JPEG decode at that fraction of
-// its size (the decoder's own scaling, far cheaper than decoding it whole);
-// fullSize receives the picture's size before any reduction.
-struct DecodeOptions {
-    int reduction = 1;
-    QByteArray* format = nullptr;
-    QSize* fullSize = nullptr;
-};
-QImage DecodePicture(QIODevice& device, const DecodeOptions& options);
 
 // A photo by its storage kind: 1 a file path (stored form), 2 a stream.
 QImage LoadStoredPicture(const std::string& name, int storageKind, const platform::NamedStorage* storage,

@@ -8,12 +8,12 @@
 #include "document/CRendImage.h"
 #include "document/CResImage.h"
 #include "document/CurrentWorkingStorage.h"
-#include "document/HatchPatterns.h"
+#include "imaging/HatchPatterns.h"
 #include "document/ImageLoader.h"
 #include "document/OutputRenderingScope.h"
-#include "document/PictureBufferPool.h"
+#include "imaging/PictureBufferPool.h"
 #include "document/RectFitting.h"
-#include "document/RunOnThreads.h"
+#include "imaging/RunOnThreads.h"
 
 #include <QPainter>
 

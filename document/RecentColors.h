@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/ColorHelpers.h"
+#include "imaging/ColorHelpers.h"
 
 class CEnvParam;
 

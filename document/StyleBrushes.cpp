@@ -1,11 +1,11 @@
 // Brushes and pens of a style on Qt.
 #include "document/CEnvParam.h"
 #include "document/CFontstyle.h"
-#include "document/ColorHelpers.h"
-#include "document/HatchPatterns.h"
-#include "document/PathGradient.h"
+#include "imaging/ColorHelpers.h"
+#include "imaging/HatchPatterns.h"
+#include "imaging/PathGradient.h"
 #include "document/RectFitting.h"
-#include "elements/outlines/GeometryHelpers.h"
+#include "geometry/GeometryHelpers.h"
 
 #include <QImage>
 #include <QLinearGradient>

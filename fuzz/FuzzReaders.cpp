@@ -9,7 +9,7 @@
 #include "document/CRendImage.h"
 #include "document/TexturePack.h"
 #include "document/ThumbCache.h"
-#include "elements/outlines/CFontElement.h"
+#include "geometry/CFontElement.h"
 #include "online/ViewerFileImport.h"
 #include "platform/AppPaths.h"
 #include "platform/Archive.h"

@@ -19,10 +19,10 @@ constexpr const char* kAgentColumns[] = {"验证码", "真实姓名", "身份证
                                          "银行卡", "卡号",     "注册日期",   "确认日期", "停止日期", "业务状态"};
 constexpr int kRegistrationDate = 9;
 
-void readList(const QString& sql, const QVariantList& values, const char* column, std::vector<std::string>& list)
+bool readList(const QString& sql, const QVariantList& values, const char* column, std::vector<std::string>& list)
 {
     list.clear();
-    database_client::WithDatabase(Errors::Shown, Errors::Shown, [&](SqlConnection& connection) {
+    return database_client::WithDatabase(Errors::Shown, Errors::Shown, [&](SqlConnection& connection) {
         DatabaseQuery rows(connection);
         rows.Run(sql, values);
         std::string value;
@@ -36,11 +36,21 @@ void readList(const QString& sql, const QVariantList& values, const char* column
 
 tagAGENTINFO ReadAgentInfo(const std::string& agentId)
 {
-    tagAGENTINFO agent;
+    return AskAgentInfo(agentId).record;
+}
+
+AgentInfoAnswer AskAgentInfo(const std::string& agentId)
+{
+    AgentInfoAnswer answer;
+    tagAGENTINFO& agent = answer.record;
     agent.strings[0] = agentId;
-    if (!ConnectDatabase(1) || agentId.empty())
-        return agent;
-    database_client::WithConnected(Errors::Shown, [&](SqlConnection& connection) {
+    if (!ConnectDatabase(1))
+        return answer;
+    if (agentId.empty()) {
+        answer.answered = true;
+        return answer;
+    }
+    answer.answered = database_client::WithConnected(Errors::Shown, [&](SqlConnection& connection) {
         DatabaseQuery row(connection);
         row.Run(QStringLiteral(R"(SELECT * FROM "AGENTINFO" WHERE "UserID" = ?)"), {trimmedText(agentId)});
         if (!row.Next())
@@ -54,7 +64,7 @@ tagAGENTINFO ReadAgentInfo(const std::string& agentId)
         }
         agent.found = 1;
     });
-    return agent;
+    return answer;
 }
 
 int CheckAgentCode(const std::string& agentId, const std::string& code)
@@ -76,18 +86,18 @@ int CheckAgentCode(const std::string& agentId, const std::string& code)
     return result;
 }
 
-void ListProfessions(std::vector<std::string>& professions)
+bool ListProfessions(std::vector<std::string>& professions)
 {
-    readList(QStringLiteral(R"(SELECT * FROM "PROFESSION")"), {}, "Profession", professions);
+    return readList(QStringLiteral(R"(SELECT * FROM "PROFESSION")"), {}, "Profession", professions);
 }
 
-void ListProvinces(std::vector<std::string>& provinces)
+bool ListProvinces(std::vector<std::string>& provinces)
 {
-    readList(QStringLiteral(R"(SELECT * FROM "PROVINCE")"), {}, "Province", provinces);
+    return readList(QStringLiteral(R"(SELECT * FROM "PROVINCE")"), {}, "Province", provinces);
 }
 
-void ListCities(const std::string& province, std::vector<std::string>& cities)
+bool ListCities(const std::string& province, std::vector<std::string>& cities)
 {
-    readList(QStringLiteral(R"(SELECT * FROM "PROVCITY" WHERE "Province" = ?)"), {platform::FromGbk(province)}, "City",
-             cities);
+    return readList(QStringLiteral(R"(SELECT * FROM "PROVCITY" WHERE "Province" = ?)"), {platform::FromGbk(province)},
+                    "City", cities);
 }

@@ -33,6 +33,8 @@ public:
     void Run(const QString& sql, const QVariantList& values = {});
     // Moves to the next row; false after the last.
     bool Next();
+    // Rows the last command changed (UPDATE, INSERT, DELETE).
+    int RowsAffected() const { return m_query.numRowsAffected(); }
 
     bool IsNull(const char* column) const;
     QVariant Value(const char* column) const;

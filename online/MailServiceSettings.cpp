@@ -22,6 +22,7 @@ MailServiceSettings MailServiceSettings::Load()
     settings.account = value("ACCOUNT");
     settings.sender = value("SENDER");
     settings.contact = value("CONTACT");
+    settings.registrationSender = value("REGISTRATIONSENDER");
     bool number = false;
     const int port = platform::SettingsStore::GetString(kKey, QStringLiteral("PORT")).toInt(&number);
     if (number && port > 0 && port < 65536)
@@ -48,5 +49,7 @@ bool MailServiceSettings::Store(const MailServiceSettings& settings)
            SettingsStore::SetString(kKey, QStringLiteral("SENDER"), platform::FromGbk(settings.sender)) &&
            SettingsStore::SetString(kKey, QStringLiteral("PORT"), QString::number(settings.serverPort)) &&
            SettingsStore::SetString(kKey, QStringLiteral("CONTACT"), platform::FromGbk(settings.contact)) &&
+           SettingsStore::SetString(kKey, QStringLiteral("REGISTRATIONSENDER"),
+                                    platform::FromGbk(settings.registrationSender)) &&
            SettingsStore::SetString(kKey, QStringLiteral("PASSWORD"), QString::fromLatin1(sealed.toBase64()));
 }

@@ -11,8 +11,11 @@ struct MailServiceSettings {
     std::string password;
     std::string sender;
     int serverPort = 25;
-    // The service's contact address: where feedback mails go.
-    std::string contact;
+    // The service's contact address: where feedback mails go, and the
+    // sender shown on order confirmations.
+    std::string contact{};
+    // The sender shown on the activation-code mail of a registration.
+    std::string registrationSender{};
 
     static MailServiceSettings Load();
     // False when the settings could not be written or the key is unusable.

@@ -5,6 +5,8 @@
 #include "online/SqlConnection.h"
 #include "platform/Gbk.h"
 
+#include <QRandomGenerator>
+
 using database_client::Errors;
 using U = tagUSERINFO;
 
@@ -15,12 +17,17 @@ QString trimmedText(const std::string& gbk)
     return database_text::TrimTrailing(platform::FromGbk(gbk));
 }
 
-// The text columns an account write puts, and a read takes (with the user type).
-constexpr std::pair<const char*, U::Field> kAccountColumns[] = {
-    {"UserEmail", U::Email},       {"FullName", U::FullName}, {"Address", U::Address},
-    {"HomePhone", U::HomePhone},   {"OfficePhone", U::OfficePhone}, {"Mobile", U::Mobile},
-    {"Password", U::Password},     {"Province", U::Province}, {"City", U::City},
-    {"Profession", U::Profession}, {"Zipcode", U::Zipcode},   {"Status", U::AccountStatus}};
+// The personal columns: read, written at registration and by a
+// modification.
+constexpr std::pair<const char*, U::Field> kPersonalColumns[] = {
+    {"UserEmail", U::Email},         {"FullName", U::FullName}, {"Address", U::Address},   {"HomePhone", U::HomePhone},
+    {"OfficePhone", U::OfficePhone}, {"Mobile", U::Mobile},     {"Province", U::Province}, {"City", U::City},
+    {"Profession", U::Profession},   {"Zipcode", U::Zipcode}};
+
+QString activatedText()
+{
+    return QStringLiteral("已激活");
+}
 
 } // namespace
 
@@ -52,11 +59,18 @@ UserInfoAnswer AskUserInfo(const std::string& accountId)
     }
     answer.answered = database_client::WithConnected(Errors::Shown, [&](SqlConnection& connection) {
         DatabaseQuery row(connection);
-        row.Run(QStringLiteral(R"(SELECT * FROM "USERINFO" WHERE "UserID" = ?)"), {platform::FromGbk(accountId)});
+        // Named columns: the password is never asked for.
+        QStringList columns{QStringLiteral("Status"), QStringLiteral("ActiveCode"), QStringLiteral("UserType")};
+        for (const auto& [column, field] : kPersonalColumns)
+            columns << QString::fromUtf8(column);
+        row.Run(QStringLiteral(R"(SELECT "%1" FROM "USERINFO" WHERE "UserID" = ?)")
+                    .arg(columns.join(QStringLiteral("\", \""))),
+                {platform::FromGbk(accountId)});
         if (!row.Next())
             return;
-        for (const auto& [column, field] : kAccountColumns)
+        for (const auto& [column, field] : kPersonalColumns)
             row.ReadText(column, record[field]);
+        row.ReadText("Status", record[U::AccountStatus]);
         row.ReadInt("ActiveCode", record.activationCode);
         row.ReadText("UserType", record[U::UserType]);
         record.found = 1;
@@ -64,37 +78,55 @@ UserInfoAnswer AskUserInfo(const std::string& accountId)
     return answer;
 }
 
-int WriteUserInfo(const tagUSERINFO& record)
+RegisterResult RegisterUserInfo(const tagUSERINFO& record)
+{
+    if (record[U::AccountId].empty())
+        return RegisterResult::Failed;
+    RegisterResult result = RegisterResult::Failed;
+    database_client::WithDatabase(Errors::Shown, Errors::Shown, [&](SqlConnection& connection) {
+        // The column names are the fixed names of the table; values are bound.
+        QStringList columns{QStringLiteral("UserID"), QStringLiteral("Password"), QStringLiteral("Status"),
+                            QStringLiteral("ActiveCode")};
+        QVariantList values{platform::FromGbk(record[U::AccountId]), platform::FromGbk(record[U::Password]),
+                            platform::FromGbk(record[U::AccountStatus]), QString::number(record.activationCode)};
+        for (const auto& [column, field] : kPersonalColumns) {
+            columns << QString::fromUtf8(column);
+            values << platform::FromGbk(record[field]);
+        }
+        DatabaseQuery insert(connection);
+        try {
+            insert.Run(QStringLiteral(R"(INSERT INTO "USERINFO" ("%1") VALUES (%2))")
+                           .arg(columns.join(QStringLiteral("\", \"")), database_client::Placeholders(columns.size())),
+                       values);
+        } catch (const DatabaseFailure& failure) {
+            if (!failure.IsDuplicateKey())
+                throw;
+            result = RegisterResult::Exists;
+            return;
+        }
+        result = RegisterResult::Registered;
+    });
+    return result;
+}
+
+int ModifyUserInfo(const tagUSERINFO& record)
 {
     if (record[U::AccountId].empty())
         return 0;
     int written = 0;
     database_client::WithDatabase(Errors::Shown, Errors::Shown, [&](SqlConnection& connection) {
-        const QString id = platform::FromGbk(record[U::AccountId]);
-        DatabaseQuery find(connection);
-        find.Run(QStringLiteral(R"(SELECT "UserID" FROM "USERINFO" WHERE "UserID" = ?)"), {id});
-        const bool exists = find.Next();
-        // The column names are the fixed names of the table above; values are bound.
         QStringList columns;
         QVariantList values;
-        for (const auto& [column, field] : kAccountColumns) {
+        for (const auto& [column, field] : kPersonalColumns) {
             columns << QString::fromUtf8(column);
             values << platform::FromGbk(record[field]);
         }
-        columns << QStringLiteral("ActiveCode");
-        values << QString::number(record.activationCode) << id;
-        DatabaseQuery write(connection);
-        if (exists) {
-            write.Run(QStringLiteral(R"(UPDATE "USERINFO" SET "%1" = ? WHERE "UserID" = ?)")
-                          .arg(columns.join(QStringLiteral("\" = ?, \""))),
-                      values);
-        } else {
-            columns << QStringLiteral("UserID");
-            write.Run(QStringLiteral(R"(INSERT INTO "USERINFO" ("%1") VALUES (%2))")
-                          .arg(columns.join(QStringLiteral("\", \"")), database_client::Placeholders(columns.size())),
-                      values);
-        }
-        written = 1;
+        values << platform::FromGbk(record[U::AccountId]);
+        DatabaseQuery update(connection);
+        update.Run(QStringLiteral(R"(UPDATE "USERINFO" SET "%1" = ? WHERE "UserID" = ?)")
+                       .arg(columns.join(QStringLiteral("\" = ?, \""))),
+                   values);
+        written = update.RowsAffected() > 0 ? 1 : 0;
     });
     return written;
 }
@@ -118,4 +150,62 @@ int CheckUserPassword(const std::string& accountId, const std::string& password)
             result = database_text::ParseInt(database_text::ValueText(check.Value("Matches")));
     });
     return result;
+}
+
+int ChangeUserPassword(const std::string& accountId, const std::string& oldPassword, const std::string& newPassword)
+{
+    const QString id = trimmedText(accountId);
+    if (!ConnectDatabase(1))
+        return 0;
+    if (id.isEmpty())
+        return 1;
+    int result = 0;
+    database_client::WithConnected(Errors::Shown, [&](SqlConnection& connection) {
+        DatabaseQuery change(connection);
+        change.Run(QStringLiteral(R"(UPDATE "USERINFO" SET "Password" = ? )"
+                                  R"(WHERE "UserID" = ? AND RTRIM(COALESCE("Password", '')) %1 = ?)")
+                       .arg(connection.ExactCollation()),
+                   {platform::FromGbk(newPassword), id, trimmedText(oldPassword)});
+        result = change.RowsAffected() > 0 ? 2 : 1;
+    });
+    return result;
+}
+
+int ActivateUser(const std::string& accountId, int32_t code)
+{
+    const QString id = platform::FromGbk(accountId);
+    if (!ConnectDatabase(1))
+        return 0;
+    // Neither an empty account nor the code 0 can name an account to activate.
+    if (id.isEmpty() || code <= 0)
+        return 1;
+    int result = 0;
+    database_client::WithConnected(Errors::Shown, [&](SqlConnection& connection) {
+        DatabaseQuery activate(connection);
+        activate.Run(QStringLiteral(R"(UPDATE "USERINFO" SET "Status" = ? )"
+                                    R"(WHERE "UserID" = ? AND RTRIM(LTRIM("ActiveCode")) = ?)"),
+                     {activatedText(), id, QString::number(code)});
+        result = activate.RowsAffected() > 0 ? 2 : 1;
+    });
+    return result;
+}
+
+int SetActivationCode(const std::string& accountId, int32_t code)
+{
+    if (accountId.empty() || code <= 0)
+        return 0;
+    int result = 0;
+    database_client::WithDatabase(Errors::Shown, Errors::Shown, [&](SqlConnection& connection) {
+        DatabaseQuery set(connection);
+        set.Run(QStringLiteral(R"(UPDATE "USERINFO" SET "ActiveCode" = ? )"
+                               R"(WHERE "UserID" = ? AND ("Status" IS NULL OR "Status" <> ?))"),
+                {QString::number(code), platform::FromGbk(accountId), activatedText()});
+        result = set.RowsAffected() > 0 ? 1 : 0;
+    });
+    return result;
+}
+
+int32_t NewActivationCode()
+{
+    return int32_t(QRandomGenerator::system()->bounded(100000, 1000000));
 }

@@ -3,7 +3,7 @@
 # docs/screenshots/ribbon.png and docs/screenshots/skinned.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-program=${1:-build/default/shell/Velmora}
+program=${1:-build/default/Velmora}
 out=docs/screenshots
 mkdir -p "$out"
 display=:${VELMORA_SCREENSHOT_DISPLAY:-121}

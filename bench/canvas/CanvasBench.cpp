@@ -13,9 +13,9 @@
 #include "document/CEnvParam.h"
 #include "document/CFontstyle.h"
 #include "document/CRendImage.h"
-#include "document/DecodedPictureCache.h"
-#include "document/JpegWriter.h"
-#include "document/PictureBufferPool.h"
+#include "imaging/DecodedPictureCache.h"
+#include "imaging/JpegWriter.h"
+#include "imaging/PictureBufferPool.h"
 #include "platform/Gbk.h"
 
 #include <QBuffer>

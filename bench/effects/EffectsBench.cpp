@@ -2,7 +2,7 @@
 // same picture (one pass over memory), and filling a 3000 x 3000 area with
 // each brush kind of a style.
 #include "bench/common/BenchMain.h"
-#include "document/BitmapEffects.h"
+#include "imaging/BitmapEffects.h"
 #include "document/CFontstyle.h"
 
 #include <QGuiApplication>

@@ -6,7 +6,7 @@
 #include "document/AlbumFileWriter.h"
 #include "document/CCanvasUndo.h"
 #include "document/CurrentWorkingStorage.h"
-#include "document/DecodedPictureCache.h"
+#include "imaging/DecodedPictureCache.h"
 #include "document/ImageLoader.h"
 #include "document/PageRenderer.h"
 #include "document/CRendImage.h"

@@ -7,7 +7,7 @@
 #include "document/CanvasServices.h"
 #include "document/MainViewServices.h"
 #include "elements/composite/LunarCalendar.h"
-#include "elements/outlines/GeometryHelpers.h"
+#include "geometry/GeometryHelpers.h"
 #include "elements/text/tagCARETINFO.h"
 #include "platform/Archive.h"
 

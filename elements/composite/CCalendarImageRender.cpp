@@ -3,7 +3,7 @@
 // element's cached picture.
 #include "elements/composite/CCalendarImage.h"
 
-#include "document/BitmapEffects.h"
+#include "imaging/BitmapEffects.h"
 #include "document/ImageLoader.h"
 #include "elements/shapes/ReferenceSize.h"
 

@@ -1,7 +1,7 @@
 // The caret of in-place typing in a comic element's balloon texts.
 #include "elements/composite/CCartoonImage.h"
 
-#include "elements/outlines/GeometryHelpers.h"
+#include "geometry/GeometryHelpers.h"
 #include "elements/text/CArtfont.h"
 #include "elements/text/tagCARETINFO.h"
 

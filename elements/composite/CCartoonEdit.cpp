@@ -3,8 +3,8 @@
 // the choice of the balloon whose text is edited.
 #include "elements/composite/CCartoonImage.h"
 
-#include "elements/outlines/CFontElement.h"
-#include "elements/outlines/GeometryHelpers.h"
+#include "geometry/CFontElement.h"
+#include "geometry/GeometryHelpers.h"
 #include "elements/text/CArtfont.h"
 
 #include <QImage>

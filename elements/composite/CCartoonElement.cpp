@@ -2,11 +2,11 @@
 // and lead lines, its hit test and its bounds.
 #include "elements/composite/CCartoonElement.h"
 
-#include "elements/outlines/CFontBezier.h"
-#include "elements/outlines/CFontElement.h"
-#include "elements/outlines/CreateShapeElement.h"
-#include "elements/outlines/GeometryHelpers.h"
-#include "elements/outlines/PathBuilder.h"
+#include "geometry/CFontBezier.h"
+#include "geometry/CFontElement.h"
+#include "geometry/CreateShapeElement.h"
+#include "geometry/GeometryHelpers.h"
+#include "geometry/PathBuilder.h"
 #include "elements/text/CArtfont.h"
 #include "platform/Archive.h"
 #include "platform/RecordErrors.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/CRendImage.h"
-#include "document/ColorHelpers.h"
+#include "imaging/ColorHelpers.h"
 #include "document/InsertableElement.h"
 #include "elements/composite/CCartoonElement.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/CalendarParam.h"
-#include "document/ColorHelpers.h"
+#include "imaging/ColorHelpers.h"
 
 #include <QString>
 

@@ -2,9 +2,9 @@
 
 #include "elements/composite/CCartoonElement.h"
 #include "elements/composite/CCartoonImage.h"
-#include "elements/outlines/CFontElement.h"
-#include "elements/outlines/CreateShapeElement.h"
-#include "elements/outlines/GeometryHelpers.h"
+#include "geometry/CFontElement.h"
+#include "geometry/CreateShapeElement.h"
+#include "geometry/GeometryHelpers.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "elements/shapes/CBlockImage.h"
 
-#include "document/BitmapEffects.h"
+#include "imaging/BitmapEffects.h"
 #include "elements/shapes/ReferenceSize.h"
 #include "platform/Archive.h"
 

@@ -2,7 +2,7 @@
 
 #include "document/CEnvParam.h"
 #include "document/CRendImage.h"
-#include "elements/outlines/GeometryHelpers.h"
+#include "geometry/GeometryHelpers.h"
 #include "elements/shapes/ElementKindFactory.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"

@@ -2,8 +2,8 @@
 
 #include "document/CEnvParam.h"
 #include "document/CFontstyle.h"
-#include "elements/outlines/CFontElement.h"
-#include "elements/outlines/GeometryHelpers.h"
+#include "geometry/CFontElement.h"
+#include "geometry/GeometryHelpers.h"
 #include "elements/shapes/ReferenceSize.h"
 #include "platform/Archive.h"
 

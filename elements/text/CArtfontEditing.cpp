@@ -4,7 +4,7 @@
 #include "elements/text/CArtfont.h"
 
 #include "document/TextHelpers.h"
-#include "elements/outlines/GeometryHelpers.h"
+#include "geometry/GeometryHelpers.h"
 
 #include <QPolygon>
 #include <QTransform>

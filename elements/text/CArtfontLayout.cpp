@@ -5,7 +5,7 @@
 #include "document/CEnvParam.h"
 #include "document/GlyphOutline.h"
 #include "document/TextHelpers.h"
-#include "elements/outlines/CFontElement.h"
+#include "geometry/CFontElement.h"
 #include "elements/text/GlyphProvider.h"
 
 #include <QPainterPath>

@@ -2,11 +2,11 @@
 // line glyph by glyph, and the cached picture.
 #include "elements/text/CArtfont.h"
 
-#include "document/BitmapEffects.h"
+#include "imaging/BitmapEffects.h"
 #include "document/CEnvParam.h"
 #include "document/ShadowUnit.h"
-#include "elements/outlines/CFontElement.h"
-#include "elements/outlines/PathBuilder.h"
+#include "geometry/CFontElement.h"
+#include "geometry/PathBuilder.h"
 #include "elements/text/GlyphProvider.h"
 
 #include <QPainter>

@@ -8,7 +8,9 @@
 #include <QPainterPath>
 #include <QRawFont>
 #include <QTextLayout>
+#include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -138,14 +140,21 @@ std::vector<uint8_t> outlineOf(const QPainterPath& path)
     return any ? builder.Bytes() : std::vector<uint8_t>();
 }
 
+constexpr double kLargestQueriedPixelSize = 2048.0;
+
 std::shared_ptr<const GlyphData> queryGlyph(const CFontstyle::LogFont& font, const std::string& faceGbk, char32_t code)
 {
     auto data = std::make_shared<GlyphData>();
     if (code == 0)
         return data;
     const double pixels = GlyphProvider::PixelSizeFromLogFont(font, faceGbk);
+    // Outlines are taken at a bounded size and scaled: a face without
+    // outlines is drawn into a bitmap of the size asked, and a damaged file
+    // can ask for any size.
+    const double queried = std::min(pixels, kLargestQueriedPixelSize);
+    const double scale = queried > 0.0 ? pixels / queried : 1.0;
     QFont f = baseFont(font, faceGbk);
-    f.setPixelSize(std::max(1, int(std::lround(pixels))));
+    f.setPixelSize(std::max(1, int(std::lround(queried))));
     const QString text = QString::fromUcs4(&code, 1);
     QTextLayout layout(text, f);
     layout.setCacheEnabled(false);
@@ -157,10 +166,10 @@ std::shared_ptr<const GlyphData> queryGlyph(const CFontstyle::LogFont& font, con
         return data;
     QRawFont raw = runs.first().rawFont();
     const quint32 index = runs.first().glyphIndexes().first();
-    raw.setPixelSize(pixels);
+    raw.setPixelSize(queried);
     const QList<QPointF> advances = raw.advancesForGlyphIndexes(QList<quint32>{index}, QRawFont::UseDesignMetrics);
-    const double advance = advances.isEmpty() ? 0.0 : advances.first().x();
-    const QPainterPath path = raw.pathForGlyph(index);
+    const double advance = advances.isEmpty() ? 0.0 : advances.first().x() * scale;
+    const QPainterPath path = QTransform::fromScale(scale, scale).map(raw.pathForGlyph(index));
     const QRectF bounds = path.boundingRect();
     data->ok = true;
     data->upright = metricsOf(bounds, advance, false);

@@ -1,11 +1,11 @@
 #include "elements/text/PhotoProcessing.h"
 
-#include "document/BitmapEffects.h"
+#include "imaging/BitmapEffects.h"
 #include "document/CRendImage.h"
 #include "document/RectFitting.h"
 #include "document/StorageBlobs.h"
 #include "document/StorageNameHelpers.h"
-#include "elements/outlines/GeometryHelpers.h"
+#include "geometry/GeometryHelpers.h"
 #include "platform/NamedStorage.h"
 
 #include <QImageWriter>

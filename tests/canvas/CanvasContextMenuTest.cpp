@@ -4,8 +4,8 @@
 #include "document/CModelArea.h"
 #include "elements/composite/CCartoonImage.h"
 #include "elements/composite/CartoonCommands.h"
-#include "elements/outlines/CBSpline.h"
-#include "elements/outlines/CreateShapeElement.h"
+#include "geometry/CBSpline.h"
+#include "geometry/CreateShapeElement.h"
 #include "elements/shapes/CShapeImage.h"
 #include "elements/text/CArtfont.h"
 

@@ -1,9 +1,9 @@
 #include "MouseFixture.h"
 
 #include "document/CEnvParam.h"
-#include "elements/outlines/CBSpline.h"
-#include "elements/outlines/CPolyShape.h"
-#include "elements/outlines/CreateShapeElement.h"
+#include "geometry/CBSpline.h"
+#include "geometry/CPolyShape.h"
+#include "geometry/CreateShapeElement.h"
 #include "elements/shapes/CBlockImage.h"
 #include "elements/shapes/CShapeBlock.h"
 #include "elements/shapes/CShapeElement.h"

@@ -5,8 +5,8 @@
 #include "document/CFolvexDoc.h"
 #include "document/CFontstyle.h"
 #include "document/CModelArea.h"
-#include "elements/outlines/CFontElement.h"
-#include "elements/outlines/CreateShapeElement.h"
+#include "geometry/CFontElement.h"
+#include "geometry/CreateShapeElement.h"
 #include "elements/text/CArtfont.h"
 #include "platform/Gbk.h"
 

@@ -1,7 +1,7 @@
 #include "MouseFixture.h"
 
 #include "document/CModelArea.h"
-#include "elements/outlines/CreateShapeElement.h"
+#include "geometry/CreateShapeElement.h"
 #include "elements/shapes/CBlockImage.h"
 #include "elements/shapes/CShapeBlock.h"
 #include "elements/shapes/CShapeImage.h"

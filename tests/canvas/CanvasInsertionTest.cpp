@@ -1,8 +1,8 @@
 #include "MouseFixture.h"
 
 #include "elements/composite/CCartoonImage.h"
-#include "elements/outlines/CBSpline.h"
-#include "elements/outlines/CPolyShape.h"
+#include "geometry/CBSpline.h"
+#include "geometry/CPolyShape.h"
 #include "elements/shapes/CShapeImage.h"
 #include "elements/shapes/ElementKindFactory.h"
 #include "elements/text/CArtfont.h"

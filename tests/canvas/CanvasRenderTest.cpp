@@ -3,7 +3,7 @@
 #include "document/CCanvasUndo.h"
 #include "document/CFontstyle.h"
 #include "document/CModelArea.h"
-#include "document/PictureBufferPool.h"
+#include "imaging/PictureBufferPool.h"
 #include "platform/Gbk.h"
 #include "tests/document/AlbumFixtures.h"
 

@@ -1,7 +1,7 @@
 #include "MouseFixture.h"
 
 #include "document/CModelArea.h"
-#include "elements/outlines/CFontElement.h"
+#include "geometry/CFontElement.h"
 #include "elements/shapes/CShapeImage.h"
 #include "elements/text/CArtfont.h"
 #include "platform/Gbk.h"

@@ -1,5 +1,5 @@
 #include "document/CEnvParam.h"
-#include "document/DecodedPictureCache.h"
+#include "imaging/DecodedPictureCache.h"
 #include "document/DocumentSettingsSource.h"
 
 #include "platform/Archive.h"

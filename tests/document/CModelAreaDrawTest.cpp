@@ -3,8 +3,8 @@
 #include "document/CModelArea.h"
 #include "document/CRendImage.h"
 #include "document/ShadowUnit.h"
-#include "elements/outlines/CFontEllipse.h"
-#include "elements/outlines/CFontPolyline.h"
+#include "geometry/CFontEllipse.h"
+#include "geometry/CFontPolyline.h"
 #include "platform/Gbk.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "document/CModelArea.h"
 #include "document/CEnvParam.h"
 #include "document/CFontstyle.h"
-#include "elements/outlines/CFontPolyline.h"
+#include "geometry/CFontPolyline.h"
 
 #include "Hex.h"
 #include "MessageRecorder.h"

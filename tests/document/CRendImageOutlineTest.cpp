@@ -2,10 +2,10 @@
 
 #include "document/CEnvParam.h"
 #include "document/CRendImage.h"
-#include "elements/outlines/CBSpline.h"
-#include "elements/outlines/CFontEllipse.h"
-#include "elements/outlines/CFontPolyline.h"
-#include "elements/outlines/CRoundRectangle.h"
+#include "geometry/CBSpline.h"
+#include "geometry/CFontEllipse.h"
+#include "geometry/CFontPolyline.h"
+#include "geometry/CRoundRectangle.h"
 
 #include <QImage>
 #include <QPainter>

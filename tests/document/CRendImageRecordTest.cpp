@@ -6,7 +6,7 @@
 #include "document/CFontstyle.h"
 #include "document/CRendImage.h"
 #include "document/CurrentWorkingStorage.h"
-#include "elements/outlines/CFontEllipse.h"
+#include "geometry/CFontEllipse.h"
 #include "platform/Archive.h"
 #include "platform/NamedStorage.h"
 

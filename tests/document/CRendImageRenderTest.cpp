@@ -6,7 +6,7 @@
 #include "document/CRendImage.h"
 #include "document/CurrentWorkingStorage.h"
 #include "document/ShadowUnit.h"
-#include "elements/outlines/CFontEllipse.h"
+#include "geometry/CFontEllipse.h"
 #include "platform/Archive.h"
 #include "platform/Gbk.h"
 #include "platform/NamedStorage.h"

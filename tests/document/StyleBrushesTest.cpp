@@ -1,7 +1,7 @@
 #include "document/CEnvParam.h"
 #include "document/CFontstyle.h"
-#include "document/HatchPatterns.h"
-#include "document/PathGradient.h"
+#include "imaging/HatchPatterns.h"
+#include "imaging/PathGradient.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "document/ColorHelpers.h"
+#include "imaging/ColorHelpers.h"
 #include "document/TextHelpers.h"
 
 #include "platform/Gbk.h"

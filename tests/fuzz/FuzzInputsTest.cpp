@@ -58,14 +58,18 @@ TEST(FuzzInputs, EveryReaderHasSeedsThatItAccepts)
 TEST(FuzzInputs, InputsThatOnceFailedAreRefusedCleanly)
 {
     // tests/fixtures/fuzz/<reader>/: what a fuzz run found, each file once a
-    // crash, a hang or a sanitizer report.
+    // crash, a hang or a sanitizer report. An empty folder would let this
+    // pass while it replays nothing.
+    int replayed = 0;
     for (const char* reader : kReaders) {
         for (const QString& input : filesIn(QStringLiteral(VELMORA_FIXTURES_DIR "/fuzz/") + reader)) {
             SCOPED_TRACE(input.toStdString());
             read(reader, bytesOf(input));
             expectNothingLeft();
+            ++replayed;
         }
     }
+    EXPECT_GT(replayed, 0) << "no input in " VELMORA_FIXTURES_DIR "/fuzz/<reader>/";
 }
 
 TEST(FuzzInputs, SeedsCutShortLeaveNothingBehind)

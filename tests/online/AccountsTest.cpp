@@ -4,6 +4,8 @@
 #include "online/UserAccounts.h"
 #include "platform/Gbk.h"
 
+#include <set>
+
 using namespace velmora::test;
 using platform::Gbk;
 using U = tagUSERINFO;
@@ -17,7 +19,7 @@ TEST_F(Accounts, ReadsAnAccountWithoutPadding)
     const tagUSERINFO user = ReadUserInfo("zhang@example.com");
     EXPECT_EQ(user.found, 1);
     EXPECT_EQ(user[U::AccountId], "zhang@example.com");
-    EXPECT_EQ(user[U::Password], "Secret7"); // a CHAR(20) column
+    EXPECT_EQ(user[U::Password], "") << "the stored password never comes to the program";
     EXPECT_EQ(user[U::FullName], Gbk("张明"));
     EXPECT_EQ(user[U::Address], Gbk("北京市海淀区中关村大街1号"));
     EXPECT_EQ(user[U::Zipcode], "100080");
@@ -44,7 +46,7 @@ TEST_F(Accounts, ActivationCodeNullKeepsZeroAndTextReadsAsZero)
     EXPECT_EQ(user.activationCode, 0);
 }
 
-TEST_F(Accounts, WriteRegistersAndModifiesEveryColumnButTheUserType)
+tagUSERINFO newAccount()
 {
     tagUSERINFO user = InitUserRecord();
     user[U::AccountId] = "new@example.com";
@@ -54,30 +56,132 @@ TEST_F(Accounts, WriteRegistersAndModifiesEveryColumnButTheUserType)
     user[U::AccountStatus] = Gbk("未激活");
     user[U::UserType] = "9";
     user.activationCode = 123456;
-    ASSERT_EQ(WriteUserInfo(user), 1) << messages.Messages().join(QLatin1Char('|')).toStdString();
-    tagUSERINFO read = ReadUserInfo("new@example.com");
+    return user;
+}
+
+TEST_F(Accounts, RegistrationInsertsOnceAndNeverReplacesAnAccount)
+{
+    const tagUSERINFO user = newAccount();
+    ASSERT_EQ(RegisterUserInfo(user), RegisterResult::Registered) << messages.Messages().join('|').toStdString();
+    const tagUSERINFO read = ReadUserInfo("new@example.com");
     EXPECT_EQ(read.found, 1);
-    EXPECT_EQ(read[U::Password], user[U::Password]);
     EXPECT_EQ(read[U::FullName], Gbk("赵六"));
     EXPECT_EQ(read[U::AccountStatus], Gbk("未激活"));
     EXPECT_EQ(read.activationCode, 123456);
     EXPECT_EQ(read[U::UserType], "0"); // the service's default, never written
+    EXPECT_EQ(CheckUserPassword("new@example.com", "Pw'); DROP --"), 2);
 
-    read[U::Password] = "Changed1";
-    read[U::Address] = Gbk("广州");
-    read[U::AccountStatus] = Gbk("已激活");
-    ASSERT_EQ(WriteUserInfo(read), 1);
-    const tagUSERINFO again = ReadUserInfo("new@example.com");
-    EXPECT_EQ(again[U::Password], "Changed1");
-    EXPECT_EQ(again[U::Address], Gbk("广州"));
-    EXPECT_EQ(again[U::AccountStatus], Gbk("已激活"));
-    EXPECT_EQ(db.Value(QStringLiteral(R"(SELECT COUNT(*) FROM "USERINFO")")).toInt(), 3);
+    // An existing id, whose existence check was missed: nothing changes.
+    tagUSERINFO other = user;
+    other[U::AccountId] = "zhang@example.com";
+    other[U::Password] = "Taken1";
+    other[U::Email] = "thief@example.com";
+    const auto before = db.Query(QStringLiteral(R"(SELECT * FROM "USERINFO" ORDER BY "UserID")"));
+    EXPECT_EQ(RegisterUserInfo(other), RegisterResult::Exists);
+    EXPECT_EQ(RegisterUserInfo(user), RegisterResult::Exists);
+    EXPECT_EQ(db.Query(QStringLiteral(R"(SELECT * FROM "USERINFO" ORDER BY "UserID")")), before);
+    EXPECT_EQ(messages.Messages(), QStringList{}) << "a taken id is the caller's message";
 }
 
-TEST_F(Accounts, WriteWithoutAnIdTouchesNothing)
+TEST_F(Accounts, ModificationWritesThePersonalColumnsOnly)
+{
+    tagUSERINFO user = ReadUserInfo("zhang@example.com");
+    user[U::Password] = "Changed1";
+    user[U::Address] = Gbk("广州");
+    user[U::Email] = "new-zhang@example.com";
+    user[U::AccountStatus] = Gbk("未激活");
+    user.activationCode = 7;
+    ASSERT_EQ(ModifyUserInfo(user), 1);
+    const tagUSERINFO again = ReadUserInfo("zhang@example.com");
+    EXPECT_EQ(again[U::Address], Gbk("广州"));
+    EXPECT_EQ(again[U::Email], "new-zhang@example.com");
+    EXPECT_EQ(again[U::AccountStatus], Gbk("已激活"));
+    EXPECT_EQ(again.activationCode, 483920);
+    EXPECT_EQ(CheckUserPassword("zhang@example.com", "Secret7"), 2) << "the password stays";
+    tagUSERINFO nobody = user;
+    nobody[U::AccountId] = "nobody@example.com";
+    EXPECT_EQ(ModifyUserInfo(nobody), 0) << "no row is made";
+    EXPECT_EQ(db.Value(QStringLiteral(R"(SELECT COUNT(*) FROM "USERINFO")")).toInt(), 2);
+}
+
+TEST_F(Accounts, PasswordChangeMatchesTheOldPasswordOnTheServer)
+{
+    struct Case {
+        const char* old;
+        const char* fresh;
+        int result;
+        const char* passwordAfter;
+    };
+    const Case cases[] = {
+        {"secret7", "Hack1", 1, "Secret7"},   {"Secret", "Hack1", 1, "Secret7"},
+        {"' OR ''='", "Hack1", 1, "Secret7"}, {"Secret7  ", "New pass", 2, "New pass"},
+        {"New pass", "Third", 2, "Third"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ChangeUserPassword("zhang@example.com", c.old, c.fresh), c.result) << c.old;
+        EXPECT_EQ(CheckUserPassword("zhang@example.com", c.passwordAfter), 2) << c.old;
+    }
+    EXPECT_EQ(ChangeUserPassword("nobody@example.com", "x", "y"), 1);
+    EXPECT_EQ(CheckUserPassword("li@example.com", "pass"), 2) << "other accounts keep theirs";
+    EXPECT_TRUE(messages.Messages().isEmpty());
+}
+
+TEST_F(Accounts, ActivationMatchesTheAccountsOwnCode)
+{
+    ASSERT_TRUE(db.Execute(
+        QStringLiteral(R"(UPDATE "USERINFO" SET "ActiveCode" = '555123' WHERE "UserID" = 'li@example.com')")));
+    ASSERT_TRUE(db.Execute(QStringLiteral(R"(UPDATE "USERINFO" SET "Status" = '未激活')")));
+    const auto status = [&](const char* id) {
+        return db
+            .Value(QStringLiteral(R"(SELECT "Status" FROM "USERINFO" WHERE "UserID" = ?)"), {QString::fromLatin1(id)})
+            .toString();
+    };
+    EXPECT_EQ(ActivateUser("li@example.com", 483920), 1) << "another account's code";
+    EXPECT_EQ(ActivateUser("li@example.com", 555124), 1);
+    EXPECT_EQ(ActivateUser("li@example.com", 0), 1);
+    EXPECT_EQ(status("li@example.com"), QStringLiteral("未激活"));
+    EXPECT_EQ(ActivateUser("li@example.com", 555123), 2);
+    EXPECT_EQ(status("li@example.com"), QStringLiteral("已激活"));
+    EXPECT_EQ(status("zhang@example.com"), QStringLiteral("未激活"));
+
+    // A stored 0 or NULL activates nobody.
+    for (const char* stored : std::initializer_list<const char*>{"0", nullptr}) {
+        ASSERT_TRUE(
+            db.Execute(QStringLiteral(R"(UPDATE "USERINFO" SET "ActiveCode" = ? WHERE "UserID" = 'zhang@example.com')"),
+                       {stored ? QVariant(QString::fromLatin1(stored)) : QVariant(QMetaType(QMetaType::QString))}));
+        EXPECT_EQ(ActivateUser("zhang@example.com", 0), 1);
+        EXPECT_EQ(status("zhang@example.com"), QStringLiteral("未激活"));
+    }
+    EXPECT_TRUE(messages.Messages().isEmpty());
+}
+
+TEST_F(Accounts, ANewCodeIsSetOnlyOnAnAccountNotYetActivated)
+{
+    EXPECT_EQ(SetActivationCode("li@example.com", 246810), 1);
+    EXPECT_EQ(ReadUserInfo("li@example.com").activationCode, 246810);
+    EXPECT_EQ(SetActivationCode("zhang@example.com", 246810), 0) << "already activated";
+    EXPECT_EQ(ReadUserInfo("zhang@example.com").activationCode, 483920);
+    EXPECT_EQ(SetActivationCode("nobody@example.com", 246810), 0);
+}
+
+TEST_F(Accounts, ActivationCodesAreSixDigitsFromTheSystemsRandomSource)
+{
+    std::set<int32_t> codes;
+    for (int i = 0; i < 200; ++i) {
+        const int32_t code = NewActivationCode();
+        ASSERT_GE(code, 100000);
+        ASSERT_LE(code, 999999);
+        codes.insert(code);
+    }
+    EXPECT_GT(codes.size(), 190u) << "not a seeded sequence that repeats";
+}
+
+TEST_F(Accounts, WritesWithoutAnIdTouchNothing)
 {
     UseUnreachableService();
-    EXPECT_EQ(WriteUserInfo(InitUserRecord()), 0);
+    EXPECT_EQ(RegisterUserInfo(InitUserRecord()), RegisterResult::Failed);
+    EXPECT_EQ(ModifyUserInfo(InitUserRecord()), 0);
+    EXPECT_EQ(SetActivationCode("", 123456), 0);
     EXPECT_TRUE(messages.Messages().isEmpty()); // not even a connection was tried
 }
 
@@ -89,16 +193,17 @@ TEST_F(Accounts, PasswordCheckIsMadeByTheServer)
         int result;
     };
     const Case cases[] = {
-        {"zhang@example.com", "Secret7", 2},   {"zhang@example.com", "Secret7   ", 2},
+        {"zhang@example.com", "Secret7", 2},    {"zhang@example.com", "Secret7   ", 2},
         {"zhang@example.com   ", "Secret7", 2}, {"zhang@example.com", "secret7", 1},
-        {"zhang@example.com", "Secret", 1},    {"zhang@example.com", "' OR '1'='1", 1},
-        {"nobody@example.com", "Secret7", 0},  {"", "anything", 1},
+        {"zhang@example.com", "Secret", 1},     {"zhang@example.com", "' OR '1'='1", 1},
+        {"nobody@example.com", "Secret7", 0},   {"", "anything", 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CheckUserPassword(c.id, c.password), c.result) << c.id << " / " << c.password;
     EXPECT_TRUE(messages.Messages().isEmpty());
     // A NULL password counts as empty.
-    ASSERT_TRUE(db.Execute(QStringLiteral(R"(UPDATE "USERINFO" SET "Password" = NULL WHERE "UserID" = 'li@example.com')")));
+    ASSERT_TRUE(
+        db.Execute(QStringLiteral(R"(UPDATE "USERINFO" SET "Password" = NULL WHERE "UserID" = 'li@example.com')")));
     EXPECT_EQ(CheckUserPassword("li@example.com", ""), 2);
     EXPECT_EQ(CheckUserPassword("li@example.com", "pass"), 1);
 }
@@ -109,8 +214,11 @@ TEST_F(Accounts, AnUnreachableServiceIsToldAndGivesDefaults)
     EXPECT_EQ(CheckUserPassword("", "x"), 0);
     EXPECT_EQ(CheckUserPassword("zhang@example.com", "Secret7"), 0);
     EXPECT_EQ(ReadUserInfo("zhang@example.com").found, 0);
-    EXPECT_EQ(WriteUserInfo(ReadUserInfo("zhang@example.com")), 0);
-    EXPECT_EQ(messages.Messages().size(), 5); // one for each connection tried
+    EXPECT_EQ(ModifyUserInfo(ReadUserInfo("zhang@example.com")), 0);
+    EXPECT_EQ(RegisterUserInfo(newAccount()), RegisterResult::Failed);
+    EXPECT_EQ(ChangeUserPassword("zhang@example.com", "Secret7", "x"), 0);
+    EXPECT_EQ(ActivateUser("zhang@example.com", 483920), 0);
+    EXPECT_EQ(messages.Messages().size(), 8); // one for each connection tried
     for (const QString& message : messages.Messages())
         EXPECT_FALSE(message.contains(QStringLiteral("wrong"))) << message.toStdString();
 }
@@ -153,7 +261,7 @@ TEST_F(Accounts, ADatabaseErrorIsShownAndNotFound)
     ASSERT_TRUE(db.Execute(QStringLiteral(R"(ALTER TABLE "USERINFO" DROP COLUMN "Zipcode")")));
     const tagUSERINFO user = ReadUserInfo("zhang@example.com");
     EXPECT_EQ(user.found, 0);
-    EXPECT_EQ(user[U::FullName], Gbk("张明")); // read before the error
+    EXPECT_EQ(user[U::FullName], ""); // the row's columns are asked by name: nothing was read
     EXPECT_EQ(messages.Messages().size(), 1);
 }
 
@@ -180,9 +288,8 @@ TEST_F(Agents, ReadsAnAgentKeepingTheRegistrationDateAsSent)
 TEST_F(Agents, CodeCheckIsExactButForTrailingBlanks)
 {
     const std::tuple<const char*, const char*, int> cases[] = {
-        {"agent01", "K9x2", 1}, {"agent01 ", "K9x2  ", 1}, {"agent01", "k9x2", 0},
-        {"agent01", "K9x", 0},  {"agent99", "K9x2", 0},    {"", "K9x2", 0},
-        {"agent01", "' OR ''='", 0}};
+        {"agent01", "K9x2", 1}, {"agent01 ", "K9x2  ", 1}, {"agent01", "k9x2", 0},     {"agent01", "K9x", 0},
+        {"agent99", "K9x2", 0}, {"", "K9x2", 0},           {"agent01", "' OR ''='", 0}};
     for (const auto& [id, code, result] : cases)
         EXPECT_EQ(CheckAgentCode(id, code), result) << id << " / " << code;
     EXPECT_TRUE(messages.Messages().isEmpty());

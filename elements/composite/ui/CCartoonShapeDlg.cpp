@@ -4,8 +4,8 @@
 #include "elements/composite/CCartoonElement.h"
 #include "elements/composite/CartoonCommands.h"
 #include "elements/composite/CartoonShapePicker.h"
-#include "elements/outlines/CFontElement.h"
-#include "elements/outlines/CreateShapeElement.h"
+#include "geometry/CFontElement.h"
+#include "geometry/CreateShapeElement.h"
 #include "platform/ui/CIconMenuButton.h"
 
 #include <QLabel>

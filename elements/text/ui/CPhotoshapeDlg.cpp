@@ -1,6 +1,6 @@
 #include "elements/text/ui/CPhotoshapeDlg.h"
 
-#include "elements/outlines/CreateShapeElement.h"
+#include "geometry/CreateShapeElement.h"
 #include "elements/text/PhotoShapeCommands.h"
 
 #include <QPainter>

@@ -5,9 +5,9 @@
 #include "document/CFontstyle.h"
 #include "document/CurrentWorkingStorage.h"
 #include "document/ShadowUnit.h"
-#include "elements/outlines/CFontBezier.h"
-#include "elements/outlines/CFontEllipse.h"
-#include "elements/outlines/CRoundRectangle.h"
+#include "geometry/CFontBezier.h"
+#include "geometry/CFontEllipse.h"
+#include "geometry/CRoundRectangle.h"
 #include "elements/shapes/CShapeImage.h"
 #include "platform/NamedStorage.h"
 

@@ -1,6 +1,6 @@
 #include "ArtfontTestUtil.h"
 
-#include "elements/outlines/GeometryHelpers.h"
+#include "geometry/GeometryHelpers.h"
 
 #include <QImage>
 #include <QPainter>

@@ -3,7 +3,7 @@
 
 #include "document/OutputRenderingScope.h"
 #include "document/ShadowUnit.h"
-#include "elements/outlines/CBSpline.h"
+#include "geometry/CBSpline.h"
 
 #include <QImage>
 

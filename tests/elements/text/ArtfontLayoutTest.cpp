@@ -2,8 +2,8 @@
 
 #include "document/GlyphOutline.h"
 #include "document/TextHelpers.h"
-#include "elements/outlines/CBSpline.h"
-#include "elements/outlines/CFontArc.h"
+#include "geometry/CBSpline.h"
+#include "geometry/CFontArc.h"
 #include "elements/text/GlyphProvider.h"
 
 #include <QPainterPath>

@@ -4,7 +4,7 @@
 #include "MessageRecorder.h"
 
 #include "document/CCanvasUndo.h"
-#include "elements/outlines/CFontEllipse.h"
+#include "geometry/CFontEllipse.h"
 #include "elements/text/CTextImage.h"
 #include "platform/Archive.h"
 

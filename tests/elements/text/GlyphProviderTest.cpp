@@ -135,3 +135,17 @@ TEST(GlyphProvider, BlankAndInvalidCharacters)
     EXPECT_EQ(GlyphProvider::CodePoint(0x81, 0x20), 0u); // a trail byte below 0x40
     EXPECT_EQ(GlyphProvider::CodePoint('A', 0), U'A');
 }
+
+TEST(GlyphProvider, HugeSizesScaleTheOutlineOfABoundedOne)
+{
+    // A damaged file may ask for any height. Beyond what the font library
+    // takes (65,536 pixels once asked for 4 GiB), the face used to be drawn
+    // into a bitmap of that size; the glyph comes out as large without it.
+    const auto normal = GlyphProvider::Glyph(logFont(-1400), gbk("Times New Roman"), U'i');
+    const auto huge = GlyphProvider::Glyph(logFont(-70000), gbk("Times New Roman"), U'i');
+    ASSERT_TRUE(normal->ok);
+    ASSERT_TRUE(huge->ok);
+    EXPECT_NEAR(huge->upright.gmCellIncX, 50.0 * normal->upright.gmCellIncX, 50.0);
+    EXPECT_NEAR(double(huge->upright.gmBlackBoxX), 50.0 * normal->upright.gmBlackBoxX, 100.0);
+    EXPECT_NEAR(double(huge->flipped.gmBlackBoxY), 50.0 * normal->flipped.gmBlackBoxY, 100.0);
+}

@@ -3,7 +3,7 @@
 #include "document/CEnvParam.h"
 #include "document/CRendImage.h"
 #include "document/CurrentWorkingStorage.h"
-#include "document/DecodedPictureCache.h"
+#include "imaging/DecodedPictureCache.h"
 #include "platform/Gbk.h"
 #include "platform/NamedStorage.h"
 

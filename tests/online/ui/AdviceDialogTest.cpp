@@ -37,6 +37,7 @@ protected:
         Env().ResetToConstructed();
         ASSERT_TRUE(db.IsReady()) << db.Why().toStdString();
         Env().m_accountId = "zhang@example.com";
+        Env().m_accountPassword = "Secret7";
     }
     void TearDown() override
     {
@@ -52,7 +53,7 @@ protected:
     // The dialog, once the account's row was read.
     static std::unique_ptr<CAdviceDlg> Open()
     {
-        auto dialog = std::make_unique<CAdviceDlg>(Env().m_accountId);
+        auto dialog = std::make_unique<CAdviceDlg>(Env().m_accountId, Env().m_accountPassword);
         dialog->show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->Busy(); }, 20000));
         return dialog;
@@ -100,6 +101,45 @@ TEST_F(AdviceDialog, TheMailArrivesWithWhatWasTypedAndTheDialogStaysOpen)
     EXPECT_TRUE(mails[1].DecodedBody().isEmpty());
     EXPECT_EQ(messages.Messages().size(), 2);
     EXPECT_EQ(messages.Messages().last(), AdviceMail::ResultText(true));
+}
+
+// The dialog mails the service, never a recipient typed in; an account
+// whose password did not match does not lend its e-mail as the sender.
+TEST_F(AdviceDialog, MailsGoToTheContactAddressFromAVerifiedSenderOnly)
+{
+    SmtpServer server;
+    ASSERT_TRUE(server.IsRunning()) << server.Log().toStdString();
+    UseMailServer(server.Port());
+    Env().m_accountPassword = "not-the-password";
+    auto dialog = Open();
+    EXPECT_TRUE(dialog->m_recipient->isReadOnly());
+    EXPECT_TRUE(dialog->m_replyAddress->isVisible());
+    dialog->m_recipient->setText(QStringLiteral("victim@example.org"));
+    dialog->m_subject->setText(QStringLiteral("hello"));
+    dialog->m_body->setPlainText(QStringLiteral("text"));
+    QTest::keyClicks(dialog->m_replyAddress, QStringLiteral("me@home"));
+    Send(*dialog);
+    EXPECT_EQ(messages.Messages(), QStringList{AdviceMail::BadReplyAddressText()});
+    EXPECT_TRUE(server.Mails().isEmpty());
+    QTest::keyClicks(dialog->m_replyAddress, QStringLiteral(".cn"));
+    Send(*dialog);
+    auto mails = server.Mails();
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_EQ(mails[0].to, "advice@velmora.test");
+    EXPECT_FALSE(mails[0].content.contains("zhang@example.com")) << mails[0].content.toStdString();
+    EXPECT_TRUE(mails[0].content.contains("\r\nFrom: <service@velmora.test>\r\n")) << mails[0].content.toStdString();
+    EXPECT_EQ(mails[0].DecodedBody(), QByteArray::fromStdString(Gbk("回复地址：me@home.cn\r\n\r\ntext")));
+
+    // Verified: the account's e-mail is the sender, no reply address is asked.
+    Env().m_accountPassword = "Secret7";
+    auto verified = Open();
+    EXPECT_FALSE(verified->m_replyAddress->isVisible());
+    verified->m_recipient->setText(QStringLiteral("victim@example.org"));
+    Send(*verified);
+    mails = server.Mails();
+    ASSERT_EQ(mails.size(), 2);
+    EXPECT_EQ(mails[1].to, "advice@velmora.test");
+    EXPECT_TRUE(mails[1].content.contains("\r\nFrom: <zhang@example.com>\r\n")) << mails[1].content.toStdString();
 }
 
 TEST_F(AdviceDialog, AFailedMailIsToldAndTheTextStays)

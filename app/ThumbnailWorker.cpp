@@ -1,0 +1,140 @@
+#include "app/ThumbnailWorker.h"
+
+#include "document/CAlbumData.h"
+#include "document/CCanvasUndo.h"
+#include "document/PageRenderer.h"
+#include "library/CachedThumbnails.h"
+#include "platform/Gbk.h"
+#include "app/ThumbnailLayout.h"
+#include "app/ThumbnailListing.h"
+
+#include <QPainter>
+
+ThumbnailWorker::PageJob::PageJob() = default;
+ThumbnailWorker::PageJob::PageJob(PageJob&&) noexcept = default;
+ThumbnailWorker::PageJob& ThumbnailWorker::PageJob::operator=(PageJob&&) noexcept = default;
+ThumbnailWorker::PageJob::~PageJob() = default;
+
+namespace {
+
+// The sample album's folder name in red along the thumbnail's foot.
+void drawCaption(QImage& image, const QString& item)
+{
+    QPainter p(&image);
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(12);
+    p.setFont(font);
+    p.setPen(Qt::red);
+    p.drawText(QRect(0, image.height() - 17, image.width(), 12), Qt::AlignCenter, item.section(QLatin1Char('\\'), 0, 0));
+}
+
+} // namespace
+
+ThumbnailWorker::ThumbnailWorker(QObject* parent) : QObject(parent) {}
+
+ThumbnailWorker::~ThumbnailWorker()
+{
+    Stop();
+}
+
+void ThumbnailWorker::Stop()
+{
+    if (m_thread.joinable()) {
+        m_thread.request_stop();
+        m_thread.join();
+    }
+    m_running = false;
+}
+
+void ThumbnailWorker::deliver(int generation, int item, const QImage& picture)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, item, picture] {
+            if (generation == m_generation)
+                emit thumbnailReady(generation, item, picture);
+        },
+        Qt::QueuedConnection);
+}
+
+int ThumbnailWorker::StartFiles(FileJob job, QSize thumbSize)
+{
+    Stop();
+    const int generation = ++m_generation;
+    m_running = true;
+    m_thread = std::jthread([this, job = std::move(job), thumbSize, generation](std::stop_token stop) {
+        runFiles(stop, job, thumbSize, generation);
+        m_running = false;
+        QMetaObject::invokeMethod(this, [this, generation] { emit finished(generation); }, Qt::QueuedConnection);
+    });
+    return generation;
+}
+
+int ThumbnailWorker::StartPages(PageJob job, QSize thumbSize)
+{
+    Stop();
+    const int generation = ++m_generation;
+    m_running = true;
+    auto shared = std::make_shared<PageJob>(std::move(job));
+    m_thread = std::jthread([this, shared, thumbSize, generation](std::stop_token stop) {
+        runPages(stop, *shared, thumbSize, generation);
+        m_running = false;
+        QMetaObject::invokeMethod(this, [this, generation] { emit finished(generation); }, Qt::QueuedConnection);
+    });
+    return generation;
+}
+
+QImage ThumbnailWorker::MakeFileThumbnail(const QString& path)
+{
+    return cached_thumbnails::MakeFileThumbnail(path, ThumbnailLayout::kFullSize);
+}
+
+QImage ThumbnailWorker::Placeholder()
+{
+    return cached_thumbnails::Placeholder(ThumbnailLayout::kFullSize);
+}
+
+QImage ThumbnailWorker::FitOnWhite(const QImage& picture, QSize size)
+{
+    return cached_thumbnails::FitOnWhite(picture, size);
+}
+
+void ThumbnailWorker::runFiles(std::stop_token stop, const FileJob& job, QSize size, int generation)
+{
+    cached_thumbnails::Job pass;
+    pass.names = job.names;
+    pass.cacheFile = job.cacheFile;
+    pass.readCache = !job.rebuildCache;
+    // A file that gives no picture shows the placeholder, which is not cached.
+    const auto render = [&](int i) {
+        return cached_thumbnails::RenderLibraryFile(ThumbnailListing::ItemPath(job.folder, job.names[i]), job.kind,
+                                                    ThumbnailLayout::kFullSize);
+    };
+    cached_thumbnails::Run(pass, stop, render, [&](int i, const QImage& picture) {
+        const QImage full = picture.isNull() ? Placeholder() : picture;
+        QImage shown = full.size() == size ? full : FitOnWhite(full, size);
+        if (job.sampleCaptions)
+            drawCaption(shown, job.names[i]);
+        deliver(generation, i, shown);
+    });
+}
+
+void ThumbnailWorker::runPages(std::stop_token stop, const PageJob& job, QSize size, int generation)
+{
+    const size_t count = std::max(job.previews.size(), job.pages.size());
+    for (size_t i = 0; i < count && !stop.stop_requested(); ++i) {
+        const QImage preview = i < job.previews.size() ? job.previews[i] : QImage();
+        QImage shown;
+        if (!preview.isNull()) {
+            shown = FitOnWhite(preview, size);
+        } else {
+            shown = QImage(size, QImage::Format_RGB32);
+            shown.fill(Qt::white);
+            if (i < job.pages.size() && job.pages[i]) {
+                QPainter p(&shown);
+                PageRenderer::DrawFitted(*job.pages[i], p, QRectF(0, 0, size.width(), size.height()), job.album.get());
+            }
+        }
+        deliver(generation, int(i), shown);
+    }
+}

@@ -1,0 +1,110 @@
+#include "app/UpdateSnapshotBuilder.h"
+
+#include "canvas/CanvasController.h"
+#include "document/AlbumTypeNames.h"
+#include "document/CAlbumData.h"
+#include "document/CEnvParam.h"
+#include "document/CFolvexDoc.h"
+#include "document/CFontstyle.h"
+#include "document/CRendImage.h"
+#include "document/CanvasServices.h"
+
+#include <algorithm>
+
+namespace {
+
+void readElement(const CRendImage& e, UpdateSnapshot& s)
+{
+    s.hasElement = true;
+    s.elementHasMask = e.HasMask() != 0;
+    s.elementHasFrame = e.HasFrame() != 0;
+    s.elementHasOutline = !e.m_outline.empty();
+    const bool filled = !e.m_styles.empty() && e.m_styles.front()->m_fillMode != -1;
+    s.photoHasOutlineOrFill = e.m_kind == 1 && (s.elementHasOutline || filled);
+    s.elementHasShadow = std::any_of(e.m_styles.begin(), e.m_styles.end(),
+                                     [](const auto& style) { return style && style->m_shadowOn != 0; });
+    s.clipMode = e.m_clipCombineMode;
+    s.shapeId = e.m_shapeId;
+    s.shapeHasFirstOutline = !e.m_outline.empty() && e.m_outline.front();
+    s.shapeFilled = filled;
+}
+
+} // namespace
+
+UpdateSnapshot UpdateSnapshotBuilder::Take(const Sources& src)
+{
+    CEnvParam& env = Env();
+    UpdateSnapshot s;
+    s.webMode = src.webMode;
+    s.look = src.look;
+    s.printPreview = src.printPreview;
+    s.clipboardHasElements = src.clipboardHasElements;
+    s.clipboardHasPage = src.clipboardHasPage;
+    s.undoAvailable = env.m_undoAvailable != 0;
+    s.redoAvailable = env.m_redoAvailable != 0;
+    s.ruler = env.m_useRuler != 0;
+    s.grid = env.m_useGrid != 0;
+    s.singlePageArrangement = env.m_singlePageArrangement;
+    s.imageListVisible = env.m_thumbPaneShown != 0;
+    s.layoutMode = env.m_thumbListAtTop;
+    s.showPageButton = env.m_showPageButtons;
+    s.customZoom = env.m_zoomFactors[6];
+    s.wrap = env.m_wrap;
+    s.textDirection = env.m_textDirection;
+    s.curvePoints = int(env.m_curvePoints.size());
+    const tagCALENDARPARAM& calendar = env.m_calendarParam;
+    s.lunar = calendar.showLunar;
+    s.monthNameStyle = calendar.monthNameStyle;
+    s.weeksPerRow = calendar.weeksPerRow;
+    s.sixthWeek = calendar.sixthWeekMode;
+
+    if (src.document) {
+        s.currentSlot = src.document->m_currentSlot;
+        if (const CAlbumData* album = src.document->GetAlbum()) {
+            s.pageCount = album->m_pageCount;
+            s.singlePage = album->m_singlePage != 0;
+            s.slotCount = album->GetSlotCount();
+            s.basePageCount = GetBasePageCount(*album);
+            s.crossPagePermission = album->m_binding != 1;
+        }
+    }
+
+    if (const CanvasController* c = src.controller) {
+        s.toolMode = c->m_toolMode;
+        s.glyphEditing = c->m_glyphEditing != 0;
+        s.zoomIndex = c->m_zoomIndex;
+        s.selectedKind = c->GetSelectedType();
+        s.selectionCount = int(c->m_multiSelection.size());
+        s.selectionAllShapes = std::all_of(c->m_multiSelection.begin(), c->m_multiSelection.end(), [c](uint32_t i) {
+            return i < c->m_elements.size() && c->m_elements[i] &&
+                   (c->m_elements[i]->m_kind == 11 || c->m_elements[i]->m_kind == 16);
+        });
+        if (const CRendImage* element = c->GetSelectedElement()) {
+            readElement(*element, s);
+            s.liveSelection = c->IsValidElement(c->m_selected);
+            // A single selection is the selected element itself.
+            s.selectionCount = std::max(s.selectionCount, 1);
+            if (!c->m_zOrder.empty()) {
+                s.elementOnTop = int(c->m_zOrder.back()) == c->m_selected;
+                s.elementAtBottom = int(c->m_zOrder.front()) == c->m_selected;
+            }
+        }
+        s.leftBackground = c->m_backgrounds[0] != nullptr;
+        s.rightBackground = c->m_backgrounds[1] != nullptr;
+        s.basePictureNamed = !c->m_basePicture.m_name.empty();
+        s.templateSlotCount = int(c->m_slots.size());
+        s.pageColourApplied = c->m_pageColourApplied != 0;
+        s.crossPageEditing = c->m_crossPageEditing != 0;
+    } else if (CanvasServices* canvas = src.canvas) {
+        s.toolMode = canvas->ToolMode();
+        s.glyphEditing = canvas->GlyphEditing();
+        s.selectedKind = canvas->GetSelectedType();
+        const int index = canvas->SelectedIndex();
+        if (CRendImage* element = canvas->GetSelectedElement()) {
+            readElement(*element, s);
+            s.liveSelection = index >= 0 && index < canvas->ElementCount() && element->IsEditable();
+            s.selectionCount = 1;
+        }
+    }
+    return s;
+}

@@ -1,0 +1,540 @@
+#include "app/ViewCommands.h"
+
+#include "canvas/CanvasController.h"
+#include "document/AlbumTypeNames.h"
+#include "document/CEnvParam.h"
+#include "document/CFolvexDoc.h"
+#include "document/CRendImage.h"
+#include "document/MainViewServices.h"
+#include "elements/text/CArtfont.h"
+#include "app/CommandIds.h"
+#include "app/FrameCommands.h"
+#include "app/ViewMenus.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+void ViewCommands::ApplyFormat(int shapeId, int mode)
+{
+    CanvasController* canvas = m_host.Controller();
+    if (!canvas || canvas->m_selected < 0 || canvas->m_selected >= int(canvas->m_elements.size()))
+        return;
+    CRendImage& e = *canvas->m_elements[std::size_t(canvas->m_selected)];
+    if (!Env().m_formatDialogLive)
+        canvas->PushUndo(true);
+    if (mode & kApplyEndsInvertedClip) {
+        e.m_clipCombineMode = 0;
+        mode &= ~kApplyEndsInvertedClip;
+    }
+    switch (e.m_kind) {
+    case kElementArtFont:
+        e.m_enteredPoints.clear();
+        e.m_enteredPoints.shrink_to_fit();
+        canvas->m_toolMode = TM_SELECT;
+        if ((mode & 0xFFFF) == kApplyFollowPath) {
+            canvas->m_toolMode = TM_TEXT_PATH;
+        } else if (mode == kApplyStartTyping) {
+            m_host.CanvasCommand(MSG_EDIT_SELECTED);
+        } else {
+            if (canvas->m_editState != 1) {
+                if (auto* text = dynamic_cast<CArtfont*>(&e)) {
+                    text->m_selEndLine = text->m_selStartLine;
+                    text->m_selEndChar = text->m_selStartChar;
+                }
+            }
+            e.ApplyCurrentStyle(shapeId & 0xFFFF);
+            e.m_reRender = 1;
+        }
+        break;
+    case kElementPhoto:
+    case kElementShape:
+    case kElementBalloon:
+    case kElementCombinedShape:
+    case kElementCalendar:
+        e.ApplyCurrentStyle(shapeId & 0xFFFF);
+        e.m_reRender = 1;
+        break;
+    default:
+        break;
+    }
+    canvas->RenderPage(1, 1, 1, 1);
+}
+
+void ViewCommands::UndoRedo(bool redo)
+{
+    CanvasController* canvas = m_host.Controller();
+    if (!canvas)
+        return;
+    if (StepUndo(*canvas, redo))
+        m_host.RefreshCanvas();
+    m_host.ListRefresh();
+}
+
+const std::vector<int>& ViewCommands::LoadPageCountOptions(bool onlyNewType)
+{
+    const CFolvexDoc* doc = m_host.Document();
+    const CAlbumData* album = doc ? doc->GetAlbum() : nullptr;
+    if (!album || (onlyNewType && m_loaded && album->m_typeName == m_loadedType))
+        return m_pageCounts;
+    PageCountOptions options;
+    options.Load(album->m_typeName);
+    SetPageCountOptions(std::move(options));
+    m_loadedType = album->m_typeName;
+    m_loaded = true;
+    return m_pageCounts;
+}
+
+void ViewCommands::SetPageCountOptions(PageCountOptions options)
+{
+    m_options = std::move(options);
+    m_pageCounts.clear();
+    for (const PageCountOption& o : m_options.Options())
+        m_pageCounts.push_back(int(o.pages));
+}
+
+void ViewCommands::ApplyPageCount(int index)
+{
+    CFolvexDoc* doc = m_host.Document();
+    CAlbumData* album = doc ? doc->GetAlbum() : nullptr;
+    CanvasController* canvas = m_host.Controller();
+    if (!album || index < 0 || index >= int(m_options.Options().size()))
+        return;
+    // The album's pages are what the count applies to: the canvas's page first.
+    if (canvas)
+        canvas->StorePageInto(*album, doc->m_currentSlot);
+    const PageCountChange change = m_options.ApplyPageCount(index, *album, doc->m_currentSlot);
+    if (change.changed)
+        doc->SetModifiedFlag(true);
+    if (change.slotMoved && canvas) {
+        doc->m_currentSlot = change.currentSlot;
+        canvas->AfterPlacement(canvas->ShowAlbumPage(*album, change.currentSlot));
+    }
+    if (change.changed || change.slotMoved)
+        m_host.ShowPage(doc->m_currentSlot);
+    if (change.refreshCanvas)
+        m_host.RefreshCanvas();
+}
+
+// --- Buttons and menus
+
+namespace {
+
+constexpr int kCommands[] = {110, 111, 129,   174,   35043, 32809, 32810, 32811, 32836, 119,   121,
+                             122, 123, 311,   289,   395,   399,   32862, 141,   142,   32812, 133,
+                             134, 178, 33931, 33932, 34023, 34025, 34027, 227,   116};
+
+// The 3-D menu's item that opens the effect dialog instead of setting values.
+constexpr int kCustomThreeDItem = 32834;
+// The view's commands that the canvas runs as its own.
+constexpr int kRotate90 = 35048, kFlipHorizontal = 35047, kFlipVertical = 35046;
+// The canvas's "fixed template, automatic name".
+constexpr int kSaveFixedTemplate = 32775;
+
+bool isLive(const CanvasController& c, int index)
+{
+    return index >= 0 && index < int(c.m_elements.size()) && !c.m_elements[std::size_t(index)]->m_disabled;
+}
+
+} // namespace
+
+const std::vector<int>& ViewCommands::Ids()
+{
+    static const std::vector<int> ids(std::begin(kCommands), std::end(kCommands));
+    return ids;
+}
+
+void ViewCommands::toolMode(int mode)
+{
+    if (CanvasController* canvas = m_host.Controller())
+        canvas->m_toolMode = mode;
+}
+
+void ViewCommands::routeMenu(const Menu& menu, QPoint at)
+{
+    if (const int id = m_host.ShowMenu(menu, at))
+        m_host.ViewCommand(id);
+}
+
+ViewMenuState ViewCommands::MenuState() const
+{
+    ViewMenuState s;
+    const CEnvParam& env = Env();
+    s.grid = env.m_useGrid != 0;
+    s.ruler = env.m_useRuler != 0;
+    s.listVisible = env.m_thumbPaneShown != 0;
+    s.layoutMode = env.m_thumbListAtTop;
+    s.listRate = env.m_thumbSizeRate;
+    s.arrangement = env.m_singlePageArrangement;
+    s.clipboardElements = m_host.ClipboardHas(QStringLiteral("AlbumImage"));
+    s.clipboardPage = m_host.ClipboardHas(QStringLiteral("AlbumPage"));
+    if (const CanvasController* c = m_host.Controller()) {
+        s.zoomIndex = c->m_zoomIndex;
+        s.multiCount = int(c->m_multiSelection.size());
+        s.backgrounds = {c->m_backgrounds[0] != nullptr, c->m_backgrounds[1] != nullptr};
+        s.crossPageEditing = c->m_crossPageEditing != 0;
+        s.pageColourApplied = c->m_pageColourApplied != 0;
+        if (isLive(*c, c->m_selected)) {
+            const CRendImage& e = *c->m_elements[std::size_t(c->m_selected)];
+            s.selectedLive = true;
+            s.selectedKind = e.m_kind;
+            s.selectedHasMaskOrFrame = e.HasMask() || e.HasFrame();
+            s.selectedBehindBackground = e.m_backgroundOverlay != 0;
+            const auto at = std::find(c->m_zOrder.begin(), c->m_zOrder.end(), uint32_t(c->m_selected));
+            s.selectedFirstInZ = at == c->m_zOrder.begin();
+            s.selectedLastInZ = at != c->m_zOrder.end() && at + 1 == c->m_zOrder.end();
+        }
+    }
+    if (const CFolvexDoc* doc = m_host.Document()) {
+        s.currentSlot = doc->m_currentSlot;
+        if (const CAlbumData* album = doc->GetAlbum()) {
+            s.pageCount = album->m_pageCount;
+            s.slotCount = album->GetSlotCount();
+            s.basePageCount = GetBasePageCount(*album);
+            s.spreadEditingAllowed = album->m_binding != 1;
+        }
+    }
+    return s;
+}
+
+bool ViewCommands::Run(int id)
+{
+    const int h = m_host.ClientHeight(), w = m_host.ClientWidth();
+    const bool main = m_host.ButtonZone(id) == 1;
+    CanvasController* canvas = m_host.Controller();
+    switch (id) {
+    case 110:
+    case 111:
+        UndoRedo(id == 111);
+        return true;
+    case 129:
+        pageCountMenu();
+        return true;
+    case 174:
+        toolMode(toolmode::TM_INSERT_TEXT);
+        return true;
+    case 35043:
+        if (main)
+            m_host.CanvasCommand(kRotate90);
+        else
+            routeMenu(ViewMenus::Rotate(), QPoint(328, h - 22));
+        return true;
+    case 32809:
+        m_host.CanvasCommand(kRotate90);
+        return true;
+    case 32811:
+        // The rotation menu's angle dialog belongs to the canvas.
+        m_host.CanvasCommand(id);
+        return true;
+    case 32810:
+        m_host.CanvasCommand(kFlipHorizontal);
+        return true;
+    case 32836:
+        m_host.CanvasCommand(kFlipVertical);
+        return true;
+    case 119:
+        editButton();
+        return true;
+    case 121:
+        viewButton();
+        return true;
+    case 122:
+        m_host.RunPreview();
+        if (canvas) {
+            canvas->m_selected = -1;
+            canvas->SelectElement(-1, 0);
+            canvas->RenderPage(1, 1, 1, 1);
+        }
+        toolMode(TM_SELECT);
+        return true;
+    case 123:
+        pageButton();
+        return true;
+    case 311:
+        arrangeButton();
+        return true;
+    case 289:
+    case 395:
+    case 32862:
+        m_host.CanvasCommand(id);
+        return true;
+    case 399:
+        threeDButton();
+        return true;
+    case 141:
+        if (main)
+            m_host.ViewCommand(124);
+        else
+            routeMenu(ViewMenus::File(), QPoint(w - 183, 43));
+        return true;
+    case 142:
+        if (main)
+            m_host.OpenHomePage();
+        else
+            routeMenu(ViewMenus::Service(), QPoint(w - 213, 43));
+        toolMode(TM_SELECT);
+        return true;
+    case 32812:
+        m_host.OpenHomePage();
+        return true;
+    case 227:
+        m_host.RunTemplateManager();
+        return true;
+    case 116:
+        // The text being typed goes into the template as it will stay.
+        if (canvas && canvas->m_editState != 0)
+            canvas->EndTextEditing();
+        m_host.CanvasCommand(kSaveFixedTemplate);
+        return true;
+    case 133:
+        m_host.RunSettings();
+        toolMode(TM_SELECT);
+        return true;
+    case 134:
+        helpButton();
+        return true;
+    case 178:
+        m_host.CloseHtmlPage();
+        return true;
+    case 33931:
+        listSizeMenu();
+        return true;
+    case 33932:
+        Env().m_thumbPaneShown = 0;
+        m_host.Relayout();
+        return true;
+    case 34023:
+    case 34025:
+    case 34027:
+        pageMenuResult(id);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ViewCommands::ShapePicked(int id)
+{
+    id &= 0xFFFF;
+    if (id < 850) {
+        toolMode(toolmode::TM_INSERT_SHAPE);
+    } else if (id < 970) {
+        toolMode(toolmode::TM_INSERT_CARTOON);
+    } else {
+        Env().m_artShapeId = id;
+        m_host.CanvasCommand(IDC_EXTCARTOON);
+        toolMode(TM_SELECT);
+    }
+}
+
+void ViewCommands::pageCountMenu()
+{
+    const Menu menu = ViewMenus::PageCount(LoadPageCountOptions());
+    if (menu.items.empty())
+        return;
+    if (const int id = m_host.ShowMenu(menu, QPoint(12, m_host.ClientHeight() - 38)))
+        ApplyPageCount(id - 2000);
+}
+
+void ViewCommands::editButton()
+{
+    CanvasController* canvas = m_host.Controller();
+    if (!canvas)
+        return;
+    const ViewMenuState s = MenuState();
+    if (m_host.ButtonZone(119) == 1) {
+        if (s.selectedLive && s.multiCount == 1) {
+            m_host.CanvasCommand(MSG_EDIT_SELECTED);
+            toolMode(TM_SELECT);
+        }
+        return;
+    }
+    const int id = m_host.ShowMenu(ViewMenus::Edit(s), QPoint(384, m_host.ClientHeight() - 22));
+    if (id == 32847) {
+        m_host.CanvasCommand(MSG_EDIT_SELECTED);
+        toolMode(TM_SELECT);
+    } else if (id != 0) {
+        m_host.CanvasCommand(id);
+    }
+}
+
+void ViewCommands::viewButton()
+{
+    if (m_host.ButtonZone(121) == 1) {
+        m_host.CanvasCommand(35144);
+        return;
+    }
+    CEnvParam& env = Env();
+    const int id = m_host.ShowMenu(ViewMenus::View(MenuState()), QPoint(429, m_host.ClientHeight() - 22));
+    switch (id) {
+    case 0:
+        return;
+    case 35149:
+        // The zoom window tool, not the view's own command.
+        toolMode(TM_ZOOM_WINDOW);
+        return;
+    case 33937:
+        env.m_thumbPaneShown = env.m_thumbPaneShown ? 0 : 1;
+        m_host.Relayout();
+        return;
+    case 33938:
+        env.m_thumbListAtTop = env.m_thumbListAtTop == 1 ? 0 : 1;
+        m_host.Relayout();
+        return;
+    default:
+        m_host.CanvasCommand(id);
+        return;
+    }
+}
+
+void ViewCommands::ShowPageColourPopup()
+{
+    CEnvParam& env = Env();
+    const int h = m_host.ClientHeight();
+    const bool recent = env.m_recentColorCount > 0;
+    const int height = recent ? 228 : 200, top = h - (recent ? 248 : 220);
+    if (CanvasController* canvas = m_host.Controller(); canvas && env.m_pCurrentStyle)
+        env.m_pCurrentStyle->CopyFrom(canvas->m_pageStyle);
+    m_host.ShowColourPopup(QRect(530, top - 18, 187, height + 18));
+}
+
+void ViewCommands::pageButton()
+{
+    if (m_host.ButtonZone(123) == 1) {
+        ShowPageColourPopup();
+        return;
+    }
+    if (const int id = m_host.ShowMenu(ViewMenus::Page(MenuState()), QPoint(530, m_host.ClientHeight() - 22)))
+        pageMenuResult(id);
+}
+
+void ViewCommands::pageMenuResult(int id)
+{
+    CanvasController* canvas = m_host.Controller();
+    switch (id) {
+    case 34023:
+    case 34025:
+        m_host.CanvasCommand(id);
+        return;
+    case 34027:
+        if (canvas)
+            FrameCommands::BackgroundsToElements(*canvas);
+        return;
+    case 34031:
+        ShowPageColourPopup();
+        return;
+    case 32857:
+    case 32858:
+    case 32859:
+    case 32860:
+    case 32861: {
+        const CFolvexDoc* doc = m_host.Document();
+        m_host.SetPaneSelectedItem(doc ? doc->m_currentSlot : -1);
+        if (id != 32859)
+            m_host.ViewCommand(114);
+        m_host.PaneCommand(id);
+        return;
+    }
+    default:
+        m_host.CanvasCommand(id);
+        return;
+    }
+}
+
+void ViewCommands::arrangeButton()
+{
+    const ViewMenuState s = MenuState();
+    if (m_host.ButtonZone(311) == 1) {
+        if (s.selectedLive)
+            m_host.CanvasCommand(35012);
+        return;
+    }
+    const int id = m_host.ShowMenu(ViewMenus::Arrange(s), QPoint(628, m_host.ClientHeight() - 22));
+    if (id == 32869 || id == 32870)
+        Env().m_singlePageArrangement = id == 32870 ? 1 : 0;
+    else if (id != 0)
+        m_host.CanvasCommand(id);
+}
+
+void ViewCommands::threeDButton()
+{
+    CanvasController* canvas = m_host.Controller();
+    CRendImage* e = canvas ? canvas->GetSelectedElement() : nullptr;
+    if (!e)
+        return;
+    std::optional<std::array<double, 4>> values = std::array<double, 4>{35.0, 45.0, 0.0, 0.0};
+    if (m_host.ButtonZone(399) != 1) {
+        const int id = m_host.ShowMenu(ViewMenus::ThreeD(), QPoint(729, m_host.ClientHeight() - 22));
+        if (id == kCustomThreeDItem) {
+            m_host.RunSolidEffectDialog();
+            return;
+        }
+        values = ViewMenus::ThreeDValues(id);
+        e = canvas->GetSelectedElement();
+    }
+    // Only values set make a step: a dismissed menu leaves the album as it was.
+    if (values && e) {
+        canvas->PushUndo(true);
+        e->m_angleX = (*values)[0];
+        e->m_angleY = (*values)[1];
+        e->m_angleZ = (*values)[2];
+        e->m_angle4 = (*values)[3];
+    }
+    canvas->RenderPage(1, 1, 1, 1);
+}
+
+void ViewCommands::helpPage()
+{
+    const QString path = Env().m_programFolder + QStringLiteral("help.mht");
+    if (QFileInfo(path).isFile())
+        m_host.ShowHtmlPage(path);
+}
+
+void ViewCommands::helpButton()
+{
+    if (m_host.ButtonZone(134) == 1) {
+        helpPage();
+    } else {
+        const int id = m_host.ShowMenu(ViewMenus::Help(), QPoint(m_host.ClientWidth() - 144, 43));
+        if (id == 32781)
+            helpPage();
+        else if (id == 35190)
+            m_host.RunAbout();
+    }
+    toolMode(TM_SELECT);
+}
+
+void ViewCommands::listSizeMenu()
+{
+    CEnvParam& env = Env();
+    const float rate = env.m_thumbSizeRate;
+    const IntRect& l = env.m_thumbPaneArea;
+    const QPoint at = env.m_thumbListAtTop == 1 ? QPoint(l.right - 60, l.top + 23) : QPoint(l.left + 25, l.top + 24);
+    const int id = m_host.ShowMenu(ViewMenus::ListSize(MenuState()), at);
+    switch (id) {
+    case 33934:
+    case 33935:
+    case 33936:
+    case 35336:
+        if (id == 35336)
+            env.m_thumbListAtTop = env.m_thumbListAtTop == 1 ? 0 : 1;
+        else
+            env.m_thumbSizeRate = float(id - 33933);
+        m_host.Relayout();
+        if (m_host.ListKind() == 5 && env.m_thumbSizeRate != rate) {
+            m_host.SetListKind(1);
+            m_host.ViewCommand(114);
+        }
+        return;
+    case 35339:
+        if (m_host.ListKind() == 5) {
+            m_host.SetListKind(1);
+            m_host.ViewCommand(114);
+        } else {
+            m_host.RebuildList();
+        }
+        return;
+    default:
+        return;
+    }
+}

@@ -1,0 +1,800 @@
+#include "app/ui/CMainFrame.h"
+
+#include "canvas/CanvasController.h"
+#include "document/CEnvParam.h"
+#include "document/CFolvexDoc.h"
+#include "document/CFontstyle.h"
+#include "document/CanvasServices.h"
+#include "elements/composite/CCalendarImage.h"
+#include "platform/Gbk.h"
+#include "platform/Messages.h"
+#include "app/ui/CAboutDlg.h"
+#include "app/ui/CalendarSetupRunner.h"
+#include "app/ui/CFolvexView.h"
+#include "app/CommandActions.h"
+#include "app/CommandIcons.h"
+#include "app/CommandIds.h"
+#include "app/FontControlState.h"
+#include "app/FrameCommands.h"
+#include "app/ui/MainFrameCommandHost.h"
+#include "app/ui/RibbonBar.h"
+#include "app/ui/RibbonGallery.h"
+#include "app/UpdateSnapshotBuilder.h"
+#include "app/VisualLook.h"
+#include "app/ZoomSliderMapping.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPainterPath>
+#include <QRegion>
+#include <QShortcut>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kMinimumSkinnedWidth = 900;
+constexpr int kMinimumSkinnedHeight = 700;
+
+struct Accelerator {
+    const char* keys;
+    int command;
+};
+
+// The frame's accelerator table; the commands take the ribbon's road.
+constexpr Accelerator kAccelerators[] = {
+    {"Ctrl+C", ID_EDIT_COPY},  {"Ctrl+Ins", ID_EDIT_COPY},    {"Ctrl+X", ID_EDIT_CUT},  {"Shift+Del", ID_EDIT_CUT},
+    {"Ctrl+V", ID_EDIT_PASTE}, {"Shift+Ins", ID_EDIT_PASTE},  {"Ctrl+Z", ID_EDIT_UNDO}, {"Alt+Backspace", ID_EDIT_UNDO},
+    {"Ctrl+R", ID_EDIT_REDO},  {"Ctrl+N", ID_FILE_NEW},       {"Ctrl+O", ID_FILE_OPEN}, {"Ctrl+S", ID_FILE_SAVE},
+    {"F1", ID_HELP},           {"Shift+F1", ID_CONTEXT_HELP}, {"Del", IDC_DELETEIMAGE}, {"Shift+F6", ID_PREVIOUS_PAGE},
+    {"F6", IDC_VIEW35},
+};
+
+struct Pane {
+    int id;
+    const char* text;
+    const char* icon; // character of the pane's own picture, or null
+    int templateChars;
+    const char* tooltip;
+};
+
+constexpr Pane kPanes[] = {
+    {ID_STATUS_ALBUMTYPE, "类型：", "类", 10, "画册类型"},
+    {ID_STATUS_PAGEINFO, "画册：", "册", 10, "页面信息"},
+    {ID_STATUS_SIZE, "尺寸：", "尺", 10, "图形尺寸"},
+    {ID_STATUS_HINT, "", nullptr, 28, "操作提示"},
+};
+
+// An editable box shows a text: its item when it has one (so that the
+// current item is what the box shows), else the text alone.
+void showComboText(QComboBox& combo, const QString& text)
+{
+    const int index = combo.findText(text);
+    if (combo.currentIndex() != index)
+        combo.setCurrentIndex(index);
+    if (index < 0 && combo.currentText() != text)
+        combo.setEditText(text);
+}
+
+const char* kFontSizes[] = {"8",  "9",  "10", "11", "12", "14", "16", "18", "20",
+                            "22", "24", "26", "28", "36", "48", "72", "96"};
+
+} // namespace
+
+CMainFrame::CMainFrame(int interfaceStyle, QWidget* parent)
+    : QMainWindow(parent), m_interfaceStyle(interfaceStyle == 0 ? 0 : 1), m_router(*this)
+{
+    m_look = VisualLook::StoredLook();
+    m_actions = new CommandActions(this);
+    connect(m_actions, &CommandActions::CommandTriggered, this, [this](int id, int index) { OnCommand(id, index); });
+    setWindowTitle(QStringLiteral("Velmora"));
+    if (!RibbonStyle()) {
+        // The skinned frame: no caption, menu, ribbon or status bar.
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    } else {
+        ApplyVisualLook(m_look);
+        createRibbon();
+        createStatusBar();
+        m_tabSwitcher = RibbonTabSwitcher();
+        setupGalleries();
+    }
+    createAccelerators();
+    resize(1200, 820);
+
+    m_commandHost = std::make_unique<MainFrameCommandHost>(*this);
+    m_frameCommands = std::make_unique<FrameCommands>(*m_commandHost);
+    for (int id : FrameCommands::Ids())
+        SetFrameCommandHandler(id, [this, id](int paletteIndex) { m_frameCommands->Run(id, paletteIndex); });
+    m_calendarSetup = std::make_unique<CalendarSetupRunner>([this] { return m_view ? m_view->Controller() : nullptr; },
+                                                            this);
+    SetFrameCommandHandler(IDC_CALENDARSETUP, [this](int) { m_calendarSetup->Run(); });
+
+    // The idle update of the command states.
+    auto* idle = new QTimer(this);
+    idle->setInterval(200);
+    connect(idle, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
+    idle->start();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::createRibbon()
+{
+    m_ribbon = new RibbonBar(RibbonCommands::Definition(), *m_actions, this);
+    setMenuWidget(m_ribbon);
+    m_ribbon->SetActiveCategory(RibbonTabSwitcher::kHomeCategory);
+}
+
+void CMainFrame::createStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    for (const Pane& p : kPanes) {
+        auto* pane = new QLabel(bar);
+        const QString text = QString::fromUtf8(p.text);
+        pane->setText(text);
+        pane->setToolTip(QString::fromUtf8(p.tooltip));
+        const QString widthTemplate(p.templateChars, QChar(0x54C8)); // "哈" repeated fixes the width
+        pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(widthTemplate));
+        auto* box = new QWidget(bar);
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(2, 0, 2, 0);
+        row->setSpacing(3);
+        if (p.icon) {
+            auto* icon = new QLabel(box);
+            icon->setPixmap(
+                QPixmap::fromImage(CommandIcons::Tile(QString::fromUtf8(p.icon), QColor(52, 101, 164), 16)));
+            row->addWidget(icon);
+        }
+        pane->setParent(box);
+        row->addWidget(pane);
+        bar->addWidget(box);
+        m_panes.insert(p.id, pane);
+    }
+    auto* zoomLabel = new QLabel(QStringLiteral("100%"), bar);
+    zoomLabel->setToolTip(QStringLiteral("当前显示比例"));
+    bar->addPermanentWidget(zoomLabel);
+    m_panes.insert(ID_STATUS_ZOOM, zoomLabel);
+
+    auto* zoomBox = new QWidget(bar);
+    auto* row = new QHBoxLayout(zoomBox);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(1);
+    auto* minus = new QToolButton(zoomBox);
+    minus->setText(QStringLiteral("−"));
+    minus->setAutoRaise(true);
+    auto* plus = new QToolButton(zoomBox);
+    plus->setText(QStringLiteral("+"));
+    plus->setAutoRaise(true);
+    m_zoomSlider = new QSlider(Qt::Horizontal, zoomBox);
+    m_zoomSlider->setRange(0, ZoomSliderMapping::kMaximum);
+    m_zoomSlider->setValue(0);
+    m_zoomSlider->setFixedWidth(100);
+    m_zoomSlider->setToolTip(QStringLiteral("设置显示比例"));
+    row->addWidget(minus);
+    row->addWidget(m_zoomSlider);
+    row->addWidget(plus);
+    bar->addPermanentWidget(zoomBox);
+    connect(minus, &QToolButton::clicked, this, [this] { m_zoomSlider->setValue(m_zoomSlider->value() - 10); });
+    connect(plus, &QToolButton::clicked, this, [this] { m_zoomSlider->setValue(m_zoomSlider->value() + 10); });
+    connect(m_zoomSlider, &QSlider::valueChanged, this, [this] { OnCommand(ID_ZOOM_SLIDER); });
+}
+
+void CMainFrame::createAccelerators()
+{
+    for (const Accelerator& a : kAccelerators) {
+        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(a.keys)), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        const int id = a.command;
+        connect(shortcut, &QShortcut::activated, this, [this, id] {
+            // A disabled command never arrives.
+            if (m_actions->Has(id) && !m_actions->Action(id)->isEnabled())
+                return;
+            OnCommand(id);
+        });
+    }
+}
+
+void CMainFrame::setupGalleries()
+{
+    // Numbered tiles, drawn when the gallery first opens.
+    const auto tiles = [](RibbonGallery* gallery, const QString& name, QColor colour, int count, int size) {
+        gallery->AddGroup(name, count, [colour, count, size](int i) {
+            return CommandIcons::Tile(count > 1 ? QString::number(i + 1) : QStringLiteral("·"), colour, size);
+        });
+    };
+    if (RibbonGallery* g = m_ribbon->Gallery(IDC_SHAPEINSERT)) {
+        g->SetIconsPerRow(4);
+        tiles(g, QStringLiteral("图形"), QColor(85, 87, 83), 26, 20);
+        g->SelectItem(-1);
+    }
+    if (RibbonGallery* g = m_ribbon->Gallery(IDC_PHOTOCLIP)) {
+        g->SetIconsPerRow(6);
+        tiles(g, QStringLiteral("自定义裁剪"), QColor(193, 125, 17), 2, 20);
+        tiles(g, QStringLiteral("增加裁剪区域"), QColor(193, 125, 17), 2, 20);
+        tiles(g, QStringLiteral("基本裁剪外形"), QColor(193, 125, 17), 24, 20);
+        g->SelectItem(-1);
+    }
+    if (QComboBox* c = m_ribbon->Combo(IDC_FONTNAMECOMBO))
+        c->setEditText(QStringLiteral("宋体"));
+    if (QComboBox* c = m_ribbon->Combo(IDC_FONTSIZECOMBO)) {
+        for (const char* size : kFontSizes)
+            c->addItem(QString::fromLatin1(size));
+        c->setCurrentText(QStringLiteral("20"));
+    }
+    if (RibbonGallery* g = m_ribbon->Gallery(IDC_FONTSHAPE)) {
+        tiles(g, QStringLiteral("无转换"), QColor(32, 74, 135), 1, 48);
+        tiles(g, QStringLiteral("自由转换"), QColor(32, 74, 135), 2, 48);
+        tiles(g, QStringLiteral("跟随转换"), QColor(32, 74, 135), 3, 48);
+        tiles(g, QStringLiteral("弯曲转换"), QColor(32, 74, 135), 33, 48);
+    }
+    if (RibbonGallery* g = m_ribbon->Gallery(IDC_SET3DIMENSION)) {
+        g->SetIconsPerRow(3);
+        tiles(g, QStringLiteral("无立体效果"), QColor(117, 80, 123), 1, 56);
+        tiles(g, QStringLiteral("平行旋转"), QColor(117, 80, 123), 10, 56);
+        g->AddSubItem(m_actions->Action(ID_3D_CUSTOM));
+        g->SelectItem(-1);
+    }
+    BuildColorGallery(ID_BKCOLOR_MORE, ID_BKCOLOR_FILL, IDC_BKCOLORGALLERY);
+    BuildColorGallery(ID_CALENDAR_MAIN_COLOR_MORE, 0, IDC_CALENDAR_MAIN_COLOR);
+    BuildColorGallery(ID_WEEKEND_COLOR_MORE, 0, IDC_WEEKEND_COLOR);
+    BuildColorGallery(ID_HOLIDAY_COLOR_MORE, 0, IDC_HOLIDAY_COLOR);
+    for (int id : {int(IDC_CARTOON), int(IDC_EXTCARTOON)}) {
+        if (RibbonGallery* g = m_ribbon->Gallery(id)) {
+            g->SetIconsPerRow(2);
+            tiles(g, RibbonCommands::Label(id), QColor(78, 154, 6), 7, 32);
+            g->SelectItem(-1);
+        }
+    }
+    const tagCALENDARPARAM& calendar = Env().m_calendarParam;
+    if (QComboBox* c = m_ribbon->Combo(IDC_CALENDARYEAR)) {
+        for (int year = 1900; year <= 2100; ++year)
+            c->addItem(QStringLiteral("%1年").arg(year));
+        showComboText(*c, QStringLiteral("%1年").arg(calendar.year));
+    }
+    if (QComboBox* c = m_ribbon->Combo(IDC_CALENDARMONTH)) {
+        for (int month = 1; month <= 12; ++month)
+            c->addItem(QStringLiteral("%1月").arg(month));
+        showComboText(*c, QStringLiteral("%1月").arg(calendar.month));
+    }
+}
+
+void CMainFrame::SetView(CFolvexView* view)
+{
+    m_view = view;
+    setCentralWidget(view);
+    connect(view, &CFolvexView::selectionKindChanged, this, [this] {
+        if (!RibbonStyle())
+            return;
+        OnCommand(ID_AUTO_SWITCH_TAB);
+        SyncFontCombos();
+        update();
+    });
+    connect(view, &CFolvexView::pageCountShown, this, &CMainFrame::FillPageCountCombo);
+}
+
+bool CMainFrame::albumOpen() const
+{
+    const CFolvexDoc* doc = Env().m_pDocument;
+    return doc && doc->m_state != CFolvexDoc::StateConstructed && doc->GetAlbum();
+}
+
+bool CMainFrame::OnCommand(int id, int paletteIndex)
+{
+    const bool handled = m_router.Route(id, paletteIndex);
+    if (handled)
+        UpdateCommandStates();
+    return handled;
+}
+
+void CMainFrame::UpdateCommandStates()
+{
+    UpdateSnapshotBuilder::Sources sources;
+    sources.document = Env().m_pDocument;
+    sources.canvas = m_view ? m_view->Canvas() : nullptr;
+    sources.controller = m_view ? m_view->Controller() : nullptr;
+    sources.webMode = m_view && m_view->HtmlShown();
+    sources.look = m_look;
+    if (const QMimeData* data = QApplication::clipboard()->mimeData()) {
+        sources.clipboardHasElements = data->hasFormat(QStringLiteral("AlbumImage"));
+        sources.clipboardHasPage = data->hasFormat(QStringLiteral("AlbumPage"));
+    }
+    UpdateSnapshot snapshot = UpdateSnapshotBuilder::Take(sources);
+    if (!sources.controller)
+        snapshot.zoomIndex = CanvasZoomIndex();
+    m_actions->ApplyAll(snapshot);
+    // The framework's own switch shows whether the status bar is visible.
+    if (RibbonStyle())
+        m_actions->Apply(ID_VIEW_STATUS_BAR, CommandState{true, statusBar()->isVisible() ? 1 : 0, false});
+    updateTogglePaneTip();
+}
+
+void CMainFrame::updateTogglePaneTip()
+{
+    if (!m_ribbon)
+        return;
+    QAction* toggle = m_actions->Action(IDC_TOGGLEPANE);
+    if (m_ribbon->IsMinimised()) {
+        toggle->setToolTip(QStringLiteral("展开功能区"));
+        toggle->setStatusTip(QStringLiteral("显示功能区，以便它始终展开，甚至在单击命令后也展开。"));
+    } else {
+        toggle->setToolTip(QStringLiteral("能区最小化"));
+        toggle->setStatusTip(QStringLiteral("功仅显示功能区上选项卡的名称。"));
+    }
+}
+
+// --- Operations
+
+void CMainFrame::SetStatusPaneText(int paneId, const QString& text)
+{
+    if (!RibbonStyle() || !albumOpen())
+        return;
+    if (QLabel* pane = m_panes.value(paneId))
+        pane->setText(text);
+}
+
+QString CMainFrame::StatusPaneText(int paneId) const
+{
+    const QLabel* pane = m_panes.value(paneId);
+    return pane ? pane->text() : QString();
+}
+
+void CMainFrame::ShowSizeInStatusBar(float width, float height, bool show)
+{
+    SetStatusPaneText(ID_STATUS_SIZE, show ? QStringLiteral("%1x%2毫米").arg(int(width)).arg(int(height)) : QString());
+}
+
+void CMainFrame::ShowHintInStatusBar(const QString& text)
+{
+    SetStatusPaneText(ID_STATUS_HINT, text.isEmpty() ? QString() : QStringLiteral("提示：%1").arg(text));
+}
+
+void CMainFrame::ShowZoomLevel(int zoomIndex)
+{
+    if (!RibbonStyle() || !albumOpen() || zoomIndex < 1 || zoomIndex > 6)
+        return;
+    const auto& factors = Env().m_zoomFactors;
+    const QSignalBlocker block(m_zoomSlider);
+    m_zoomSlider->setValue(ZoomSliderMapping::PositionForZoom(zoomIndex, factors[6]));
+    m_panes.value(ID_STATUS_ZOOM)->setText(ZoomSliderMapping::Label(factors[std::size_t(zoomIndex)]));
+}
+
+int CMainFrame::ZoomSliderPosition() const
+{
+    return m_zoomSlider ? m_zoomSlider->value() : -1;
+}
+
+void CMainFrame::ZoomSliderMoved()
+{
+    if (!RibbonStyle() || !albumOpen())
+        return;
+    const int k = ZoomSliderMapping::ZoomForPosition(m_zoomSlider->value());
+    auto& factors = Env().m_zoomFactors;
+    if (k == 6)
+        factors[6] = ZoomSliderMapping::kMaximumCustomFactor;
+    m_panes.value(ID_STATUS_ZOOM)->setText(ZoomSliderMapping::Label(factors[std::size_t(k)]));
+    CanvasSetZoom(k);
+}
+
+void CMainFrame::FillPageCountCombo(const QString& currentCount)
+{
+    if (!RibbonStyle() || !albumOpen() || !m_ribbon)
+        return;
+    QComboBox* combo = m_ribbon->Combo(IDC_SETPAGENUM);
+    if (!combo)
+        return;
+    // The view asks for this at every paint: refilling the box under its
+    // open list would repaint the view behind it again without end and
+    // throw away what the user is choosing.
+    if (combo->view()->isVisible())
+        return;
+    const std::vector<int> counts = m_view ? m_view->LoadPageCountOptions(true) : std::vector<int>{};
+    QStringList items;
+    for (auto it = counts.rbegin(); it != counts.rend(); ++it)
+        items << QString::number(*it);
+    QStringList shown;
+    for (int i = 0; i < combo->count(); ++i)
+        shown << combo->itemText(i);
+    const QSignalBlocker block(combo);
+    if (shown != items) {
+        combo->clear();
+        combo->addItems(items);
+    }
+    showComboText(*combo, currentCount);
+}
+
+void CMainFrame::SyncFontCombos()
+{
+    if (!RibbonStyle() || !m_view || !m_ribbon)
+        return;
+    CanvasController* controller = m_view->Controller();
+    CanvasServices* canvas = m_view->Canvas();
+    CRendImage* element = controller ? controller->GetSelectedElement() : canvas ? canvas->GetSelectedElement() : nullptr;
+    const int kind = element ? element->m_kind : -1;
+    const CEnvParam& env = Env();
+    // The text the controls describe: an art font, or the cell of a
+    // calendar under editing (the balloon text of a comic element is not
+    // looked at: that element is not built).
+    bool text = kind == 10;
+    if (kind == 17) {
+        auto* calendar = dynamic_cast<CCalendarImage*>(element);
+        text = calendar && calendar->GetSelectedCell();
+    }
+    if (text && env.m_pCurrentStyle) {
+        int caretLine = -1;
+        if (controller) {
+            std::array<int32_t, 14> caret{};
+            controller->GetTextEditState(caret);
+            if (caret[CanvasController::kCaretFound])
+                caretLine = caret[CanvasController::kCaretLine];
+        }
+        const FontControlState s = FontControlState::From(*env.m_pCurrentStyle, env.m_sameFace != 0,
+                                                          env.m_sameSize != 0, env.m_lineAlignments, caretLine);
+        if (QComboBox* c = m_ribbon->Combo(IDC_FONTNAMECOMBO)) {
+            const QSignalBlocker block(c);
+            c->setCurrentIndex(s.selectFace ? c->findText(s.face) : -1);
+            c->setEditText(s.face);
+        }
+        if (QComboBox* c = m_ribbon->Combo(IDC_FONTSIZECOMBO)) {
+            const QSignalBlocker block(c);
+            const int index = s.selectSize ? c->findText(s.size) : -1;
+            c->setCurrentIndex(index);
+            if (index < 0)
+                c->setEditText(s.size);
+        }
+        const std::pair<int, int> pictures[] = {{IDC_FONTITALIC, s.italicImage},
+                                                {IDC_FONTBOLD, s.boldImage},
+                                                {IDC_FONT_SAMEHEIGHT, s.sameHeightImage},
+                                                {IDC_FONTALIGNMENT, s.alignImage},
+                                                {IDC_TEXTALIGNMENT, s.verticalImage}};
+        for (const auto& [id, picture] : pictures) {
+            if (QAction* action = m_actions->Action(id)) {
+                action->setIcon(QIcon(QPixmap::fromImage(FontControlState::Picture(picture))));
+                action->setProperty("fontPicture", picture);
+            }
+        }
+    }
+    if (kind == 17) {
+        const tagCALENDARPARAM& calendar = env.m_calendarParam;
+        if (QComboBox* c = m_ribbon->Combo(IDC_CALENDARYEAR))
+            showComboText(*c, QStringLiteral("%1年").arg(calendar.year));
+        if (QComboBox* c = m_ribbon->Combo(IDC_CALENDARMONTH))
+            showComboText(*c, QStringLiteral("%1月").arg(calendar.month));
+    }
+}
+
+void CMainFrame::BuildColorGallery(int moreColoursId, int fillEffectsId, int galleryId)
+{
+    RibbonGallery* gallery = m_ribbon ? m_ribbon->Gallery(galleryId) : nullptr;
+    if (!gallery)
+        return;
+    gallery->RemoveAll();
+    gallery->SetIconsPerRow(10);
+    const CEnvParam& env = Env();
+    QList<QImage> theme, standard, recent;
+    env.MakeColorSwatchImages(&theme, 0, 18, 18);
+    env.MakeColorSwatchImages(&standard, 1, 18, 18);
+    gallery->AddGroup(QStringLiteral("主题颜色"), theme);
+    gallery->AddGroup(QStringLiteral("标准色"), standard);
+    if (env.m_recentColorCount > 0) {
+        env.MakeColorSwatchImages(&recent, 2, 18, 18);
+        gallery->AddGroup(QStringLiteral("最近使用的颜色"), recent);
+    }
+    gallery->AddSubItem(m_actions->Action(moreColoursId));
+    if (fillEffectsId != 0)
+        gallery->AddSubItem(m_actions->Action(fillEffectsId));
+    gallery->SelectItem(-1);
+}
+
+void CMainFrame::AutoSwitchRibbonTab()
+{
+    if (!RibbonStyle() || !m_ribbon || !m_view)
+        return;
+    CanvasServices* canvas = m_view->Canvas();
+    const int kind = canvas ? canvas->GetSelectedType() : -1;
+    if (RibbonTabSwitcher::Ignored(albumOpen(), kind))
+        return;
+    RibbonTabSwitcher::Input in;
+    in.minimised = m_ribbon->IsMinimised();
+    in.singleSelection = SelectionCount() == 1;
+    in.drawingInput = RibbonTabSwitcher::DrawingInput(CanvasToolMode());
+    in.activeCategory = m_ribbon->ActiveCategory();
+    const int category = m_tabSwitcher.Switch(in);
+    if (category > 0)
+        m_ribbon->SetActiveCategory(category);
+}
+
+void CMainFrame::ApplyVisualLook(int lookId)
+{
+    if (lookId < ID_VIEW_APPLOOK_FIRST || lookId > ID_VIEW_APPLOOK_WINDOWS_7)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_look = lookId;
+    QColor colour;
+    if (VisualLook::InterfaceColour(lookId, &colour))
+        Env().m_lookBackground = MakeColorRef(colour.red(), colour.green(), colour.blue());
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, VisualLook::RibbonBackground(lookId));
+    setPalette(palette);
+    if (m_ribbon)
+        m_ribbon->setPalette(palette);
+    update();
+    if (m_view)
+        m_view->update();
+    VisualLook::StoreLook(lookId);
+    QApplication::restoreOverrideCursor();
+}
+
+void CMainFrame::RelayPopupClosed(int wParam, int lParam)
+{
+    if (m_view)
+        m_view->OnPopupClosed(wParam, lParam);
+}
+
+// --- CommandTargets
+
+bool CMainFrame::HasMainView() const
+{
+    return m_view != nullptr;
+}
+
+bool CMainFrame::HasCanvas() const
+{
+    return m_view && (m_view->Canvas() || m_view->CanvasReceiver());
+}
+
+int CMainFrame::SelectionCount() const
+{
+    if (const CanvasController* controller = m_view ? m_view->Controller() : nullptr)
+        return std::max(int(controller->m_multiSelection.size()), controller->GetSelectedElement() ? 1 : 0);
+    CanvasServices* canvas = m_view ? m_view->Canvas() : nullptr;
+    return canvas && canvas->GetSelectedElement() ? 1 : 0;
+}
+
+int CMainFrame::CanvasToolMode() const
+{
+    if (const CanvasController* controller = m_view ? m_view->Controller() : nullptr)
+        return controller->m_toolMode;
+    CanvasServices* canvas = m_view ? m_view->Canvas() : nullptr;
+    return canvas ? canvas->ToolMode() : 0;
+}
+
+int CMainFrame::CanvasZoomIndex() const
+{
+    return m_view ? m_view->CanvasZoomIndex() : 1;
+}
+
+int CMainFrame::DocumentCurrentSlot() const
+{
+    const CFolvexDoc* doc = Env().m_pDocument;
+    return doc ? doc->m_currentSlot : -1;
+}
+
+void CMainFrame::SendToView(int id)
+{
+    if (m_view)
+        m_view->OnCommand(id);
+}
+
+void CMainFrame::SendToCanvas(int id)
+{
+    if (CommandReceiver* canvas = m_view ? m_view->CanvasReceiver() : nullptr)
+        canvas->OnCommand(id);
+}
+
+void CMainFrame::SendToPane(int id)
+{
+    if (CommandReceiver* pane = m_view ? m_view->PaneReceiver() : nullptr)
+        pane->OnCommand(id);
+}
+
+void CMainFrame::SendToToolbar(int id)
+{
+    if (CommandReceiver* toolbar = m_view ? m_view->ToolbarReceiver() : nullptr)
+        toolbar->OnCommand(id);
+}
+
+void CMainFrame::ActivateMainView()
+{
+    if (m_view)
+        m_view->setFocus(Qt::OtherFocusReason);
+}
+
+void CMainFrame::SetPaneCurrentPage(int slot)
+{
+    if (m_view)
+        m_view->SetPaneCurrentPage(slot);
+}
+
+void CMainFrame::SetToolbarMode(int mode)
+{
+    if (m_view)
+        m_view->SetToolbarMode(mode);
+}
+
+void CMainFrame::SetToolMode(int mode)
+{
+    if (CanvasController* controller = m_view ? m_view->Controller() : nullptr) {
+        controller->m_toolMode = mode;
+        return;
+    }
+    if (CanvasServices* canvas = m_view ? m_view->Canvas() : nullptr)
+        canvas->SetToolMode(mode);
+}
+
+void CMainFrame::SetAddToSelection(int flag)
+{
+    Env().m_addToSelection = flag;
+}
+
+void CMainFrame::ToggleSinglePageArrangement()
+{
+    Env().m_singlePageArrangement = Env().m_singlePageArrangement ? 0 : 1;
+}
+
+void CMainFrame::SetShapeId(int shapeId)
+{
+    Env().m_artShapeId = shapeId;
+}
+
+void CMainFrame::ClearGallerySelection(int galleryId)
+{
+    if (RibbonGallery* gallery = m_ribbon ? m_ribbon->Gallery(galleryId) : nullptr)
+        gallery->SelectItem(-1);
+}
+
+void CMainFrame::CanvasSaveBitmapAs()
+{
+    // The canvas's command map saves the selection under the ribbon's id.
+    SendToCanvas(IDC_EXPORTPHOTO);
+}
+
+void CMainFrame::CanvasRotate90()
+{
+    if (CanvasServices* canvas = m_view ? m_view->Canvas() : nullptr)
+        canvas->Rotate90();
+}
+
+void CMainFrame::CanvasSetElementAngle(double angle, bool)
+{
+    // The canvas takes the relative quarter and half turns as its commands.
+    SendToCanvas(angle < 0 ? IDC_REVROTATE90 : IDC_ROTATE180);
+}
+
+void CMainFrame::CanvasFlipHorizontal()
+{
+    if (CanvasServices* canvas = m_view ? m_view->Canvas() : nullptr)
+        canvas->FlipHorizontal();
+}
+
+void CMainFrame::CanvasFlipVertical()
+{
+    if (CanvasServices* canvas = m_view ? m_view->Canvas() : nullptr)
+        canvas->FlipVertical();
+}
+
+void CMainFrame::CanvasSetZoom(int zoomIndex)
+{
+    if (m_view)
+        m_view->SetCanvasZoom(zoomIndex);
+}
+
+void CMainFrame::CanvasEditBackground(int side)
+{
+    SendToCanvas(side == 2 ? IDR_EDITRIGHTBACK : IDR_EDITLEFTBACK);
+}
+
+void CMainFrame::CanvasExtendCartoon(int shapeId)
+{
+    Env().m_artShapeId = shapeId;
+    SendToCanvas(IDC_EXTCARTOON);
+}
+
+void CMainFrame::CanvasFontMorph()
+{
+    if (CanvasServices* canvas = m_view ? m_view->Canvas() : nullptr)
+        canvas->OnFontMorph();
+}
+
+void CMainFrame::CanvasMouseWheel(int delta)
+{
+    SendToCanvas(delta < 0 ? IDC_PHOTOZOOMOUT : IDC_PHOTOZOOMIN);
+}
+
+void CMainFrame::ToggleRibbonMinimised()
+{
+    if (!m_ribbon)
+        return;
+    m_ribbon->SetMinimised(!m_ribbon->IsMinimised());
+    updateTogglePaneTip();
+}
+
+void CMainFrame::RunContactDialog()
+{
+    CAboutDlg dialog(this);
+    dialog.exec();
+}
+
+void CMainFrame::FrameworkCommand(int id)
+{
+    switch (id) {
+    case ID_APP_EXIT:
+        close();
+        break;
+    case ID_VIEW_STATUS_BAR:
+        if (RibbonStyle())
+            statusBar()->setVisible(!statusBar()->isVisible());
+        break;
+    case ID_FILE_NEW:
+    case ID_FILE_OPEN:
+    case ID_FILE_SAVE:
+        if (m_appCommand)
+            m_appCommand(id);
+        break;
+    default:
+        if (m_view)
+            m_view->OnCommand(id);
+        break;
+    }
+}
+
+void CMainFrame::SetFrameCommandHandler(int id, std::function<void(int)> handler)
+{
+    m_frameHandlers.insert(id, std::move(handler));
+}
+
+void CMainFrame::FrameCommand(int id, int paletteIndex)
+{
+    if (const auto it = m_frameHandlers.constFind(id); it != m_frameHandlers.constEnd())
+        (*it)(paletteIndex);
+}
+
+// --- Window events
+
+void CMainFrame::paintEvent(QPaintEvent* event)
+{
+    QMainWindow::paintEvent(event);
+    if (!m_painted) {
+        m_painted = true;
+        QTimer::singleShot(0, this, &CMainFrame::firstPainted);
+    }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    // Closing while the album is being written is refused silently.
+    const CFolvexDoc* doc = Env().m_pDocument;
+    if (doc && doc->m_saving) {
+        event->ignore();
+        return;
+    }
+    if (m_view && !m_view->CanClose()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (RibbonStyle())
+        return;
+    const QRect client = rect();
+    if (width() < kMinimumSkinnedWidth || height() < kMinimumSkinnedHeight) {
+        move(0, 0);
+        resize(kMinimumSkinnedWidth, kMinimumSkinnedHeight);
+    }
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(client), 5, 5);
+    setMask(QRegion(rounded.toFillPolygon().toPolygon()));
+}

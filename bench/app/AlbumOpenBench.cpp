@@ -1,0 +1,217 @@
+// Opening an album of 40 pages with 120 photos in the running program
+// (offscreen) with the album page list shown: how soon the first page is
+// shown, how soon every page thumbnail is in the list and every page has
+// its preview, and the longest time the event loop was kept busy by one
+// turn after the first page was shown (thumbnails and previews are made on
+// worker threads and only handed over on the user-interface thread, which
+// runs the progress dialog of the previews meanwhile).
+#include "bench/common/BenchMain.h"
+#include "document/CAlbumData.h"
+#include "document/CCanvasUndo.h"
+#include "document/CEnvParam.h"
+#include "document/CFolvexDoc.h"
+#include "document/CRendImage.h"
+#include "platform/Gbk.h"
+#include "platform/Messages.h"
+#include "app/ui/CFolvexApp.h"
+#include "app/ui/CFolvexView.h"
+#include "app/ui/CImageListView.h"
+#include "app/ui/CMainFrame.h"
+#include "app/CommandIds.h"
+#include "app/DocumentCommands.h"
+#include "app/InitViewThread.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QEventLoop>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kPages = 40;
+constexpr int kPhotosPerPage = 3;
+
+QByteArray makeJpeg(int seed)
+{
+    // Camera-like: 2400 x 1600, smooth colour with some noise.
+    QImage image(2400, 1600, QImage::Format_RGB32);
+    QRandomGenerator rng{quint32(seed)};
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgb((x + seed * 40) % 256, (y + seed * 10) % 256, int(rng.generate() % 64) + 96);
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 90);
+    return buffer.data();
+}
+
+struct AlbumOnDisk {
+    QTemporaryDir dir;
+    QString path;
+
+    AlbumOnDisk()
+    {
+        path = dir.filePath(QStringLiteral("forty.vlm"));
+        CFolvexDoc doc;
+        CAlbumData& album = *doc.GetAlbum();
+        album.m_singlePage = 1;
+        album.SetPageCount(kPages);
+        album.ResetPages();
+        for (int slot = 0; slot < kPages; ++slot) {
+            auto page = std::make_unique<CCanvasUndo>();
+            page->m_pageRect = IntRect{0, 0, 600, 420};
+            page->m_pageWidth = 300.0f;
+            page->m_pageHeight = 210.0f;
+            for (int k = 0; k < kPhotosPerPage; ++k) {
+                const QString photo = dir.filePath(QStringLiteral("p%1-%2.jpg").arg(slot).arg(k));
+                QFile f(photo);
+                f.open(QIODevice::WriteOnly);
+                f.write(makeJpeg(slot * kPhotosPerPage + k));
+                f.close();
+                auto e = std::make_unique<CRendImage>();
+                e->m_kind = kElementPhoto;
+                e->m_name = platform::LocalPathToStored(photo);
+                e->m_storageKind = kImageFromFile;
+                e->m_frameX = 20.0f + 190.0f * float(k);
+                e->m_frameY = 60;
+                e->m_frameWidth = 180;
+                e->m_frameHeight = 120;
+                e->m_pixelWidth = 2400;
+                e->m_pixelHeight = 1600;
+                e->m_photoWidth = e->m_cropWidth = e->m_fitWidth = 180;
+                e->m_photoHeight = e->m_cropHeight = e->m_fitHeight = 120;
+                page->m_drawOrder.push_back(uint32_t(page->m_elements.size()));
+                page->m_elements.push_back(std::move(e));
+            }
+            auto ring = CAlbumData::MakeRing();
+            ring->back() = std::move(page);
+            album.SetPageSlot(slot, std::move(ring));
+        }
+        doc.OnSaveDocument(path);
+    }
+};
+
+AlbumOnDisk& albumOnDisk()
+{
+    static AlbumOnDisk album;
+    return album;
+}
+
+class OpenDialogs : public DocumentDialogs {
+public:
+    QString path;
+    QString GetSavePath(const QString&) override { return {}; }
+    QString GetOpenPath() override { return path; }
+    bool EditProperties(std::array<std::string, 7>&) override { return false; }
+    bool EditAlbumInformation(CAlbumData&) override { return false; }
+    void EditAlbumTypes() override {}
+    bool RunFillMode() override { return false; }
+};
+
+void BM_OpenFortyPagesWithThePageList(benchmark::State& state)
+{
+    const QString path = albumOnDisk().path;
+    double firstPage = 0, allThumbnails = 0, allPreviews = 0, maxStall = 0;
+    for (auto _ : state) {
+        CFolvexApp app;
+        app.InitInstance({}, false);
+        OpenDialogs dialogs;
+        dialogs.path = path;
+        CFolvexView* view = app.View();
+        view->SetDocumentDialogs(&dialogs);
+        view->OnShowAlbumPages();
+        // The new album's own list is done first.
+        while (view->ImageList()->WorkerRunning())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::processEvents();
+
+        // Times since the open command; 0 until it happened.
+        double shown = 0, thumbsAt = 0, previewsAt = 0, longest = 0;
+        QElapsedTimer clock;
+        auto now = [&] { return double(clock.nsecsElapsed()) / 1e6; };
+        QEventLoop loop;
+        auto quitWhenDone = [&] {
+            if (thumbsAt > 0 && previewsAt > 0)
+                loop.quit();
+        };
+        QObject::connect(view->ImageList(), &CImageListView::thumbnailsDone, [&] {
+            if (clock.isValid() && thumbsAt == 0)
+                thumbsAt = now();
+            quitWhenDone();
+        });
+        QObject::connect(view->PageInitialisation(), &InitViewThread::finished, [&] {
+            if (clock.isValid() && previewsAt == 0)
+                previewsAt = now();
+            quitWhenDone();
+        });
+        // A 1 ms ticker on the user-interface thread (it ticks inside the
+        // progress dialogs' loops too): the longest gap between two ticks
+        // after the first page was shown is the longest time the event loop
+        // could not answer.
+        QElapsedTimer sinceTick;
+        QTimer ticker;
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (shown > 0)
+                longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
+            sinceTick.restart();
+            if (clock.elapsed() > 120000)
+                loop.quit();
+        });
+        // The first page is shown when the canvas has drawn the cover.
+        QObject::connect(view, &CFolvexView::pagePreview, [&](int slot) {
+            if (slot == 0 && clock.isValid() && shown == 0) {
+                shown = now();
+                sinceTick.restart();
+            }
+        });
+        clock.start();
+        sinceTick.start();
+        ticker.start();
+        // Reads the file behind its progress dialog; the previews are made
+        // behind the page initialisation's.
+        app.MainFrame()->OnCommand(IDD_FILE_OPEN);
+        if (thumbsAt == 0 || previewsAt == 0)
+            loop.exec();
+        ticker.stop();
+        firstPage += shown;
+        allThumbnails += thumbsAt;
+        allPreviews += previewsAt;
+        maxStall = std::max(maxStall, longest);
+        state.SetIterationTime(thumbsAt / 1000.0);
+        app.Document()->SetModifiedFlag(false);
+        app.MainFrame()->close();
+    }
+    const double n = double(state.iterations());
+    state.counters["first_page_ms"] = firstPage / n;
+    state.counters["all_thumbnails_ms"] = allThumbnails / n;
+    state.counters["all_previews_ms"] = allPreviews / n;
+    state.counters["max_stall_ms"] = maxStall;
+}
+
+BENCHMARK(BM_OpenFortyPagesWithThePageList)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    velmora::bench::BenchSetup setup;
+    setup.widgets = true;
+    setup.quietMessages = true;
+    setup.prepare = [] {
+        Env().m_chooseAlbumTypeAtStart = 0;
+        albumOnDisk();
+    };
+    return velmora::bench::RunBenchmarks(argc, argv, setup);
+}

@@ -1,0 +1,205 @@
+#include "imaging/DecodedPictureCache.h"
+
+#include "imaging/ImageSourceKind.h"
+#include "imaging/PictureDecoding.h"
+#include "platform/Gbk.h"
+#include "platform/NamedStorage.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace {
+
+void dropFromProgramCache(const QString& storagePath, std::string_view name)
+{
+    DecodedPictureCache::Instance().DropStream(storagePath, name);
+}
+
+} // namespace
+
+DecodedPictureCache::DecodedPictureCache(int64_t budgetBytes) : m_budget(budgetBytes) {}
+
+DecodedPictureCache& DecodedPictureCache::Instance()
+{
+    // Never destroyed: storages released at exit still report to it.
+    static DecodedPictureCache* cache = [] {
+        auto* c = new DecodedPictureCache();
+        platform::NamedStorage::SetChangeObserver(&dropFromProgramCache);
+        return c;
+    }();
+    return *cache;
+}
+
+std::string DecodedPictureCache::makeKey(const QString& storagePath, const std::string& name, int reduction)
+{
+    std::string key = storagePath.toStdString();
+    key += '\0';
+    key += name;
+    key += '\0';
+    key += char('0' + reduction);
+    return key;
+}
+
+DecodedPictureCache::FileIdentity DecodedPictureCache::identityOf(const QString& localPath)
+{
+    FileIdentity id;
+    struct stat st {};
+    if (localPath.isEmpty() || ::stat(QFile::encodeName(localPath).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return id;
+    id.size = int64_t(st.st_size);
+    id.changed = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    id.inode = uint64_t(st.st_ino);
+    return id;
+}
+
+DecodedPictureCache::Picture DecodedPictureCache::Load(const std::string& name, int storageKind,
+                                                       const platform::NamedStorage* storage, int reduction)
+{
+    QString storagePath;
+    QString local;
+    if (storageKind == kImageFromFile) {
+        local = platform::StoredPathToLocal(name);
+    } else if (storageKind == kImageFromStorage && storage) {
+        storagePath = storage->Path();
+        local = storage->StreamFilePath(name);
+    }
+    const FileIdentity identity = identityOf(local);
+    if (identity.size < 0)
+        return {};
+
+    const std::string key = makeKey(storagePath, name, reduction);
+    const std::string wholeKey = makeKey(storagePath, name, 1);
+    {
+        std::lock_guard lock(m_mutex);
+        const Entry* e = findLocked(key, identity);
+        // Only JPEGs decode reduced: other pictures are held once, whole.
+        if (!e && reduction > 1) {
+            e = findLocked(wholeKey, identity);
+            if (e && e->picture.format == "jpeg")
+                e = nullptr;
+        }
+        if (e) {
+            ++m_counters.hits;
+            return e->picture;
+        }
+        ++m_counters.decodes;
+    }
+
+    Picture picture;
+    {
+        QFile file(local);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        DecodeOptions options;
+        options.reduction = reduction;
+        options.format = &picture.format;
+        options.fullSize = &picture.fullSize;
+        picture.image = DecodePicture(file, options);
+    }
+    // Failures are not kept (an unplugged drive may come back), nor a
+    // picture whose file changed while it was decoded.
+    if (picture.image.isNull() || identityOf(local) != identity)
+        return picture;
+
+    Entry entry;
+    entry.key = picture.format == "jpeg" ? key : wholeKey;
+    entry.storagePath = storagePath;
+    entry.name = name;
+    entry.identity = identity;
+    entry.picture = picture;
+    entry.bytes = int64_t(picture.image.sizeInBytes());
+    std::lock_guard lock(m_mutex);
+    insertLocked(std::move(entry));
+    return picture;
+}
+
+const DecodedPictureCache::Entry* DecodedPictureCache::findLocked(const std::string& key, const FileIdentity& identity)
+{
+    const auto it = m_entries.find(key);
+    if (it == m_entries.end())
+        return nullptr;
+    if (it->second->identity != identity) {
+        eraseLocked(it->second);
+        return nullptr;
+    }
+    m_lru.splice(m_lru.begin(), m_lru, it->second);
+    return &*it->second;
+}
+
+void DecodedPictureCache::insertLocked(Entry entry)
+{
+    if (entry.bytes > m_budget)
+        return;
+    if (const auto it = m_entries.find(entry.key); it != m_entries.end())
+        eraseLocked(it->second);
+    m_bytes += entry.bytes;
+    m_lru.push_front(std::move(entry));
+    m_entries.emplace(m_lru.front().key, m_lru.begin());
+    trimLocked();
+}
+
+void DecodedPictureCache::eraseLocked(Lru::iterator it)
+{
+    m_bytes -= it->bytes;
+    m_entries.erase(it->key);
+    m_lru.erase(it);
+}
+
+void DecodedPictureCache::trimLocked()
+{
+    while (m_bytes > m_budget && !m_lru.empty())
+        eraseLocked(std::prev(m_lru.end()));
+}
+
+void DecodedPictureCache::SetBudget(int64_t bytes)
+{
+    std::lock_guard lock(m_mutex);
+    m_budget = std::max<int64_t>(0, bytes);
+    trimLocked();
+}
+
+int64_t DecodedPictureCache::Budget() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_budget;
+}
+
+int64_t DecodedPictureCache::Bytes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_bytes;
+}
+
+void DecodedPictureCache::Clear()
+{
+    std::lock_guard lock(m_mutex);
+    m_lru.clear();
+    m_entries.clear();
+    m_bytes = 0;
+}
+
+void DecodedPictureCache::DropStream(const QString& storagePath, std::string_view name)
+{
+    std::lock_guard lock(m_mutex);
+    if (name.empty()) {
+        for (auto it = m_lru.begin(); it != m_lru.end();) {
+            const auto next = std::next(it);
+            if (it->storagePath == storagePath)
+                eraseLocked(it);
+            it = next;
+        }
+        return;
+    }
+    // Called for every stream written: a look-up per reduction step, not a walk.
+    for (int reduction : kReductions) {
+        if (const auto it = m_entries.find(makeKey(storagePath, std::string(name), reduction)); it != m_entries.end())
+            eraseLocked(it->second);
+    }
+}
+
+DecodedPictureCache::Counters DecodedPictureCache::Statistics() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_counters;
+}

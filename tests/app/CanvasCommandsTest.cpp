@@ -1,0 +1,90 @@
+#include "app/CanvasCommands.h"
+
+#include "elements/composite/CCartoonImage.h"
+#include "elements/composite/CartoonCommands.h"
+#include "geometry/CFontElement.h"
+#include "elements/shapes/CShapeImage.h"
+#include "elements/text/CArtfont.h"
+#include "app/CommandIds.h"
+#include "tests/canvas/CanvasFixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace canvastest;
+
+namespace {
+
+TEST(CanvasCommands, ReachTheCanvasInput)
+{
+    CanvasFixture f;
+    CanvasController& c = *f.controller;
+    CanvasCommands commands(c);
+    auto photo = Element(kElementPhoto, 100, 100, 100, 50);
+    photo->m_photoWidth = 300;
+    photo->m_photoHeight = 150;
+    photo->m_cropX = 100;
+    photo->m_cropY = 50;
+    photo->m_cropWidth = 100;
+    photo->m_cropHeight = 50;
+    c.m_selected = f.Add(std::move(photo));
+    const CRendImage& e = *c.m_elements[0];
+
+    EXPECT_TRUE(commands.OnCommand(IDC_HORZFLIP));
+    EXPECT_EQ(e.m_flipState, 1);
+    EXPECT_TRUE(commands.OnCommand(IDC_VERTFLIP));
+    EXPECT_EQ(e.m_flipState, 3);
+    EXPECT_TRUE(commands.OnCommand(IDC_PHOTOZOOMIN));
+    EXPECT_FLOAT_EQ(e.m_cropWidth, 110) << "10 % more of the photo";
+    EXPECT_TRUE(commands.OnCommand(IDC_PHOTOZOOMOUT));
+    EXPECT_FLOAT_EQ(e.m_cropWidth, 99);
+    EXPECT_TRUE(commands.OnCommand(IDC_INSERTVERTEX));
+    EXPECT_EQ(c.m_toolMode, TM_INSERT_NODE);
+
+    c.m_toolMode = TM_SPLINE_INPUT;
+    Env().m_curvePoints = {{1, 1}, {2, 2}};
+    EXPECT_TRUE(commands.OnCommand(IDD_BSPLINEOK));
+    EXPECT_EQ(c.m_toolMode, TM_SPLINE_INPUT) << "two points do not finish a curve";
+    EXPECT_TRUE(commands.OnCommand(IDD_BSPLINECANCEL));
+    EXPECT_EQ(c.m_toolMode, TM_SELECT);
+    EXPECT_TRUE(Env().m_curvePoints.empty());
+}
+
+TEST(CanvasCommands, DeleteAndGlyphEditingReachTheCanvas)
+{
+    CanvasFixture f;
+    CanvasController& c = *f.controller;
+    CanvasCommands commands(c);
+    c.m_selected = f.Add(std::make_unique<CArtfont>());
+    c.m_multiSelection = {0};
+    EXPECT_TRUE(commands.OnCommand(IDC_FONTMORPH));
+    EXPECT_EQ(c.m_glyphEditing, 1);
+    EXPECT_TRUE(commands.OnCommand(IDC_DELETEIMAGE));
+    EXPECT_EQ(c.m_elements[0]->m_disabled, 1);
+    EXPECT_EQ(c.m_selected, -1);
+}
+
+TEST(CanvasCommands, ComicBalloons)
+{
+    CanvasFixture f;
+    CanvasController& c = *f.controller;
+    CanvasCommands commands(c);
+    auto made = cartoon::NewCartoonElement(850, 100, 100, 120);
+    CCartoonImage* comic = made.get();
+    c.m_selected = f.Add(std::move(made));
+    c.m_multiSelection = {uint32_t(c.m_selected)};
+    Env().m_artShapeId = 972;
+    EXPECT_TRUE(commands.OnCommand(IDC_EXTCARTOON));
+    ASSERT_EQ(comic->m_balloons.size(), 2u);
+    EXPECT_EQ(comic->m_balloons[1]->m_outline->m_typeCode, CFontElement::kRoundRectangle);
+    comic->m_activeOutline = 1;
+    EXPECT_TRUE(commands.OnCommand(IDM_DELCARTNODE));
+    EXPECT_EQ(comic->m_balloons.size(), 1u);
+
+    auto shape = std::make_unique<CShapeImage>(701);
+    shape->m_frameWidth = shape->m_frameHeight = 50;
+    c.m_selected = f.Add(std::move(shape));
+    EXPECT_TRUE(commands.OnCommand(CANVAS_SHAPE_TO_CARTOON));
+    EXPECT_EQ(c.GetSelectedType(), kElementBalloon);
+}
+
+} // namespace

@@ -1,0 +1,609 @@
+#include "MessageRecorder.h"
+#include "tests/document/AlbumFixtures.h"
+
+#include "canvas/CanvasController.h"
+#include "canvas/ui/CCanvasView.h"
+#include "document/CAlbumData.h"
+#include "document/CEnvParam.h"
+#include "document/CFolvexDoc.h"
+#include "document/CFontstyle.h"
+#include "document/CRendImage.h"
+#include "document/CanvasServices.h"
+#include "document/MainViewServices.h"
+#include "document/OnlineServices.h"
+#include "platform/Gbk.h"
+#include "platform/Messages.h"
+#include "app/ui/CAboutDlg.h"
+#include "app/ui/CFolvexApp.h"
+#include "app/ui/CFolvexView.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/CPageInfo.h"
+#include "app/CommandActions.h"
+#include "app/CommandIds.h"
+#include "app/ui/RibbonBar.h"
+#include "app/ui/RibbonGallery.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <optional>
+
+using velmora::test::MessageRecorder;
+
+namespace {
+
+// Answers on the start-up worker's thread; with a gate, only once the test
+// opens it.
+class FakeOnline : public OnlineServices {
+public:
+    bool up = false;
+    std::atomic<int> systemInfoReads = 0;
+    std::atomic<int> loginsCounted = 0;
+    std::optional<std::promise<void>> gate;
+    std::atomic<bool> gateTimedOut = false;
+    tagRESPARAM ReadResourceInfo(const tagRESPARAM& record) override { return record; }
+    tagSYSTEMINFO ReadSystemInfo(int row) override
+    {
+        if (gate && row == 1 && gate->get_future().wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+            gateTimedOut = true;
+        ++systemInfoReads;
+        // The configuration row at start-up, the update pack's in the update check.
+        EXPECT_TRUE(row == 1 || row == 11) << row;
+        tagSYSTEMINFO info;
+        info.found = up ? 1 : 0;
+        info.releaseDate = up ? "2026-12-01" : "";
+        return info;
+    }
+    void CountDailyLogin() override { ++loginsCounted; }
+};
+
+// A canvas stand-in: a selection of one element of a chosen kind, and a
+// record of the commands it was sent.
+class FakeCanvas : public CanvasServices, public CommandReceiver {
+public:
+    CRendImage element;
+    int kind = -1;
+    int toolMode = 0;
+    std::vector<int> commands;
+
+    CRendImage* GetSelectedElement() override { return kind >= 0 ? &element : nullptr; }
+    int GetSelectedType() override { return kind; }
+    int SelectedIndex() const override { return kind >= 0 ? 0 : -1; }
+    int ElementCount() const override { return 1; }
+    void GetTextEditState(tagCARETINFO&) override {}
+    int TextEditState() const override { return 0; }
+    void RenderPage() override {}
+    QImage RenderPageBitmap(int) override { return {}; }
+    int ToolMode() const override { return toolMode; }
+    void SetToolMode(int mode) override { toolMode = mode; }
+    bool GlyphEditing() const override { return false; }
+    void SetGlyphEditing(bool) override {}
+    void OnInvertClip() override {}
+    void FlipHorizontal() override { commands.push_back(-1); }
+    void FlipVertical() override { commands.push_back(-2); }
+    void Rotate90() override { commands.push_back(-3); }
+    void OnFontMorph() override {}
+    void ExecuteCommand(int id) override { commands.push_back(id); }
+    bool UsesResource(const std::string&) const override { return false; }
+    bool SavePageAsTemplate(const QString&) override { return false; }
+    bool OnCommand(int id) override
+    {
+        commands.push_back(id);
+        return true;
+    }
+};
+
+class Application : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Env().ResetToConstructed();
+        Env().m_pOnlineServices = &online;
+    }
+    void TearDown() override { Env().m_pOnlineServices = nullptr; }
+
+    FakeOnline online;
+    MessageRecorder messages;
+};
+
+} // namespace
+
+TEST_F(Application, StartsWithTheServiceDownWithoutMessageOrLoginCount)
+{
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, true));
+    QTRY_VERIFY(app.ServiceAnswered());
+    EXPECT_EQ(online.systemInfoReads, 1);
+    EXPECT_EQ(online.loginsCounted, 0);
+    EXPECT_EQ(Env().m_systemInfo.found, 0);
+    EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
+    EXPECT_EQ(app.Steps(),
+              (QStringList{"splash", "settings", "profile", "template", "new", "show", "clipboard", "systeminfo",
+                           "updatecheck"}));
+    ASSERT_NE(app.MainFrame(), nullptr);
+    EXPECT_TRUE(app.MainFrame()->isVisible());
+    EXPECT_NE(app.Document()->GetAlbum(), nullptr);
+}
+
+TEST_F(Application, CountsOneLoginWhenTheServiceAnswers)
+{
+    online.up = true;
+    // The service answers only when the test lets it: the window must not wait.
+    online.gate.emplace();
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    EXPECT_TRUE(app.MainFrame()->isVisible());
+    EXPECT_FALSE(app.ServiceAnswered());
+    EXPECT_EQ(online.loginsCounted, 0);
+    online.gate->set_value();
+    QTRY_VERIFY(app.ServiceAnswered());
+    EXPECT_FALSE(online.gateTimedOut);
+    EXPECT_EQ(online.loginsCounted, 1);
+    EXPECT_EQ(online.systemInfoReads, 2) << "the configuration row, then the update pack's";
+    EXPECT_EQ(Env().m_systemInfo.found, 1);
+    EXPECT_TRUE(app.Steps().contains("login"));
+    EXPECT_LT(app.Steps().indexOf("show"), app.Steps().indexOf("login"));
+}
+
+TEST_F(Application, AFileArgumentOpensThatAlbum)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("画册.vlm"));
+    {
+        CFolvexDoc original;
+        ASSERT_TRUE(original.OnNewDocument());
+        original.GetAlbum()->m_albumName = "from-the-file";
+        ASSERT_TRUE(original.OnSaveDocument(path));
+    }
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({path}, false));
+    EXPECT_TRUE(app.Steps().contains("open"));
+    EXPECT_FALSE(app.Steps().contains("new"));
+    EXPECT_EQ(app.Document()->GetPathName(), path);
+    EXPECT_EQ(app.Document()->GetAlbum()->m_albumName, "from-the-file");
+    EXPECT_EQ(app.RecentFiles().value(0), QFileInfo(path).absoluteFilePath());
+}
+
+TEST_F(Application, AnUnreadableFileArgumentFallsBackToANewAlbum)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("broken.vlm"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not an album");
+    file.close();
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({path}, false));
+    EXPECT_TRUE(app.Steps().contains("open-failed"));
+    EXPECT_TRUE(app.Steps().contains("new"));
+    EXPECT_FALSE(messages.Messages().isEmpty()); // the reader said why
+}
+
+TEST_F(Application, StartsOffscreenWithItsCategoriesAndPanels)
+{
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    RibbonBar* ribbon = app.MainFrame()->Ribbon();
+    ASSERT_NE(ribbon, nullptr);
+    EXPECT_EQ(ribbon->CategoryNames(), (QStringList{"主页", "视图", "格式"}));
+    EXPECT_EQ(ribbon->ActiveCategory(), 1);
+    EXPECT_EQ(ribbon->PanelNames(1),
+              (QStringList{"剪贴板", "编辑", "插入", "页面编辑", "页面设置", "背景", "位置", "服务"}));
+    EXPECT_EQ(ribbon->PanelNames(3).size(), 10);
+    ASSERT_NE(ribbon->Combo(IDC_FONTSIZECOMBO), nullptr);
+    EXPECT_EQ(ribbon->Combo(IDC_FONTSIZECOMBO)->count(), 17);
+    EXPECT_EQ(ribbon->Combo(IDC_FONTSIZECOMBO)->currentText(), QStringLiteral("20"));
+    EXPECT_EQ(ribbon->Combo(IDC_CALENDARYEAR)->count(), 201);
+    EXPECT_EQ(ribbon->Gallery(IDC_PHOTOCLIP)->ItemCount(), 28);
+    EXPECT_EQ(ribbon->Gallery(IDC_FONTSHAPE)->ItemCount(), 39);
+
+    // The update rules drive the actions: nothing is selected.
+    app.MainFrame()->UpdateCommandStates();
+    CommandActions& actions = app.MainFrame()->Actions();
+    EXPECT_FALSE(actions.Action(IDC_FONTBOLD)->isEnabled());
+    EXPECT_FALSE(actions.Action(ID_EDIT_COPY)->isEnabled());
+    EXPECT_TRUE(actions.Action(IDD_GETPRICE)->isEnabled());
+    EXPECT_TRUE(actions.Action(ID_VIEW_APPLOOK_WINDOWS_7)->isChecked());
+}
+
+TEST_F(Application, ColourGalleriesHoldTheRecentColoursOnlyWhenThereAreAny)
+{
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    CMainFrame* frame = app.MainFrame();
+    RibbonGallery* gallery = frame->Ribbon()->Gallery(IDC_BKCOLORGALLERY);
+    EXPECT_EQ(gallery->GroupCount(), 2);
+    EXPECT_EQ(gallery->ItemCount(), 70);
+    Env().m_recentColorCount = 10;
+    frame->BuildColorGallery(ID_BKCOLOR_MORE, ID_BKCOLOR_FILL, IDC_BKCOLORGALLERY);
+    EXPECT_EQ(gallery->GroupNames(), (QStringList{"主题颜色", "标准色", "最近使用的颜色"}));
+    EXPECT_EQ(gallery->ItemCount(), 80);
+}
+
+TEST_F(Application, ZoomSliderAndLabelFollowTheZoom)
+{
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    CMainFrame* frame = app.MainFrame();
+    frame->ShowZoomLevel(3);
+    EXPECT_EQ(frame->ZoomSliderPosition(), 20);
+    EXPECT_EQ(frame->StatusPaneText(ID_STATUS_ZOOM), QStringLiteral("250%"));
+    frame->ShowZoomLevel(7); // above 6: nothing
+    EXPECT_EQ(frame->ZoomSliderPosition(), 20);
+
+    Env().m_zoomFactors[6] = 2.0f;
+    QSlider* slider = frame->findChild<QSlider*>();
+    ASSERT_NE(slider, nullptr);
+    slider->setValue(50);
+    EXPECT_FLOAT_EQ(Env().m_zoomFactors[6], 5.0f);
+    EXPECT_EQ(frame->StatusPaneText(ID_STATUS_ZOOM), QStringLiteral("500%"));
+    EXPECT_EQ(app.View()->CanvasZoomIndex(), 6);
+    slider->setValue(7);
+    EXPECT_EQ(app.View()->CanvasZoomIndex(), 1);
+    EXPECT_EQ(frame->StatusPaneText(ID_STATUS_ZOOM), QStringLiteral("100%"));
+}
+
+TEST_F(Application, CanvasHintsAndSizesReachTheStatusBar)
+{
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    CMainFrame* frame = app.MainFrame();
+    CanvasController* canvas = app.View()->Controller();
+    ASSERT_NE(canvas, nullptr);
+    frame->OnCommand(IDC_SHAPEINSERT, 3);
+    ASSERT_EQ(canvas->m_toolMode, 21);
+    canvas->OnMouseMove(0, QPoint(100, 100));
+    EXPECT_EQ(frame->StatusPaneText(ID_STATUS_HINT),
+              QStringLiteral("提示：点击左键确定图形位置，移动光标获得图形大小"));
+    canvas->m_toolMode = 0;
+    canvas->OnMouseMove(0, QPoint(100, 100));
+    EXPECT_TRUE(frame->StatusPaneText(ID_STATUS_HINT).isEmpty());
+    frame->ShowSizeInStatusBar(0, 0, false);
+    app.View()->ShowSize(52.9f, 20.2f, true);
+    EXPECT_EQ(frame->StatusPaneText(ID_STATUS_SIZE), QStringLiteral("52x20毫米"));
+}
+
+TEST_F(Application, AcceleratorsAndRibbonButtonsReachTheCanvas)
+{
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    FakeCanvas canvas;
+    canvas.kind = 1;
+    app.View()->InstallCanvas(nullptr, &canvas, &canvas);
+    CMainFrame* frame = app.MainFrame();
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QTest::keyClick(frame, Qt::Key_F6);
+    QTest::keyClick(frame, Qt::Key_Delete);
+    ASSERT_EQ(canvas.commands.size(), 2u);
+    EXPECT_EQ(canvas.commands[0], 35147);
+    EXPECT_EQ(canvas.commands[1], 135);
+    frame->Actions().Action(IDC_HORZFLIP)->trigger();
+    EXPECT_EQ(canvas.commands.back(), -1);
+    frame->Actions().Action(IDC_SHAPEINSERT)->trigger();
+    EXPECT_EQ(canvas.toolMode, 21);
+    EXPECT_EQ(Env().m_artShapeId, 700);
+    frame->Ribbon()->Gallery(IDC_SHAPEINSERT)->ActivateItem(0);
+    EXPECT_EQ(Env().m_artShapeId, 698);
+}
+
+TEST_F(Application, SelectingOneElementBringsUpTheFormatTabOnce)
+{
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    FakeCanvas canvas;
+    app.View()->InstallCanvas(nullptr, &canvas, &canvas);
+    RibbonBar* ribbon = app.MainFrame()->Ribbon();
+    canvas.kind = 10;
+    app.View()->OnSelectionKind(2);
+    EXPECT_EQ(ribbon->ActiveCategory(), 3);
+    canvas.kind = -1;
+    app.View()->OnSelectionKind(0);
+    EXPECT_EQ(ribbon->ActiveCategory(), 1);
+    canvas.kind = 12; // a picture group does not switch
+    app.View()->OnSelectionKind(4);
+    EXPECT_EQ(ribbon->ActiveCategory(), 1);
+}
+
+TEST_F(Application, ClosingAModifiedAlbumAsksToSaveIt)
+{
+    QTemporaryDir dir;
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    CFolvexDoc* doc = app.Document();
+    doc->SetModifiedFlag(true);
+
+    messages.QueueReply(platform::IDCANCEL);
+    EXPECT_FALSE(app.MainFrame()->close());
+    EXPECT_TRUE(app.MainFrame()->isVisible());
+    ASSERT_EQ(messages.Messages().size(), 1);
+
+    const QString path = dir.filePath(QStringLiteral("saved.vlm"));
+    doc->SetPathName(path);
+    messages.QueueReply(platform::IDYES);
+    EXPECT_TRUE(app.MainFrame()->close());
+    EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+TEST_F(Application, ClosingIsRefusedSilentlyWhileTheAlbumIsWritten)
+{
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    app.Document()->m_saving = 1;
+    EXPECT_FALSE(app.MainFrame()->close());
+    EXPECT_TRUE(messages.Messages().isEmpty());
+    app.Document()->m_saving = 0;
+}
+
+TEST_F(Application, SkinnedStyleHasNoRibbonAndDrawsItsOwnBands)
+{
+    Env().m_interfaceStyle = 0;
+    CMainFrame frame(0);
+    EXPECT_EQ(frame.Ribbon(), nullptr);
+    EXPECT_TRUE(frame.windowFlags() & Qt::FramelessWindowHint);
+    CFolvexDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    auto* view = new CFolvexView(&doc, 0, &frame);
+    frame.SetView(view);
+    frame.resize(1000, 760);
+    frame.show();
+    EXPECT_TRUE(view->Button(136)->isVisible());
+    EXPECT_TRUE(view->Button(101)->isVisible());
+    EXPECT_FALSE(view->Button(395)->isVisible());
+    EXPECT_EQ(view->Button(136)->geometry(), QRect(95, view->height() - 50, 43, 50));
+    // Made smaller, the frame snaps back to 900 x 700.
+    frame.resize(600, 400);
+    EXPECT_EQ(frame.size(), QSize(900, 700));
+    view->SetHtmlShown(true);
+    EXPECT_FALSE(view->Button(136)->isVisible());
+    EXPECT_TRUE(view->Button(178)->isVisible());
+    EXPECT_TRUE(view->Button(101)->isVisible());
+    Env().m_pMainView = nullptr;
+    Env().m_pDocument = nullptr;
+}
+
+TEST_F(Application, ContactDialogShowsTitleAndVersion)
+{
+    Env().m_programVersion = "1.6.0";
+    CAboutDlg dialog;
+    EXPECT_EQ(dialog.ShownTitle(), QStringLiteral("Velmora 1.6.0"));
+    EXPECT_EQ(CFolvexApp::ApplicationId(), QStringLiteral("Ornavel.Dravenk1.6.0"));
+}
+
+TEST_F(Application, LooksSetTheInterfaceColourAndPersist)
+{
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    app.MainFrame()->OnCommand(216);
+    EXPECT_EQ(Env().m_lookBackground, MakeColorRef(170, 173, 173));
+    EXPECT_EQ(app.MainFrame()->Look(), 216);
+    const COLORREF before = Env().m_lookBackground;
+    app.MainFrame()->OnCommand(210); // leaves the colour
+    EXPECT_EQ(Env().m_lookBackground, before);
+    CMainFrame again(1);
+    EXPECT_EQ(again.Look(), 210);
+}
+
+TEST_F(Application, TheCanvasIsPlacedInsideTheCanvasAreaAndTakesItsCommands)
+{
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    CFolvexView* view = app.View();
+    ASSERT_NE(view->CanvasView(), nullptr);
+    const IntRect& area = Env().m_canvasArea;
+    const QRect placed = view->CanvasView()->geometry();
+    EXPECT_FALSE(placed.isEmpty());
+    EXPECT_GE(placed.left(), area.left);
+    EXPECT_GE(placed.top(), area.top);
+    EXPECT_LE(placed.right(), area.right);
+    EXPECT_LE(placed.bottom(), area.bottom);
+    app.MainFrame()->OnCommand(IDC_VIEW25);
+    EXPECT_EQ(view->CanvasZoomIndex(), 3);
+    EXPECT_EQ(app.MainFrame()->StatusPaneText(ID_STATUS_ZOOM), QStringLiteral("250%"));
+    const int grid = Env().m_useGrid;
+    app.MainFrame()->OnCommand(IDC_GRID);
+    EXPECT_NE(Env().m_useGrid, grid);
+}
+
+TEST_F(Application, UpdateRulesAndToolModesFollowTheRealCanvas)
+{
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    CanvasController& canvas = app.View()->CanvasView()->Controller();
+    CMainFrame* frame = app.MainFrame();
+    frame->UpdateCommandStates();
+    EXPECT_FALSE(frame->Actions().Action(IDC_PHOTOSTYLE)->isEnabled());
+
+    canvas.m_elements.push_back(std::make_unique<CRendImage>()); // a photo
+    canvas.m_zOrder = {0};
+    canvas.m_selected = 0;
+    canvas.m_multiSelection = {0};
+    frame->UpdateCommandStates();
+    EXPECT_TRUE(frame->Actions().Action(IDC_PHOTOSTYLE)->isEnabled());
+    EXPECT_TRUE(frame->Actions().Action(ID_EDIT_COPY)->isEnabled());
+    EXPECT_FALSE(frame->Actions().Action(IDD_ALIGNCROSS)->isEnabled()); // needs three
+
+    frame->OnCommand(IDC_SELECTWINDOW);
+    EXPECT_EQ(canvas.m_toolMode, 12);
+    canvas.m_selected = -1;
+    canvas.m_multiSelection.clear();
+}
+
+TEST_F(Application, SelectingAnArtFontShowsTheCurrentFaceAndSize)
+{
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    CanvasController& canvas = app.View()->CanvasView()->Controller();
+    canvas.m_elements.push_back(std::make_unique<CRendImage>());
+    canvas.m_elements.back()->m_kind = 10;
+    canvas.m_selected = 0;
+    Env().m_pCurrentStyle->SetFaceName(platform::ToGbk(QStringLiteral("黑体")));
+    Env().m_pCurrentStyle->m_font.lfHeight = 36;
+    Env().m_sameSize = 1;
+    app.MainFrame()->SyncFontCombos();
+    RibbonBar* ribbon = app.MainFrame()->Ribbon();
+    EXPECT_EQ(ribbon->Combo(IDC_FONTNAMECOMBO)->currentText(), QStringLiteral("黑体"));
+    EXPECT_EQ(ribbon->Combo(IDC_FONTSIZECOMBO)->currentIndex(), 13); // "36"
+    Env().m_pCurrentStyle->m_font.lfHeight = 37;                     // not in the list
+    app.MainFrame()->SyncFontCombos();
+    EXPECT_EQ(ribbon->Combo(IDC_FONTSIZECOMBO)->currentIndex(), -1);
+    EXPECT_EQ(ribbon->Combo(IDC_FONTSIZECOMBO)->currentText(), QStringLiteral("37"));
+
+    // The bold, italic, same-height and alignment buttons show the style.
+    CFontstyle& style = *Env().m_pCurrentStyle;
+    const auto picture = [&app](int id) { return app.MainFrame()->Actions().Action(id)->property("fontPicture"); };
+    struct Case {
+        int weight, italic, sameHeight;
+        std::vector<uint32_t> alignments;
+        int bold, italicPicture, same, align, vertical;
+    };
+    for (const Case& c : {Case{700, 1, 1, {7}, 8, 9, 11, 17, 15}, Case{600, 0, 0, {}, 0, 1, 6, 16, 13},
+                          Case{400, 0, 0, {5, 0}, 0, 1, 6, 18, 14}}) {
+        style.m_font.lfWeight = c.weight;
+        style.m_font.lfItalic = uint8_t(c.italic);
+        style.m_sameHeight = c.sameHeight;
+        Env().m_lineAlignments = c.alignments;
+        app.MainFrame()->SyncFontCombos();
+        EXPECT_EQ(picture(IDC_FONTBOLD).toInt(), c.bold) << c.weight;
+        EXPECT_EQ(picture(IDC_FONTITALIC).toInt(), c.italicPicture);
+        EXPECT_EQ(picture(IDC_FONT_SAMEHEIGHT).toInt(), c.same);
+        EXPECT_EQ(picture(IDC_FONTALIGNMENT).toInt(), c.align);
+        EXPECT_EQ(picture(IDC_TEXTALIGNMENT).toInt(), c.vertical);
+    }
+    canvas.m_selected = -1;
+}
+
+namespace {
+
+// The name of the one photo on the canvas page, empty when none.
+std::string CanvasPhoto(CFolvexView* view)
+{
+    const CanvasController& canvas = view->CanvasView()->Controller();
+    return canvas.m_elements.empty() ? std::string() : canvas.m_elements.front()->m_name;
+}
+
+} // namespace
+
+TEST_F(Application, AnOpenedAlbumShowsItsPagesAndTheNavigationCommandsTurnThem)
+{
+    QTemporaryDir dir;
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    CFolvexView* view = app.View();
+    CFolvexDoc* doc = app.Document();
+    CMainFrame* frame = app.MainFrame();
+
+    // Five pages, each holding one photo named after its slot.
+    CAlbumData& album = *doc->GetAlbum();
+    album.m_singlePage = 1;
+    album.SetPageCount(5);
+    album.ResetPages();
+    album.m_albumName = platform::ToGbk(QStringLiteral("旅行"));
+    for (int slot = 0; slot < 5; ++slot) {
+        const QString photo = dir.filePath(QStringLiteral("p%1.jpg").arg(slot));
+        doctest::WriteFile(photo, doctest::JpegBytes(Qt::green));
+        doctest::PutPage(album, slot, doctest::Photo(platform::LocalPathToStored(photo), kImageFromFile));
+    }
+    const auto photoOf = [&](int slot) { return album.m_pageSlots[slot]->back()->m_elements.front()->m_name; };
+    // What the canvas held before must not land in the album's first page.
+    view->CanvasView()->Controller().m_elements.clear();
+    doc->m_currentSlot = 3;
+    doc->m_state = CFolvexDoc::StateOpened;
+    doc->SetPathName(dir.filePath(QStringLiteral("旅行.vlm")));
+
+    view->OnInitPages(); // message 1131
+    EXPECT_EQ(doc->m_state, CFolvexDoc::StateReady);
+    EXPECT_EQ(doc->m_currentSlot, 0);
+    EXPECT_EQ(CanvasPhoto(view), photoOf(0));
+    EXPECT_EQ(view->AlbumPath(), doc->GetPathName());
+    EXPECT_EQ(frame->StatusPaneText(33921), QStringLiteral("封面/共5页"));
+    EXPECT_FALSE(view->Button(ID_PREVIOUS_PAGE)->isEnabled());
+    EXPECT_TRUE(view->Button(ID_NEXT_PAGE)->isEnabled());
+
+    frame->OnCommand(ID_NEXT_PAGE);
+    frame->OnCommand(ID_NEXT_PAGE);
+    EXPECT_EQ(doc->m_currentSlot, 2);
+    EXPECT_EQ(CanvasPhoto(view), photoOf(2));
+    EXPECT_EQ(frame->StatusPaneText(33921), QStringLiteral("第2页/共5页"));
+    EXPECT_EQ(view->PageLabel()->m_text, QStringLiteral("旅行 (第2页)"));
+
+    // An edit of page 2 goes back into its slot and comes back with it.
+    view->CanvasView()->Controller().m_elements.front()->m_frameX = 77;
+    frame->OnCommand(ID_LAST_PAGE);
+    EXPECT_EQ(doc->m_currentSlot, 4);
+    EXPECT_EQ(CanvasPhoto(view), photoOf(4));
+    EXPECT_FALSE(view->Button(ID_NEXT_PAGE)->isEnabled());
+    EXPECT_FALSE(view->Button(ID_LAST_PAGE)->isEnabled());
+    frame->OnCommand(ID_NEXT_PAGE); // nothing past the back cover
+    EXPECT_EQ(doc->m_currentSlot, 4);
+    EXPECT_EQ(album.m_pageSlots[2]->back()->m_elements.front()->m_frameX, 77);
+    frame->OnCommand(ID_PREVIOUS_PAGE);
+    frame->OnCommand(ID_PREVIOUS_PAGE);
+    EXPECT_EQ(CanvasPhoto(view), photoOf(2));
+    EXPECT_EQ(view->CanvasView()->Controller().m_elements.front()->m_frameX, 77);
+
+    frame->OnCommand(ID_COVER_PAGE);
+    EXPECT_EQ(doc->m_currentSlot, 0);
+    EXPECT_EQ(CanvasPhoto(view), photoOf(0));
+    EXPECT_FALSE(view->CanvasView()->geometry().isEmpty());
+
+    // A switch to a slot past the table is ignored.
+    view->OnPageSwitch(5, 0);
+    EXPECT_EQ(doc->m_currentSlot, 0);
+    EXPECT_EQ(CanvasPhoto(view), photoOf(0));
+}
+
+namespace {
+
+TEST_F(Application, FormatChangesReachTheSelectedElementThroughTheModelsInterface)
+{
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    CanvasController* canvas = app.View()->Controller();
+    ASSERT_NE(canvas, nullptr);
+    auto shape = std::make_unique<CRendImage>();
+    shape->m_kind = 11;
+    shape->m_frameWidth = shape->m_frameHeight = 40;
+    shape->m_styles.push_back(std::make_unique<CFontstyle>());
+    shape->m_styles[0]->m_lineWidth = 2;
+    canvas->m_elements.clear();
+    canvas->m_zOrder.clear();
+    canvas->m_elements.push_back(std::move(shape));
+    canvas->m_zOrder.push_back(0);
+    canvas->m_selected = 0;
+    canvas->m_multiSelection = {0};
+
+    MainViewServices* view = Env().m_pMainViewServices;
+    ASSERT_EQ(view, app.View());
+    ASSERT_NE(view->Canvas(), nullptr);
+    EXPECT_EQ(view->Canvas()->GetSelectedElement(), canvas->m_elements[0].get());
+
+    const auto lineWidth = [canvas] {
+        const auto& styles = canvas->m_elements[0]->m_styles;
+        return styles.empty() ? 0.0f : styles[0]->m_lineWidth;
+    };
+    const float before = lineWidth();
+    Env().m_pCurrentStyle->m_lineWidth = 6;
+    Env().m_changeFlags[ChangeLineWidth] = 1;
+    view->PostApplyCurrentStyle(0, 0);
+    EXPECT_EQ(lineWidth(), before) << "posted: nothing before the event loop";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lineWidth(), 6.0f);
+
+    QCoreApplication::processEvents();
+    app.MainFrame()->UpdateCommandStates();
+    ASSERT_TRUE(app.MainFrame()->Actions().Action(ID_EDIT_UNDO)->isEnabled());
+    app.MainFrame()->Actions().Action(ID_EDIT_UNDO)->trigger();
+    EXPECT_EQ(lineWidth(), before) << "one undo step took the change back";
+}
+
+} // namespace

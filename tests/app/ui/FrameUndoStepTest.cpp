@@ -1,0 +1,85 @@
+#include "MessageRecorder.h"
+#include "tests/canvas/CanvasFixtures.h"
+#include "tests/app/DocumentFakes.h"
+#include "tests/app/ui/ProgramStart.h"
+#include "tests/support/ArchiveBytes.h"
+
+#include "canvas/CanvasController.h"
+#include "canvas/ui/CCanvasView.h"
+#include "geometry/CFontElement.h"
+#include "app/ui/CFolvexApp.h"
+#include "app/ui/CFolvexView.h"
+#include "app/ui/CMainFrame.h"
+#include "app/CommandIds.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FrameUndoStep : public shelltest::RunningProgram {
+protected:
+    // The element on the page as the one selected element.
+    CRendImage& select(std::unique_ptr<CRendImage> e)
+    {
+        CanvasController& c = canvas();
+        c.m_elements.push_back(std::move(e));
+        const int i = int(c.m_elements.size()) - 1;
+        c.m_zOrder.push_back(uint32_t(i));
+        c.m_selected = i;
+        c.m_multiSelection = {uint32_t(i)};
+        c.RenderPage(1, 1, 1, 1);
+        return *c.m_elements.back();
+    }
+    // The selected element as the album file stores it.
+    QByteArray stored()
+    {
+        const CRendImage* e = canvas().m_elements[size_t(canvas().m_selected)].get();
+        return velmora::test::WrittenBytes([&](platform::ArchiveWriter& ar) { ar.WriteObject(e); });
+    }
+
+};
+
+TEST_F(FrameUndoStep, CropRectangleUndoBringsBackAnInvertedCrop)
+{
+    auto photo = canvastest::Element(kElementPhoto, 40, 40, 120, 80);
+    photo->m_outline.push_back(CFontElement::CreateByTypeCode(1));
+    photo->m_clipCombineMode = 4;
+    select(std::move(photo));
+    const QByteArray before = stored();
+    const int steps = canvas().m_undoPos;
+
+    ASSERT_TRUE(frame->OnCommand(IDC_PHOTOCLIP, 4));
+    QApplication::processEvents();
+    const CRendImage& cropped = *canvas().m_elements.back();
+    EXPECT_EQ(cropped.m_shapeId, 700);
+    EXPECT_TRUE(cropped.m_outline.empty());
+    EXPECT_EQ(cropped.m_clipCombineMode, 0) << "the rectangle ends the inverted crop";
+    EXPECT_EQ(canvas().m_undoPos, steps + 1);
+
+    view->OnCommand(110); // the undo button
+    EXPECT_EQ(stored().toHex().toStdString(), before.toHex().toStdString()) << "undo gives the inverted crop back";
+}
+
+TEST_F(FrameUndoStep, ViewsCustomThreeDItemRunsTheEffectDialogWithAStepOnlyOnOk)
+{
+    select(canvastest::Element(kElementShape, 40, 40, 120, 80));
+    const int steps = canvas().m_undoPos;
+    for (const bool ok : {false, true}) {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            shown = dialog != nullptr;
+            if (dialog)
+                ok ? dialog->accept() : dialog->reject();
+        });
+        view->RunSolidEffectDialog();
+        EXPECT_TRUE(shown) << ok;
+        EXPECT_EQ(canvas().m_undoPos, steps + (ok ? 1 : 0)) << ok;
+    }
+}
+
+} // namespace

@@ -1,0 +1,156 @@
+#include "MessageRecorder.h"
+#include "tests/document/AlbumFixtures.h"
+#include "tests/library/PageTemplateTestSupport.h"
+
+#include "document/CAlbumData.h"
+#include "document/CCanvasUndo.h"
+#include "platform/Messages.h"
+#include "platform/NamedStorage.h"
+#include "platform/ProgressState.h"
+#include "app/ui/CInitViewProgress.h"
+#include "app/InitViewThread.h"
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace velmora::test;
+
+namespace {
+
+std::vector<int> Values(const QSignalSpy& spy)
+{
+    std::vector<int> values;
+    for (const QList<QVariant>& p : spy)
+        values.push_back(p[0].toInt());
+    return values;
+}
+
+} // namespace
+
+TEST(InitViewThreadTest, ProgressRunsFromZeroTo200OverTheSlotsBelowTheLast)
+{
+    struct Case {
+        int slotCount;
+        std::vector<int> progress; // after slots n-1 ... 0
+    } cases[] = {
+        {5, {-1, 0, 66, 133, 200}},
+        {3, {-1, 0, 200}},
+        {2, {-1, -1}}, // fewer than 3 slots: never written
+        {1, {-1}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> got;
+        for (int slot = c.slotCount - 1; slot >= 0; --slot)
+            got.push_back(InitViewThread::ProgressAfter(slot, c.slotCount));
+        EXPECT_EQ(got, c.progress) << c.slotCount;
+    }
+}
+
+TEST(InitViewThreadTest, EveryPageIsRenderedFromTheLastToTheCoverFromCopies)
+{
+    Env().ResetToConstructed();
+    Env().m_canvasArea = IntRect{0, 0, 800, 600};
+    QTemporaryDir dir;
+    const QString photo = dir.filePath(QStringLiteral("red.jpg"));
+    doctest::WriteFile(photo, doctest::JpegBytes(Qt::red));
+    CAlbumData album;
+    album.m_singlePage = 1;
+    album.SetPageCount(5);
+    album.ResetPages();
+    for (int slot = 0; slot < 5; ++slot)
+        doctest::PutPage(album, slot, doctest::Photo(platform::LocalPathToStored(photo), kImageFromFile));
+    InitViewThread worker;
+    QSignalSpy pages(&worker, &InitViewThread::pageRendered);
+    QSignalSpy progress(&worker, &InitViewThread::progressChanged);
+    QSignalSpy done(&worker, &InitViewThread::finished);
+    worker.Prepare(album, InitViewThread::kReloadPages);
+    album.FreePages(); // the worker has its own copies
+    platform::ProgressState state;
+    std::atomic<bool> keepGoing{true};
+    std::thread thread([&] { worker.Run(keepGoing, state); });
+    ASSERT_TRUE(done.wait(20000));
+    thread.join();
+    ASSERT_EQ(pages.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(pages[i][0].toInt(), 4 - i);
+        EXPECT_FALSE(pages[i][1].value<QImage>().isNull());
+    }
+    EXPECT_EQ(Values(progress), (std::vector<int>{0, 66, 133, 200}));
+    EXPECT_EQ(state.position, 200);
+    EXPECT_FALSE(worker.InstallPages(album)) << "mode 2 changes no page";
+}
+
+// Mode 6 behind its dialog: the photo list's templates go onto copies of the
+// pages while the dialog shows the progress and refuses to close; the
+// filled pages come into the album afterwards.
+TEST(InitViewThreadTest, TheDialogShowsThePhotoListFillAndCannotBeClosedBeforeItsEnd)
+{
+    Env().ResetToConstructed();
+    Env().m_canvasArea = IntRect{0, 0, 800, 600};
+    QTemporaryDir dir;
+    WritePhotoListTemplates(dir.path(), QStringLiteral("page.mbk"));
+    auto stored = [&](const char* name) {
+        return platform::LocalPathToStored(dir.filePath(QString::fromLatin1(name)));
+    };
+
+    CAlbumData album;
+    album.m_singlePage = 1;
+    album.SetPageCount(5);
+    album.ResetPages();
+    const std::vector<tagPAGETEMPLATE> pairs{
+        {stored("cover.mbk"), {}}, {stored("page.mbk"), {}}, {stored("cut.mbk"), {}}, {stored("page.mbk"), {}}};
+    auto storage = platform::NamedStorage::CreateTemporary();
+    InitViewThread worker;
+    QSignalSpy pages(&worker, &InitViewThread::pageRendered);
+    QSignalSpy progress(&worker, &InitViewThread::progressChanged);
+    worker.Prepare(album, InitViewThread::kApplyTemplates, pairs, storage.get());
+    CInitViewProgress dialog(worker);
+    EXPECT_EQ(dialog.InitViewMode(), 6);
+
+    // The damaged template is told at the worker's end, which waits for the
+    // answer: the dialog is looked at meanwhile.
+    MessageRecorder recorder;
+    QStringList told;
+    bool looked = false;
+    platform::SetMessageHandler([&](const QString& text, unsigned type, const QString&) {
+        told << text;
+        looked = dialog.isVisible();
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("正在初始化窗口......"));
+        EXPECT_FALSE(dialog.CancelButton()->isEnabled());
+        QProgressBar* bar = dialog.ProgressBar();
+        EXPECT_EQ(bar->maximum(), 200);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == 200; }, 5000)) << bar->value();
+        const QImage full = bar->grab().toImage();
+        bar->setValue(0);
+        EXPECT_NE(bar->grab().toImage(), full) << "the bar draws its progress";
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        dialog.close();
+        EXPECT_TRUE(dialog.isVisible()) << "no closing while the worker runs";
+        return platform::DefaultResult(type);
+    });
+    EXPECT_EQ(dialog.DoModal(), platform::IDOK);
+    MessageRecorder::InstallGlobal();
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(told, QStringList{QStringLiteral("文件格式错误!")});
+    EXPECT_FALSE(Env().m_progress.running);
+
+    QApplication::processEvents();
+    EXPECT_EQ(Values(progress), (std::vector<int>{0, 66, 133, 200}));
+    ASSERT_EQ(pages.size(), 5);
+    EXPECT_TRUE(TemplateOrigins(album.GetCurrentPage(0)).empty()) << "nothing before the worker's pages are taken";
+    ASSERT_TRUE(worker.InstallPages(album));
+    EXPECT_EQ(TemplateOrigins(album.GetCurrentPage(0)), (std::vector<int32_t>{0}));
+    EXPECT_EQ(TemplateOrigins(album.GetCurrentPage(1)), (std::vector<int32_t>{1}));
+    EXPECT_TRUE(TemplateOrigins(album.GetCurrentPage(2)).empty()) << "a damaged template leaves the page";
+    EXPECT_EQ(TemplateOrigins(album.GetCurrentPage(3)), (std::vector<int32_t>{1}));
+    EXPECT_TRUE(TemplateOrigins(album.GetCurrentPage(4)).empty());
+    EXPECT_FALSE(worker.InstallPages(album)) << "taken once";
+}
