@@ -1,7 +1,7 @@
 #include "online/AlbumExport.h"
 
 #include "document/AlbumPageSnapshot.h"
-#include "document/JpegWriter.h"
+#include "imaging/JpegWriter.h"
 #include "document/SlotsInOrder.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"

@@ -11,8 +11,8 @@
 #include "online/ui/CWriteViewer.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
-#include "shell/CFolvexView.h"
-#include "shell/DocumentCommands.h"
+#include "app/ui/CFolvexView.h"
+#include "app/DocumentCommands.h"
 
 #include <QFileDialog>
 

@@ -1,7 +1,7 @@
 #include "ViewerWindow.h"
 
 #include "ViewerAlbum.h"
-#include "canvas/PageTurn.h"
+#include "geometry/PageTurn.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>

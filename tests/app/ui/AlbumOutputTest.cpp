@@ -1,6 +1,6 @@
 #include "MessageRecorder.h"
 #include "tests/document/AlbumFixtures.h"
-#include "tests/shell/ProgramStart.h"
+#include "tests/app/ui/ProgramStart.h"
 
 #include "canvas/CanvasController.h"
 #include "canvas/ui/CCanvasView.h"
@@ -12,11 +12,11 @@
 #include "online/ui/CExportAlbum.h"
 #include "online/ui/CWriteViewer.h"
 #include "platform/NamedStorage.h"
-#include "shell/CFolvexView.h"
-#include "shell/CMainFrame.h"
-#include "shell/CanvasExchangeCommands.h"
-#include "shell/CommandIds.h"
-#include "shell/DocumentCommands.h"
+#include "app/ui/CFolvexView.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/CanvasExchangeCommands.h"
+#include "app/CommandIds.h"
+#include "app/DocumentCommands.h"
 
 #include <QApplication>
 #include <QCheckBox>
