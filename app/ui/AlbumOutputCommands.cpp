@@ -1,4 +1,4 @@
-#include "shell/AlbumOutputCommands.h"
+#include "app/ui/AlbumOutputCommands.h"
 
 #include "document/AlbumPageSnapshot.h"
 #include "document/CAlbumData.h"
