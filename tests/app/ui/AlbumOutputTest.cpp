@@ -23,6 +23,8 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -45,10 +47,25 @@ public:
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             QWidget* w = QApplication::activeModalWidget();
-            if (!w || m_answers.empty() || w == m_last)
+            // The offscreen platform does not always make a new dialog the active one.
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (!w && top->isVisible() && top->isModal())
+                    w = top;
+            }
+            if (!w)
+                return;
+            if (w == m_last) {
+                // A window that stays after its answer is answered again.
+                if (m_since.elapsed() > 300 && m_lastAnswer && m_lastAnswer(w))
+                    m_since.restart();
+                return;
+            }
+            if (m_answers.empty())
                 return;
             if (m_answers.front()(w)) {
                 m_last = w;
+                m_lastAnswer = m_answers.front();
+                m_since.restart();
                 m_answers.pop_front();
             }
         });
@@ -59,7 +76,9 @@ public:
 private:
     std::deque<Answer> m_answers;
     QTimer m_timer;
-    QWidget* m_last = nullptr;
+    QPointer<QWidget> m_last; // a window closed since is no longer the last one
+    Answer m_lastAnswer;
+    QElapsedTimer m_since;
 };
 
 ModalAnswers::Answer ChooseFile(const QString& path)
@@ -68,8 +87,9 @@ ModalAnswers::Answer ChooseFile(const QString& path)
         auto* dialog = qobject_cast<QFileDialog*>(w);
         if (!dialog)
             return false;
-        dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        dialog->setDirectory(QFileInfo(path).absolutePath());
+        dialog->selectFile(QFileInfo(path).fileName());
+        QMetaObject::invokeMethod(dialog, "accept");
         return true;
     };
 }
@@ -250,27 +270,40 @@ TEST_F(AlbumOutput, PicturePagesAskBeforeWritingOverEarlierOnes)
     EXPECT_TRUE(spread.width() == 800 || spread.height() == 600);
 }
 
-TEST_F(AlbumOutput, TheSelectedElementSavesItsPictureItsEffectOrItsGroupFile)
+// The canvas menu's "导出图片......" with the answer to its question and the file.
+void ExportSelected(MessageRecorder& messages, CanvasController& canvas, const QString& path, int answer)
+{
+    messages.QueueReply(answer);
+    ModalAnswers answers({ChooseFile(path)});
+    canvas.m_runCommand(CanvasExchangeCommands::kExportPicture);
+    EXPECT_TRUE(answers.AllUsed());
+}
+
+TEST_F(AlbumOutput, TheSelectedPhotoSavesItsOwnPictureByteForByte)
 {
     putPhoto(Qt::green);
-    const QByteArray original = doctest::JpegBytes(Qt::green, 64, 48);
-    auto exportPicture = [this](const QString& path, int answer) {
-        messages.QueueReply(answer);
-        ModalAnswers answers({ChooseFile(path)});
-        canvas().m_runCommand(CanvasExchangeCommands::kExportPicture); // the canvas menu's item
-        EXPECT_TRUE(answers.AllUsed());
-    };
-    // The photo's own picture, byte for byte.
     const QString own = dir.filePath(QStringLiteral("own.jpg"));
-    exportPicture(own, platform::IDNO);
-    EXPECT_EQ(doctest::ReadFile(own), original);
-    // Its effect: PNG data, also under a ".jpg" name.
-    const QString effect = dir.filePath(QStringLiteral("effect.jpg"));
-    exportPicture(effect, platform::IDYES);
-    EXPECT_TRUE(doctest::ReadFile(effect).startsWith("\x89PNG"));
-    EXPECT_FALSE(QImage(effect, "PNG").isNull());
+    ExportSelected(messages, canvas(), own, platform::IDNO);
+    EXPECT_EQ(doctest::ReadFile(own), doctest::JpegBytes(Qt::green, 64, 48));
+    EXPECT_EQ(messages.Messages(), QStringList{QStringLiteral("是否导出照片效果（Y/N)?")});
+}
 
-    // A group of two photos as a ".blk" file that reads back equal.
+TEST_F(AlbumOutput, TheSelectedPhotoSavesItsEffectAsPngWhateverTheName)
+{
+    putPhoto(Qt::green);
+    const QString effect = dir.filePath(QStringLiteral("effect.jpg"));
+    ExportSelected(messages, canvas(), effect, platform::IDYES);
+    EXPECT_TRUE(doctest::ReadFile(effect).startsWith("\x89PNG"));
+    const QImage picture(effect, "PNG");
+    ASSERT_FALSE(picture.isNull());
+    const QColor c = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    EXPECT_GT(c.green(), 200);
+    EXPECT_LT(c.red(), 60);
+}
+
+TEST_F(AlbumOutput, TheSelectedGroupSavesACombinedPictureFileThatReadsBackEqual)
+{
+    putPhoto(Qt::green);
     doc->GetWorkingStorage()->CreateStream("blue.jpg")->write(doctest::JpegBytes(Qt::blue, 64, 48));
     auto group = std::make_unique<CBlockImage>();
     group->m_kind = kElementPictureGroup;
@@ -283,9 +316,10 @@ TEST_F(AlbumOutput, TheSelectedElementSavesItsPictureItsEffectOrItsGroupFile)
     canvas().m_zOrder.push_back(1);
     canvas().m_selected = 1;
     canvas().m_multiSelection = {1};
+    // Only the name's own suffix is replaced, not one in a folder's name.
     const QString folder = dir.filePath(QStringLiteral("my.photos"));
     QDir().mkpath(folder);
-    exportPicture(folder + QStringLiteral("/组合.png"), platform::IDNO);
+    ExportSelected(messages, canvas(), folder + QStringLiteral("/组合.png"), platform::IDNO);
     const QString blk = folder + QStringLiteral("/组合.blk");
     const QByteArray bytes = doctest::ReadFile(blk);
     ASSERT_FALSE(bytes.isEmpty()) << messages.Messages().join('|').toStdString();
@@ -298,4 +332,5 @@ TEST_F(AlbumOutput, TheSelectedElementSavesItsPictureItsEffectOrItsGroupFile)
     ASSERT_TRUE(stream);
     EXPECT_EQ(stream->readAll(), doctest::JpegBytes(Qt::blue, 64, 48));
     EXPECT_EQ(ElementSave::GroupFileName(QStringLiteral("/a/my.photos/组合")), QStringLiteral("/a/my.photos/组合.blk"));
+    EXPECT_EQ(ElementSave::GroupFileName(QStringLiteral("/a/b.c/x.tar.png")), QStringLiteral("/a/b.c/x.tar.blk"));
 }
