@@ -5,6 +5,7 @@
 #include "document/CRendImage.h"
 #include "document/FileKindHelpers.h"
 #include "document/LegacyElementConversion.h"
+#include "document/LibraryResourceFile.h"
 #include "document/RectFitting.h"
 #include "document/ResourceRecords.h"
 #include "document/tagRESPARAM.h"
@@ -255,7 +256,7 @@ void CCanvasUndo::setOldBackground(const std::string& oldName)
     m_basePicture.m_sourceKind = kImageFromFile;
     m_basePicture.m_number = 4;
     m_basePicture.m_mode = CResImage::kLibraryMode;
-    if (QFileInfo::exists(platform::StoredPathToLocal(m_basePicture.m_name)))
+    if (QFileInfo::exists(FindLibraryFile(env.m_programFolder, platform::StoredPathToLocal(m_basePicture.m_name))))
         return;
     const std::string& path = m_basePicture.m_name;
     const size_t slash = path.rfind('\\');

@@ -485,12 +485,10 @@ void CFolvexDoc::offerMissingResources()
     if (platform::ShowMessage(QString::fromUtf8("资源文件缺失，是否从服务器上获取?(Y/N)"), platform::MB_YESNO) !=
         platform::IDYES)
         return;
-    CEnvParam& env = Env();
-    std::vector<tagRESPARAM> downloads;
-    for (const tagRESPARAM& record : missing)
-        downloads.push_back(env.m_pOnlineServices ? env.m_pOnlineServices->ReadResourceInfo(record) : record);
-    if (env.m_pLibraryServices)
-        env.m_pLibraryServices->RunResourceDownload(downloads);
+    // The download completes the records from the service on its worker:
+    // no query waits on this thread.
+    if (LibraryServices* library = Env().m_pLibraryServices)
+        library->RunResourceDownload(missing);
 }
 
 bool CFolvexDoc::OnOpenDocument(const QString& path)

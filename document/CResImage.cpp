@@ -3,6 +3,7 @@
 #include "document/CEnvParam.h"
 #include "document/CurrentWorkingStorage.h"
 #include "document/FileKindHelpers.h"
+#include "document/LibraryResourceFile.h"
 #include "document/PhotoFailureNotice.h"
 #include "document/StorageBlobs.h"
 #include "document/StorageNameHelpers.h"
@@ -158,7 +159,7 @@ void CResImage::RelocateLibraryImage(std::vector<tagRESPARAM>& missing, const QS
     } else {
         fullPath = programFolder + m_name;
     }
-    if (QFileInfo::exists(platform::StoredPathToLocal(fullPath)))
+    if (QFileInfo::exists(FindLibraryFile(programFolderPath, platform::StoredPathToLocal(fullPath))))
         return;
 
     tagRESPARAM record;

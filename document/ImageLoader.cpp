@@ -5,6 +5,7 @@
 #include "document/CFontstyle.h"
 #include "document/CResImage.h"
 #include "document/CurrentWorkingStorage.h"
+#include "document/LibraryResourceFile.h"
 #include "document/TexturePack.h"
 #include "document/StorageNameHelpers.h"
 #include "platform/Gbk.h"
@@ -47,7 +48,7 @@ QImage LoadResImageBitmap(CResImage& reference, platform::NamedStorage* storage,
         if (reference.m_name.empty())
             return {};
         const QString path = platform::StoredPathToLocal(reference.m_name);
-        return DecodePictureFile(reference.m_mode == CResImage::kLibraryMode ? programFolder + path : path);
+        return DecodePictureFile(reference.m_mode == CResImage::kLibraryMode ? FindLibraryFile(programFolder, path) : path);
     }
     case kImageFromStorage:
         return DecodePictureStream(storage, reference.m_name);

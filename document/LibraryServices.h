@@ -2,9 +2,11 @@
 
 #include "document/tagALBUMTYPE.h"
 #include "document/tagRESPARAM.h"
+#include "platform/Messages.h"
 
 #include <QString>
 
+#include <string>
 #include <vector>
 
 class CFolvexDoc;
@@ -27,6 +29,16 @@ public:
     // The template gallery, run modally for a new document: IDOK when it has
     // set the document's album up from the chosen template, else IDCANCEL.
     virtual int RunTemplateGallery(CFolvexDoc& document) = 0;
+    // The template gallery for the album type the chooser picked (GBK name
+    // and description), without its blank-album button: IDOK when it has
+    // set the album up. Only a library with the online service has one.
+    virtual int RunTemplateGalleryOfType(CFolvexDoc&, const std::string& /*typeName*/,
+                                         const std::string& /*description*/)
+    {
+        return platform::IDCANCEL;
+    }
+    // Whether RunTemplateGalleryOfType can show a gallery.
+    virtual bool HasTemplateGallery() const { return false; }
     // Downloads the listed resources into their local folders (modal).
     virtual int RunResourceDownload(const std::vector<tagRESPARAM>& resources) = 0;
 };

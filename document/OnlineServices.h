@@ -12,10 +12,9 @@ class OnlineServices {
 public:
     virtual ~OnlineServices() = default;
 
-    // The record completed from the service's resource table, looked up by
-    // category (string 0) and local folder (string 3); unchanged when the
-    // service cannot be asked.
-    virtual tagRESPARAM ReadResourceInfo(const tagRESPARAM& record) = 0;
+    // The number of library resources the service has newer than
+    // "Resource.ini" records (0 when it cannot be asked).
+    virtual int CountResourceUpdates() = 0;
     // The service's system information row (1: the program's configuration);
     // its found flag stays 0, without a message, when the database does not
     // answer.

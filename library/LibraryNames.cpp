@@ -23,4 +23,16 @@ bool IsRelativeBelow(std::string_view name)
     return true;
 }
 
+bool IsOneComponent(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20 ||
+            c.unicode() == 0x7F)
+            return false;
+    }
+    return true;
+}
+
 } // namespace library_names

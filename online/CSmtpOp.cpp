@@ -8,6 +8,7 @@
 #include "platform/Messages.h"
 #include "platform/TcpSocket.h"
 
+#include <cctype>
 #include <ctime>
 
 CSmtpOp::CSmtpOp()
@@ -18,6 +19,7 @@ CSmtpOp::CSmtpOp()
     m_loginAccount = service.account;
     m_loginPassword = service.password;
     m_envelopeSender = service.sender;
+    m_trustFile = service.trustFile;
 }
 
 CSmtpOp::~CSmtpOp() = default;
@@ -28,9 +30,32 @@ int CSmtpOp::SendMail()
     return SmtpSession(attachments) == 0 ? 1 : 0;
 }
 
-int ReadSmtpReply(platform::TcpSocket& socket, ReplyReader& reader, int expectedCode)
+int ReadSmtpReply(platform::TcpSocket& socket, ReplyReader& reader, int expectedCode, std::string* reply)
 {
-    return reader.Read(socket, expectedCode);
+    return reader.Read(socket, expectedCode, reply);
+}
+
+bool OffersStartTls(std::string_view ehloReply)
+{
+    size_t start = 0;
+    while (start < ehloReply.size()) {
+        size_t end = ehloReply.find('\n', start);
+        if (end == std::string_view::npos)
+            end = ehloReply.size();
+        std::string_view line = ehloReply.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        // "250-STARTTLS" or "250 STARTTLS", in any letter case.
+        if (line.size() >= 12) {
+            std::string keyword(line.substr(4, 8));
+            for (char& c : keyword)
+                c = char(std::toupper(static_cast<unsigned char>(c)));
+            if (keyword == "STARTTLS" && (line.size() == 12 || line[12] == ' '))
+                return true;
+        }
+        start = end + 1;
+    }
+    return false;
 }
 
 int CSmtpOp::openConnection(platform::TcpSocket& socket)
@@ -81,9 +106,26 @@ int CSmtpOp::SmtpSession(const QStringList& attachments)
         std::string send;
         int expect;
     };
+    const std::string ehlo = "EHLO " + sender + "\r\n";
+    std::string offer;
+    int result = ReadSmtpReply(socket, reader, 220);
+    if (result == 0)
+        result = socket.SendAll(ehlo) ? ReadSmtpReply(socket, reader, 250, &offer) : -1;
+    if (result != 0)
+        return result;
+    // A server that offers TLS gets the login only over it.
+    if (OffersStartTls(offer)) {
+        if (!socket.SendAll("STARTTLS\r\n"))
+            return -1;
+        if ((result = ReadSmtpReply(socket, reader, 220)) != 0)
+            return result;
+        reader.Reset();
+        if (!socket.StartTls(m_serverHost, m_trustFile) || !socket.SendAll(ehlo))
+            return -1;
+        if ((result = ReadSmtpReply(socket, reader, 250)) != 0)
+            return result;
+    }
     const Step steps[] = {
-        {{}, 220},
-        {"EHLO " + sender + "\r\n", 250},
         {"AUTH LOGIN\r\n", 334},
         {Base64EncodeBytes(m_loginAccount) + "\r\n", 334},
         {Base64EncodeBytes(m_loginPassword) + "\r\n", 235},
@@ -94,10 +136,9 @@ int CSmtpOp::SmtpSession(const QStringList& attachments)
         {"QUIT\r\n", 221},
     };
     for (const Step& step : steps) {
-        if (!step.send.empty() && !socket.SendAll(step.send))
+        if (!socket.SendAll(step.send))
             return -1;
-        const int result = ReadSmtpReply(socket, reader, step.expect);
-        if (result != 0)
+        if ((result = ReadSmtpReply(socket, reader, step.expect)) != 0)
             return result;
     }
     return 0;

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <string>
+#include <string_view>
 
 namespace platform {
 class TcpSocket;
@@ -38,6 +39,9 @@ public:
 
     // Every wait for the server is bounded (milliseconds).
     int m_timeoutMs = 30000;
+    // Certificates the server's must chain to after a STARTTLS; empty: the
+    // system's trust store.
+    std::string m_trustFile;
 
 private:
     // 0 on success, -1 when the server or proxy could not be reached or the
@@ -47,4 +51,6 @@ private:
 };
 
 // Reads one reply: 0 expected code, 1 another code, -1 failure or time-out.
-int ReadSmtpReply(platform::TcpSocket& socket, ReplyReader& reader, int expectedCode);
+int ReadSmtpReply(platform::TcpSocket& socket, ReplyReader& reader, int expectedCode, std::string* reply = nullptr);
+// Whether an EHLO reply lists the STARTTLS extension.
+bool OffersStartTls(std::string_view ehloReply);

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <chrono>
 #include <thread>
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr size_t kBlock = 256 * 1024;
+constexpr int kCancelPollMs = 100;
 constexpr size_t kMaxCommand = 4096;
 constexpr size_t kMaxListing = 16 * 1024 * 1024;
 
@@ -133,10 +135,15 @@ int CftpOp::ReadReply(std::string& reply, int expectedCode)
 
 int CftpOp::Connect(int slot)
 {
+    // Read into a copy: a worker never writes the shared record.
     CEnvParam& env = Env();
     if (env.m_systemInfo.server0Address.empty() && env.m_pOnlineServices)
-        env.m_systemInfo = env.m_pOnlineServices->ReadSystemInfo(kSystemInfoConfigurationRow);
-    const tagSYSTEMINFO& info = env.m_systemInfo;
+        return Connect(env.m_pOnlineServices->ReadSystemInfo(kSystemInfoConfigurationRow), slot);
+    return Connect(env.m_systemInfo, slot);
+}
+
+int CftpOp::Connect(const tagSYSTEMINFO& info, int slot)
+{
     if (info.server0Address.empty() && info.server1Address.empty())
         return -1;
     if (slot == 0) {
@@ -214,6 +221,29 @@ int CftpOp::Restart(int64_t offset)
 int CftpOp::PrintDirectory()
 {
     return command("PWD\r\n", 257);
+}
+
+int CftpOp::CurrentDirectory(std::string& folder)
+{
+    std::string reply;
+    const int result = command("PWD\r\n", 257, &reply);
+    if (result != 0)
+        return result;
+    const size_t open = reply.find('"');
+    if (open == std::string::npos)
+        return 1;
+    folder.clear();
+    for (size_t i = open + 1; i < reply.size(); ++i) {
+        if (reply[i] != '"') {
+            folder += reply[i];
+        } else if (i + 1 < reply.size() && reply[i + 1] == '"') {
+            folder += '"';
+            ++i;
+        } else {
+            return 0;
+        }
+    }
+    return 1;
 }
 
 int CftpOp::ChangeDirectory(const std::string& folder)
@@ -311,6 +341,15 @@ int CftpOp::receiveData(platform::TcpSocket& data, const std::function<bool(cons
     for (;;) {
         if (progress && (!m_progress.keepGoing || !m_progress.running))
             return 0;
+        // A stalled server must not hold up Cancel for a whole time-out.
+        if (progress) {
+            int waited = 0;
+            while (!data.WaitReadable(kCancelPollMs)) {
+                waited += kCancelPollMs;
+                if (!m_progress.keepGoing || !m_progress.running || waited >= m_timeoutMs)
+                    return 0;
+            }
+        }
         const long n = data.Receive(block.data(), block.size());
         if (n < 0)
             return 0;
@@ -368,6 +407,11 @@ int CftpOp::RetrieveFile(const std::string& remoteName, const QString& localPath
 
 int CftpOp::SendFileData(const QString& localPath, int64_t offset)
 {
+    return sendFileData(localPath, offset, {});
+}
+
+int CftpOp::sendFileData(const QString& localPath, int64_t offset, const Growing& growing)
+{
     platform::TcpSocket data = takeDataSocket(false);
     if (!data.IsOpen()) {
         if (!m_passive)
@@ -375,23 +419,34 @@ int CftpOp::SendFileData(const QString& localPath, int64_t offset)
         return 0;
     }
     QFile file(localPath);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !file.seek(offset))
         return 0;
     m_progress.bytesTotal = file.size();
     m_progress.bytesDone = offset;
     std::vector<char> block(kBlock);
     bool whole = true;
-    while (m_progress.bytesDone < m_progress.bytesTotal) {
+    const bool follow = static_cast<bool>(growing);
+    while (follow || m_progress.bytesDone < m_progress.bytesTotal) {
         if (!m_progress.keepGoing || !m_progress.running) {
             whole = false;
             break;
         }
+        // Asked before the read: once it says no, what the read finds is the end.
+        const bool more = follow && growing();
         const qint64 n = file.read(block.data(), static_cast<qint64>(block.size()));
+        if (n == 0 && follow) {
+            if (!more)
+                break;
+            QThread::msleep(10);
+            continue;
+        }
         if (n <= 0 || !data.SendAll(block.data(), static_cast<size_t>(n))) {
             whole = false;
             break;
         }
         m_progress.bytesDone += n;
+        if (follow)
+            m_progress.bytesTotal = std::max<int64_t>(m_progress.bytesTotal, m_progress.bytesDone);
         showProgress(true);
     }
     data.Close();
@@ -402,14 +457,22 @@ int CftpOp::SendFileData(const QString& localPath, int64_t offset)
 
 int CftpOp::StoreFile(const std::string& remoteName, const QString& localPath)
 {
-    const int result = startTransfer(true, "STOR " + remoteName + "\r\n");
-    if (result != 0)
-        return result;
-    return SendFileData(localPath, 0) ? 0 : -1;
+    return sendFile(remoteName, localPath, false, {});
 }
 
 int CftpOp::AppendFile(const std::string& remoteName, const QString& localPath)
 {
+    return sendFile(remoteName, localPath, true, {});
+}
+
+int CftpOp::sendFile(const std::string& remoteName, const QString& localPath, bool append, const Growing& growing)
+{
+    if (!append) {
+        const int result = startTransfer(true, "STOR " + remoteName + "\r\n");
+        if (result != 0)
+            return result;
+        return sendFileData(localPath, 0, growing) ? 0 : -1;
+    }
     const int64_t remoteSize = GetRemoteFileSize(remoteName);
     const int64_t localSize = fileSize(localPath);
     if (localSize < 0)
@@ -419,7 +482,7 @@ int CftpOp::AppendFile(const std::string& remoteName, const QString& localPath)
     const int result = startTransfer(true, "APPE " + remoteName + "\r\n");
     if (result != 0)
         return result;
-    return SendFileData(localPath, std::min(std::max<int64_t>(remoteSize, 0), localSize)) ? 0 : -1;
+    return sendFileData(localPath, std::min(std::max<int64_t>(remoteSize, 0), localSize), growing) ? 0 : -1;
 }
 
 int CftpOp::receiveListing(const std::string& listCommand, std::string& listing)
@@ -604,4 +667,91 @@ int CftpOp::UploadWithRetry(const std::string& remoteName, const QString& localP
         }
     }
     return -1;
+}
+
+int CftpOp::DeleteFile(const std::string& remoteName)
+{
+    return command("DELE " + remoteName + "\r\n", 250);
+}
+
+int CftpOp::RenameFile(const std::string& from, const std::string& to)
+{
+    const int result = command("RNFR " + from + "\r\n", 350);
+    return result != 0 ? result : command("RNTO " + to + "\r\n", 250);
+}
+
+int CftpOp::enterFolder(const std::string& remoteFolder)
+{
+    const int result = remoteFolder.empty() ? 0 : ChangeDirectory(remoteFolder);
+    return result == 0 ? TypeBinary() : result;
+}
+
+int CftpOp::UploadPart(const std::string& partName, const QString& localPath, const std::string& remoteFolder,
+                       const Growing& growing)
+{
+    if (!growing && fileSize(localPath) <= 0)
+        return -1;
+    int last = enterFolder(remoteFolder);
+    bool fresh = true;
+    for (int attempt = 0; attempt < m_maxAttempts; ++attempt) {
+        if (!m_progress.keepGoing)
+            return 1;
+        if (last == 0) {
+            // Only the part of this run is ever appended to: a refused first
+            // STOR leaves nothing of another run to continue.
+            last = fresh ? sendFile(partName, localPath, false, growing) : sendFile(partName, localPath, true, growing);
+            fresh = false;
+            const bool more = growing && growing();
+            const int64_t localSize = fileSize(localPath);
+            const int64_t partSize = GetRemoteFileSize(partName);
+            if (!more && localSize > 0 && partSize == localSize)
+                return 0;
+            if (partSize > localSize && !more) {
+                fresh = true; // not ours after all: sent again whole
+                last = -1;
+            } else if (last == 0 && !more) {
+                last = -1;
+            }
+        }
+        if (!m_progress.keepGoing)
+            return 1;
+        if (last != 0) {
+            pause();
+            if ((last = Connect(0)) == 0)
+                last = enterFolder(remoteFolder);
+        }
+    }
+    return -1;
+}
+
+int CftpOp::RenameUploaded(const std::string& partName, const std::string& remoteName, int64_t size,
+                           const std::string& remoteFolder)
+{
+    int last = 0;
+    for (int attempt = 0; attempt < m_maxAttempts; ++attempt) {
+        if (last == 0) {
+            if (GetRemoteFileSize(partName) == size) {
+                // The server may refuse to rename over an older file.
+                if (GetRemoteFileSize(remoteName) >= 0)
+                    DeleteFile(remoteName);
+                RenameFile(partName, remoteName);
+            }
+            if (GetRemoteFileSize(remoteName) == size && GetRemoteFileSize(partName) < 0)
+                return 0;
+            last = -1;
+        }
+        if (!m_progress.keepGoing)
+            return 1;
+        pause();
+        if ((last = Connect(0)) == 0)
+            last = enterFolder(remoteFolder);
+    }
+    return -1;
+}
+
+int CftpOp::UploadAndRename(const std::string& remoteName, const std::string& partName, const QString& localPath,
+                            const std::string& remoteFolder)
+{
+    const int result = UploadPart(partName, localPath, remoteFolder);
+    return result != 0 ? result : RenameUploaded(partName, remoteName, fileSize(localPath), remoteFolder);
 }

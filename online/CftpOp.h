@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/tagSYSTEMINFO.h"
 #include "online/ReplyReader.h"
 #include "platform/TcpSocket.h"
 
@@ -31,14 +32,19 @@ public:
     CftpOp& operator=(const CftpOp&) = delete;
 
     // Logs in to server slot 0 or 1 of the service's system information
-    // (read from the service first when the environment has none).
+    // (read from the service, into a copy, when the environment has none).
     int Connect(int slot);
+    // Logs in to server slot 0 or 1 of the given record (a worker's own copy).
+    int Connect(const tagSYSTEMINFO& servers, int slot);
     int ReadReply(std::string& reply, int expectedCode);
     int Quit();
     int TypeAscii();
     int TypeBinary();
     int Restart(int64_t offset);
     int PrintDirectory();
+    // The current folder of the login, from the PWD reply (257 "<folder>"),
+    // doubled quotes undone: 0 on success.
+    int CurrentDirectory(std::string& folder);
     int ChangeDirectory(const std::string& folder);
     int OpenPassiveDataConnection();
     int OpenActiveDataConnection();
@@ -65,6 +71,24 @@ public:
     // send), 1 stopped, -1 when the attempts ran out.
     int UploadWithRetry(const std::string& remoteName, const QString& localPath, const std::string& remoteFolder,
                         bool startFresh);
+    // While it answers true the local file may still grow: a transfer then
+    // follows it and ends once it stopped growing and every byte went out.
+    using Growing = std::function<bool()>;
+    // Uploads the file under partName, a name of this run that no earlier
+    // run used, resuming only onto that part: 0 when the part has the local
+    // file's (final) size, 1 stopped, -1 when the attempts ran out.
+    int UploadPart(const std::string& partName, const QString& localPath, const std::string& remoteFolder,
+                   const Growing& growing = {});
+    // Renames the complete part (size bytes) to remoteName, replacing an
+    // older file: 0 when remoteName then has that size.
+    int RenameUploaded(const std::string& partName, const std::string& remoteName, int64_t size,
+                       const std::string& remoteFolder);
+    // UploadPart, then RenameUploaded.
+    int UploadAndRename(const std::string& remoteName, const std::string& partName, const QString& localPath,
+                        const std::string& remoteFolder);
+    int DeleteFile(const std::string& remoteName);
+    // RNFR and RNTO: 0 when the server renamed the file.
+    int RenameFile(const std::string& from, const std::string& to);
 
     std::string m_serverAddress; // dotted IPv4, optionally ":port"
     std::string m_user;
@@ -93,6 +117,9 @@ private:
     int receiveData(platform::TcpSocket& data, const std::function<bool(const char*, size_t)>& sink, bool progress,
                     int64_t* received);
     int receiveListing(const std::string& command, std::string& listing);
+    int sendFile(const std::string& remoteName, const QString& localPath, bool append, const Growing& growing);
+    int sendFileData(const QString& localPath, int64_t offset, const Growing& growing);
+    int enterFolder(const std::string& remoteFolder);
     void showProgress(bool upload);
     void pause() const;
 

@@ -23,6 +23,7 @@ MailServiceSettings MailServiceSettings::Load()
     settings.sender = value("SENDER");
     settings.contact = value("CONTACT");
     settings.registrationSender = value("REGISTRATIONSENDER");
+    settings.trustFile = platform::SettingsStore::GetString(kKey, QStringLiteral("TRUSTFILE")).toStdString();
     bool number = false;
     const int port = platform::SettingsStore::GetString(kKey, QStringLiteral("PORT")).toInt(&number);
     if (number && port > 0 && port < 65536)
@@ -51,5 +52,6 @@ bool MailServiceSettings::Store(const MailServiceSettings& settings)
            SettingsStore::SetString(kKey, QStringLiteral("CONTACT"), platform::FromGbk(settings.contact)) &&
            SettingsStore::SetString(kKey, QStringLiteral("REGISTRATIONSENDER"),
                                     platform::FromGbk(settings.registrationSender)) &&
+           SettingsStore::SetString(kKey, QStringLiteral("TRUSTFILE"), QString::fromStdString(settings.trustFile)) &&
            SettingsStore::SetString(kKey, QStringLiteral("PASSWORD"), QString::fromLatin1(sealed.toBase64()));
 }

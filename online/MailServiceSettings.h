@@ -16,6 +16,9 @@ struct MailServiceSettings {
     std::string contact{};
     // The sender shown on the activation-code mail of a registration.
     std::string registrationSender{};
+    // Certificates the mail server's must chain to (a file path); empty:
+    // the system's trust store.
+    std::string trustFile{};
 
     static MailServiceSettings Load();
     // False when the settings could not be written or the key is unusable.

@@ -5,9 +5,11 @@
 #include "online/ResourceUpdates.h"
 #include "online/SystemInfoQueries.h"
 
-tagRESPARAM OnlineServiceClient::ReadResourceInfo(const tagRESPARAM& record)
+int OnlineServiceClient::CountResourceUpdates()
 {
-    return ::ReadResourceInfo(record);
+    std::vector<tagRESPARAM> updates;
+    ListResourceUpdates(updates);
+    return static_cast<int>(updates.size());
 }
 
 tagSYSTEMINFO OnlineServiceClient::ReadSystemInfo(int row)

@@ -6,7 +6,7 @@
 // by the remote database client. Install() puts it in the environment.
 class OnlineServiceClient : public OnlineServices {
 public:
-    tagRESPARAM ReadResourceInfo(const tagRESPARAM& record) override;
+    int CountResourceUpdates() override;
     tagSYSTEMINFO ReadSystemInfo(int row) override;
     void CountDailyLogin() override;
 

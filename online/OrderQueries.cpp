@@ -41,6 +41,23 @@ bool reuseReservation(SqlConnection& connection, tagUSERINFO& record)
     return true;
 }
 
+// A reservation taken again carries this submission's recipient, prices and
+// payment, not those of the first one.
+void updateReservation(SqlConnection& connection, const tagUSERINFO& record)
+{
+    DatabaseQuery update(connection);
+    update.Run(QStringLiteral(R"(UPDATE "ORDERINFO" SET "UserEmail" = ?, "FullName" = ?, "Address" = ?, )"
+                              R"("OfficePhone" = ?, "HomePhone" = ?, "Mobile" = ?, "Zipcode" = ?, "AlbumNum" = ?, )"
+                              R"("SinglePrice" = ?, "TotalPrice" = ?, "DiscountRate" = ?, "Paymode" = ?, )"
+                              R"("代理人" = ?, "Receipt" = ?, "ImagefileName" = ? WHERE "OrderID" = ?)"),
+               {text(record[U::Email]), text(record[U::FullName]), text(record[U::Address]),
+                text(record[U::OfficePhone]), text(record[U::HomePhone]), text(record[U::Mobile]),
+                text(record[U::Zipcode]), QString::number(record.quantity), record.unitPrice, record.totalPrice,
+                record.discountRate, text(record[U::PayMode]), text(record[U::AgentId]),
+                QString::number(record.invoice), text(record[U::OrderNumber]) + QStringLiteral(".smt"),
+                text(record[U::OrderNumber])});
+}
+
 // The server's date and time into the submit date; the day prefix.
 std::string serverDayPrefix(SqlConnection& connection, tagUSERINFO& record)
 {
@@ -63,7 +80,8 @@ std::string serverDayPrefix(SqlConnection& connection, tagUSERINFO& record)
 std::string lastNumberSince(SqlConnection& connection, const std::string& submitDate)
 {
     const QString stamp = text(submitDate);
-    const QString day = stamp.left(stamp.indexOf(QLatin1Char(' ')) < 0 ? stamp.size() : stamp.indexOf(QLatin1Char(' ')));
+    const QString day =
+        stamp.left(stamp.indexOf(QLatin1Char(' ')) < 0 ? stamp.size() : stamp.indexOf(QLatin1Char(' ')));
     const QDate date = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
     const bool sqlServer = connection.Kind() == DatabaseSettings::Kind::SqlServer;
     DatabaseQuery last(connection);
@@ -92,8 +110,8 @@ void insertOrder(SqlConnection& connection, int reservation, const tagUSERINFO& 
                 << QStringLiteral("代理人") << QStringLiteral("Receipt") << QStringLiteral("ImagefileName");
         values << text(record[U::Email]) << text(record[U::FullName]) << text(record[U::Address])
                << text(record[U::OfficePhone]) << text(record[U::HomePhone]) << text(record[U::Mobile])
-               << text(record[U::Zipcode]) << QString::number(record.quantity) << record.unitPrice
-               << record.totalPrice << record.discountRate << text(record[U::PayMode]) << text(record[U::AgentId])
+               << text(record[U::Zipcode]) << QString::number(record.quantity) << record.unitPrice << record.totalPrice
+               << record.discountRate << text(record[U::PayMode]) << text(record[U::AgentId])
                << QString::number(record.invoice) << text(record[U::OrderNumber]) + QStringLiteral(".smt");
     }
     // The column names are the fixed names above; values are bound.
@@ -137,6 +155,8 @@ std::string CreateOrder(int reservation, tagUSERINFO& record)
     std::string number;
     database_client::WithDatabase(Errors::Silent, Errors::Shown, [&](SqlConnection& connection) {
         if (reuseReservation(connection, record)) {
+            if (reservation)
+                updateReservation(connection, record);
             number = record[U::OrderNumber];
             return;
         }
@@ -169,6 +189,15 @@ void SetOrderFileLength(const std::string& orderNumber, int length)
 {
     putOrderColumn(orderNumber, QStringLiteral(R"(UPDATE "ORDERINFO" SET "FileLength" = ? WHERE "OrderID" = ?)"),
                    QString::number(length));
+}
+
+void DeleteReservation(const std::string& orderNumber)
+{
+    database_client::WithDatabase(Errors::Shown, Errors::Shown, [&](SqlConnection& connection) {
+        DatabaseQuery remove(connection);
+        remove.Run(QStringLiteral(R"(DELETE FROM "ORDERINFO" WHERE "OrderID" = ? AND "OrderStatus" = ?)"),
+                   {text(orderNumber), QStringLiteral("预约单")});
+    });
 }
 
 std::string GetOrderStatus(const std::string& orderNumber)

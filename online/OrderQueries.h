@@ -16,6 +16,9 @@ std::string CreateOrder(int reservation, tagUSERINFO& record);
 // such order.
 void SetOrderStatus(const std::string& orderNumber, const std::string& status);
 void SetOrderFileLength(const std::string& orderNumber, int length);
+// Removes the order's row while it is still only reserved ("预约单"): a
+// submission cancelled during its upload leaves no order behind.
+void DeleteReservation(const std::string& orderNumber);
 // The order's status; "定单已过期" when there is no such order, it has no
 // status or the service cannot be asked.
 std::string GetOrderStatus(const std::string& orderNumber);

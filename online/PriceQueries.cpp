@@ -25,7 +25,8 @@ float GetAlbumPriceData(const std::string& albumType, int pageCount)
     float price = 100.0f;
     database_client::WithDatabase(Errors::Shown, Errors::Shown, [&](SqlConnection& connection) {
         DatabaseQuery row(connection);
-        row.Run(QStringLiteral(R"(SELECT * FROM "DISCOUNTRATE" WHERE "AlbumType" = ?)"), {platform::FromGbk(albumType)});
+        row.Run(QStringLiteral(R"(SELECT * FROM "DISCOUNTRATE" WHERE "AlbumType" = ? ORDER BY "AlbumNum")"),
+                {platform::FromGbk(albumType)});
         if (!row.Next())
             return;
         int32_t basePages = 20;

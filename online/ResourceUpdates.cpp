@@ -69,3 +69,16 @@ tagRESPARAM ReadResourceInfo(const tagRESPARAM& record)
     });
     return result;
 }
+
+void CompleteResourceRecords(std::vector<tagRESPARAM>& records)
+{
+    database_client::WithDatabase(Errors::Silent, Errors::Silent, [&](SqlConnection& connection) {
+        for (tagRESPARAM& record : records) {
+            DatabaseQuery row(connection);
+            row.Run(QStringLiteral(R"(SELECT * FROM "RESOURCEMAN" WHERE "资源类别" = ? AND "本地目录" = ?)"),
+                    {platform::FromGbk(record.strings[0]), platform::FromGbk(record.strings[3])});
+            if (row.Next())
+                readDetails(row, record);
+        }
+    });
+}

@@ -15,3 +15,7 @@ int ListResourceUpdates(std::vector<tagRESPARAM>& updates);
 // A copy of the record (category and local folder set) completed from the
 // table; as given when the service cannot be asked.
 tagRESPARAM ReadResourceInfo(const tagRESPARAM& record);
+// Completes every record the same way over one connection; records the
+// table lacks, and all of them when the service cannot be asked, stay as
+// given. Silent: the caller reports what could not be fetched.
+void CompleteResourceRecords(std::vector<tagRESPARAM>& records);

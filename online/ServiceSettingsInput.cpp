@@ -25,6 +25,7 @@ const std::map<QString, MailField>& mailFields()
         {QStringLiteral("sender"), &MailServiceSettings::sender},
         {QStringLiteral("contact"), &MailServiceSettings::contact},
         {QStringLiteral("registration-sender"), &MailServiceSettings::registrationSender},
+        {QStringLiteral("trust-file"), &MailServiceSettings::trustFile},
     };
     return fields;
 }
@@ -98,7 +99,8 @@ Result Apply(const QString& text)
                 return fault(i + 1, QStringLiteral("%1 is not an e-mail address").arg(name));
             if (name == QLatin1String("server") && value.contains(QLatin1Char(' ')))
                 return fault(i + 1, QStringLiteral("server is not a host name"));
-            mail.*(m->second) = platform::ToGbk(value);
+            // A path stays a local (UTF-8) path.
+            mail.*(m->second) = name == QLatin1String("trust-file") ? value.toStdString() : platform::ToGbk(value);
             mailGiven = true;
         } else if (const auto d = detailFields().find(name); d != detailFields().end()) {
             details.*(d->second) = platform::ToGbk(value);

@@ -7,7 +7,8 @@
 // "Velmora --set-service-settings" reads them from its standard input so
 // that the mail password shows in no process list:
 //   mail account: server, port, account, password, sender, contact,
-//                 registration-sender
+//                 registration-sender, trust-file (certificates the
+//                 server's must chain to after STARTTLS; empty: the system's)
 //   order pages:  payee-name, payee-bank, payee-account, shop-address,
 //                 contact-phone, contact-person, contact-address
 // A name not given keeps its stored value; "name=" empties it.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "online/tagTEMPLATEINFO.h"
+#include "library/tagTEMPLATEINFO.h"
 
 #include <vector>
 

@@ -1,7 +1,9 @@
 #include "platform/TcpSocket.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -10,6 +12,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+#include <memory>
 #include <utility>
 
 namespace platform {
@@ -52,19 +58,81 @@ TcpSocket::~TcpSocket()
     Close();
 }
 
-TcpSocket::TcpSocket(TcpSocket&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+TcpSocket::TcpSocket(TcpSocket&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_tls(std::exchange(other.m_tls, nullptr))
+{
+}
 
 TcpSocket& TcpSocket::operator=(TcpSocket&& other) noexcept
 {
     if (this != &other) {
         Close();
         m_fd = std::exchange(other.m_fd, -1);
+        m_tls = std::exchange(other.m_tls, nullptr);
     }
     return *this;
 }
 
+struct TcpSocket::Tls {
+    SSL_CTX* context = nullptr;
+    SSL* session = nullptr;
+    bool established = false;
+    ~Tls()
+    {
+        if (session) {
+            if (established)
+                SSL_shutdown(session);
+            SSL_free(session);
+        }
+        if (context)
+            SSL_CTX_free(context);
+    }
+};
+
+bool TcpSocket::StartTls(const std::string& host, const std::string& caFile)
+{
+    if (m_fd < 0 || m_tls)
+        return false;
+    // The TLS library writes with write(): a peer that went away must give
+    // an error, not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    auto tls = std::make_unique<Tls>();
+    tls->context = SSL_CTX_new(TLS_client_method());
+    if (!tls->context) {
+        Close();
+        return false;
+    }
+    SSL_CTX_set_min_proto_version(tls->context, TLS1_2_VERSION);
+    SSL_CTX_set_verify(tls->context, SSL_VERIFY_PEER, nullptr);
+    const bool anchors = caFile.empty() ? SSL_CTX_set_default_verify_paths(tls->context) == 1
+                                        : SSL_CTX_load_verify_locations(tls->context, caFile.c_str(), nullptr) == 1;
+    tls->session = anchors ? SSL_new(tls->context) : nullptr;
+    if (!tls->session) {
+        Close();
+        return false;
+    }
+    // The certificate must name the host: its DNS name, or the address when
+    // the host is given as one.
+    const bool numeric = ParseIPv4(host).has_value();
+    if (numeric) {
+        X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(tls->session), host.c_str());
+    } else {
+        SSL_set_tlsext_host_name(tls->session, host.c_str());
+        SSL_set1_host(tls->session, host.c_str());
+    }
+    if (SSL_set_fd(tls->session, m_fd) != 1 || SSL_connect(tls->session) != 1 ||
+        SSL_get_verify_result(tls->session) != X509_V_OK) {
+        Close();
+        return false;
+    }
+    tls->established = true;
+    m_tls = tls.release();
+    return true;
+}
+
 void TcpSocket::Close()
 {
+    delete std::exchange(m_tls, nullptr);
     if (m_fd >= 0)
         ::close(std::exchange(m_fd, -1));
 }
@@ -150,6 +218,12 @@ long TcpSocket::Receive(char* buffer, size_t capacity)
 {
     if (m_fd < 0)
         return -1;
+    if (m_tls) {
+        const int n = SSL_read(m_tls->session, buffer, int(std::min<size_t>(capacity, 1 << 30)));
+        if (n > 0)
+            return n;
+        return SSL_get_error(m_tls->session, n) == SSL_ERROR_ZERO_RETURN ? 0 : -1;
+    }
     for (;;) {
         const ssize_t n = ::recv(m_fd, buffer, capacity, 0);
         if (n < 0 && errno == EINTR)
@@ -158,10 +232,30 @@ long TcpSocket::Receive(char* buffer, size_t capacity)
     }
 }
 
+bool TcpSocket::WaitReadable(int timeoutMs) const
+{
+    if (m_fd < 0)
+        return false;
+    pollfd entry{m_fd, POLLIN, 0};
+    for (;;) {
+        const int n = ::poll(&entry, 1, timeoutMs);
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n > 0;
+    }
+}
+
 bool TcpSocket::SendAll(const char* data, size_t length)
 {
     if (m_fd < 0)
         return false;
+    while (m_tls && length > 0) {
+        const int n = SSL_write(m_tls->session, data, int(std::min<size_t>(length, 1 << 30)));
+        if (n <= 0)
+            return false;
+        data += n;
+        length -= static_cast<size_t>(n);
+    }
     while (length > 0) {
         const ssize_t n = ::send(m_fd, data, length, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)

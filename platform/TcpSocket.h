@@ -5,8 +5,9 @@
 #include <optional>
 #include <string>
 
-// The network clients' sockets: blocking IPv4 TCP over POSIX, every wait
-// bounded by a time-out, closed by the destructor. Move-only.
+// The network clients' sockets: blocking IPv4 TCP over POSIX (optionally
+// TLS after a STARTTLS), every wait bounded by a time-out, closed by the
+// destructor. Move-only.
 namespace platform {
 
 class TcpSocket {
@@ -33,12 +34,22 @@ public:
     ConnectResult Connect(const std::string& host, int port, int timeoutMs);
     bool ConnectAddress(uint32_t networkOrder, int port, int timeoutMs);
 
+    // Turns the connection into TLS (a STARTTLS): the server's certificate
+    // must chain to the system's trust store (or to the certificates in
+    // caFile when given) and name host. False, the socket closed, when the
+    // handshake or the check fails; what goes on is then never in the clear.
+    bool StartTls(const std::string& host, const std::string& caFile = {});
+    bool IsTls() const { return m_tls != nullptr; }
+
     bool SetReceiveTimeout(int ms);
     bool SetSendTimeout(int ms);
 
     // Bytes received (at most capacity), 0 when the peer closed, -1 on a
     // failure or when the receive time-out passed.
     long Receive(char* buffer, size_t capacity);
+    // True when bytes (or the peer's close) can be received now or arrive
+    // within timeoutMs.
+    bool WaitReadable(int timeoutMs) const;
     // True when every byte went out (partial sends are repeated).
     bool SendAll(const char* data, size_t length);
     bool SendAll(const std::string& data) { return SendAll(data.data(), data.size()); }
@@ -53,8 +64,10 @@ public:
     std::optional<uint32_t> PeerAddress() const;
 
 private:
+    struct Tls;
     explicit TcpSocket(int fd) : m_fd(fd) {}
     int m_fd = -1;
+    Tls* m_tls = nullptr; // owned
 };
 
 } // namespace platform

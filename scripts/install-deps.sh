@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-psql libqt6sql6-odbc qt6-image-formats-plugins qt6-webengine-dev
-  libgl-dev libsodium-dev libicu-dev libjpeg62-turbo-dev
+  libgl-dev libsodium-dev libssl-dev openssl libicu-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-liberation2 fontconfig
   postgresql python3-pyftpdlib python3-aiosmtpd nginx-light tdsodbc

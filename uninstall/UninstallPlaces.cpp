@@ -1,5 +1,7 @@
 #include "uninstall/UninstallPlaces.h"
 
+#include "platform/AppPaths.h"
+
 #include <QDir>
 #include <QStandardPaths>
 #include <QStringList>
@@ -14,6 +16,7 @@ UninstallPlaces UninstallPlaces::FromEnvironment()
     const QStringList all = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
     p.allUsersProgramsDir = all.size() > 1 ? all.at(1) : QString();
     p.mimeDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/mime");
+    p.userDataDir = platform::paths::UserDataDir();
     return p;
 }
 

@@ -12,6 +12,9 @@ struct UninstallPlaces {
     QString userProgramsDir;     // the user's menu entries (applications)
     QString allUsersProgramsDir; // the menu entries of every user
     QString mimeDir;             // the user's shared-mime-info folder
+    // The program's data folder of the user, where downloaded resources and
+    // their "Resource.ini" are.
+    QString userDataDir;
 
     // The user's folders after the XDG variables.
     static UninstallPlaces FromEnvironment();

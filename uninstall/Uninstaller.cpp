@@ -99,6 +99,14 @@ Uninstaller::Outcome Uninstaller::Run()
         removeResourceFolders(tree);
         tree.RemoveFile(tree.Root() + QStringLiteral("/Resource.ini"));
     }
+    // Downloads go to the user's data folder, with the list that names them.
+    if (!m_places.userDataDir.isEmpty()) {
+        const InstallTree user(m_places.userDataDir);
+        if (user.IsUsable()) {
+            removeResourceFolders(user);
+            user.RemoveFile(user.Root() + QStringLiteral("/Resource.ini"));
+        }
+    }
 
     int deleted = 0;
     for (const UninstallList::Directory& dir : list.directories) {

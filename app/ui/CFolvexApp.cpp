@@ -116,9 +116,10 @@ bool CFolvexApp::InitInstance(const QStringList& arguments, bool showSplash)
     return true;
 }
 
-void CFolvexApp::checkForUpdates(const std::string& updatePackVersion)
+void CFolvexApp::checkForUpdates(const std::string& updatePackVersion, int pendingResources)
 {
     UpdateCheck::Actions actions;
+    actions.pendingResources = [pendingResources] { return pendingResources; };
     actions.serviceVersionOf = [updatePackVersion](int row) {
         return row == UpdateCheck::kUpdatePackRow ? updatePackVersion : std::string();
     };
@@ -139,6 +140,7 @@ StartupAnswers CFolvexApp::AskService(OnlineServices& online)
     if (answers.systemInfo.found) {
         online.CountDailyLogin();
         answers.updatePackVersion = online.ReadSystemInfo(UpdateCheck::kUpdatePackRow).versionText;
+        answers.pendingResources = online.CountResourceUpdates();
     }
     return answers;
 }
@@ -164,7 +166,7 @@ void CFolvexApp::onServiceAnswers(const StartupAnswers& answers)
     step("systeminfo");
     if (answers.systemInfo.found)
         step("login");
-    checkForUpdates(answers.updatePackVersion);
+    checkForUpdates(answers.updatePackVersion, answers.pendingResources);
     step("updatecheck");
     m_serviceAnswered = true;
 }

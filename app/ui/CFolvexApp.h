@@ -18,6 +18,7 @@ class UpdatePackWorker;
 struct StartupAnswers {
     tagSYSTEMINFO systemInfo;       // the configuration row (found 0: no answer)
     std::string updatePackVersion; // version text of the update pack's row
+    int pendingResources = 0;      // library resources the service has newer
 };
 
 // The application: what happens between process start and the message
@@ -72,7 +73,7 @@ private:
     void askService();
     void onServiceAnswers(const StartupAnswers& answers);
     // Downloads a newer update pack or starts the updater.
-    void checkForUpdates(const std::string& updatePackVersion);
+    void checkForUpdates(const std::string& updatePackVersion, int pendingResources);
     void loadRecentFiles();
     void addRecentFile(const QString& path);
     void fillRecentMenu();

@@ -1,4 +1,5 @@
 #include "app/ui/CFolvexView.h"
+#include "app/ui/OrderCommands.h"
 
 #include "canvas/CanvasController.h"
 #include "canvas/ui/CCanvasView.h"
@@ -174,6 +175,7 @@ CFolvexView::CFolvexView(CFolvexDoc* document, int interfaceStyle, QWidget* pare
         CAdviceDlg dialog(Env().m_accountId, Env().m_accountPassword, this);
         dialog.exec();
     });
+    order_commands::Install(*this);
     SetCommandHandler(IDR_NEWUSER, [this] { OnRegisterAccount(); });
     SetCommandHandler(IDD_ACTIVATEUSER, [this] { OnActivateAccount(); });
     SetCommandHandler(IDD_MODIFYCOUNT, [this] { OnModifyAccount(); });

@@ -1,8 +1,8 @@
 #include "document/ui/AlbumFileProgressDialogs.h"
-#include "library/ui/LibraryDialogs.h"
 #include "online/DatabaseSettings.h"
 #include "online/OnlineServiceClient.h"
 #include "online/ServiceSettingsInput.h"
+#include "online/ui/OnlineLibraryDialogs.h"
 #include "platform/AppPaths.h"
 #include "platform/Serializable.h"
 #include "platform/ui/MessageBox.h"
@@ -72,7 +72,7 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora.png")));
     platform::ui::InstallMessageBox();
     AlbumFileProgressDialogs::Install();
-    LibraryDialogs::Install();
+    OnlineLibraryDialogs::Install();
     OnlineServiceClient::Install();
 
     QStringList arguments = QApplication::arguments();

@@ -3,9 +3,11 @@
 #include "document/CAlbumData.h"
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
+#include "document/LibraryServices.h"
 #include "library/ui/CAlbumtypeSet.h"
 #include "library/ui/DialogControls.h"
 #include "platform/Gbk.h"
+#include "platform/Messages.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -68,8 +70,10 @@ CAlbumtypeDlg::CAlbumtypeDlg(CFolvexDoc& document, QWidget* parent) : QDialog(pa
     QPushButton* create = MakeButton(this, 32883, "创建空白画册");
     QPushButton* editTypes = MakeButton(this, 1020, "编辑画册类型");
     QPushButton* templates = MakeButton(this, 105, "模板列表");
-    // The template gallery is another window of the library, not built yet.
-    templates->setEnabled(false);
+    // The gallery comes with the online windows.
+    LibraryServices* library = Env().m_pLibraryServices;
+    templates->setEnabled(library && library->HasTemplateGallery());
+    connect(templates, &QPushButton::clicked, this, &CAlbumtypeDlg::OnTemplateList);
     QPushButton* back = MakeButton(this, 2, "返回");
     m_noStartupChoice = new QCheckBox(QString::fromUtf8("启动时不再提示画册类型选择"), this);
     m_noStartupChoice->setObjectName(QStringLiteral("check1060"));
@@ -165,6 +169,21 @@ void CAlbumtypeDlg::OnCreateBlankAlbum()
         m_edits.Refuse(*error);
         return;
     }
+    accept();
+}
+
+void CAlbumtypeDlg::OnTemplateList()
+{
+    LibraryServices* library = Env().m_pLibraryServices;
+    if (!library)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int result =
+        library->RunTemplateGalleryOfType(m_document, m_chooser.Working().name, m_chooser.Working().description);
+    QApplication::restoreOverrideCursor();
+    if (result != platform::IDOK)
+        return;
+    m_chooser.StoreStartupChoice();
     accept();
 }
 

@@ -31,6 +31,8 @@ public:
     void FillTypeList();
     void OnCreateBlankAlbum();
     void OnEditTypes();
+    // Button 105: the template gallery of the chosen type.
+    void OnTemplateList();
 
 private:
     void onTypeChanged(int item);

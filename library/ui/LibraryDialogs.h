@@ -10,10 +10,11 @@ public:
     bool LoadAlbumTypes(std::vector<tagALBUMTYPE>& types, const QString& path) override;
     void FillDefaultAlbumTypes(std::vector<tagALBUMTYPE>& types) override;
     int RunAlbumTypeChooser(CFolvexDoc& document) override;
-    // The template gallery is not built yet: a new album starts from the
-    // album type chooser instead.
+    // Needs the online service (OnlineLibraryDialogs): a new album starts
+    // from the album type chooser instead.
     int RunTemplateGallery(CFolvexDoc& document) override;
-    // The resource download is not built yet: nothing is downloaded.
+    // Needs the online service: nothing is downloaded here
+    // (OnlineLibraryDialogs does it).
     int RunResourceDownload(const std::vector<tagRESPARAM>& resources) override;
 
     static void Install();

@@ -77,7 +77,6 @@ class PageCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Env().ResetToConstructed();
         doctest::ForgetRecoveryList();
         QApplication::clipboard()->clear();
     }

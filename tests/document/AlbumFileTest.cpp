@@ -422,14 +422,8 @@ TEST_F(AlbumFile, CancelDuringSaveLeavesTheOldFileAsItWas)
 namespace {
 class FakeOnline : public OnlineServices {
 public:
-    std::vector<tagRESPARAM> asked;
-    tagRESPARAM ReadResourceInfo(const tagRESPARAM& record) override
-    {
-        asked.push_back(record);
-        tagRESPARAM completed = record;
-        completed.strings[1] = "from the service";
-        return completed;
-    }
+    int asked = 0;
+    int CountResourceUpdates() override { return ++asked; }
     tagSYSTEMINFO ReadSystemInfo(int) override { return {}; }
     void CountDailyLogin() override {}
 };
@@ -480,13 +474,13 @@ TEST_F(AlbumFile, MissingLibraryPicturesAreOfferedForDownload)
     messages.QueueReply(platform::IDYES);
     CFolvexDoc accepted;
     ASSERT_TRUE(accepted.OpenAlbumFile(path, false));
-    ASSERT_EQ(online.asked.size(), 2u);
-    EXPECT_EQ(online.asked[0].strings[2], "a.jpg");
-    EXPECT_EQ(online.asked[1].strings[2], "b.jpg");
+    // The download completes the records on its worker: nothing is asked here.
+    EXPECT_EQ(online.asked, 0);
     ASSERT_EQ(library.downloads.size(), 1u);
     ASSERT_EQ(library.downloads[0].size(), 2u);
-    EXPECT_EQ(library.downloads[0][1].strings[1], "from the service");
+    EXPECT_EQ(library.downloads[0][0].strings[2], "a.jpg");
     EXPECT_EQ(library.downloads[0][1].strings[2], "b.jpg");
+    EXPECT_EQ(library.downloads[0][1].strings[3], platform::Gbk("秋"));
 }
 
 TEST_F(AlbumFile, FilePicturesReadInOneSecondGetDistinctStreams)

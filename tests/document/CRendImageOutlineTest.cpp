@@ -18,7 +18,6 @@ class OutlineEditing : public testing::Test {
 protected:
     void SetUp() override
     {
-        Env().ResetToConstructed();
         photo.m_frameX = 100;
         photo.m_frameY = 100;
         photo.m_frameWidth = 300;

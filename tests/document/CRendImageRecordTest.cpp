@@ -59,7 +59,6 @@ class RecordTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        Env().ResetToConstructed();
         storage = platform::NamedStorage::CreateTemporary();
         SetDocumentWorkingStorage(storage.get());
     }

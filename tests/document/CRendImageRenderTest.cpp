@@ -49,7 +49,6 @@ class RenderTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        Env().ResetToConstructed();
         ASSERT_TRUE(folder.isValid());
         storage = platform::NamedStorage::CreateTemporary();
         SetDocumentWorkingStorage(storage.get());

@@ -27,7 +27,6 @@ class ResImageTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        Env().ResetToConstructed();
         storage = platform::NamedStorage::CreateTemporary();
         ASSERT_TRUE(storage);
         SetDocumentWorkingStorage(storage.get());

@@ -140,7 +140,6 @@ TEST(FileKindHelpers, FindImageEncoder)
 
 TEST(StorageNameHelpers, UniqueFilePaths)
 {
-    Env().ResetToConstructed();
     QTemporaryDir dir;
     EXPECT_EQ(MakeUniqueFilePath(dir.path(), "a.jpg", false), dir.path() + "/a.jpg");
     touch(dir.path() + "/a.jpg");

@@ -52,7 +52,6 @@ class LoaderTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        Env().ResetToConstructed();
         storage = platform::NamedStorage::CreateTemporary();
         ASSERT_TRUE(storage && folder.isValid());
         programFolder = folder.path() + '/';

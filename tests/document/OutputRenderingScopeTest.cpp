@@ -11,7 +11,6 @@ namespace {
 
 TEST(OutputRenderingScope, HoldsTheFlagOnlyWhileRendering)
 {
-    Env().ResetToConstructed();
     EXPECT_EQ(Env().m_outputRendering, 0);
     std::thread worker([] {
         OutputRenderingScope scope;
@@ -30,7 +29,6 @@ TEST(OutputRenderingScope, HoldsTheFlagOnlyWhileRendering)
 
 TEST(OutputRenderingScope, OverlappingRendersKeepTheFlagUntilTheLastEnds)
 {
-    Env().ResetToConstructed();
     auto first = std::make_unique<OutputRenderingScope>();
     {
         OutputRenderingScope second;

@@ -209,6 +209,66 @@ TEST_F(FtpClient, SizeAndListingTakeExactNames)
     EXPECT_EQ(names, (std::vector<std::string>{"a.pak", "a.pak.bak", "blank.txt"}));
 }
 
+// Servers that refuse the first STOR or drop the connections mid-upload,
+// with an older file of the final name already there.
+TEST(FtpFaults, UploadAndRenameNeverTakesAnOlderFileForTheUpload)
+{
+    const QByteArray data = sample(700 * 1024 + 5);
+    const struct {
+        const char* name;
+        FtpServer::Options options;
+    } cases[] = {
+        {"first STOR refused", {false, true, 0}},
+        {"dropped after 200 KiB", {false, false, 200 * 1024}},
+    };
+    for (const auto& c : cases) {
+        FtpServer server(c.options);
+        ASSERT_TRUE(server.IsRunning()) << server.Log().toStdString();
+        tagSYSTEMINFO info;
+        info.server0Address = "127.0.0.1:" + std::to_string(server.Port());
+        info.server0Login = FtpServer::kUser;
+        info.server0Password = FtpServer::kPassword;
+        Env().m_systemInfo = info;
+        Env().m_progress.Reset();
+        Env().m_progress.running = true;
+        QDir().mkpath(server.Root() + QStringLiteral("/albumdata"));
+        const QString target = server.Root() + QStringLiteral("/albumdata/20260101000001.smt");
+        // The start of this very file, as an earlier run would have left it.
+        ASSERT_TRUE(velmora::test::WriteBytes(target, data.left(300 * 1024)));
+        QTemporaryDir folder;
+        const QString path = folder.path() + QStringLiteral("/upload.~mt");
+        ASSERT_TRUE(velmora::test::WriteBytes(path, data));
+        CftpOp ftp;
+        ftp.m_retryPauseMs = 10;
+        ftp.m_maxAttempts = 5;
+        ASSERT_EQ(ftp.Connect(0), 0) << c.name;
+        EXPECT_EQ(ftp.UploadAndRename("20260101000001.smt", "20260101000001.smt.3f2a.part", path, "albumdata"), 0)
+            << c.name;
+        EXPECT_EQ(velmora::test::ReadBytes(target), data) << c.name;
+        EXPECT_EQ(QDir(server.Root() + QStringLiteral("/albumdata")).entryList(QDir::Files),
+                  QStringList{QStringLiteral("20260101000001.smt")})
+            << c.name;
+    }
+    Env().m_systemInfo = tagSYSTEMINFO{};
+}
+
+TEST_F(FtpClient, UploadAndRenameFailsWhenTheServerKeepsRefusing)
+{
+    QDir().mkpath(remote("albumdata"));
+    const QByteArray data = sample(10 * 1024);
+    ASSERT_TRUE(velmora::test::WriteBytes(local("up.~mt"), data));
+    CftpOp ftp;
+    ftp.m_retryPauseMs = 10;
+    ftp.m_maxAttempts = 3;
+    ASSERT_EQ(ftp.Connect(0), 0);
+    // A folder the account cannot enter: every transfer fails.
+    EXPECT_EQ(ftp.UploadAndRename("x.smt", "x.smt.1.part", local("up.~mt"), "no-such-folder"), -1);
+    EXPECT_EQ(ftp.UploadAndRename("x.smt", "x.smt.1.part", local("missing.~mt"), "albumdata"), -1);
+    Env().m_progress.keepGoing = false;
+    EXPECT_EQ(ftp.UploadAndRename("x.smt", "x.smt.1.part", local("up.~mt"), "albumdata"), 1);
+    EXPECT_FALSE(QFile::exists(remote("albumdata/x.smt")));
+}
+
 TEST(FtpScripted, ReadsSplitAndCombinedReplies)
 {
     const std::string payload = "hello over the data connection";

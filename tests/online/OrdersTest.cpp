@@ -115,6 +115,28 @@ TEST_F(Orders, AnOpenReservationIsReusedWithoutANewRow)
     EXPECT_EQ(CreateOrder(1, later), today() + "000002");
 }
 
+TEST_F(Orders, AReusedReservationTakesTheNewSubmissionsColumns)
+{
+    tagUSERINFO first = order(26);
+    const std::string number = CreateOrder(1, first);
+    tagUSERINFO again = order(26);
+    again[U::FullName] = Gbk("李华");
+    again[U::Address] = Gbk("上海市'; DROP TABLE \"ORDERINFO\"; --");
+    again[U::PayMode] = Gbk("支付宝");
+    again.quantity = 12;
+    again.totalPrice = 1279.8f;
+    again.discountRate = 0.9f;
+    again.invoice = 0;
+    ASSERT_EQ(CreateOrder(1, again), number);
+    const QString row =
+        db.Value(QStringLiteral(R"(SELECT "FullName" || '|' || "Address" || '|' || "Paymode" || '|' || )"
+                                R"("AlbumNum" || '|' || "TotalPrice" || '|' || "DiscountRate" || '|' || )"
+                                R"("Receipt" || '|' || "ImagefileName" FROM "ORDERINFO")"))
+            .toString();
+    EXPECT_EQ(row, QStringLiteral("李华|上海市'; DROP TABLE \"ORDERINFO\"; --|支付宝|12|1279.8|0.9|0|%1.smt")
+                       .arg(QString::fromStdString(number)));
+}
+
 TEST_F(Orders, ANumberTakenMeanwhileIsSkipped)
 {
     addOrder(today() + "000001", now());
@@ -138,9 +160,11 @@ TEST_F(Orders, NumbersFromTheirParts)
 {
     EXPECT_EQ(order_numbers::Make("20100503", 1), "20100503000001");
     EXPECT_EQ(order_numbers::Make("20100503", 1234567), "201005031234567");
-    const std::tuple<const char*, const char*, int64_t> cases[] = {
-        {"20100503000009", "20100503", 10}, {"20100502000009", "20100503", 1}, {"", "20100503", 1},
-        {"20100503", "20100503", 1},        {"201005031000000", "20100503", 1000001}};
+    const std::tuple<const char*, const char*, int64_t> cases[] = {{"20100503000009", "20100503", 10},
+                                                                   {"20100502000009", "20100503", 1},
+                                                                   {"", "20100503", 1},
+                                                                   {"20100503", "20100503", 1},
+                                                                   {"201005031000000", "20100503", 1000001}};
     for (const auto& [last, prefix, next] : cases)
         EXPECT_EQ(order_numbers::NextCounter(last, prefix), next) << last;
 }
@@ -153,7 +177,8 @@ TEST_F(Orders, StatusAndFileLength)
     SetOrderStatus(number, Gbk("已上传"));
     SetOrderFileLength(number, 73400320);
     EXPECT_EQ(GetOrderStatus(number), Gbk("已上传"));
-    EXPECT_EQ(db.Value(QStringLiteral(R"(SELECT "FileLength" FROM "ORDERINFO")")).toString(), QStringLiteral("73400320"));
+    EXPECT_EQ(db.Value(QStringLiteral(R"(SELECT "FileLength" FROM "ORDERINFO")")).toString(),
+              QStringLiteral("73400320"));
 
     SetOrderStatus("20000101000001", Gbk("已上传")); // no such order: nothing
     EXPECT_EQ(db.Value(QStringLiteral(R"(SELECT COUNT(*) FROM "ORDERINFO")")).toInt(), 1);

@@ -235,3 +235,38 @@ TEST(SmtpClient, SendsThroughASocks5Proxy)
     }
     EXPECT_EQ(server.Mails().size(), 2);
 }
+
+TEST(SmtpClient, ReadsTheStartTlsOfferFromTheEhloReply)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"250-mail.example.com\r\n250-STARTTLS\r\n250 AUTH LOGIN\r\n", true},
+        {"250-mail.example.com\r\n250 starttls\r\n", true},
+        {"250-mail.example.com\r\n250 AUTH LOGIN\r\n", false},
+        {"250-mail.example.com\r\n250-STARTTLSX\r\n250 OK\r\n", false},
+        {"250 mail.example.com STARTTLS\r\n", false},
+    };
+    for (const auto& [reply, offered] : cases)
+        EXPECT_EQ(OffersStartTls(reply), offered) << reply;
+}
+
+// A server that offers TLS gets the login and the mail only over it, and
+// only when its certificate is trusted.
+TEST(SmtpClient, UsesStartTlsWhenTheServerOffersIt)
+{
+    SmtpServer server(SmtpServer::Tls::Required);
+    ASSERT_TRUE(server.IsRunning()) << server.Log().toStdString();
+    CSmtpOp op = mailTo(server);
+    op.m_trustFile = server.CertificateFile().toStdString();
+    EXPECT_EQ(op.SendMail(), 1);
+    auto mails = server.Mails();
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_TRUE(mails[0].tls);
+    EXPECT_EQ(mails[0].login, QByteArray(SmtpServer::kUser));
+    EXPECT_EQ(mails[0].DecodedBody(), QByteArray::fromStdString(Gbk("订单已经收到。")));
+
+    velmora::test::MessageRecorder messages;
+    CSmtpOp untrusted = mailTo(server);
+    untrusted.m_trustFile.clear(); // the system's store does not know the server's certificate
+    EXPECT_EQ(untrusted.SendMail(), 0);
+    EXPECT_EQ(server.Mails().size(), 1);
+}

@@ -1,6 +1,7 @@
 #include "FtpServer.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace velmora::test {
 
@@ -21,7 +22,27 @@ FtpServer::FtpServer(Options options)
                           QString::fromLatin1(kPassword)};
     if (options.refusePassive)
         arguments << QStringLiteral("--no-pasv");
+    if (options.refuseFirstStore)
+        arguments << QStringLiteral("--refuse-first-stor");
+    if (options.dropAfterBytes > 0)
+        arguments << QStringLiteral("--drop-after") << QString::number(options.dropAfterBytes);
+    arguments << QStringLiteral("--command-log") << commandLog();
+    for (const QString& name : options.stalledFiles)
+        arguments << QStringLiteral("--stall") << name;
     m_server.Start(QStringLiteral("/usr/bin/python3"), arguments, port);
+}
+
+QString FtpServer::commandLog() const
+{
+    return m_server.Folder() + QStringLiteral("/commands.log");
+}
+
+QStringList FtpServer::Commands() const
+{
+    QFile log(commandLog());
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 } // namespace velmora::test

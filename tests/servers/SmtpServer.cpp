@@ -2,18 +2,37 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 namespace velmora::test {
 
-SmtpServer::SmtpServer()
+SmtpServer::SmtpServer(Tls tls)
 {
     QDir().mkpath(outFolder());
     const int port = ServerProcess::FreePort();
-    m_server.Start(QStringLiteral("/usr/bin/python3"),
-                   {ServerScriptsDir() + QStringLiteral("/smtp_server.py"), QStringLiteral("--port"),
-                    QString::number(port), QStringLiteral("--out"), outFolder(), QStringLiteral("--user"),
-                    QString::fromLatin1(kUser), QStringLiteral("--password"), QString::fromLatin1(kPassword)},
-                   port);
+    QStringList arguments{ServerScriptsDir() + QStringLiteral("/smtp_server.py"),
+                          QStringLiteral("--port"),
+                          QString::number(port),
+                          QStringLiteral("--out"),
+                          outFolder(),
+                          QStringLiteral("--user"),
+                          QString::fromLatin1(kUser),
+                          QStringLiteral("--password"),
+                          QString::fromLatin1(kPassword)};
+    if (tls == Tls::Required) {
+        const QString key = m_server.Folder() + QStringLiteral("/key.pem");
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                       QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"),
+                       QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                       QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"), key,
+                       QStringLiteral("-out"), CertificateFile()});
+        if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+            return; // not running: IsRunning() tells the test
+        arguments << QStringLiteral("--tls-cert") << CertificateFile() << QStringLiteral("--tls-key") << key;
+    }
+    m_server.Start(QStringLiteral("/usr/bin/python3"), arguments, port);
 }
 
 QList<SmtpServer::Mail> SmtpServer::Mails() const
@@ -33,6 +52,8 @@ QList<SmtpServer::Mail> SmtpServer::Mails() const
                 mail.from = line.mid(5);
             else if (line.startsWith("TO "))
                 mail.to = line.mid(3);
+            else if (line.startsWith("TLS "))
+                mail.tls = line.mid(4) == "1";
         }
         mail.content = data.mid(split + 2);
         mails.append(mail);

@@ -5,6 +5,8 @@
 #include <QByteArray>
 
 // aiosmtpd on loopback requiring AUTH LOGIN; every accepted mail is kept.
+// With Tls::Required it offers STARTTLS with a certificate of its own for
+// 127.0.0.1 (CertificateFile()) and takes nothing before it.
 namespace velmora::test {
 
 class SmtpServer {
@@ -17,11 +19,15 @@ public:
         QByteArray from;
         QByteArray to;
         QByteArray content; // as received after DATA
+        bool tls = false;   // it came over TLS
         // The body of a single-part mail: the Base64 lines after the headers.
         QByteArray DecodedBody() const;
     };
 
-    SmtpServer();
+    enum class Tls { None, Required };
+    explicit SmtpServer(Tls tls = Tls::None);
+    // The server's certificate (PEM), for the client to trust.
+    QString CertificateFile() const { return m_server.Folder() + QStringLiteral("/cert.pem"); }
     bool IsRunning() const { return m_server.IsRunning(); }
     int Port() const { return m_server.Port(); }
     QString Log() const { return m_server.Log(); }

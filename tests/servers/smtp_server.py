@@ -1,11 +1,13 @@
-"""SMTP server for the tests: AUTH LOGIN required (no TLS on loopback).
+"""SMTP server for the tests: AUTH LOGIN required. With --tls-cert and
+--tls-key it offers STARTTLS and requires it before anything else.
 
 Each accepted mail is written to <out>/mail-N.eml: the lines "LOGIN <user>",
-"FROM <envelope sender>", "TO <recipient>", an empty line, then the content
-exactly as received."""
+"FROM <envelope sender>", "TO <recipient>", "TLS <0 or 1>", an empty line,
+then the content exactly as received."""
 import argparse
 import os
 import signal
+import ssl
 import threading
 
 from aiosmtpd.controller import Controller
@@ -18,7 +20,13 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("--user", required=True)
     parser.add_argument("--password", required=True)
+    parser.add_argument("--tls-cert")
+    parser.add_argument("--tls-key")
     args = parser.parse_args()
+    tls = None
+    if args.tls_cert:
+        tls = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        tls.load_cert_chain(args.tls_cert, args.tls_key)
 
     def authenticate(server, session, envelope, mechanism, auth_data):
         ok = (isinstance(auth_data, LoginPassword)
@@ -36,6 +44,7 @@ def main():
             head = b"LOGIN " + login + b"\nFROM " + envelope.mail_from.encode() + b"\n"
             for rcpt in envelope.rcpt_tos:
                 head += b"TO " + rcpt.encode() + b"\n"
+            head += b"TLS 1\n" if session.ssl else b"TLS 0\n"
             with open(path + ".part", "wb") as out:
                 out.write(head + b"\n" + envelope.original_content)
             os.rename(path + ".part", path)
@@ -43,7 +52,8 @@ def main():
 
     controller = Controller(Handler(), hostname="127.0.0.1", port=args.port,
                             authenticator=authenticate, auth_required=True,
-                            auth_require_tls=False, data_size_limit=64 * 1024 * 1024)
+                            auth_require_tls=tls is not None, data_size_limit=64 * 1024 * 1024,
+                            tls_context=tls, require_starttls=tls is not None)
     controller.start()
     print("ready", flush=True)
     stop = threading.Event()

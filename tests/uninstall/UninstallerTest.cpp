@@ -199,6 +199,20 @@ TEST_F(UninstallTreeTest, ResourceFoldersGoEvenOnNoAndUnsafeNamesAreSkipped)
     EXPECT_TRUE(lastSkipped.contains("sub/dir"));
 }
 
+TEST_F(UninstallTreeTest, DownloadedResourcesGoFromTheUsersDataFolder)
+{
+    places.userDataDir = root + "/userdata";
+    writeFile(places.userDataDir + "/illus/spring/a.png");
+    writeFile(places.userDataDir + "/Resource.ini", "menuillus=spring,spring,2020/01/01\r\nmenu../outside=a\r\n");
+    writeFile(places.userDataDir + "/template/mine/sample.txt");
+    EXPECT_EQ(run(false), Uninstaller::Outcome::Complete);
+    EXPECT_FALSE(QFileInfo::exists(places.userDataDir + "/illus"));
+    EXPECT_FALSE(QFileInfo::exists(places.userDataDir + "/Resource.ini"));
+    EXPECT_TRUE(QFileInfo::exists(places.userDataDir + "/template/mine/sample.txt"));
+    EXPECT_TRUE(QFileInfo::exists(outside + "/keep.txt"));
+    EXPECT_TRUE(lastSkipped.contains("../outside"));
+}
+
 TEST_F(UninstallTreeTest, LinksAreRemovedNeverFollowedAndOutsidePathsSkipped)
 {
     ASSERT_TRUE(QFile::link(outside, inst + "/data/sub/linked"));

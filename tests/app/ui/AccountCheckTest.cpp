@@ -44,7 +44,6 @@ class AccountCheck : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Env().ResetToConstructed();
         if (!db.IsReady())
             GTEST_SKIP() << db.Why().toStdString();
         ASSERT_TRUE(db.Execute(QStringLiteral(R"(UPDATE "USERINFO" SET "UserType" = '3')")));

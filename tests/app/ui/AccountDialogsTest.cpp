@@ -42,7 +42,6 @@ class AccountDialogs : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Env().ResetToConstructed();
         ASSERT_TRUE(db.IsReady()) << db.Why().toStdString();
         ASSERT_TRUE(mail.IsRunning()) << mail.Log().toStdString();
         UseMailPort(mail.Port());

@@ -50,7 +50,12 @@ public:
     std::atomic<int> loginsCounted = 0;
     std::optional<std::promise<void>> gate;
     std::atomic<bool> gateTimedOut = false;
-    tagRESPARAM ReadResourceInfo(const tagRESPARAM& record) override { return record; }
+    std::atomic<int> resourceCounts = 0;
+    int CountResourceUpdates() override
+    {
+        ++resourceCounts;
+        return 2;
+    }
     tagSYSTEMINFO ReadSystemInfo(int row) override
     {
         if (gate && row == 1 && gate->get_future().wait_for(std::chrono::seconds(30)) != std::future_status::ready)
@@ -149,9 +154,18 @@ TEST_F(Application, CountsOneLoginWhenTheServiceAnswers)
     EXPECT_FALSE(online.gateTimedOut);
     EXPECT_EQ(online.loginsCounted, 1);
     EXPECT_EQ(online.systemInfoReads, 2) << "the configuration row, then the update pack's";
+    EXPECT_EQ(online.resourceCounts, 1);
     EXPECT_EQ(Env().m_systemInfo.found, 1);
     EXPECT_TRUE(app.Steps().contains("login"));
     EXPECT_LT(app.Steps().indexOf("show"), app.Steps().indexOf("login"));
+}
+
+TEST_F(Application, StartupAnswersCountPendingResourcesOnlyFromAnAnsweringService)
+{
+    EXPECT_EQ(CFolvexApp::AskService(online).pendingResources, 0);
+    EXPECT_EQ(online.resourceCounts, 0);
+    online.up = true;
+    EXPECT_EQ(CFolvexApp::AskService(online).pendingResources, 2);
 }
 
 TEST_F(Application, AFileArgumentOpensThatAlbum)

@@ -22,7 +22,6 @@ namespace {
 struct PickerFixture : testing::Test {
     void SetUp() override
     {
-        Env().ResetToConstructed();
         canvas.OnInitialUpdate();
         auto comic = cartoon::NewCartoonElement(850, 100, 100, 120);
         element = comic.get();

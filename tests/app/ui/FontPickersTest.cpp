@@ -77,7 +77,6 @@ TEST(FontPickers, RasterSizesAtTheScreenResolutionAndStandardSizesOtherwise)
 
 TEST(FontPickers, NamesInByteOrderWithoutVerticalFacesAndTheCurrentFaceSelected)
 {
-    Env().ResetToConstructed();
     const FakeFonts fonts = Sample();
     CWizFontsEnumerator e(fonts);
     e.Initialize();
@@ -104,7 +103,6 @@ TEST(FontPickers, NamesInByteOrderWithoutVerticalFacesAndTheCurrentFaceSelected)
 
 TEST(FontPickers, SizeListSelectsTheCurrentSize)
 {
-    Env().ResetToConstructed();
     FakeFonts fonts = Sample();
     CWizFontsEnumerator e(fonts);
     e.Initialize();

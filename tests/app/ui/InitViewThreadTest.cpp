@@ -56,7 +56,6 @@ TEST(InitViewThreadTest, ProgressRunsFromZeroTo200OverTheSlotsBelowTheLast)
 
 TEST(InitViewThreadTest, EveryPageIsRenderedFromTheLastToTheCoverFromCopies)
 {
-    Env().ResetToConstructed();
     Env().m_canvasArea = IntRect{0, 0, 800, 600};
     QTemporaryDir dir;
     const QString photo = dir.filePath(QStringLiteral("red.jpg"));
@@ -93,7 +92,6 @@ TEST(InitViewThreadTest, EveryPageIsRenderedFromTheLastToTheCoverFromCopies)
 // filled pages come into the album afterwards.
 TEST(InitViewThreadTest, TheDialogShowsThePhotoListFillAndCannotBeClosedBeforeItsEnd)
 {
-    Env().ResetToConstructed();
     Env().m_canvasArea = IntRect{0, 0, 800, 600};
     QTemporaryDir dir;
     WritePhotoListTemplates(dir.path(), QStringLiteral("page.mbk"));

@@ -24,7 +24,6 @@ class LoginDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Env().ResetToConstructed();
         ASSERT_TRUE(db.IsReady()) << db.Why().toStdString();
     }
     void TearDown() override

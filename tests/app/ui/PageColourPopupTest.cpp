@@ -19,7 +19,6 @@ namespace {
 // is made again on the next click.
 TEST(PageColourPopup, PickedColourBecomesThePageFill)
 {
-    Env().ResetToConstructed();
     velmora::test::MessageRecorder messages;
     CFolvexDoc doc;
     ASSERT_TRUE(doc.OnNewDocument());

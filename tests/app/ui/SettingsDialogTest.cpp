@@ -30,7 +30,6 @@ class SettingsDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Env().ResetToConstructed();
         settings.account = "user1";
     }
     // The dialog on the settings, with account checks that always match.
@@ -239,7 +238,6 @@ TEST_F(SettingsDialog, TabsSwitchThePages)
 
 TEST(SystemSettingsRules, StoreWithdrawsAPendingStyleSwitch)
 {
-    Env().ResetToConstructed();
     Env().m_interfaceStyle = 1;
     SystemSettings s = SystemSettings::Load(nullptr);
     s.switchStyle = 1;

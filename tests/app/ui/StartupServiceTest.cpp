@@ -22,7 +22,6 @@ class StartupService : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Env().ResetToConstructed();
         OnlineServiceClient::Install();
     }
     void TearDown() override

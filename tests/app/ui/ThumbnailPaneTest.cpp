@@ -46,7 +46,6 @@ class ThumbnailPane : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Env().ResetToConstructed();
         Env().m_thumbSizeRate = 1.0f;
         Env().m_thumbListAtTop = 1;
         pane.resize(600, 90);

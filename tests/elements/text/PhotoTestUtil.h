@@ -25,7 +25,6 @@ protected:
 
     void SetUp() override
     {
-        Env().ResetToConstructed();
         ASSERT_TRUE(folder.isValid());
         storage = platform::NamedStorage::CreateTemporary();
         SetDocumentWorkingStorage(storage.get());

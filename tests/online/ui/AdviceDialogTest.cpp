@@ -34,7 +34,6 @@ class AdviceDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Env().ResetToConstructed();
         ASSERT_TRUE(db.IsReady()) << db.Why().toStdString();
         Env().m_accountId = "zhang@example.com";
         Env().m_accountPassword = "Secret7";

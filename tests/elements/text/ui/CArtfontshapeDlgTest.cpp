@@ -16,7 +16,6 @@ class ArtShapeGalleryWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Env().ResetToConstructed();
         Env().m_pMainViewServices = &view;
     }
     void TearDown() override { Env().ResetToConstructed(); }

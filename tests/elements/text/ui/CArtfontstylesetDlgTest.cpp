@@ -26,7 +26,6 @@ class FormatDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Env().ResetToConstructed();
         Env().m_pMainViewServices = &view;
     }
     void TearDown() override { Env().ResetToConstructed(); }

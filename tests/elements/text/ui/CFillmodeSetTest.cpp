@@ -31,7 +31,6 @@ class FillEffectsDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Env().ResetToConstructed();
         Env().m_pMainViewServices = &view;
     }
     void TearDown() override { Env().ResetToConstructed(); }

@@ -1,0 +1,380 @@
+// The order upload of a forty-slot album of photo pages (30.48 cm square
+// pages at 300 dpi, four 4000 x 3000 JPEG photos each):
+// - the upload file generated on all cores, against forty times the floor of
+//   one page on one core (its four photos decoded in full by Qt's reader and
+//   the rendered page encoded by Qt's writer);
+// - its upload to the loopback FTP server (part name, rename, size checks),
+//   against a plain STOR of a file of the same size;
+// - the whole online submission (account check, order row, upload, status,
+//   list, mail) against generation plus upload;
+// - the process's peak memory after ten and after forty slots.
+#include "FtpServer.h"
+#include "PostgresServer.h"
+#include "SmtpServer.h"
+#include "bench/common/BenchMain.h"
+#include "canvas/OutputSlotRenderer.h"
+#include "document/CAlbumData.h"
+#include "document/CCanvasUndo.h"
+#include "document/CEnvParam.h"
+#include "document/CRendImage.h"
+#include "document/DatabaseConnection.h"
+#include "imaging/DecodedPictureCache.h"
+#include "imaging/PictureBufferPool.h"
+#include "online/CftpOp.h"
+#include "online/MailServiceSettings.h"
+#include "online/OrderUpload.h"
+#include "online/UploadFile.h"
+#include "platform/Gbk.h"
+#include "platform/ProgressState.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <memory>
+#include <vector>
+
+#include <sched.h>
+
+namespace {
+
+using U = tagUSERINFO;
+
+QByteArray Jpeg(int w, int h, int seed)
+{
+    QImage photo(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int detail = ((x * 7 + y * 13 + seed) ^ (x * y)) & 31;
+            line[x] = qRgb((x * 255 / w + detail) & 255, (y * 255 / h + detail + seed * 40) & 255,
+                           (128 + int(60 * std::sin(x * 0.01) * std::cos(y * 0.013))) & 255);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "JPG", 90);
+    return bytes;
+}
+
+struct Photos {
+    QTemporaryDir dir;
+    std::vector<QString> paths;
+    std::vector<QByteArray> bytes;
+    Photos()
+    {
+        for (int i = 0; i < 4; ++i) {
+            bytes.push_back(Jpeg(4000, 3000, i));
+            paths.push_back(dir.path() + QStringLiteral("/order%1.jpg").arg(i));
+            std::ofstream(paths.back().toStdString(), std::ios::binary)
+                .write(bytes.back().constData(), bytes.back().size());
+        }
+    }
+};
+
+Photos& photos()
+{
+    static Photos p;
+    return p;
+}
+
+std::unique_ptr<CRendImage> Photo(const QString& path, float x, float y)
+{
+    auto e = std::make_unique<CRendImage>();
+    e->m_kind = kElementPhoto;
+    e->m_name = platform::LocalPathToStored(path);
+    e->m_storageKind = kImageFromFile;
+    e->m_frameX = x;
+    e->m_frameY = y;
+    e->m_frameWidth = e->m_photoWidth = e->m_cropWidth = e->m_fitWidth = 280;
+    e->m_frameHeight = e->m_photoHeight = e->m_cropHeight = e->m_fitHeight = 210;
+    e->m_pixelWidth = 4000;
+    e->m_pixelHeight = 3000;
+    e->m_reRender = 1;
+    return e;
+}
+
+std::unique_ptr<CAlbumData> PhotoAlbum(int slotCount)
+{
+    auto album = std::make_unique<CAlbumData>();
+    album->m_singlePage = 1;
+    album->m_binding = 6;
+    album->m_pageWidth = album->m_pageHeight = 304.8f;
+    album->m_resolutionX = album->m_resolutionY = 300;
+    album->m_pageCount = 0;
+    album->SetPageCount(slotCount);
+    for (int s = 0; s < album->GetSlotCount(); ++s) {
+        auto record = std::make_unique<CCanvasUndo>();
+        record->m_pageRect = IntRect{0, 0, 600, 600};
+        record->m_pageWidth = record->m_pageHeight = 304.8f;
+        record->m_slotNumber = s;
+        for (int i = 0; i < 4; ++i) {
+            record->m_elements.push_back(
+                Photo(photos().paths[std::size_t(i)], 10.0f + 300 * (i % 2), 40.0f + 300 * (i / 2)));
+            record->m_drawOrder.push_back(uint32_t(i));
+        }
+        auto ring = CAlbumData::MakeRing();
+        ring->back() = std::move(record);
+        album->SetPageSlot(s, std::move(ring));
+    }
+    return album;
+}
+
+SlotRenderer renderer(const CAlbumData& album)
+{
+    return [&album](int slot, bool transparent) { return RenderSlotForOutput(album, slot, transparent); };
+}
+
+// Every page decodes its photos again, as distinct photos would.
+struct ColdPictureCache {
+    int64_t budget = DecodedPictureCache::Instance().Budget();
+    ColdPictureCache()
+    {
+        DecodedPictureCache::Instance().Clear();
+        DecodedPictureCache::Instance().SetBudget(0);
+        PictureBufferPool::Instance().Clear();
+    }
+    ~ColdPictureCache() { DecodedPictureCache::Instance().SetBudget(budget); }
+};
+
+double seconds(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+long peakKib()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+// Runs work on one core (see the canvas benchmark: Qt's raster pool keeps
+// the cores of the thread that first uses it).
+void onOneCore(const std::function<void()>& work)
+{
+    std::promise<void> done;
+    QThreadPool::globalInstance()->start([&] {
+        cpu_set_t all;
+        sched_getaffinity(0, sizeof(all), &all);
+        cpu_set_t core;
+        CPU_ZERO(&core);
+        CPU_SET(sched_getcpu(), &core);
+        sched_setaffinity(0, sizeof(core), &core);
+        work();
+        sched_setaffinity(0, sizeof(all), &all);
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
+// One page's floor: its four photos decoded in full and the rendered page
+// encoded, by Qt, on one thread.
+void floorPage(const QImage& page)
+{
+    for (const QByteArray& bytes : photos().bytes) {
+        QImage decoded;
+        decoded.loadFromData(bytes, "JPG");
+        benchmark::DoNotOptimize(decoded.bits());
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    page.save(&buffer, "JPG");
+    benchmark::DoNotOptimize(jpeg.data());
+}
+
+int64_t generate(const CAlbumData& album, const QString& path)
+{
+    platform::ProgressState progress;
+    progress.running = true;
+    tagUSERINFO record;
+    record[U::AlbumType] = platform::Gbk("经典相册");
+    record.pageCount = album.m_pageCount;
+    return WriteUploadFile(path, record, album, renderer(album), progress);
+}
+
+struct Peers {
+    velmora::test::FtpServer ftp;
+    velmora::test::SmtpServer smtp;
+    QTemporaryDir local;
+    Peers()
+    {
+        QDir().mkpath(ftp.Root() + QStringLiteral("/albumdata"));
+        tagSYSTEMINFO info;
+        info.server0Address = "127.0.0.1:" + std::to_string(ftp.Port());
+        info.server0Login = velmora::test::FtpServer::kUser;
+        info.server0Password = velmora::test::FtpServer::kPassword;
+        Env().m_systemInfo = info;
+        MailServiceSettings mail;
+        mail.serverHost = "127.0.0.1";
+        mail.serverPort = smtp.Port();
+        mail.account = velmora::test::SmtpServer::kUser;
+        mail.password = velmora::test::SmtpServer::kPassword;
+        mail.sender = "service@velmora.test";
+        MailServiceSettings::Store(mail);
+    }
+};
+
+void BM_UploadFileAgainstFortyFloorPages(benchmark::State& state)
+{
+    const ColdPictureCache cold;
+    auto album = PhotoAlbum(40);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("album.smt"));
+    const QImage page = RenderSlotForOutput(*album, 0, false).convertToFormat(QImage::Format_RGB32);
+    std::vector<double> floors, works, ratios;
+    for (auto _ : state) {
+        for (int round = 0; round < 3; ++round) {
+            double floor = 0;
+            onOneCore([&] { floor = seconds([&] { floorPage(page); }); });
+            const double work = seconds([&] { benchmark::DoNotOptimize(generate(*album, path)); });
+            floors.push_back(40 * floor);
+            works.push_back(work);
+            ratios.push_back(work / (40 * floor));
+        }
+    }
+    state.counters["forty_floor_s"] = median(floors);
+    state.counters["generation_s"] = median(works);
+    state.counters["ratio"] = median(ratios);
+    state.counters["file_mib"] = double(QFileInfo(path).size()) / (1024 * 1024);
+}
+BENCHMARK(BM_UploadFileAgainstFortyFloorPages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_UploadAgainstPlainStore(benchmark::State& state)
+{
+    const ColdPictureCache cold;
+    Peers peers;
+    auto album = PhotoAlbum(40);
+    const QString path = peers.local.filePath(QStringLiteral("album.smt"));
+    generate(*album, path);
+    std::vector<double> floors, works, ratios;
+    bool ok = true;
+    for (auto _ : state) {
+        for (int round = 0; round < 3; ++round) {
+            platform::ProgressState progress;
+            progress.running = true;
+            const double floor = seconds([&] {
+                CftpOp ftp(&progress);
+                ok = ok && ftp.Connect(0) == 0 && ftp.ChangeDirectory("albumdata") == 0 &&
+                     ftp.StoreFile("plain.smt", path) == 0;
+            });
+            const double work = seconds([&] {
+                CftpOp ftp(&progress);
+                ok = ok && ftp.Connect(0) == 0 &&
+                     ftp.UploadAndRename("order.smt", "order.smt.run.part", path, "albumdata") == 0;
+            });
+            floors.push_back(floor);
+            works.push_back(work);
+            ratios.push_back(floor / work);
+        }
+    }
+    if (!ok)
+        state.SkipWithError("upload failed");
+    state.counters["store_s"] = median(floors);
+    state.counters["upload_s"] = median(works);
+    state.counters["rate_ratio"] = median(ratios);
+}
+BENCHMARK(BM_UploadAgainstPlainStore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_SubmissionAgainstGenerationPlusUpload(benchmark::State& state)
+{
+    velmora::test::ServiceDatabase db;
+    if (!db.IsReady()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    const ColdPictureCache cold;
+    Peers peers;
+    auto album = PhotoAlbum(40);
+    const QString path = peers.local.filePath(QStringLiteral("album.smt"));
+    double generation = 0, upload = 0, submission = 0;
+    bool ok = true;
+    for (auto _ : state) {
+        generation = seconds([&] { generate(*album, path); });
+        upload = seconds([&] {
+            platform::ProgressState progress;
+            progress.running = true;
+            CftpOp ftp(&progress);
+            ok = ok && ftp.Connect(0) == 0 && ftp.UploadAndRename("x.smt", "x.smt.p.part", path, "albumdata") == 0;
+        });
+        OrderUpload job;
+        OrderUpload::Request r;
+        r.record[U::AccountId] = "zhang@example.com";
+        r.record[U::Password] = "Secret7";
+        r.record[U::AlbumType] = platform::Gbk("经典相册");
+        r.record.pageCount = album->m_pageCount;
+        r.album = album.get();
+        r.render = renderer(*album);
+        r.upload = true;
+        platform::ProgressState progress;
+        progress.running = true;
+        submission = seconds([&] { ok = ok && job.Run(r, progress).outcome == OrderUpload::Outcome::Done; });
+    }
+    if (!ok)
+        state.SkipWithError("submission failed");
+    state.counters["generation_s"] = generation;
+    state.counters["upload_s"] = upload;
+    state.counters["submission_s"] = submission;
+    state.counters["ratio"] = submission / (generation + upload);
+    Env().m_database.reset();
+}
+BENCHMARK(BM_SubmissionAgainstGenerationPlusUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_PeakMemoryByPageCount(benchmark::State& state)
+{
+    const ColdPictureCache cold;
+    QTemporaryDir dir;
+    long after10 = 0, after40 = 0;
+    for (auto _ : state) {
+        {
+            auto album = PhotoAlbum(10);
+            generate(*album, dir.filePath(QStringLiteral("a10.smt")));
+        }
+        after10 = peakKib();
+        {
+            auto album = PhotoAlbum(40);
+            generate(*album, dir.filePath(QStringLiteral("a40.smt")));
+        }
+        after40 = peakKib();
+    }
+    state.counters["peak_mib_10_slots"] = double(after10) / 1024;
+    state.counters["peak_mib_40_slots"] = double(after40) / 1024;
+}
+BENCHMARK(BM_PeakMemoryByPageCount)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    velmora::bench::BenchSetup setup;
+    setup.quietMessages = true;
+    setup.prepare = [] {
+        Env();
+        photos();
+    };
+    return velmora::bench::RunBenchmarks(argc, argv, setup);
+}

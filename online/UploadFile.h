@@ -1,0 +1,69 @@
+#pragma once
+
+#include "online/tagUSERINFO.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class CAlbumData;
+
+namespace platform {
+class ProgressState;
+}
+
+// Renders one page slot of the album at its print size (spread size x the
+// album's resolution) on the calling thread, with a renderer of the
+// caller's own: never the on-screen canvas. Null when it cannot.
+using SlotRenderer = std::function<QImage(int slot, bool transparent)>;
+
+// The four cover-layout values in millimetres: the reserved area at the foot
+// of the cover beside the spine (left, top, right, bottom).
+std::array<int32_t, 4> CoverLayoutValues(const CAlbumData& album);
+
+// Writes the upload file (".smt") of the order record: 13 fields of text and
+// numbers, the cover layout in pixels, the slot count and one JPEG blob per
+// page slot at print size and the album's density. Pages are rendered,
+// encoded and written one at a time. The file's length, or 0 when it was
+// cancelled or failed; failure then holds what went wrong (a file error, or
+// the page that could not be rendered), for the caller to tell.
+int64_t WriteUploadFile(const QString& path, const tagUSERINFO& record, const CAlbumData& album,
+                        const SlotRenderer& render, platform::ProgressState& progress, QString* failure = nullptr);
+
+namespace production_output {
+
+// The picture formats offered, by index 0 JPEG, 1 PNG, 2 BMP, 3 GIF; 4 is
+// the upload file. False for a format this build cannot write.
+bool CanWrite(int format);
+const char* Extension(int format);
+const char* MimeType(int format);
+
+// The answers of the overwrite question.
+enum Answer : int { Overwrite = 1, OverwriteAll = 2, Keep = 3, KeepAll = 4 };
+
+// A name for page in folder that no file has and that no "page<n>.<ext>" of
+// a later page can take: "page<i>_<k>.<ext>", k from 1.
+QString KeptPagePath(const QString& folder, int page, const QString& extension);
+
+struct Request {
+    QString folder;
+    int format = 0; // 0..3
+    // Asks the overwrite question (text given) and answers 1..4; called on
+    // the worker, so it must reach the window thread itself.
+    std::function<int(const QString& question)> askOverwrite;
+};
+
+struct Result {
+    bool complete = false; // every page written
+    QStringList failed;    // files or pages that could not be written
+};
+
+// Writes every page slot as "page<i>.<ext>" into the folder.
+Result Write(const Request& request, const CAlbumData& album, const SlotRenderer& render,
+             platform::ProgressState& progress);
+
+} // namespace production_output

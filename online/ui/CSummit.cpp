@@ -1,0 +1,394 @@
+#include "online/ui/CSummit.h"
+
+#include "document/CAlbumData.h"
+#include "document/CCanvasUndo.h"
+#include "document/CEnvParam.h"
+#include "document/PageRenderer.h"
+#include "document/ProgressWorker.h"
+#include "online/AgentQueries.h"
+#include "online/ServiceDetails.h"
+#include "platform/Gbk.h"
+#include "platform/Messages.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using platform::FromGbk;
+using platform::ToGbk;
+
+namespace {
+
+QLineEdit* edit(QWidget* parent, int maxLength, bool digitsOnly = false)
+{
+    auto* e = new QLineEdit(parent);
+    e->setMaxLength(maxLength);
+    if (digitsOnly)
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+    return e;
+}
+
+// The slot's spread fitted into 400 x 300 on white: its last rendered
+// picture, or the page drawn now when it has none yet.
+QImage previewPicture(const CAlbumData& album, int slot)
+{
+    const QImage thumbnail =
+        slot < static_cast<int>(album.m_pageCache.size()) ? album.m_pageCache[std::size_t(slot)] : QImage();
+    QImage out(400, 300, QImage::Format_RGB888);
+    out.fill(Qt::white);
+    if (thumbnail.isNull()) {
+        if (const CCanvasUndo* page = album.GetCurrentPage(slot)) {
+            QPainter p(&out);
+            PageRenderer::DrawFitted(*page, p, QRectF(0, 0, 400, 300), &album);
+        }
+    } else {
+        QPainter p(&out);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSize fitted = thumbnail.size().scaled(400, 300, Qt::KeepAspectRatio);
+        p.drawImage(QRect((400 - fitted.width()) / 2, (300 - fitted.height()) / 2, fitted.width(), fitted.height()),
+                    thumbnail);
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList PreviewCaptions(int slotCount, bool singlePage)
+{
+    QStringList captions;
+    for (int i = 0; i < slotCount; ++i) {
+        if (singlePage)
+            captions << QStringLiteral("第 %1 页").arg(i + 1);
+        else if (i == 0)
+            captions << QStringLiteral("封面");
+        else if (i == slotCount - 1)
+            captions << QStringLiteral("底页");
+        else
+            captions << QStringLiteral("第 %1 ~ %2 页").arg(2 * i - 2).arg(2 * i - 1);
+    }
+    return captions;
+}
+
+CSummit::CSummit(SummitSteps& steps, const CAlbumData* album, QWidget* parent) : QDialog(parent), m_steps(steps)
+{
+    setWindowTitle(QStringLiteral("提交画册对话框"));
+    auto* outer = new QHBoxLayout(this);
+    auto* stepList = new QVBoxLayout;
+    for (int i = 0; i < 6; ++i) {
+        m_stepLabels[std::size_t(i)] = new QLabel(SummitSteps::StepLabel(i), this);
+        stepList->addWidget(m_stepLabels[std::size_t(i)]);
+    }
+    stepList->addStretch(1);
+    outer->addLayout(stepList);
+    auto* right = new QVBoxLayout;
+    outer->addLayout(right, 1);
+    m_prompt = new QLabel(this);
+    m_prompt->setStyleSheet(QStringLiteral("color: #0096FF; font-weight: 600;"));
+    right->addWidget(m_prompt);
+    m_pages = new QStackedWidget(this);
+    right->addWidget(m_pages, 1);
+
+    auto* account = new QWidget(m_pages);
+    auto* af = new QFormLayout(account);
+    m_account = edit(account, 20);
+    m_password = edit(account, 20);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_agent = edit(account, 20);
+    m_agentCode = edit(account, 20);
+    m_agentName = new QLabel(QStringLiteral("   "), account);
+    m_agentName->setStyleSheet(QStringLiteral("color: red;"));
+    af->addRow(QStringLiteral("帐号："), m_account);
+    af->addRow(QStringLiteral("密码："), m_password);
+    af->addRow(QStringLiteral("服务代理："), m_agent);
+    af->addRow(QStringLiteral("验证码："), m_agentCode);
+    af->addRow(QString(), m_agentName);
+    m_pages->addWidget(account);
+    connect(m_agent, &QLineEdit::editingFinished, this, [this] {
+        const std::string agent = ToGbk(m_agent->text());
+        if (agent.empty()) {
+            m_agentName->setText(QStringLiteral("   "));
+            return;
+        }
+        const tagAGENTINFO info = ReadAgentInfo(agent);
+        if (!info.found) {
+            platform::ShowMessage(QStringLiteral("您输入的服务代理并不存在!"));
+            m_agent->clear();
+            m_agentName->setText(QStringLiteral("   "));
+        } else {
+            m_agentName->setText(FromGbk(info.strings[2]));
+        }
+    });
+
+    auto* order = new QWidget(m_pages);
+    auto* of = new QFormLayout(order);
+    m_typeName = new QLabel(order);
+    m_typeName->setStyleSheet(QStringLiteral("color: green;"));
+    m_pageText = new QLabel(order);
+    m_quantity = new QSpinBox(order);
+    m_quantity->setRange(1, 10000);
+    m_unitPrice = new QLabel(order);
+    m_totalPrice = new QLabel(order);
+    m_rate = new QLabel(order);
+    for (QLabel* l : {m_unitPrice, m_totalPrice})
+        l->setStyleSheet(QStringLiteral("color: red;"));
+    of->addRow(QStringLiteral("画册类型："), m_typeName);
+    of->addRow(QStringLiteral("页数："), m_pageText);
+    of->addRow(QStringLiteral("数量："), m_quantity);
+    of->addRow(QStringLiteral("单价："), m_unitPrice);
+    of->addRow(QStringLiteral("折扣率："), m_rate);
+    of->addRow(QStringLiteral("总价："), m_totalPrice);
+    m_pages->addWidget(order);
+    connect(m_quantity, &QSpinBox::valueChanged, this, [this](int q) {
+        m_steps.SetQuantity(q);
+        showPrices();
+    });
+
+    auto* recipient = new QWidget(m_pages);
+    auto* rf = new QFormLayout(recipient);
+    m_fullName = edit(recipient, 20);
+    m_address = edit(recipient, 200);
+    m_officePhone = edit(recipient, 20);
+    m_homePhone = edit(recipient, 20);
+    m_mobile = edit(recipient, 20, true);
+    m_zipcode = edit(recipient, 10);
+    const bool codes = m_steps.TemplateSet() >= 2;
+    rf->addRow(QStringLiteral("姓名："), m_fullName);
+    rf->addRow(QStringLiteral("地址："), m_address);
+    rf->addRow(codes ? QStringLiteral("活动代码2") : QStringLiteral("办公电话："), m_officePhone);
+    rf->addRow(codes ? QStringLiteral("活动代码1") : QStringLiteral("家庭电话："), m_homePhone);
+    rf->addRow(QStringLiteral("移动电话："), m_mobile);
+    rf->addRow(QStringLiteral("邮编："), m_zipcode);
+    m_pages->addWidget(recipient);
+
+    auto* payment = new QWidget(m_pages);
+    auto* pf = new QVBoxLayout(payment);
+    m_bank = new QRadioButton(QStringLiteral("银行汇款"), payment);
+    m_alipay = new QRadioButton(QStringLiteral("支付宝"), payment);
+    m_receipt = new QCheckBox(QStringLiteral("开具发票"), payment);
+    pf->addWidget(m_bank);
+    pf->addWidget(m_alipay);
+    pf->addWidget(m_receipt);
+    const ServiceDetails details = ServiceDetails::Load();
+    pf->addWidget(new QLabel(FromGbk(details.payeeName) + QLatin1Char(' ') + FromGbk(details.payeeBank), payment));
+    pf->addWidget(new QLabel(FromGbk(details.payeeAccount), payment));
+    pf->addWidget(new QLabel(FromGbk(details.shopAddress), payment));
+    pf->addStretch(1);
+    m_pages->addWidget(payment);
+
+    m_preview = new QListWidget(m_pages);
+    m_preview->setViewMode(QListView::IconMode);
+    m_preview->setIconSize(QSize(200, 150));
+    m_preview->setResizeMode(QListView::Adjust);
+    m_pages->addWidget(m_preview);
+    if (album) {
+        const QStringList captions = PreviewCaptions(album->GetSlotCount(), album->m_singlePage != 0);
+        for (int i = 0; i < captions.size(); ++i) {
+            m_preview->addItem(new QListWidgetItem(QIcon(QPixmap::fromImage(previewPicture(*album, i))), captions[i]));
+        }
+    }
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_back = new QPushButton(QStringLiteral("上一步"), this);
+    m_next = new QPushButton(QStringLiteral("下一步"), this);
+    m_cancel = new QPushButton(QStringLiteral("取消"), this);
+    for (QPushButton* b : {m_back, m_next, m_cancel}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    right->addLayout(buttons);
+    connect(m_back, &QPushButton::clicked, this, &CSummit::OnBack);
+    connect(m_next, &QPushButton::clicked, this, &CSummit::OnNext);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    fillPages();
+    ShowStep(m_steps.Current());
+    resize(760, 520);
+}
+
+void CSummit::fillPages()
+{
+    const SummitSteps::Fields& f = m_steps.fields;
+    m_account->setText(FromGbk(f.account));
+    m_password->setText(FromGbk(f.password));
+    m_agent->setText(FromGbk(f.agent));
+    m_agentCode->setText(FromGbk(f.agentCode));
+    m_typeName->setText(FromGbk(f.albumTypeTitle));
+    m_pageText->setText(QStringLiteral("%1页").arg(f.pages));
+    {
+        const QSignalBlocker quiet(m_quantity);
+        m_quantity->setValue(f.quantity);
+    }
+    m_fullName->setText(FromGbk(f.fullName));
+    m_address->setText(FromGbk(f.address));
+    m_officePhone->setText(FromGbk(f.officePhone));
+    m_homePhone->setText(FromGbk(f.homePhone));
+    m_mobile->setText(FromGbk(f.mobile));
+    m_zipcode->setText(FromGbk(f.zipcode));
+    (f.payMode == platform::Gbk("支付宝") ? m_alipay : m_bank)->setChecked(true);
+    m_receipt->setChecked(f.receipt != 0);
+    showPrices();
+}
+
+void CSummit::readPages()
+{
+    SummitSteps::Fields& f = m_steps.fields;
+    f.account = ToGbk(m_account->text());
+    f.password = ToGbk(m_password->text());
+    f.agent = ToGbk(m_agent->text());
+    f.agentCode = ToGbk(m_agentCode->text());
+    f.fullName = ToGbk(m_fullName->text());
+    f.address = ToGbk(m_address->text());
+    f.officePhone = ToGbk(m_officePhone->text());
+    f.homePhone = ToGbk(m_homePhone->text());
+    f.mobile = ToGbk(m_mobile->text());
+    f.zipcode = ToGbk(m_zipcode->text());
+    f.payMode = platform::Gbk(m_alipay->isChecked() ? "支付宝" : "银行汇款");
+    f.receipt = m_receipt->isChecked() ? 1 : 0;
+}
+
+void CSummit::showPrices()
+{
+    const SummitSteps::Fields& f = m_steps.fields;
+    m_unitPrice->setText(QString::asprintf("%5.1f", double(f.unitPrice)) + QStringLiteral("元"));
+    m_totalPrice->setText(QString::asprintf("%5.1f", double(f.totalPrice)) + QStringLiteral("元"));
+    m_rate->setText(QString::asprintf("%2.3f", double(f.discountRate)));
+}
+
+void CSummit::ShowStep(int step)
+{
+    m_prompt->setText(SummitSteps::StepPrompt(step));
+    for (int i = 0; i < 6; ++i) {
+        QString style = QStringLiteral("color: #0096C8; background: #EBEBEB; font-weight: 600;");
+        if (i == 0 && m_steps.AutoUse())
+            style = QStringLiteral("color: #969696; background: #EBEBEB; font-weight: 600;");
+        if (i == step)
+            style = QStringLiteral("color: #009600; background: %1; border-radius: 5px; font-weight: 600;")
+                        .arg(step <= 2 ? QStringLiteral("#FAFAFA") : QStringLiteral("#FFFFFF"));
+        m_stepLabels[std::size_t(i)]->setStyleSheet(style);
+    }
+    m_pages->setCurrentIndex(step);
+    m_back->setEnabled(m_steps.CanGoBack());
+    m_next->setText(m_steps.NextText());
+}
+
+void CSummit::OnNext()
+{
+    readPages();
+    const SummitSteps::NextResult result = m_steps.Next();
+    if (result == SummitSteps::NextResult::Finished) {
+        accept();
+        return;
+    }
+    fillPages();
+    ShowStep(m_steps.Current());
+}
+
+void CSummit::OnBack()
+{
+    readPages();
+    m_steps.Back();
+    ShowStep(m_steps.Current());
+}
+
+void CSummit::keyPressEvent(QKeyEvent* event)
+{
+    // Enter is the current step's next, never an unchecked end.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        OnNext();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+CSummitData::CSummitData(OrderUpload::Request request, QWidget* parent) : QDialog(parent), m_request(std::move(request))
+{
+    setWindowTitle(QStringLiteral("画册数据生成中......"));
+    auto* grid = new QGridLayout(this);
+    m_progress = new QProgressBar(this);
+    m_progress->setRange(0, 200);
+    grid->addWidget(m_progress, 0, 0, 1, 2);
+    m_elapsed = new QLabel(this);
+    m_remaining = new QLabel(this);
+    m_speed = new QLabel(this);
+    grid->addWidget(new QLabel(QStringLiteral("已 用 时:"), this), 1, 0);
+    grid->addWidget(m_elapsed, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("剩余时间:"), this), 2, 0);
+    grid->addWidget(m_remaining, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("传输速度:"), this), 3, 0);
+    grid->addWidget(m_speed, 3, 1);
+    m_cancel = new QPushButton(QStringLiteral("取消"), this);
+    grid->addWidget(m_cancel, 4, 1, Qt::AlignRight);
+    connect(m_cancel, &QPushButton::clicked, this, &CSummitData::reject);
+    m_timer = new QTimer(this);
+    m_timer->setInterval(1000);
+    connect(m_timer, &QTimer::timeout, this, &CSummitData::OnTimer);
+    m_worker = std::make_unique<ProgressWorker>(Env().m_progress);
+    resize(380, 180);
+}
+
+CSummitData::~CSummitData()
+{
+    if (m_worker)
+        m_worker->Cancel();
+}
+
+const OrderUpload::Result& CSummitData::Run()
+{
+    Env().m_progress.Reset();
+    m_timer->start();
+    m_worker->Start(
+        [this](ProgressWorker& worker) {
+            m_result = m_job.Run(m_request, worker.State());
+            return m_result.outcome == OrderUpload::Outcome::Done ? platform::IDOK : platform::IDCANCEL;
+        },
+        [this](int command) {
+            m_timer->stop();
+            done(command == platform::IDOK ? Accepted : Rejected);
+        });
+    exec();
+    m_worker->Cancel();
+    return m_result;
+}
+
+void CSummitData::OnTimer()
+{
+    platform::ProgressState& state = m_worker->State();
+    m_progress->setValue(state.position);
+    setWindowTitle(state.Status());
+    const int phase = m_job.phase;
+    const int64_t done = phase == 2 ? int64_t(state.bytesDone) : int64_t(state.position);
+    const int64_t total = phase == 2 ? int64_t(state.bytesTotal) : int64_t(platform::ProgressState::kMaxPosition);
+    const SummitClock::Labels labels = m_clock.Tick(phase, done, total);
+    m_elapsed->setText(labels.elapsed);
+    if (!labels.remaining.isEmpty())
+        m_remaining->setText(labels.remaining);
+    if (!labels.speed.isEmpty())
+        m_speed->setText(labels.speed);
+}
+
+void CSummitData::reject()
+{
+    // Cancel waits for the worker to wind down; its end closes the dialog.
+    if (m_worker->IsRunning()) {
+        m_cancel->setEnabled(false);
+        m_worker->Cancel();
+        return;
+    }
+    QDialog::reject();
+}

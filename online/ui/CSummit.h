@@ -1,0 +1,109 @@
+#pragma once
+
+#include "online/OrderUpload.h"
+#include "online/SubmitWizard.h"
+
+#include <QDialog>
+
+#include <array>
+#include <memory>
+
+class CAlbumData;
+class ProgressWorker;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QStackedWidget;
+class QTimer;
+
+// The order wizard "提交画册对话框" (234): five pages over SummitSteps. Enter
+// is the current step's "下一步", with its checks.
+class CSummit : public QDialog {
+    Q_OBJECT
+public:
+    CSummit(SummitSteps& steps, const CAlbumData* album, QWidget* parent = nullptr);
+
+    void ShowStep(int step);
+    void OnNext();
+    void OnBack();
+
+    SummitSteps& m_steps;
+    std::array<QLabel*, 6> m_stepLabels{};
+    QLabel* m_prompt = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    QPushButton* m_back = nullptr;
+    QPushButton* m_next = nullptr;
+    QPushButton* m_cancel = nullptr;
+    // account page
+    QLineEdit* m_account = nullptr;
+    QLineEdit* m_password = nullptr;
+    QLineEdit* m_agent = nullptr;
+    QLineEdit* m_agentCode = nullptr;
+    QLabel* m_agentName = nullptr;
+    // order page
+    QSpinBox* m_quantity = nullptr;
+    QLabel* m_typeName = nullptr;
+    QLabel* m_pageText = nullptr;
+    QLabel* m_unitPrice = nullptr;
+    QLabel* m_totalPrice = nullptr;
+    QLabel* m_rate = nullptr;
+    // recipient page
+    QLineEdit* m_fullName = nullptr;
+    QLineEdit* m_address = nullptr;
+    QLineEdit* m_officePhone = nullptr;
+    QLineEdit* m_homePhone = nullptr;
+    QLineEdit* m_mobile = nullptr;
+    QLineEdit* m_zipcode = nullptr;
+    // payment page
+    QRadioButton* m_bank = nullptr;
+    QRadioButton* m_alipay = nullptr;
+    QCheckBox* m_receipt = nullptr;
+    // preview page
+    QListWidget* m_preview = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void readPages();
+    void fillPages();
+    void showPrices();
+};
+
+// Preview captions: one item per page slot.
+QStringList PreviewCaptions(int slotCount, bool singlePage);
+
+// The progress dialog (235) of an order upload or a local production: the
+// worker runs OrderUpload; elapsed and remaining time, speed, Cancel.
+class CSummitData : public QDialog {
+    Q_OBJECT
+public:
+    CSummitData(OrderUpload::Request request, QWidget* parent = nullptr);
+    ~CSummitData() override;
+
+    // Starts the worker and runs the dialog; the result once it ended.
+    const OrderUpload::Result& Run();
+    void OnTimer();
+
+    QProgressBar* m_progress = nullptr; // 1091
+    QLabel* m_elapsed = nullptr;        // 1138
+    QLabel* m_remaining = nullptr;      // 1140
+    QLabel* m_speed = nullptr;          // 1142
+    QPushButton* m_cancel = nullptr;
+    OrderUpload m_job;
+
+public slots:
+    void reject() override;
+
+private:
+    OrderUpload::Request m_request;
+    OrderUpload::Result m_result;
+    std::unique_ptr<ProgressWorker> m_worker;
+    QTimer* m_timer = nullptr;
+    SummitClock m_clock;
+};

@@ -1,0 +1,181 @@
+#include "ProgramStart.h"
+
+#include "PostgresServer.h"
+
+#include "app/CommandIds.h"
+#include "document/CAlbumData.h"
+#include "document/CFolvexDoc.h"
+#include "document/DatabaseConnection.h"
+#include "online/OrderInfoFile.h"
+#include "online/ServiceWorker.h"
+#include "online/ui/CSummit.h"
+#include "online/ui/OrderDialogs.h"
+#include "platform/Gbk.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+using U = tagUSERINFO;
+
+class OrderCommands : public shelltest::RunningProgram {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(db.IsReady()) << db.Why().toStdString();
+        shelltest::RunningProgram::SetUp();
+        Env().m_accountId = "zhang@example.com";
+        Env().m_accountPassword = "Secret7";
+        Env().m_autoUseAccount = 0;
+        Env().m_templateSet = 1;
+        Env().m_sendOrderByMail = 0;
+        QFile::remove(OrderInfoPath());
+    }
+    void TearDown() override
+    {
+        while (ServiceWorker::DetachedCount() > 0)
+            QTest::qWait(10);
+        shelltest::RunningProgram::TearDown();
+        Env().m_database.reset();
+    }
+    // Answers each modal window as it comes up, until the command returns.
+    void answerModals(const std::function<bool(QWidget*)>& answer)
+    {
+        auto* timer = new QTimer(frame);
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, [answer] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                answer(modal);
+        });
+        timer->start();
+        m_timer = timer;
+    }
+    void stopAnswering() { delete m_timer; }
+
+    velmora::test::ServiceDatabase db;
+    QTimer* m_timer = nullptr;
+};
+
+} // namespace
+
+TEST_F(OrderCommands, PriceOfTheAlbumFromTheService)
+{
+    QString pages, price;
+    answerModals([&](QWidget* modal) {
+        auto* dialog = qobject_cast<CAlbumPrice*>(modal);
+        if (!dialog)
+            return false;
+        pages = dialog->m_pageText->text();
+        price = dialog->m_priceText->text();
+        QTest::mouseClick(dialog->m_ok, Qt::LeftButton);
+        return true;
+    });
+    EXPECT_TRUE(frame->OnCommand(IDD_GETPRICE));
+    stopAnswering();
+    EXPECT_EQ(pages, QStringLiteral("共%1页").arg(doc->GetAlbum()->m_pageCount));
+    EXPECT_TRUE(price.endsWith(QStringLiteral("元"))) << price.toStdString();
+    EXPECT_FLOAT_EQ(doc->GetAlbum()->m_basePrice, price.chopped(1).toFloat());
+}
+
+TEST_F(OrderCommands, OrderListOpensWithTheLocalOrders)
+{
+    tagUSERINFO order;
+    order[U::OrderNumber] = "20260101000007";
+    order[U::AlbumType] = platform::Gbk("经典相册");
+    AppendOrderRecord(order);
+    int rows = -1;
+    answerModals([&](QWidget* modal) {
+        auto* dialog = qobject_cast<COrderListDlg*>(modal);
+        if (!dialog)
+            return false;
+        rows = dialog->m_list->rowCount();
+        QTest::mouseClick(dialog->m_back, Qt::LeftButton);
+        return true;
+    });
+    EXPECT_TRUE(frame->OnCommand(IDR_ORDERLIST));
+    stopAnswering();
+    EXPECT_EQ(rows, 1);
+}
+
+TEST_F(OrderCommands, SubmitProducesPicturesLocally)
+{
+    QTemporaryDir out;
+    bool progressSeen = false;
+    answerModals([&](QWidget* modal) {
+        if (auto* options = qobject_cast<CWorkoutAlbum*>(modal)) {
+            EXPECT_TRUE(options->OnlineOrder()) << "the service answers: an online order is the default";
+            options->m_online->setChecked(false);
+            options->m_folder->setText(out.path());
+            QTest::mouseClick(options->m_ok, Qt::LeftButton);
+            return true;
+        }
+        if (qobject_cast<CSummitData*>(modal))
+            progressSeen = true;
+        return false;
+    });
+    EXPECT_TRUE(frame->OnCommand(IDC_SUBMIT));
+    stopAnswering();
+    const int slotCount = doc->GetAlbum()->GetSlotCount();
+    QStringList expected;
+    for (int i = 0; i < slotCount; ++i)
+        expected << QStringLiteral("page%1.jpg").arg(i);
+    expected.sort();
+    QStringList files = QDir(out.path()).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files, expected);
+    EXPECT_EQ(db.Value(QStringLiteral(R"(SELECT COALESCE(SUM("制作小计"), 0) FROM "SUMMARY")")).toInt(), 1);
+    EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
+    EXPECT_FALSE(doc->IsAlbumFileBusy());
+    (void)progressSeen;
+}
+
+TEST_F(OrderCommands, CancelInAnyDialogSubmitsNothing)
+{
+    const struct {
+        const char* name;
+        const char* cancelled; // class name of the dialog cancelled
+        int wizardSteps;       // "下一步" pressed before the wizard's Cancel
+    } cases[] = {
+        {"production options", "CWorkoutAlbum", 0},
+        {"wizard at the account", "CSummit", 0},
+        {"wizard at the recipient", "CSummit", 2},
+        {"wizard at the preview", "CSummit", 4},
+    };
+    for (const auto& c : cases) {
+        bool cancelledSeen = false;
+        answerModals([&](QWidget* modal) {
+            if (modal->metaObject()->className() == QByteArray(c.cancelled)) {
+                if (auto* wizard = qobject_cast<CSummit*>(modal)) {
+                    for (int i = 0; i < c.wizardSteps; ++i)
+                        QTest::mouseClick(wizard->m_next, Qt::LeftButton);
+                    EXPECT_EQ(wizard->m_steps.Current(), c.wizardSteps) << c.name;
+                    QTest::mouseClick(wizard->m_cancel, Qt::LeftButton);
+                } else {
+                    QTest::mouseClick(static_cast<CWorkoutAlbum*>(modal)->m_cancel, Qt::LeftButton);
+                }
+                cancelledSeen = true;
+                return true;
+            }
+            if (auto* options = qobject_cast<CWorkoutAlbum*>(modal)) {
+                QTest::mouseClick(options->m_ok, Qt::LeftButton);
+                return true;
+            }
+            return false;
+        });
+        EXPECT_TRUE(frame->OnCommand(IDC_SUBMIT)) << c.name;
+        stopAnswering();
+        EXPECT_TRUE(cancelledSeen) << c.name;
+        EXPECT_EQ(db.Value(QStringLiteral(R"(SELECT COUNT(*) FROM "ORDERINFO")")).toInt(), 0) << c.name;
+        EXPECT_EQ(db.Value(QStringLiteral(R"(SELECT COALESCE(SUM("制作小计"), 0) FROM "SUMMARY")")).toInt(), 0);
+        EXPECT_FALSE(QFile::exists(OrderInfoPath())) << c.name;
+        EXPECT_TRUE(messages.Messages().isEmpty()) << c.name << messages.Messages().join('|').toStdString();
+    }
+}

@@ -1,0 +1,221 @@
+#include "MessageRecorder.h"
+#include "PostgresServer.h"
+
+#include "document/CEnvParam.h"
+#include "document/DatabaseConnection.h"
+#include "online/OrderInfoFile.h"
+#include "online/ServiceWorker.h"
+#include "online/SubmitWizard.h"
+#include "online/ui/CSummit.h"
+#include "online/ui/OrderDialogs.h"
+#include "platform/Gbk.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using platform::Gbk;
+using velmora::test::MessageRecorder;
+using velmora::test::ServiceDatabase;
+using U = tagUSERINFO;
+
+TEST(OverwriteQuestion, EachButtonGivesItsAnswerAndEscOverwritesAll)
+{
+    const struct {
+        const char* name;
+        QPushButton* COverwriteComfirm::*button; // null: Esc
+        int answer;
+    } cases[] = {
+        {"覆盖文件", &COverwriteComfirm::m_overwrite, 1},
+        {"全部覆盖", &COverwriteComfirm::m_overwriteAll, 2},
+        {"不覆盖", &COverwriteComfirm::m_keep, 3},
+        {"全不覆盖", &COverwriteComfirm::m_keepAll, 4},
+        {"Esc", nullptr, 2},
+    };
+    for (const auto& c : cases) {
+        COverwriteComfirm dialog(QStringLiteral("文件：x已经存在，是否覆盖(Y/N)?"));
+        dialog.show();
+        EXPECT_EQ(dialog.m_question->text(), QStringLiteral("文件：x已经存在，是否覆盖(Y/N)?"));
+        if (c.button)
+            QTest::mouseClick(dialog.*c.button, Qt::LeftButton);
+        else
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        EXPECT_FALSE(dialog.isVisible()) << c.name;
+        EXPECT_EQ(dialog.m_answer, c.answer) << c.name;
+    }
+}
+
+TEST(ProductionOptions, UploadFileOnlyAllowsNeitherAnOrderNorPictures)
+{
+    CWorkoutAlbum fileOnly(true, true, QStringLiteral("/tmp/out"));
+    EXPECT_FALSE(fileOnly.m_online->isEnabled());
+    EXPECT_FALSE(fileOnly.m_format->isEnabled());
+    EXPECT_FALSE(fileOnly.OnlineOrder());
+    EXPECT_EQ(fileOnly.Format(), 4);
+
+    CWorkoutAlbum options(false, true, QStringLiteral("/tmp/out"));
+    EXPECT_TRUE(options.OnlineOrder()) << "an online order is the default when the service answers";
+    EXPECT_FALSE(options.m_folder->isEnabled());
+    QTest::mouseClick(options.m_online, Qt::LeftButton);
+    EXPECT_FALSE(options.OnlineOrder());
+    EXPECT_TRUE(options.m_folder->isEnabled());
+    EXPECT_TRUE(options.m_format->isEnabled());
+    options.m_chooseFolder = [](QWidget*) { return QStringLiteral("/tmp/chosen"); };
+    QTest::mouseClick(options.m_browse, Qt::LeftButton);
+    EXPECT_EQ(options.Folder(), QStringLiteral("/tmp/chosen"));
+
+    CWorkoutAlbum offline(false, false, QStringLiteral("/tmp/out"));
+    EXPECT_FALSE(offline.OnlineOrder());
+    EXPECT_FALSE(offline.m_online->isEnabled());
+}
+
+TEST(OrderWizard, PreviewCaptionsOnePerSlot)
+{
+    EXPECT_EQ(PreviewCaptions(1, false), QStringList{QStringLiteral("封面")});
+    EXPECT_EQ(PreviewCaptions(4, false), (QStringList{QStringLiteral("封面"), QStringLiteral("第 0 ~ 1 页"),
+                                                      QStringLiteral("第 2 ~ 3 页"), QStringLiteral("底页")}));
+    EXPECT_EQ(PreviewCaptions(2, true), (QStringList{QStringLiteral("第 1 页"), QStringLiteral("第 2 页")}));
+}
+
+TEST(OrderWizard, ClockLabelsIn64Bits)
+{
+    SummitClock clock;
+    clock.elapsedSeconds = 75;
+    // Generating: remaining = (total - done) x elapsed / done.
+    SummitClock::Labels l = clock.Tick(1, 50, 200);
+    EXPECT_EQ(l.elapsed, QStringLiteral("1分15秒"));
+    EXPECT_EQ(l.remaining, QStringLiteral("3分45秒"));
+    EXPECT_TRUE(l.speed.isEmpty());
+    // Transferring 3 GB: no overflow; the phase's own seconds count.
+    const int64_t total = 3LL << 30;
+    l = clock.Tick(2, 1LL << 30, total);
+    EXPECT_EQ(l.remaining, QStringLiteral("0秒"));
+    l = clock.Tick(2, (1LL << 30) + 2048, total);
+    EXPECT_EQ(l.speed, QStringLiteral(" 2.00 k/s"));
+    EXPECT_EQ(l.remaining, QStringLiteral("1秒"));
+    // Nothing done yet: the remaining label stays.
+    SummitClock fresh;
+    EXPECT_TRUE(fresh.Tick(1, 0, 20).remaining.isEmpty());
+    EXPECT_EQ(SummitClock::Seconds(59), QStringLiteral("59秒"));
+}
+
+namespace {
+
+class OrderWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Env().ResetToConstructed();
+        ASSERT_TRUE(db.IsReady()) << db.Why().toStdString();
+        QFile::remove(OrderInfoPath());
+    }
+    void TearDown() override
+    {
+        while (ServiceWorker::DetachedCount() > 0)
+            QTest::qWait(10);
+        Env().m_database.reset();
+    }
+    ServiceDatabase db;
+    MessageRecorder messages;
+};
+
+} // namespace
+
+TEST_F(OrderWindows, WizardEnterOnTheAccountPageChecksThePassword)
+{
+    SummitSteps steps(false, 0);
+    tagUSERINFO record;
+    record[U::AccountId] = "zhang@example.com";
+    record[U::Password] = "wrong";
+    steps.Start(record, "", Gbk("经典相册"), 20, 100.0f);
+    CSummit wizard(steps, nullptr);
+    wizard.show();
+    EXPECT_FALSE(wizard.m_back->isEnabled());
+    QTest::keyClick(&wizard, Qt::Key_Return);
+    EXPECT_EQ(steps.Current(), 0);
+    EXPECT_TRUE(wizard.isVisible());
+    EXPECT_EQ(messages.Messages(),
+              QStringList{QStringLiteral("用户账号或密码不正确，请在系统设置中重新输入用户帐号及密码!")});
+
+    wizard.m_password->setText(QStringLiteral("Secret7"));
+    QTest::keyClick(&wizard, Qt::Key_Return);
+    ASSERT_EQ(steps.Current(), 1);
+    EXPECT_EQ(wizard.m_fullName->text(), QStringLiteral("张明")) << "the recipient comes from the account";
+    // The quantity's tier: 10 copies at 0.9.
+    wizard.m_quantity->setValue(10);
+    EXPECT_EQ(wizard.m_rate->text(), QStringLiteral("0.900"));
+    EXPECT_EQ(wizard.m_totalPrice->text(), QStringLiteral("900.0元"));
+    QTest::mouseClick(wizard.m_next, Qt::LeftButton);
+    // A recipient without a mobile number cannot go on, by button or Enter.
+    wizard.m_mobile->clear();
+    QTest::keyClick(&wizard, Qt::Key_Return);
+    EXPECT_EQ(steps.Current(), 2);
+    wizard.m_mobile->setText(QStringLiteral("13900000000"));
+    QTest::mouseClick(wizard.m_next, Qt::LeftButton);
+    QTest::mouseClick(wizard.m_alipay, Qt::LeftButton, {}, QPoint(6, wizard.m_alipay->height() / 2));
+    QTest::mouseClick(wizard.m_next, Qt::LeftButton);
+    EXPECT_EQ(wizard.m_next->text(), QStringLiteral("提交"));
+    QTest::mouseClick(wizard.m_next, Qt::LeftButton);
+    EXPECT_EQ(wizard.result(), QDialog::Accepted);
+    tagUSERINFO order;
+    steps.FillOrder(order);
+    EXPECT_EQ(order[U::PayMode], Gbk("支付宝"));
+    EXPECT_EQ(order.quantity, 10);
+    EXPECT_FLOAT_EQ(order.totalPrice, 900.0f);
+    EXPECT_EQ(order[U::Mobile], "13900000000");
+}
+
+TEST_F(OrderWindows, AutoUseStartsAtTheOrderPageWithBackDisabled)
+{
+    SummitSteps steps(true, 0);
+    CSummit wizard(steps, nullptr);
+    EXPECT_EQ(steps.Current(), 1);
+    EXPECT_FALSE(wizard.m_back->isEnabled());
+}
+
+TEST_F(OrderWindows, OrderListShowsDetailsAndAsksTheStatus)
+{
+    for (const char* number : {"20260101000001", "20260101000002"}) {
+        tagUSERINFO order;
+        order[U::OrderNumber] = number;
+        order[U::FullName] = Gbk("张明");
+        order[U::AccountId] = "zhang@example.com";
+        order[U::AlbumType] = Gbk("经典相册");
+        order[U::SubmitDate] = "2026-01-01 10:00:00";
+        order[U::OrderStatus] = Gbk("预定");
+        order.pageCount = number[13] == '1' ? 20 : 30;
+        order.quantity = 2;
+        AppendOrderRecord(order);
+    }
+    ASSERT_TRUE(db.Execute(QStringLiteral(R"(INSERT INTO "ORDERINFO" ("OrderID", "OrderStatus") VALUES (?, ?))"),
+                           {QStringLiteral("20260101000002"), QStringLiteral("已发货")}));
+    COrderListDlg dialog;
+    dialog.show();
+    ASSERT_EQ(dialog.m_list->rowCount(), 2);
+    EXPECT_EQ(dialog.m_list->item(0, 1)->text(), QStringLiteral("经典相册"));
+    EXPECT_EQ(dialog.m_pages->text(), QStringLiteral("20"));
+    const QRect second = dialog.m_list->visualItemRect(dialog.m_list->item(1, 0));
+    QTest::mouseClick(dialog.m_list->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(dialog.m_selected, "20260101000002");
+    EXPECT_EQ(dialog.m_pages->text(), QStringLiteral("30"));
+    QTest::mouseClick(dialog.m_query, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.Busy(); }, 10000));
+    EXPECT_EQ(dialog.m_status->text(), QStringLiteral("定单：20260101000002 目前的状态为：已发货。"));
+    EXPECT_EQ(ReadOrderRecord("20260101000002")[U::OrderStatus], Gbk("已发货"));
+
+    // An order the service no longer has.
+    dialog.SelectOrder(0);
+    QTest::mouseClick(dialog.m_query, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.Busy(); }, 10000));
+    EXPECT_EQ(ReadOrderRecord("20260101000001")[U::OrderStatus], Gbk("定单已过期"));
+}
