@@ -12,6 +12,7 @@
 #include "online/ui/CExportAlbum.h"
 #include "online/ui/CWriteViewer.h"
 #include "platform/NamedStorage.h"
+#include "app/ui/AlbumOutputCommands.h"
 #include "app/ui/CFolvexView.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CanvasExchangeCommands.h"
@@ -22,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -87,9 +89,21 @@ ModalAnswers::Answer ChooseFile(const QString& path)
         auto* dialog = qobject_cast<QFileDialog*>(w);
         if (!dialog)
             return false;
-        dialog->setDirectory(QFileInfo(path).absolutePath());
-        dialog->selectFile(QFileInfo(path).fileName());
-        QMetaObject::invokeMethod(dialog, "accept");
+        const QString folder = QFileInfo(path).absolutePath(), name = QFileInfo(path).fileName();
+        auto choose = [dialog, name] {
+            dialog->selectFile(name);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        };
+        // The dialog reads its folder on a thread of its own and sets its file
+        // name again when it has: the name is chosen once more then.
+        if (auto* model = dialog->findChild<QFileSystemModel*>()) {
+            QObject::connect(model, &QFileSystemModel::directoryLoaded, dialog, [folder, choose](const QString& loaded) {
+                if (QDir(loaded) == QDir(folder))
+                    choose();
+            });
+        }
+        dialog->setDirectory(folder);
+        choose();
         return true;
     };
 }
@@ -135,11 +149,19 @@ TEST_F(AlbumOutput, ExportedSelfViewingAlbumShowsInTheViewerAndImportsBack)
     putPhoto(Qt::red);
     const QString path = dir.filePath(QStringLiteral("相册"));
     const int slotCount = doc->GetAlbum()->GetSlotCount();
+    // The file is named by the command's file question (Qt's own dialog
+    // otherwise), the options through their window.
+    QStringList asked;
+    view->AlbumOutput().SetAskPath([&](bool save, const QString& filter) {
+        asked << QStringLiteral("%1 %2").arg(save ? QStringLiteral("save") : QStringLiteral("open"), filter);
+        return path;
+    });
     {
-        ModalAnswers answers({ExportOptions(1), ChooseFile(path)});
+        ModalAnswers answers({ExportOptions(1)});
         frame->OnCommand(IDR_TOVIEWERFILE);
         EXPECT_TRUE(answers.AllUsed());
     }
+    EXPECT_EQ(asked, QStringList{QStringLiteral("save 数码画册(*.exe);;所有文件(*)")});
     ASSERT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -177,11 +199,8 @@ TEST_F(AlbumOutput, ExportedSelfViewingAlbumShowsInTheViewerAndImportsBack)
     const float price = doc->GetAlbum()->m_basePrice;
     messages.QueueReply(platform::IDNO); // do not save the modified album
     messages.QueueReply(platform::IDNO); // do not stretch the screen-sized pictures
-    {
-        ModalAnswers answers({ChooseFile(path)});
-        frame->OnCommand(IDR_IMPORTVIEWERFILE);
-        EXPECT_TRUE(answers.AllUsed());
-    }
+    frame->OnCommand(IDR_IMPORTVIEWERFILE);
+    EXPECT_EQ(asked.value(1), QStringLiteral("open 数码画册(*.exe);;所有文件(*)"));
     QApplication::processEvents(); // the pages are initialised
     ASSERT_EQ(messages.Messages().size(), 2) << messages.Messages().join('|').toStdString();
     EXPECT_EQ(messages.Messages()[1], QStringLiteral("画册的图像分辨率过低,是否拉伸图像(Y/N)?"));
