@@ -1,6 +1,7 @@
 #include "app/CommandActions.h"
 
 #include "app/CommandIcons.h"
+#include "app/CommandRegistry.h"
 #include "app/RibbonDefinition.h"
 
 #include <QAction>
@@ -14,6 +15,10 @@ QAction* CommandActions::Action(int id)
     auto* action = new QAction(CommandIcons::Icon(id), RibbonCommands::Label(id), this);
     action->setData(id);
     action->setIconVisibleInMenu(false);
+    if (const QString tip = commands::StatusTip(id); !tip.isEmpty())
+        action->setStatusTip(tip);
+    if (const QString tip = commands::ToolTip(id); !tip.isEmpty())
+        action->setToolTip(tip);
     connect(action, &QAction::triggered, this, [this, id] {
         // A check item's own toggle is undone: the update rules own its state.
         if (!m_applying)

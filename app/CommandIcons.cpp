@@ -1,6 +1,7 @@
 #include "app/CommandIcons.h"
 
 #include "app/CommandIds.h"
+#include "app/CommandRegistry.h"
 #include "app/RibbonDefinition.h"
 
 #include <QFont>
@@ -46,35 +47,25 @@ QString glyph(const QString& label)
 
 QColor CommandIcons::AreaColour(int id)
 {
-    if (id >= IDC_CALENDARYEAR && id <= ID_HOLIDAY_COLOR_MORE && id != IDC_TEXTALIGNMENT_TOP &&
-        id != IDC_TEXTALIGNMENT_MID && id != IDC_TEXTALIGNMENT_BOTTOM && id != IDC_REFITFONT &&
-        id != IDC_FONTALIGNMENT && id != IDC_TEXTALIGNMENT)
-        return QColor(196, 92, 60); // calendar
-    switch (id) {
-    case IDD_FILE_NEW:
-    case IDD_FILE_OPEN:
-    case IDD_FILE_SAVE:
-    case IDD_FILE_SAVE_AS:
-    case ID_APP_EXIT:
+    const commands::Row* row = commands::Find(id);
+    switch (row ? row->area : commands::Area::Other) {
+    case commands::Area::Calendar:
+        return QColor(196, 92, 60);
+    case commands::Area::File:
         return QColor(52, 101, 164);
-    case ID_EDIT_UNDO:
-    case ID_EDIT_REDO:
-    case ID_EDIT_CUT:
-    case ID_EDIT_COPY:
-    case ID_EDIT_PASTE:
+    case commands::Area::Edit:
         return QColor(78, 154, 6);
-    default:
+    case commands::Area::View:
+        return QColor(117, 80, 123);
+    case commands::Area::Text:
+        return QColor(32, 74, 135);
+    case commands::Area::Photo:
+        return QColor(193, 125, 17);
+    case commands::Area::Page:
+        return QColor(143, 89, 2);
+    case commands::Area::Other:
         break;
     }
-    if (id >= IDC_ZOOMOUT && id <= IDC_FULLSCREEN)
-        return QColor(117, 80, 123); // view
-    if ((id >= IDC_FONTSTYLE && id <= IDC_FONTALIGNRIGHT) || (id >= IDC_TEXTALIGNMENT && id <= IDC_FONT_AUTORETURN) ||
-        id == IDC_FONTINSERT || id == IDC_FONTEDIT || id == IDC_FONTSHAPE)
-        return QColor(32, 74, 135); // text
-    if (id >= IDC_PHOTOSTYLE && id <= IDC_PHOTOCLIPSWITCH)
-        return QColor(193, 125, 17); // photo
-    if (id >= 32857 && id <= 32869)
-        return QColor(143, 89, 2); // pages
     return QColor(85, 87, 83);
 }
 

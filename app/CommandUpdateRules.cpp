@@ -1,6 +1,7 @@
 #include "app/CommandUpdateRules.h"
 
 #include "app/CommandIds.h"
+#include "app/CommandRegistry.h"
 
 using namespace toolmode;
 
@@ -10,18 +11,6 @@ using namespace toolmode;
 
 namespace CommandUpdateRules {
 namespace {
-
-constexpr int kCommonGroup[] = {108,   133,   138,   1996,  32775, 32785, 32788, 32862, 33925, 33946,
-                                33948, 33973, 33982, 33985, 33986, 33987, 34000, 34010, 34020, 34021,
-                                35009, 35010, 35011, 35042, 35202, 35203, 35223, 35238, 35240, 35330};
-constexpr int kAlwaysEnabled[] = {32773, 32812, 32813, 32816, 32820, 32821, 32826, 32829, 32832, 32834, 33104,
-                                  33920, 33921, 33922, 33923, 33924, 33978, 33979, 33980, 33981, 34001, 34002,
-                                  35050, 35143, 35155, 35156, 35157, 35158, 35190, 35232, 35331, 35335, 35345};
-
-template <std::size_t N> bool contains(const int (&list)[N], int id)
-{
-    return std::find(std::begin(list), std::end(list), id) != std::end(list);
-}
 
 bool in(int value, std::initializer_list<int> values)
 {
@@ -169,12 +158,21 @@ CommandState Evaluate(int id, const UpdateSnapshot& s)
     const int N = s.selectionCount;
     const int K = s.selectedKind;
 
-    if (contains(kCommonGroup, id))
-        return enabled(!web);
-    if (contains(kAlwaysEnabled, id))
-        return enabled(true);
-    if (id >= ID_VIEW_APPLOOK_FIRST && id <= ID_VIEW_APPLOOK_WINDOWS_7)
+    if (commands::IsLook(id))
         return radioItem(true, id == s.look);
+    const commands::Row* row = commands::Find(id);
+    if (!row)
+        return enabled(false);
+    switch (row->rule) {
+    case commands::Rule::Always:
+        return enabled(true);
+    case commands::Rule::Editing:
+        return enabled(!web);
+    case commands::Rule::Pending:
+        return enabled(false);
+    case commands::Rule::Own:
+        break;
+    }
     if (const auto rule = calendarRule(id, s))
         return *rule;
 
@@ -183,6 +181,9 @@ CommandState Evaluate(int id, const UpdateSnapshot& s)
         return enabled(false);
     case ID_FILE_PRINT_PREVIEW:
         return checkItem(true, s.printPreview);
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_DIRECT:
+        return enabled(s.printPreview);
 
     // Pages, clipboard, undo, view switches
     case ID_NEXT_PAGE:
@@ -242,6 +243,9 @@ CommandState Evaluate(int id, const UpdateSnapshot& s)
     case IDR_DELMODELBACK:
     case IDR_EDITLEFTBACK:
         return enabled(s.leftBackground);
+    case IDC_BACKGROUNDSETUP:
+        // It edits the left (or whole) background: without one it could do nothing.
+        return enabled(s.leftBackground && !web);
     case IDR_DELRIGHTMODELBACK:
     case IDR_EDITRIGHTBACK:
         return enabled(s.rightBackground);
@@ -292,6 +296,15 @@ CommandState Evaluate(int id, const UpdateSnapshot& s)
     case IDC_SET3DIMENSION:
     case ID_3D_MENU:
         return enabled(N == 1 && !web);
+    // The main parts of the arrange, align and rotate buttons act on the
+    // selection only (their menus' items have rules of their own).
+    case IDC_PAILIE:
+    case ID_ARRANGE_MENU:
+    case IDC_ROTATE:
+    case ID_ROTATE_MENU:
+        return enabled(N == 1 && s.hasElement && !web);
+    case IDC_SETALIGN:
+        return enabled(N >= 1 && s.hasElement && !web);
     case IDD_FILLMODEALTERNATE:
     case IDD_FILLMODEOUTLINE:
         return enabled(N > 0 && s.selectionAllShapes);
@@ -429,7 +442,8 @@ CommandState Evaluate(int id, const UpdateSnapshot& s)
         return checkItem(rule && !web, rule && s.balloonAdjustSwitch);
     }
     default:
-        return enabled(true);
+        // A row that names its own rule and has none here is a fault.
+        return enabled(false);
     }
 }
 

@@ -102,7 +102,7 @@ struct CommandState {
 // The frame's update handlers: enable and check state of a command id.
 namespace CommandUpdateRules {
 
-// A command without a rule is enabled.
+// A command without a row is disabled.
 CommandState Evaluate(int id, const UpdateSnapshot& s);
 
 // The one rule with a side effect: opening the lead-line delete menu first

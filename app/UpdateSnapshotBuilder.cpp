@@ -65,7 +65,7 @@ UpdateSnapshot UpdateSnapshotBuilder::Take(const Sources& src)
             s.singlePage = album->m_singlePage != 0;
             s.slotCount = album->GetSlotCount();
             s.basePageCount = GetBasePageCount(*album);
-            s.crossPagePermission = album->m_binding != 1;
+            s.crossPagePermission = album->m_separatePages != 0;
         }
     }
 

@@ -114,6 +114,9 @@ void ViewCommands::ApplyPageCount(int index)
         m_host.ShowPage(doc->m_currentSlot);
     if (change.refreshCanvas)
         m_host.RefreshCanvas();
+    // The list has an item per slot: a new count gives it more or fewer.
+    if (change.changed && m_host.ListKind() == 5)
+        m_host.FillAlbumPageList();
 }
 
 // --- Buttons and menus
@@ -191,7 +194,7 @@ ViewMenuState ViewCommands::MenuState() const
             s.pageCount = album->m_pageCount;
             s.slotCount = album->GetSlotCount();
             s.basePageCount = GetBasePageCount(*album);
-            s.spreadEditingAllowed = album->m_binding != 1;
+            s.spreadEditingAllowed = album->m_separatePages != 0;
         }
     }
     return s;

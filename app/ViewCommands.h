@@ -65,6 +65,8 @@ public:
     virtual int ListKind() const = 0;
     virtual void SetListKind(int kind) = 0;
     virtual void RebuildList() = 0;
+    // The album page list filled again (one item per slot, the current one selected).
+    virtual void FillAlbumPageList() = 0;
 };
 
 // The main view's commands that are neither document commands nor page

@@ -10,6 +10,7 @@ enum : int {
     kDeleteImage = 135,
     kGroup = 289,
     kUngroup = 395,
+    kEditSelected = 1132, // the message the main view and the format controls send
     kInsertNode = 1330,
     kDeleteNode = 1331,
     kToggleClosed = 1332,
@@ -144,6 +145,7 @@ bool CanvasController::OnCommand(int id)
         OnSelectAll();
         break;
     case kEditElement:
+    case kEditSelected:
         if (CRendImage* e = GetSelectedElement())
             EditElement(e, 0);
         break;

@@ -233,7 +233,7 @@ PopupMenu CanvasController::ContextMenu(QPoint client, bool* balloon)
               item(32827, "删除右模板背景", m_backgrounds[1] != nullptr)}),
          item(33978, "全选")});
     append({item(32828, "把底色应用于全部页面", m_pageColourApplied != 0), item(32862, "定义页面布置......"),
-            item(32851, "允许跨页编辑", a && a->m_binding != 1, m_crossPageEditing != 0),
+            item(32851, "允许跨页编辑", a && a->m_separatePages != 0, m_crossPageEditing != 0),
             submenu("保存页面模板", {item(32775, "固定模板"), item(1996, "活动模板")}),
             submenu("另存页面模板", {item(32785, "另存固定样板"), item(32788, "另存活动样板")})});
     const auto zoom = [this](int id, const char* text) { return item(id, text, true, id == 35143 + m_zoomIndex); };

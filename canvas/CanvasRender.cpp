@@ -38,8 +38,13 @@ void CanvasController::RenderPage(int notifyPreview, int paint, int drawMultiSel
     if (page.right <= page.left || page.bottom <= page.top)
         return;
     if (m_editState != 0 && m_editElement != m_selected) {
-        endTextEditing();
-        RenderPage(1, 1, 1, 1);
+        // Another element was chosen: typing ends as the user ends it, so
+        // that a new text left empty goes.
+        EndTextEditing();
+        if (m_editState != 0) {
+            endTextEditing();
+            RenderPage(1, 1, 1, 1);
+        }
         return;
     }
     CEnvParam& env = Env();

@@ -141,14 +141,24 @@ PageTemplateWriter::PageTemplate PageTemplateWriter::Build(int templateType) con
 
 PageTemplateWriter::Result PageTemplateWriter::Save(int templateType, const QString& path)
 {
+    if (path.isEmpty())
+        return Result::Failed;
+    return Save(templateType, [&path] { return path; });
+}
+
+PageTemplateWriter::Result PageTemplateWriter::Save(int templateType, const std::function<QString()>& choosePath)
+{
     CanvasController& c = m_canvas;
     const CAlbumData* album = c.album();
-    if (!album || path.isEmpty())
+    if (!album)
         return Result::Failed;
     PageTemplate t = Build(templateType);
     if (t.templateSlots.empty() && platform::ShowMessage(QStringLiteral("您还未加入模板用照片，是否继续保存模板(Y/N)?"),
                                                          platform::MB_YESNO | platform::MB_ICONQUESTION,
                                                          QStringLiteral("提示")) != platform::IDYES)
+        return Result::Cancelled;
+    const QString path = choosePath();
+    if (path.isEmpty())
         return Result::Cancelled;
 
     std::vector<std::string> names;

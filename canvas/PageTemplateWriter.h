@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,9 @@ public:
     // over it when whole). A page without photos asks first; failures are
     // reported with the program's messages and leave no file behind.
     Result Save(int templateType, const QString& path);
+    // The same with the path asked only after a page without photos was
+    // confirmed; an empty path (a cancelled dialog) cancels.
+    Result Save(int templateType, const std::function<QString()>& choosePath);
 
     // "ut" + "%y%m%d%H%M%S" + ".mbk" in the folder (made with its parents),
     // numbered when taken; empty when the folder can't be made.

@@ -53,6 +53,9 @@ public:
     virtual void ColorMenuClosed(int target, unsigned colorRef) = 0;
     // Message 1266: the page background colour changed.
     virtual void PageBackgroundChanged() = 0;
+    // Message 1244 with 6, posted: the page-template list shows the
+    // templates of CEnvParam::m_pickedTemplate (an album was made from it).
+    virtual void PostTemplatesOfSample() = 0;
 
     // Ends in-place editing and puts the canvas's page and undo ring back
     // into the document's current slot.

@@ -83,20 +83,36 @@ QString makeFolder(const QString& root, const QString& relative)
     return folder;
 }
 
-// Passes over a file record whose folder was refused.
-void skipRecord(platform::ArchiveReader& archive)
+// Passes over a file record whose folder was refused; its name.
+std::string skipRecord(platform::ArchiveReader& archive)
 {
-    archive.ReadString();
+    std::string name = archive.ReadString();
     const int32_t length = archive.ReadI32();
     if (length < 0)
         throw platform::ArchiveError(platform::ArchiveCause::BadFormat, "negative file length");
     archive.Require(length);
     archive.device().skip(length);
+    return name;
 }
 
 struct Tally {
     int failed = 0;
+    std::vector<std::string> refused; // names of the files not written
 };
+
+std::string unpackFile(const QString& folder, platform::ArchiveReader& archive, std::string& name);
+
+// The user is told which files of a pack were not written.
+void reportRefused(const Tally& tally)
+{
+    if (tally.refused.empty())
+        return;
+    QStringList names;
+    for (const std::string& name : tally.refused)
+        names << platform::FromGbk(name);
+    platform::ShowMessage(QStringLiteral("以下文件未能解压：\r\n%1").arg(names.join(QStringLiteral("\r\n"))),
+                          platform::MB_ICONWARNING);
+}
 
 // The sub-folder records of one folder record: made below folder (empty:
 // refused, the files are passed over and count as failed).
@@ -112,12 +128,13 @@ void unpackSubFolders(platform::ArchiveReader& archive, const QString& root, con
             throw platform::ArchiveError(platform::ArchiveCause::BadFormat, "negative file count");
         const QString sub = folder.isEmpty() || !name ? QString() : makeFolder(root, QDir(root).relativeFilePath(join(folder, *name)));
         for (int32_t f = 0; f < files; ++f) {
-            if (sub.isEmpty()) {
-                skipRecord(archive);
-                ++tally.failed;
-            } else if (UnpackPackedFile(sub, archive).empty()) {
-                ++tally.failed;
-            }
+            std::string fileName;
+            if (sub.isEmpty())
+                fileName = skipRecord(archive);
+            else if (!unpackFile(sub, archive, fileName).empty())
+                continue;
+            ++tally.failed;
+            tally.refused.push_back(fileName);
         }
     }
 }
@@ -181,7 +198,16 @@ void mergeAlbumTypes(const QString& packTypes)
 
 std::string UnpackPackedFile(const QString& folder, platform::ArchiveReader& archive)
 {
-    const std::string name = archive.ReadString();
+    std::string name;
+    return unpackFile(folder, archive, name);
+}
+
+namespace {
+
+// The record's name goes to name even when its file is not written.
+std::string unpackFile(const QString& folder, platform::ArchiveReader& archive, std::string& name)
+{
+    name = archive.ReadString();
     const int32_t length = archive.ReadI32();
     if (length < 0)
         throw platform::ArchiveError(platform::ArchiveCause::BadFormat, "negative file length");
@@ -237,9 +263,12 @@ std::string UnpackPackedFile(const QString& folder, platform::ArchiveReader& arc
     return name;
 }
 
+} // namespace
+
 int UnpackPackFile(const QString& packPath, const QString& destination)
 {
     Tally tally;
+    bool older = false;
     const bool read = readPack(packPath, [&](platform::ArchiveReader& archive) {
         const QString root = QDir::cleanPath(destination);
         if (!CreateFolderPath(root))
@@ -257,9 +286,13 @@ int UnpackPackFile(const QString& packPath, const QString& destination)
             if (files < 0)
                 throw platform::ArchiveError(platform::ArchiveCause::BadFormat, "negative file count");
             for (int32_t f = 0; f < files; ++f) {
-                if (UnpackPackedFile(root, archive).empty())
+                std::string fileName;
+                if (unpackFile(root, archive, fileName).empty()) {
                     ++tally.failed;
+                    tally.refused.push_back(fileName);
+                }
             }
+            older = true;
             return;
         }
         const int32_t folders = archive.ReadI32();
@@ -274,7 +307,9 @@ int UnpackPackFile(const QString& packPath, const QString& destination)
             unpackSubFolders(archive, root, folder, tally);
         }
     });
-    return read && tally.failed == 0 ? 1 : 0;
+    reportRefused(tally);
+    // In the version-2 form single files do not decide the result.
+    return read && (!older || tally.failed == 0) ? 1 : 0;
 }
 
 int InstallTemplatePack(const QString& packPath, const QString& destination, int flatten)
@@ -300,5 +335,6 @@ int InstallTemplatePack(const QString& packPath, const QString& destination, int
                 mergeAlbumTypes(types);
         }
     });
-    return read && tally.failed == 0 ? 1 : 0;
+    reportRefused(tally);
+    return read ? 1 : 0;
 }

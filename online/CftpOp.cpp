@@ -135,6 +135,8 @@ int CftpOp::ReadReply(std::string& reply, int expectedCode)
 
 int CftpOp::Connect(int slot)
 {
+    if (m_servers)
+        return Connect(tagSYSTEMINFO(*m_servers), slot);
     // Read into a copy: a worker never writes the shared record.
     CEnvParam& env = Env();
     if (env.m_systemInfo.server0Address.empty() && env.m_pOnlineServices)
@@ -144,6 +146,7 @@ int CftpOp::Connect(int slot)
 
 int CftpOp::Connect(const tagSYSTEMINFO& info, int slot)
 {
+    m_servers = info;
     if (info.server0Address.empty() && info.server1Address.empty())
         return -1;
     if (slot == 0) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,8 @@ public:
     // Logs in to server slot 0 or 1 of the service's system information
     // (read from the service, into a copy, when the environment has none).
     int Connect(int slot);
-    // Logs in to server slot 0 or 1 of the given record (a worker's own copy).
+    // Logs in to server slot 0 or 1 of the given record (a worker's own
+    // copy); the client keeps it for its later logins (the retry loops').
     int Connect(const tagSYSTEMINFO& servers, int slot);
     int ReadReply(std::string& reply, int expectedCode);
     int Quit();
@@ -127,4 +129,5 @@ private:
     ReplyReader m_reader;
     platform::TcpSocket m_data; // passive: the connected socket; active: the listener
     uint32_t m_serverIPv4 = 0;
+    std::optional<tagSYSTEMINFO> m_servers; // the record of the first login
 };

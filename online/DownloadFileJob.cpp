@@ -24,7 +24,11 @@ bool DownloadFileJob::Run(platform::ProgressState& progress)
         QFile::remove(localPath);
         CftpOp client(&progress);
         client.m_retryPauseMs = retryPauseMs;
-        client.Connect(0); // the retry loop connects again when this failed
+        // The retry loop connects again when this failed.
+        if (servers.server0Address.empty())
+            client.Connect(0);
+        else
+            client.Connect(servers, 0);
         success = client.DownloadWithRetry(platform::ToGbk(name), localPath, platform::ToGbk(folder), true, true) == 0;
     } else {
         tagHTTPREQUEST request;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/tagSYSTEMINFO.h"
+
 #include <QString>
 
 namespace platform {
@@ -14,6 +16,9 @@ public:
     QString remotePath;
     QString localPath; // in: wanted path (HTTP), out: the path written
     bool ftp = false;
+    // The service's FTP servers, copied on the GUI thread; the environment's
+    // (or the service's) record when empty.
+    tagSYSTEMINFO servers;
     int retryPauseMs = 2000;
 
     // Runs on the calling thread (a worker). True when the file arrived

@@ -316,7 +316,7 @@ Outcome fetch(HttpDownloadState& state, bool allowSegments, bool& lengthKnown)
 
 bool isUsableFileName(const std::string& name)
 {
-    return !name.empty() && name != "." && name != "..";
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
 } // namespace
@@ -357,8 +357,15 @@ bool SplitHttpUrl(const std::string& url, HttpUrlParts& parts)
             return false;
         text.erase(0, scheme + 3);
     }
-    const size_t slash = text.find('/');
-    if (slash == std::string::npos || slash == 0)
+    // A host without a path is fetched as its root, under the name "/"
+    // (which only a given local path can take).
+    size_t slash = text.find('/');
+    const bool rootOnly = slash == std::string::npos;
+    if (rootOnly) {
+        slash = text.size();
+        text += '/';
+    }
+    if (slash == 0)
         return false;
     std::string authority = text.substr(0, slash);
     parts.port = 80;
@@ -376,6 +383,10 @@ bool SplitHttpUrl(const std::string& url, HttpUrlParts& parts)
         return false;
     parts.host = authority;
     parts.path = text.substr(slash);
+    if (rootOnly) {
+        parts.fileName = "/";
+        return true;
+    }
     std::string name = parts.path.substr(0, parts.path.find_first_of("?#"));
     parts.fileName = name.substr(name.rfind('/') + 1);
     return true;

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdio>
 #include <thread>
 
 using U = tagUSERINFO;
@@ -175,13 +176,16 @@ OrderUpload::Result OrderUpload::produceLocally(const Request& request, platform
     result.record = request.record;
     result.record[U::OrderNumber].clear();
     if (request.format == 4) {
+        // Written beside the chosen file and renamed over it when whole: a
+        // failure leaves whatever was there.
+        const QString partial = request.uploadFilePath + QStringLiteral(".~part");
         QString why;
-        const int64_t length =
-            WriteUploadFile(request.uploadFilePath, result.record, *request.album, request.render, progress, &why);
-        if (length == 0) {
-            QFile::remove(request.uploadFilePath);
-            result.message = why;
-            if (!why.isEmpty())
+        const int64_t length = WriteUploadFile(partial, result.record, *request.album, request.render, progress, &why);
+        if (length == 0 || std::rename(QFile::encodeName(partial).constData(),
+                                       QFile::encodeName(request.uploadFilePath).constData()) != 0) {
+            QFile::remove(partial);
+            result.message = why.isEmpty() && length != 0 ? QStringLiteral("数据存储发生错误!") : why;
+            if (!result.message.isEmpty())
                 result.failedFiles << request.uploadFilePath;
             return result;
         }

@@ -343,6 +343,12 @@ void CFolvexView::PageBackgroundChanged()
         canvas->RenderPage(1, 1, 1, 1);
 }
 
+void CFolvexView::PostTemplatesOfSample()
+{
+    QMetaObject::invokeMethod(
+        this, [this] { OnTemplatesForPage(kTemplatesOfSample); }, Qt::QueuedConnection);
+}
+
 void CFolvexView::CanvasCommand(int id)
 {
     if (m_canvasReceiver)
@@ -886,10 +892,18 @@ void CFolvexView::layoutChildren()
     m_buttons.value(147)->setVisible(full && !html);
 }
 
+int CFolvexView::selectedCount() const
+{
+    const int primary = m_canvasServices && m_canvasServices->GetSelectedElement() ? 1 : 0;
+    if (const CanvasController* canvas = Controller())
+        return std::max(int(canvas->m_multiSelection.size()), primary);
+    return primary;
+}
+
 void CFolvexView::showCombineOrBreak()
 {
     CanvasServices* canvas = m_canvasServices;
-    const int kind = canvas && canvas->GetSelectedElement() ? canvas->GetSelectedType() : -1;
+    const int kind = selectedCount() == 1 && canvas->GetSelectedElement() ? canvas->GetSelectedType() : -1;
     const bool breakUp = kind == 12 || kind == 16;
     m_buttons.value(395)->setVisible(breakUp);
     m_buttons.value(289)->setVisible(!breakUp);
@@ -1009,9 +1023,10 @@ void CFolvexView::OnUndoState(uint32_t wParam, uint32_t lParam)
         env.m_undoAvailable = int(undo);
     if (redo <= 1)
         env.m_redoAvailable = int(redo);
+    emit statesChanged();
     if (RibbonStyle())
         return;
-    const int selected = m_canvasServices && m_canvasServices->GetSelectedElement() ? 1 : 0;
+    const int selected = selectedCount();
     if (!env.m_fullScreenPreview) {
         showCombineOrBreak();
         m_buttons.value(289)->setEnabled(selected > 1);

@@ -142,6 +142,7 @@ public:
     void ColorMenuClosed(int target, unsigned colorRef) override { OnPopupClosed(target, int(colorRef)); }
     // Message 1266: the page is drawn again and takes a pending background.
     void PageBackgroundChanged() override;
+    void PostTemplatesOfSample() override;
 
     // ViewCommandHost
     void CanvasCommand(int id) override;
@@ -221,7 +222,7 @@ public:
     // Command 114: the pane lists the album's pages.
     void OnShowAlbumPages();
     // The album page list: every slot's preview or page, the current one selected.
-    void FillAlbumPageList();
+    void FillAlbumPageList() override;
     // Message 1235: the pane shows what changed (0 always, 1 the photo
     // list's use marks, 2 the page templates).
     void OnListRefresh(int what);
@@ -253,6 +254,8 @@ public:
 signals:
     // Message 1130 reached the view (the frame switches its tab, syncs combos).
     void selectionKindChanged(int kind);
+    // The canvas reported an edit or a selection (message 1125): command states may change.
+    void statesChanged();
     // Message 1265: the popups of the format controls drop their pointers.
     void popupClosed(int wParam, int lParam);
     // The page count as the view paints it (the frame's page-count combo).
@@ -279,6 +282,8 @@ private:
     void drawCategoryTabs(QPainter& p);
     void refreshInterfaceColour();
     void showCombineOrBreak();
+    // Elements in the canvas's multiple selection (the selected one at least).
+    int selectedCount() const;
     void installDocumentCommands();
     void installPagePreviews();
     // The format toolbar and the format dialogs the main view runs.

@@ -185,8 +185,7 @@ void CFolvexView::OnFitView()
         return;
     WaitCursor wait;
     CanvasController& canvas = m_canvasView->Controller();
-    // The step keeps the zoom shown before, without marking a change.
-    canvas.PushUndo(false);
+    // No undo step: the zoom is not part of what the undo ring restores.
     canvas.m_prompt.Hide();
     canvas.m_zoomIndex = 6;
     RefreshCanvas(0);

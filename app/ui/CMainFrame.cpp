@@ -8,20 +8,21 @@
 #include "elements/composite/CCalendarImage.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
-#include "app/ui/CAboutDlg.h"
-#include "app/ui/CalendarSetupRunner.h"
-#include "app/ui/CFolvexView.h"
 #include "app/CommandActions.h"
 #include "app/CommandIcons.h"
 #include "app/CommandIds.h"
+#include "app/CommandRegistry.h"
 #include "app/FontControlState.h"
 #include "app/FrameCommands.h"
-#include "app/ui/MainFrameCommandHost.h"
-#include "app/ui/RibbonBar.h"
-#include "app/ui/RibbonGallery.h"
 #include "app/UpdateSnapshotBuilder.h"
 #include "app/VisualLook.h"
 #include "app/ZoomSliderMapping.h"
+#include "app/ui/CAboutDlg.h"
+#include "app/ui/CFolvexView.h"
+#include "app/ui/CalendarSetupRunner.h"
+#include "app/ui/MainFrameCommandHost.h"
+#include "app/ui/RibbonBar.h"
+#include "app/ui/RibbonGallery.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -32,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainterPath>
 #include <QRegion>
@@ -45,20 +47,6 @@ namespace {
 
 constexpr int kMinimumSkinnedWidth = 900;
 constexpr int kMinimumSkinnedHeight = 700;
-
-struct Accelerator {
-    const char* keys;
-    int command;
-};
-
-// The frame's accelerator table; the commands take the ribbon's road.
-constexpr Accelerator kAccelerators[] = {
-    {"Ctrl+C", ID_EDIT_COPY},  {"Ctrl+Ins", ID_EDIT_COPY},    {"Ctrl+X", ID_EDIT_CUT},  {"Shift+Del", ID_EDIT_CUT},
-    {"Ctrl+V", ID_EDIT_PASTE}, {"Shift+Ins", ID_EDIT_PASTE},  {"Ctrl+Z", ID_EDIT_UNDO}, {"Alt+Backspace", ID_EDIT_UNDO},
-    {"Ctrl+R", ID_EDIT_REDO},  {"Ctrl+N", ID_FILE_NEW},       {"Ctrl+O", ID_FILE_OPEN}, {"Ctrl+S", ID_FILE_SAVE},
-    {"F1", ID_HELP},           {"Shift+F1", ID_CONTEXT_HELP}, {"Del", IDC_DELETEIMAGE}, {"Shift+F6", ID_PREVIOUS_PAGE},
-    {"F6", IDC_VIEW35},
-};
 
 struct Pane {
     int id;
@@ -119,11 +107,12 @@ CMainFrame::CMainFrame(int interfaceStyle, QWidget* parent)
                                                             this);
     SetFrameCommandHandler(IDC_CALENDARSETUP, [this](int) { m_calendarSetup->Run(); });
 
-    // The idle update of the command states.
-    auto* idle = new QTimer(this);
-    idle->setInterval(200);
-    connect(idle, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
-    idle->start();
+    // The command states follow what can change them: input to the
+    // program's windows, the clipboard, and the view's reports of edits,
+    // selections and pages.
+    qApp->installEventFilter(this);
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::ScheduleCommandUpdate);
+    ScheduleCommandUpdate();
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -187,17 +176,38 @@ void CMainFrame::createStatusBar()
     connect(minus, &QToolButton::clicked, this, [this] { m_zoomSlider->setValue(m_zoomSlider->value() - 10); });
     connect(plus, &QToolButton::clicked, this, [this] { m_zoomSlider->setValue(m_zoomSlider->value() + 10); });
     connect(m_zoomSlider, &QSlider::valueChanged, this, [this] { OnCommand(ID_ZOOM_SLIDER); });
+
+    // The status bar's own menu shows or hides each pane.
+    const std::pair<QWidget*, const char*> shown[] = {
+        {m_panes.value(ID_STATUS_ALBUMTYPE)->parentWidget(), "画册类型"},
+        {m_panes.value(ID_STATUS_PAGEINFO)->parentWidget(), "页面信息"},
+        {m_panes.value(ID_STATUS_SIZE)->parentWidget(), "图形尺寸"},
+        {m_panes.value(ID_STATUS_HINT)->parentWidget(), "操作提示"},
+        {zoomLabel, "显示比例"},
+        {zoomBox, "缩放显示"},
+    };
+    bar->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_statusMenu = new QMenu(this);
+    for (const auto& [pane, label] : shown) {
+        QAction* item = m_statusMenu->addAction(QString::fromUtf8(label));
+        item->setCheckable(true);
+        item->setChecked(true);
+        connect(item, &QAction::toggled, pane, &QWidget::setVisible);
+    }
+    connect(bar, &QWidget::customContextMenuRequested, this,
+            [this, bar](QPoint at) { m_statusMenu->popup(bar->mapToGlobal(at)); });
 }
 
 void CMainFrame::createAccelerators()
 {
-    for (const Accelerator& a : kAccelerators) {
+    for (const commands::Accelerator& a : commands::Accelerators()) {
         auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(a.keys)), this);
         shortcut->setContext(Qt::WindowShortcut);
-        const int id = a.command;
+        const int id = a.id;
+        m_actions->Action(id); // its state is kept like the ribbon's
         connect(shortcut, &QShortcut::activated, this, [this, id] {
             // A disabled command never arrives.
-            if (m_actions->Has(id) && !m_actions->Action(id)->isEnabled())
+            if (!m_actions->Action(id)->isEnabled())
                 return;
             OnCommand(id);
         });
@@ -280,6 +290,11 @@ void CMainFrame::SetView(CFolvexView* view)
         update();
     });
     connect(view, &CFolvexView::pageCountShown, this, &CMainFrame::FillPageCountCombo);
+    for (auto signal : {&CFolvexView::statesChanged, &CFolvexView::initPages})
+        connect(view, signal, this, &CMainFrame::ScheduleCommandUpdate);
+    connect(view, &CFolvexView::selectionKindChanged, this, &CMainFrame::ScheduleCommandUpdate);
+    connect(view, &CFolvexView::pagePreview, this, &CMainFrame::ScheduleCommandUpdate);
+    ScheduleCommandUpdate();
 }
 
 bool CMainFrame::albumOpen() const
@@ -290,14 +305,42 @@ bool CMainFrame::albumOpen() const
 
 bool CMainFrame::OnCommand(int id, int paletteIndex)
 {
+    m_delivery = {};
     const bool handled = m_router.Route(id, paletteIndex);
     if (handled)
         UpdateCommandStates();
     return handled;
 }
 
+void CMainFrame::ScheduleCommandUpdate()
+{
+    if (m_updateScheduled)
+        return;
+    m_updateScheduled = true;
+    QMetaObject::invokeMethod(this, &CMainFrame::UpdateCommandStates, Qt::QueuedConnection);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::Drop:
+    case QEvent::Close:
+        // Input to any window of the program: a dialog or popup may have changed the album too.
+        if (watched->isWidgetType())
+            ScheduleCommandUpdate();
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void CMainFrame::UpdateCommandStates()
 {
+    m_updateScheduled = false;
     UpdateSnapshotBuilder::Sources sources;
     sources.document = Env().m_pDocument;
     sources.canvas = m_view ? m_view->Canvas() : nullptr;
@@ -375,6 +418,7 @@ int CMainFrame::ZoomSliderPosition() const
 
 void CMainFrame::ZoomSliderMoved()
 {
+    deliver(true, 0);
     if (!RibbonStyle() || !albumOpen())
         return;
     const int k = ZoomSliderMapping::ZoomForPosition(m_zoomSlider->value());
@@ -497,6 +541,7 @@ void CMainFrame::BuildColorGallery(int moreColoursId, int fillEffectsId, int gal
 
 void CMainFrame::AutoSwitchRibbonTab()
 {
+    deliver(true, 0);
     if (!RibbonStyle() || !m_ribbon || !m_view)
         return;
     CanvasServices* canvas = m_view->Canvas();
@@ -515,6 +560,7 @@ void CMainFrame::AutoSwitchRibbonTab()
 
 void CMainFrame::ApplyVisualLook(int lookId)
 {
+    deliver(true, 0);
     if (lookId < ID_VIEW_APPLOOK_FIRST || lookId > ID_VIEW_APPLOOK_WINDOWS_7)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -581,26 +627,25 @@ int CMainFrame::DocumentCurrentSlot() const
 
 void CMainFrame::SendToView(int id)
 {
-    if (m_view)
-        m_view->OnCommand(id);
+    deliver(m_view && m_view->OnCommand(id), id);
 }
 
 void CMainFrame::SendToCanvas(int id)
 {
-    if (CommandReceiver* canvas = m_view ? m_view->CanvasReceiver() : nullptr)
-        canvas->OnCommand(id);
+    CommandReceiver* canvas = m_view ? m_view->CanvasReceiver() : nullptr;
+    deliver(canvas && canvas->OnCommand(id), id);
 }
 
 void CMainFrame::SendToPane(int id)
 {
-    if (CommandReceiver* pane = m_view ? m_view->PaneReceiver() : nullptr)
-        pane->OnCommand(id);
+    CommandReceiver* pane = m_view ? m_view->PaneReceiver() : nullptr;
+    deliver(pane && pane->OnCommand(id), id);
 }
 
 void CMainFrame::SendToToolbar(int id)
 {
-    if (CommandReceiver* toolbar = m_view ? m_view->ToolbarReceiver() : nullptr)
-        toolbar->OnCommand(id);
+    CommandReceiver* toolbar = m_view ? m_view->ToolbarReceiver() : nullptr;
+    deliver(toolbar && toolbar->OnCommand(id), id);
 }
 
 void CMainFrame::ActivateMainView()
@@ -623,6 +668,7 @@ void CMainFrame::SetToolbarMode(int mode)
 
 void CMainFrame::SetToolMode(int mode)
 {
+    deliver(true, 0);
     if (CanvasController* controller = m_view ? m_view->Controller() : nullptr) {
         controller->m_toolMode = mode;
         return;
@@ -633,11 +679,13 @@ void CMainFrame::SetToolMode(int mode)
 
 void CMainFrame::SetAddToSelection(int flag)
 {
+    deliver(true, 0);
     Env().m_addToSelection = flag;
 }
 
 void CMainFrame::ToggleSinglePageArrangement()
 {
+    deliver(true, 0);
     Env().m_singlePageArrangement = Env().m_singlePageArrangement ? 0 : 1;
 }
 
@@ -660,6 +708,7 @@ void CMainFrame::CanvasSaveBitmapAs()
 
 void CMainFrame::CanvasRotate90()
 {
+    deliver(true, 0);
     if (CanvasServices* canvas = m_view ? m_view->Canvas() : nullptr)
         canvas->Rotate90();
 }
@@ -672,25 +721,32 @@ void CMainFrame::CanvasSetElementAngle(double angle, bool)
 
 void CMainFrame::CanvasFlipHorizontal()
 {
+    deliver(true, 0);
     if (CanvasServices* canvas = m_view ? m_view->Canvas() : nullptr)
         canvas->FlipHorizontal();
 }
 
 void CMainFrame::CanvasFlipVertical()
 {
+    deliver(true, 0);
     if (CanvasServices* canvas = m_view ? m_view->Canvas() : nullptr)
         canvas->FlipVertical();
 }
 
 void CMainFrame::CanvasSetZoom(int zoomIndex)
 {
+    deliver(true, 0);
     if (m_view)
         m_view->SetCanvasZoom(zoomIndex);
 }
 
 void CMainFrame::CanvasEditBackground(int side)
 {
-    SendToCanvas(side == 2 ? IDR_EDITRIGHTBACK : IDR_EDITLEFTBACK);
+    CanvasController* canvas = m_view ? m_view->Controller() : nullptr;
+    CRendImage* background = canvas ? canvas->m_backgrounds[side == 2 ? 1 : 0].get() : nullptr;
+    deliver(background != nullptr, side == 2 ? IDR_EDITRIGHTBACK : IDR_EDITLEFTBACK);
+    if (background)
+        canvas->EditElement(background, 1);
 }
 
 void CMainFrame::CanvasExtendCartoon(int shapeId)
@@ -701,6 +757,7 @@ void CMainFrame::CanvasExtendCartoon(int shapeId)
 
 void CMainFrame::CanvasFontMorph()
 {
+    deliver(true, 0);
     if (CanvasServices* canvas = m_view ? m_view->Canvas() : nullptr)
         canvas->OnFontMorph();
 }
@@ -712,6 +769,7 @@ void CMainFrame::CanvasMouseWheel(int delta)
 
 void CMainFrame::ToggleRibbonMinimised()
 {
+    deliver(true, 0);
     if (!m_ribbon)
         return;
     m_ribbon->SetMinimised(!m_ribbon->IsMinimised());
@@ -720,6 +778,7 @@ void CMainFrame::ToggleRibbonMinimised()
 
 void CMainFrame::RunContactDialog()
 {
+    deliver(true, ID_CONTACTUS);
     CAboutDlg dialog(this);
     dialog.exec();
 }
@@ -737,14 +796,15 @@ void CMainFrame::FrameworkCommand(int id)
     case ID_FILE_NEW:
     case ID_FILE_OPEN:
     case ID_FILE_SAVE:
+        deliver(bool(m_appCommand), id);
         if (m_appCommand)
             m_appCommand(id);
-        break;
+        return;
     default:
-        if (m_view)
-            m_view->OnCommand(id);
-        break;
+        SendToView(id);
+        return;
     }
+    deliver(true, id);
 }
 
 void CMainFrame::SetFrameCommandHandler(int id, std::function<void(int)> handler)
@@ -754,8 +814,18 @@ void CMainFrame::SetFrameCommandHandler(int id, std::function<void(int)> handler
 
 void CMainFrame::FrameCommand(int id, int paletteIndex)
 {
-    if (const auto it = m_frameHandlers.constFind(id); it != m_frameHandlers.constEnd())
+    const auto it = m_frameHandlers.constFind(id);
+    deliver(it != m_frameHandlers.constEnd(), id);
+    if (it != m_frameHandlers.constEnd())
         (*it)(paletteIndex);
+}
+
+void CMainFrame::deliver(bool answered, int id)
+{
+    if (answered)
+        ++m_delivery.answered;
+    else
+        m_delivery.refused.push_back(id);
 }
 
 // --- Window events

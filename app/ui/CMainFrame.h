@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <vector>
 #include <memory>
 
 class CalendarSetupRunner;
@@ -14,6 +15,7 @@ class CommandActions;
 class FrameCommands;
 class MainFrameCommandHost;
 class QLabel;
+class QMenu;
 class QSlider;
 class RibbonBar;
 
@@ -42,8 +44,10 @@ public:
 
     // Routes a command as the ribbon, an accelerator or another window sends it.
     bool OnCommand(int id, int paletteIndex = -1);
-    // The idle update: every action's state from the update rules.
+    // Every action's state from the update rules, now.
     void UpdateCommandStates();
+    // The same once the events at hand are handled (many changes, one update).
+    void ScheduleCommandUpdate();
 
     // Operations other windows call; each does nothing in the skinned style,
     // and the ones marked album also nothing while no album is open.
@@ -59,8 +63,18 @@ public:
     // Message 1265: relayed to the main view.
     void RelayPopupClosed(int wParam, int lParam);
 
+    // What the last command reached: how many targets took it, and the ids
+    // that a target answered as not its own.
+    struct Delivery {
+        int answered = 0;
+        std::vector<int> refused;
+    };
+    const Delivery& LastDelivery() const { return m_delivery; }
+
     QString StatusPaneText(int paneId) const;
     int ZoomSliderPosition() const;
+    // The status bar's menu of its panes (ribbon style).
+    QMenu* StatusBarMenu() const { return m_statusMenu; }
     int Look() const { return m_look; }
 
     // CommandTargets
@@ -103,6 +117,7 @@ signals:
     void firstPainted();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -114,6 +129,7 @@ private:
     void setupGalleries();
     bool albumOpen() const;
     void updateTogglePaneTip();
+    void deliver(bool answered, int id);
 
     int m_interfaceStyle = 1;
     int m_look = 219;
@@ -124,9 +140,12 @@ private:
     RibbonTabSwitcher m_tabSwitcher;
     QHash<int, QLabel*> m_panes;
     QSlider* m_zoomSlider = nullptr;
+    QMenu* m_statusMenu = nullptr;
     std::function<void(int)> m_appCommand;
     QHash<int, std::function<void(int)>> m_frameHandlers;
     bool m_painted = false;
+    bool m_updateScheduled = false;
+    Delivery m_delivery;
     std::unique_ptr<MainFrameCommandHost> m_commandHost;
     std::unique_ptr<FrameCommands> m_frameCommands;
     std::unique_ptr<CalendarSetupRunner> m_calendarSetup;

@@ -105,21 +105,18 @@ void CanvasExchangeCommands::saveTemplate(int type, bool ask)
 {
     if (!Env().m_pDocument)
         return;
-    QString path;
-    if (ask) {
-        if (!m_askSavePath)
-            return;
-        path = m_askSavePath(QStringLiteral("mbk"), QStringLiteral("用户模板01.mbk"),
-                             QStringLiteral("用户模板(*.mbk);;所有文件(*.*)"));
-    } else {
-        path = PageTemplateWriter::AutomaticPath(UserTemplateFolder());
-        if (path.isEmpty()) {
+    if (ask && !m_askSavePath)
+        return;
+    // The question about a page without photos comes before the file is chosen.
+    PageTemplateWriter(m_canvas).Save(type, [this, ask] {
+        if (ask)
+            return m_askSavePath(QStringLiteral("mbk"), QStringLiteral("用户模板01.mbk"),
+                                 QStringLiteral("用户模板(*.mbk);;所有文件(*.*)"));
+        const QString path = PageTemplateWriter::AutomaticPath(UserTemplateFolder());
+        if (path.isEmpty())
             platform::ShowMessage(QStringLiteral("系统文件创建失败，请检查系统目录后再试！"), platform::MB_ICONERROR);
-            return;
-        }
-    }
-    if (!path.isEmpty())
-        PageTemplateWriter(m_canvas).Save(type, path);
+        return path;
+    });
 }
 
 void CanvasExchangeCommands::savePictureTemplate()

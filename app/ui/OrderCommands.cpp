@@ -1,6 +1,7 @@
 #include "app/ui/OrderCommands.h"
 
 #include "app/CommandIds.h"
+#include "app/ui/CCountRegs.h"
 #include "app/ui/CFolvexView.h"
 #include "app/ui/CLoginDlg.h"
 #include "canvas/OutputSlotRenderer.h"
@@ -169,6 +170,17 @@ void OnSubmitAlbum(CFolvexView& view)
         SummitSteps steps(autoUse, env.m_templateSet);
         steps.Start(record, keptCode, title, album->m_pageCount, price);
         CSummit wizard(steps, album, &view);
+        // A new account is remembered as the one the program uses.
+        wizard.SetRegistration([&view, &env](std::string& account, std::string& password) {
+            CCountRegs registration(&view);
+            if (registration.exec() != QDialog::Accepted)
+                return false;
+            account = registration.Account();
+            password = registration.Password();
+            env.m_accountId = account;
+            env.m_accountPassword = password;
+            return true;
+        });
         if (wizard.exec() != QDialog::Accepted)
             return;
         const tagUSERINFO row = ReadUserInfo(steps.fields.account);

@@ -53,14 +53,35 @@ QCursor zoomCursor()
     return QCursor(picture, 10, 10);
 }
 
+// A curved arrow: the cursor over the rotation handle.
+QCursor rotateCursor()
+{
+    QPixmap picture(32, 32);
+    picture.fill(Qt::transparent);
+    QPainter g(&picture);
+    g.setRenderHint(QPainter::Antialiasing);
+    for (const auto& [colour, width] : {std::pair{QColor(Qt::white), 4.0}, std::pair{QColor(Qt::black), 2.0}}) {
+        g.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap));
+        g.setBrush(Qt::NoBrush);
+        g.drawArc(QRectF(6, 6, 20, 20), 30 * 16, 270 * 16);
+        // The head at the arc's end (at 300 degrees), pointing along it.
+        g.setBrush(colour);
+        const QPointF tip(16 + 10 * 0.5, 16 + 10 * 0.866);
+        g.drawPolygon(QPolygonF{tip + QPointF(-6, 1), tip + QPointF(2, -5), tip + QPointF(2, 5)});
+    }
+    g.end();
+    return QCursor(picture, 16, 16);
+}
+
 QCursor cursorFor(int cursor)
 {
     switch (cursor) {
     case CURSOR_IBEAM:
         return Qt::IBeamCursor;
     case CURSOR_CROSS:
-    case CURSOR_ROTATE:
         return Qt::CrossCursor;
+    case CURSOR_ROTATE:
+        return rotateCursor();
     case CURSOR_SIZE_WE:
         return Qt::SizeHorCursor;
     case CURSOR_SIZE_NS:

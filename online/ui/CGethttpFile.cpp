@@ -8,11 +8,13 @@
 CGethttpFile::CGethttpFile(QWidget* parent, platform::ProgressState* state)
     : AlbumProgressDialog(
           state ? *state : Env().m_progress, {},
-          [this](ProgressWorker& worker) {
+          // The server record as it is now, copied here on the GUI thread.
+          [this, servers = Env().m_systemInfo](ProgressWorker& worker) {
               DownloadFileJob job;
               job.remotePath = m_remotePath;
               job.localPath = m_localPath;
               job.ftp = m_ftp != 0;
+              job.servers = servers;
               job.retryPauseMs = m_retryPauseMs;
               if (!job.Run(worker.State()) || !worker.KeepGoing())
                   return platform::IDCANCEL;

@@ -118,6 +118,17 @@ CSummit::CSummit(SummitSteps& steps, const CAlbumData* album, QWidget* parent) :
     af->addRow(QStringLiteral("服务代理："), m_agent);
     af->addRow(QStringLiteral("验证码："), m_agentCode);
     af->addRow(QString(), m_agentName);
+    m_register = new QPushButton(QStringLiteral("注册帐号"), account);
+    m_register->setAutoDefault(false);
+    m_register->setEnabled(false);
+    af->addRow(QString(), m_register);
+    connect(m_register, &QPushButton::clicked, this, [this] {
+        std::string newAccount, newPassword;
+        if (!m_registration || !m_registration(newAccount, newPassword))
+            return;
+        m_account->setText(FromGbk(newAccount));
+        m_password->setText(FromGbk(newPassword));
+    });
     m_pages->addWidget(account);
     connect(m_agent, &QLineEdit::editingFinished, this, [this] {
         const std::string agent = ToGbk(m_agent->text());
@@ -219,6 +230,12 @@ CSummit::CSummit(SummitSteps& steps, const CAlbumData* album, QWidget* parent) :
     fillPages();
     ShowStep(m_steps.Current());
     resize(760, 520);
+}
+
+void CSummit::SetRegistration(std::function<bool(std::string&, std::string&)> registration)
+{
+    m_registration = std::move(registration);
+    m_register->setEnabled(static_cast<bool>(m_registration));
 }
 
 void CSummit::fillPages()

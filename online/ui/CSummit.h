@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class CAlbumData;
@@ -45,6 +46,10 @@ public:
     QLineEdit* m_agent = nullptr;
     QLineEdit* m_agentCode = nullptr;
     QLabel* m_agentName = nullptr;
+    QPushButton* m_register = nullptr; // "注册帐号"
+    // Registers a new account (the account dialogs' registration): true with
+    // its account and password (GBK). The button is disabled without it.
+    void SetRegistration(std::function<bool(std::string& account, std::string& password)> registration);
     // order page
     QSpinBox* m_quantity = nullptr;
     QLabel* m_typeName = nullptr;
@@ -73,6 +78,8 @@ private:
     void readPages();
     void fillPages();
     void showPrices();
+
+    std::function<bool(std::string&, std::string&)> m_registration;
 };
 
 // Preview captions: one item per page slot.

@@ -3,6 +3,7 @@
 #include "document/CAlbumData.h"
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
+#include "document/MainViewServices.h"
 #include "document/RectFitting.h"
 #include "library/AlbumTypeFile.h"
 #include "library/AlbumTypes.h"
@@ -429,6 +430,11 @@ void CTemplateAlbumDlg::OnCreateFromTemplate()
     if (album)
         album->m_albumName = platform::Gbk("我的画册");
     m_document.SetTitle(QString::fromUtf8("无标题"));
+    // The page-template list goes to the template's own folder.
+    CEnvParam& env = Env();
+    env.m_pickedTemplate = entry.name;
+    if (env.m_pMainViewServices)
+        env.m_pMainViewServices->PostTemplatesOfSample();
     accept();
 }
 

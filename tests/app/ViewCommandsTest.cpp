@@ -179,6 +179,7 @@ public:
     int ListKind() const override { return listKind; }
     void SetListKind(int kind) override { listKind = kind; }
     void RebuildList() override { log("rebuild list"); }
+    void FillAlbumPageList() override { log("fill album pages"); }
 };
 
 class ViewCommandsTest : public ::testing::Test {

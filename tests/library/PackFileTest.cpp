@@ -113,36 +113,44 @@ TEST_F(PackFile, TruncatedContentKeepsNoHalfFileAndFails)
 
 TEST_F(PackFile, HostileNamesCreateNothingOutsideTheDestination)
 {
+    // The version-2 form stays a success with its refused files named; in
+    // the older form one refused file fails the pack.
     struct Case {
         const char* what;
         QByteArray bytes;
+        int result;
+        const char* refused;
     };
     const QByteArray good = file("good.txt", "g");
     const Case cases[] = {
         {"folder ..", kTag + i32(2) + s("..") + i32(1) + s("") + i32(1) + file("evil.txt", "e") + s("root") + i32(1) +
-                          s("") + i32(1) + good},
+                          s("") + i32(1) + good, 1, "evil.txt"},
         {"folder ..\\x", kTag + i32(2) + s("..\\x") + i32(1) + s("") + i32(1) + file("evil.txt", "e") + s("root") +
-                             i32(1) + s("") + i32(1) + good},
+                             i32(1) + s("") + i32(1) + good, 1, "evil.txt"},
         {"folder /abs", kTag + i32(2) + s(work.filePath("abs").toUtf8()) + i32(1) + s("") + i32(1) +
-                            file("evil.txt", "e") + s("root") + i32(1) + s("") + i32(1) + good},
+                            file("evil.txt", "e") + s("root") + i32(1) + s("") + i32(1) + good, 1, "evil.txt"},
         {"folder \\x", kTag + i32(2) + s("\\x") + i32(1) + s("") + i32(1) + file("evil.txt", "e") + s("root") + i32(1) +
-                           s("") + i32(1) + good},
+                           s("") + i32(1) + good, 1, "evil.txt"},
         {"folder c:x", kTag + i32(2) + s("c:x") + i32(1) + s("") + i32(1) + file("evil.txt", "e") + s("root") + i32(1) +
-                           s("") + i32(1) + good},
+                           s("") + i32(1) + good, 1, "evil.txt"},
         {"sub-folder a/../..", kTag + i32(1) + s("root") + i32(2) + s("a/../..") + i32(1) + file("evil.txt", "e") +
-                                   s("") + i32(1) + good},
-        {"file ..\\evil", kTag + i32(1) + s("root") + i32(1) + s("") + i32(2) + file("..\\evil.txt", "e") + good},
-        {"file ../evil", kTag + i32(1) + s("root") + i32(1) + s("") + i32(2) + file("../evil.txt", "e") + good},
+                                   s("") + i32(1) + good, 1, "evil.txt"},
+        {"file ..\\evil", kTag + i32(1) + s("root") + i32(1) + s("") + i32(2) + file("..\\evil.txt", "e") + good, 1, "..\\evil.txt"},
+        {"file ../evil", kTag + i32(1) + s("root") + i32(1) + s("") + i32(2) + file("../evil.txt", "e") + good, 1, "../evil.txt"},
         {"file absolute", kTag + i32(1) + s("root") + i32(1) + s("") + i32(2) +
-                              file(work.filePath("evil.txt").toUtf8(), "e") + good},
-        {"file empty name", kTag + i32(1) + s("root") + i32(1) + s("") + i32(2) + file("", "e") + good},
-        {"older form ..", i32(2) + file("..\\evil.txt", "e") + good},
+                              file(work.filePath("evil.txt").toUtf8(), "e") + good, 1, nullptr},
+        {"file empty name", kTag + i32(1) + s("root") + i32(1) + s("") + i32(2) + file("", "e") + good, 1, ""},
+        {"older form ..", i32(2) + file("..\\evil.txt", "e") + good, 0, "..\\evil.txt"},
     };
     for (const Case& c : cases) {
         QDir(destination()).removeRecursively();
-        EXPECT_EQ(UnpackPackFile(pack(c.bytes), destination()), 0) << c.what;
+        messages.Clear();
+        EXPECT_EQ(UnpackPackFile(pack(c.bytes), destination()), c.result) << c.what;
         EXPECT_EQ(outside(), QStringList{}) << c.what;
         EXPECT_EQ(tree(destination()), QStringList{"good.txt"}) << c.what << ": the rest is unpacked";
+        if (c.refused)
+            EXPECT_EQ(messages.Messages(), QStringList{QStringLiteral("以下文件未能解压：\r\n") + QString::fromUtf8(c.refused)})
+                << c.what;
     }
 }
 

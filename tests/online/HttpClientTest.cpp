@@ -61,8 +61,9 @@ TEST(HttpUrl, SplitsHostPortPathAndName)
         {"http://h/f.zip?x=1/2", true, "h", 80, "/f.zip?x=1/2", "f.zip"},
         {"http://h/a b.txt", true, "h", 80, "/ab.txt", "ab.txt"},
         {"http://h/x\r\nHost: evil", true, "h", 80, "/xHost:evil", "xHost:evil"},
-        {"www.example.com", false, {}, 0, {}, {}},
-        {"http://www.example.com", false, {}, 0, {}, {}},
+        {"www.example.com", true, "www.example.com", 80, "/", "/"},
+        {"http://www.example.com:8080", true, "www.example.com", 8080, "/", "/"},
+        {"http:///x", false, {}, 0, {}, {}},
         {"ftp://h/x", false, {}, 0, {}, {}},
         {"https://h/x", false, {}, 0, {}, {}},
         {"http://h:99999/x", false, {}, 0, {}, {}},
@@ -155,6 +156,22 @@ TEST_F(HttpClient, WithoutALocalPathSavesInThePrivateTemporaryFolder)
     QFile::remove(download.request.localPath);
 
     Download noName(m_server.Url(QStringLiteral("folder/")));
+    EXPECT_EQ(noName.Run(), -1);
+}
+
+TEST_F(HttpClient, AHostWithoutAPathIsFetchedAsItsRoot)
+{
+    const QByteArray page("<html>root</html>");
+    serve(QStringLiteral("index.html"), page);
+    QString host = m_server.Url(QString());
+    host.remove(QStringLiteral("http://"));
+    while (host.endsWith('/'))
+        host.chop(1);
+    Download download(host, m_local.path() + "/root.html");
+    EXPECT_EQ(download.Run(), 0);
+    EXPECT_EQ(velmora::test::ReadBytes(m_local.path() + "/root.html"), page);
+
+    Download noName(host); // the root has no name to save it under
     EXPECT_EQ(noName.Run(), -1);
 }
 

@@ -605,3 +605,37 @@ TEST(OrderSubmissionFaults, AServerDroppingMidUploadStillGetsTheWholeFile)
     Env().m_systemInfo = tagSYSTEMINFO{};
     Env().m_database.reset();
 }
+
+TEST(LocalProduction, TheUploadFileFormatWritesTheChosenFileOrSaysWhy)
+{
+    MessageRecorder messages;
+    auto album = smallAlbum(4);
+    QTemporaryDir folder;
+    const struct {
+        const char* name;
+        QString path;
+        OrderUpload::Outcome outcome;
+        QString message;
+    } cases[] = {
+        {"written", folder.filePath(QStringLiteral("上传画册.smt")), OrderUpload::Outcome::Done, {}},
+        {"folder missing", folder.filePath(QStringLiteral("no/上传画册.smt")), OrderUpload::Outcome::Failed,
+         QStringLiteral("数据存储发生错误!")},
+    };
+    for (const auto& c : cases) {
+        OrderUpload job;
+        OrderUpload::Request r;
+        r.record = orderRecord();
+        r.record[U::SubmitDate].clear();
+        r.album = album.get();
+        r.render = realRenderer(*album);
+        r.format = 4;
+        r.uploadFilePath = c.path;
+        const OrderUpload::Result result = job.Run(r, runningProgress());
+        EXPECT_EQ(result.outcome, c.outcome) << c.name;
+        EXPECT_EQ(result.message, c.message) << c.name;
+        if (c.outcome == OrderUpload::Outcome::Done) {
+            EXPECT_EQ(parse(ReadBytes(c.path)).slotCount, album->GetSlotCount()) << c.name;
+        }
+        EXPECT_FALSE(QFile::exists(c.path + QStringLiteral(".~part"))) << c.name;
+    }
+}

@@ -3,6 +3,8 @@
 #include "MessageRecorder.h"
 #include "OnlineFixtures.h"
 
+#include "document/OnlineServices.h"
+#include "online/CftpOp.h"
 #include "online/ResourceDownloadJob.h"
 #include "online/ResourceIni.h"
 #include "platform/Gbk.h"
@@ -13,6 +15,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include "tests/support/ScopedEnvPointer.h"
 
 #include <gtest/gtest.h>
 
@@ -215,6 +219,35 @@ TEST_F(ResourceDownload, AnEmptyListDoesNothing)
     EXPECT_TRUE(outcome.failed.isEmpty());
     EXPECT_TRUE(outcome.Message().isEmpty());
     EXPECT_TRUE(first.Commands().isEmpty());
+}
+
+// Workers log in with their own copy of the server record: the shared one
+// is never written from a worker, and later logins keep the copy.
+TEST_F(ResourceDownload, TheClientKeepsItsOwnServerRecord)
+{
+    class Service : public OnlineServices {
+    public:
+        tagSYSTEMINFO info;
+        int CountResourceUpdates() override { return 0; }
+        tagSYSTEMINFO ReadSystemInfo(int) override { return info; }
+        void CountDailyLogin() override {}
+    } service;
+    pointAt(service.info, 0, first.Port());
+    ScopedEnvPointer<OnlineServices> guard(Env().m_pOnlineServices, &service);
+    Env().m_systemInfo = tagSYSTEMINFO{};
+    CftpOp read;
+    EXPECT_EQ(read.Connect(0), 0);
+    EXPECT_TRUE(Env().m_systemInfo.server0Address.empty());
+    read.Quit();
+
+    tagSYSTEMINFO copy;
+    pointAt(copy, 0, first.Port());
+    CftpOp given;
+    ASSERT_EQ(given.Connect(copy, 0), 0);
+    given.Quit();
+    service.info = tagSYSTEMINFO{}; // nothing to read any more
+    EXPECT_EQ(given.Connect(0), 0);  // a retry's login
+    given.Quit();
 }
 
 TEST(ResourceDownloadStalled, CancelStopsAStalledTransferAndLeavesNoPartFile)

@@ -1,5 +1,6 @@
 #include "MessageRecorder.h"
 #include "PostgresServer.h"
+#include "SilentListener.h"
 #include "SmtpServer.h"
 
 #include "app/CommandIds.h"
@@ -25,6 +26,7 @@
 #include "platform/SettingsStore.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -151,6 +153,9 @@ TEST_F(AccountCommands, ANewUserRegistersActivatesLogsInChangesThePasswordAndWri
     Env().m_accountPassword.clear();
     ASSERT_EQ(Env().LoadSettingsFile(), 1);
     EXPECT_EQ(Env().m_accountPassword, "Second2") << "the remembered password was saved";
+    QFile saved(CEnvParam::SettingsFilePath());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(saved.readAll().contains("Second2")) << "sealed, not in the clear";
 
     whenModal<CAdviceDlg>([](CAdviceDlg* dialog) {
         waitIdle(dialog);
@@ -191,6 +196,23 @@ TEST_F(AccountCommands, ActivationAndModificationAreRefusedBeforeADialogOpens)
         EXPECT_EQ(messages.Messages(), QStringList{QString::fromUtf8(c.message)});
         EXPECT_FALSE(QApplication::activeModalWidget());
     }
+}
+
+// The commands come back at once while a silent service is asked.
+TEST_F(AccountCommands, ASilentServiceHoldsNoCommand)
+{
+    velmora::test::SilentListener silent;
+    ASSERT_TRUE(silent.IsListening());
+    DatabaseSettings::StoreConnectionText(silent.ConnectionText());
+    Env().m_accountId = "zhang@example.com";
+    for (int id : {IDD_ACTIVATEUSER, IDD_MODIFYCOUNT}) {
+        EXPECT_TRUE(command(id));
+        EXPECT_FALSE(QApplication::activeModalWidget()) << id;
+    }
+    EXPECT_GT(ServiceWorker::DetachedCount(), 0) << "the questions are still on their way";
+    silent.Close(); // they fail now; the service's failure is told, no dialog opens
+    EXPECT_TRUE(QTest::qWaitFor([] { return ServiceWorker::DetachedCount() == 0; }, 20000));
+    EXPECT_FALSE(QApplication::activeModalWidget());
 }
 
 TEST_F(AccountCommands, WithoutAServiceTheCommandsSaySo)

@@ -181,10 +181,12 @@ TEST_F(AlbumRoad, FullScreenEditMaximisesShowsItsHintAndComesBack)
 
 TEST_F(AlbumRoad, CustomViewAndAlbumInformation)
 {
+    const int undoSteps = canvas().m_undoPos;
     view->OnCommand(35149);
     EXPECT_EQ(canvas().m_zoomIndex, 6);
     EXPECT_EQ(frame->StatusPaneText(ID_STATUS_ZOOM), QStringLiteral("500%"));
-    EXPECT_FALSE(doc->IsModified()); // the step marks nothing
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(canvas().m_undoPos, undoSteps) << "no undo step that would restore nothing";
 
     // Calendars and posters have no binding to change.
     doc->GetAlbum()->m_binding = 6;

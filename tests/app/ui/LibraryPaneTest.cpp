@@ -171,6 +171,13 @@ TEST_F(LibraryPane, ADoubleClickOnASampleAlbumListsItsPageTemplates)
     QApplication::processEvents();
     EXPECT_EQ(QDir::cleanPath(pane->m_folder), QDir::cleanPath(setFolder + QStringLiteral("/旅行")));
     EXPECT_EQ(Env().m_pickedTemplate, platform::Gbk("旅行"));
+
+    // An album made from the template gallery lists its template the same way.
+    Env().m_pickedTemplate = platform::Gbk("婚礼");
+    view->PostTemplatesOfSample();
+    QApplication::processEvents();
+    EXPECT_EQ(QDir::cleanPath(pane->m_folder), QDir::cleanPath(setFolder + QStringLiteral("/婚礼")));
+    ASSERT_TRUE(thumbnailsArrive());
     pane->StopThumbnailThread();
     Env().m_programFolder = saved;
 }

@@ -3,6 +3,7 @@
 #include "PostgresServer.h"
 
 #include "app/CommandIds.h"
+#include "app/ui/CCountRegs.h"
 #include "document/CAlbumData.h"
 #include "document/CFolvexDoc.h"
 #include "document/DatabaseConnection.h"
@@ -178,4 +179,35 @@ TEST_F(OrderCommands, CancelInAnyDialogSubmitsNothing)
         EXPECT_FALSE(QFile::exists(OrderInfoPath())) << c.name;
         EXPECT_TRUE(messages.Messages().isEmpty()) << c.name << messages.Messages().join('|').toStdString();
     }
+}
+
+TEST_F(OrderCommands, TheWizardsRegisterButtonOpensTheRegistration)
+{
+    bool registrationSeen = false;
+    answerModals([&](QWidget* modal) {
+        if (auto* options = qobject_cast<CWorkoutAlbum*>(modal)) {
+            QTest::mouseClick(options->m_ok, Qt::LeftButton);
+            return true;
+        }
+        if (auto* wizard = qobject_cast<CSummit*>(modal)) {
+            if (registrationSeen) {
+                QTest::mouseClick(wizard->m_cancel, Qt::LeftButton);
+                return true;
+            }
+            EXPECT_TRUE(wizard->m_register->isEnabled());
+            QTimer::singleShot(0, [&] {
+                if (auto* registration = qobject_cast<CCountRegs*>(QApplication::activeModalWidget())) {
+                    registrationSeen = true;
+                    QTest::mouseClick(registration->m_cancel, Qt::LeftButton);
+                }
+            });
+            QTest::mouseClick(wizard->m_register, Qt::LeftButton);
+            return true;
+        }
+        return false;
+    });
+    EXPECT_TRUE(frame->OnCommand(IDC_SUBMIT));
+    stopAnswering();
+    EXPECT_TRUE(registrationSeen);
+    EXPECT_EQ(Env().m_accountId, "zhang@example.com") << "a cancelled registration changes nothing";
 }

@@ -99,7 +99,13 @@ TEST(CanvasView, DragArmsTheHandleUnderThePressAndShowsItsCursor)
     QTest::mouseMove(vp, QPoint(130, 130));
     EXPECT_EQ(vp->cursor().shape(), Qt::SizeAllCursor);
     QTest::mouseMove(vp, QPoint(220, 80));
-    EXPECT_EQ(vp->cursor().shape(), Qt::CrossCursor) << "rotation handle";
+    // The rotation handle shows the program's curved arrow, not the cross.
+    EXPECT_EQ(vp->cursor().shape(), Qt::BitmapCursor) << "rotation handle";
+    const QImage arrow = vp->cursor().pixmap().toImage();
+    ASSERT_FALSE(arrow.isNull());
+    EXPECT_EQ(vp->cursor().hotSpot(), QPoint(16, 16));
+    EXPECT_EQ(qAlpha(arrow.pixel(16, 16)), 0) << "the arrow curves round an empty middle";
+    EXPECT_GT(qAlpha(arrow.pixel(16, 6)), 0) << "the arc at its top";
 }
 
 TEST(CanvasView, ZoomScrollsThePage)

@@ -44,6 +44,7 @@ public:
     void RunFillEffects() override {}
     void ColorMenuClosed(int, unsigned) override {}
     void PageBackgroundChanged() override {}
+    void PostTemplatesOfSample() override {}
     void StoreCanvasPage() override {}
 
     CRendImage* GetSelectedElement() override { return nullptr; }

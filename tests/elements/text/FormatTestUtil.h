@@ -71,6 +71,7 @@ public:
     void RunFillEffects() override { ++fillEffectsRuns; }
     void ColorMenuClosed(int, unsigned) override {}
     void PageBackgroundChanged() override {}
+    void PostTemplatesOfSample() override {}
     void StoreCanvasPage() override {}
 
     CRendImage* GetSelectedElement() override { return selected; }

@@ -40,6 +40,7 @@ public:
     }
     void ColorMenuClosed(int target, unsigned) override { log.push_back("1265 " + std::to_string(target)); }
     void PageBackgroundChanged() override { log.push_back("1266"); }
+    void PostTemplatesOfSample() override { log.push_back("1244 6"); }
     void StoreCanvasPage() override {}
 
 private:

@@ -9,6 +9,7 @@
 #include "online/ui/CSummit.h"
 #include "online/ui/OrderDialogs.h"
 #include "platform/Gbk.h"
+#include "platform/Messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -218,4 +219,35 @@ TEST_F(OrderWindows, OrderListShowsDetailsAndAsksTheStatus)
     QTest::mouseClick(dialog.m_query, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.Busy(); }, 10000));
     EXPECT_EQ(ReadOrderRecord("20260101000001")[U::OrderStatus], Gbk("定单已过期"));
+}
+
+TEST_F(OrderWindows, AWrongAgentCodeAsksWhetherToTypeItAgain)
+{
+    const struct {
+        const char* name;
+        const char* code;
+        int reply; // to the question, when it is asked
+        int step;
+        const char* agentAfter;
+    } cases[] = {
+        {"right code", "K9x2", 0, 1, "agent01"},
+        {"wrong code, typed again", "nope", platform::IDYES, 0, "agent01"},
+        {"wrong code, go on without", "nope", platform::IDNO, 1, ""},
+    };
+    for (const auto& c : cases) {
+        messages.Clear();
+        if (c.reply)
+            messages.QueueReply(c.reply);
+        SummitSteps steps(false, 0);
+        steps.fields.account = "zhang@example.com";
+        steps.fields.password = "Secret7";
+        steps.fields.agent = "agent01";
+        steps.fields.agentCode = c.code;
+        steps.Next();
+        EXPECT_EQ(steps.Current(), c.step) << c.name;
+        EXPECT_EQ(steps.fields.agent, c.agentAfter) << c.name;
+        EXPECT_EQ(messages.Messages(),
+                  c.reply ? QStringList{QStringLiteral("服务代理或验证码不正确，是否重新输入(Y/N)?")} : QStringList{})
+            << c.name;
+    }
 }

@@ -1,4 +1,5 @@
 #include "FtpServer.h"
+#include "HttpServer.h"
 #include "MessageRecorder.h"
 #include "PostgresServer.h"
 
@@ -13,6 +14,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
+#include "tests/elements/text/MainViewRecorder.h"
 #include "tests/support/ScopedEnvPointer.h"
 
 #include <QApplication>
@@ -27,6 +29,7 @@
 
 using platform::Gbk;
 using velmora::test::FtpServer;
+using velmora::test::HttpServer;
 using velmora::test::MessageRecorder;
 using velmora::test::ServiceDatabase;
 
@@ -159,6 +162,46 @@ TEST_F(TemplateGallery, ListsLocalAndServiceTemplatesAndFetchesTheIconOnce)
     EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
 }
 
+TEST_F(TemplateGallery, AnIconOfAnHttpRowComesByHttp)
+{
+    HttpServer http;
+    ASSERT_TRUE(http.IsRunning()) << http.Log().toStdString();
+    ASSERT_TRUE(put(http.Root() + "/icons/sea.jpg", jpeg(Qt::red)));
+    ASSERT_TRUE(db.Execute(QStringLiteral(R"(UPDATE "TEMPLATE" SET "DownloadMode" = 0, "ImageFileHttp" = ?)"),
+                           {http.Url("icons/sea.jpg")}));
+    CFolvexDoc doc;
+    CTemplateAlbumDlg gallery(doc);
+    gallery.m_albumTypeName = Gbk("经典相册");
+    gallery.show();
+    waitListed(gallery);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gallery.IconsArrived() == 1; }, 20000));
+    const QImage icon = gallery.m_list->item(1)->icon().pixmap(150, 150).toImage();
+    EXPECT_GT(QColor(icon.pixel(75, 75)).red(), 200);
+    EXPECT_TRUE(ftp.Commands().filter("RETR").isEmpty());
+    gallery.reject();
+}
+
+TEST_F(TemplateGallery, ClosingStopsAStalledIconDownloadAndLeavesNoPartFile)
+{
+    FtpServer stalling(FtpServer::Options{.stalledFiles = {"sea.jpg"}});
+    ASSERT_TRUE(stalling.IsRunning()) << stalling.Log().toStdString();
+    ASSERT_TRUE(put(stalling.Root() + "/icons/sea.jpg", jpeg(Qt::blue)));
+    Env().m_systemInfo.server0Address = "127.0.0.1:" + std::to_string(stalling.Port());
+    CFolvexDoc doc;
+    CTemplateAlbumDlg gallery(doc);
+    gallery.m_albumTypeName = Gbk("经典相册");
+    gallery.show();
+    waitListed(gallery);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stalling.Commands().contains("RETR sea.jpg"); }, 20000));
+    const QString icon = cache + QString::fromUtf8("/海滨/iconfile/iconfile.jpg");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(icon + ".part"); }, 20000));
+    gallery.reject(); // joins the worker
+    EXPECT_FALSE(QFile::exists(icon + ".part"));
+    EXPECT_FALSE(QFile::exists(icon));
+    QApplication::processEvents();
+    EXPECT_EQ(gallery.IconsArrived(), 0);
+}
+
 TEST_F(TemplateGallery, PreviewFetchesOnlyMissingPagesAndTurnsThem)
 {
     ASSERT_TRUE(put(cache + QString::fromUtf8("/海滨/1.jpg"), jpeg(QColor(80, 0, 0))));
@@ -198,6 +241,7 @@ TEST_F(TemplateGallery, PreviewFetchesOnlyMissingPagesAndTurnsThem)
 
 TEST_F(TemplateGallery, ANetworkTemplateIsDownloadedInstalledAndOpened)
 {
+    velmora::test::MainViewRecorder view;
     CFolvexDoc doc;
     CTemplateAlbumDlg gallery(doc);
     gallery.m_albumTypeName = Gbk("经典相册");
@@ -212,6 +256,9 @@ TEST_F(TemplateGallery, ANetworkTemplateIsDownloadedInstalledAndOpened)
     EXPECT_EQ(doc.m_state, CFolvexDoc::StatePhotoList);
     EXPECT_EQ(doc.GetTitle(), QString::fromUtf8("无标题"));
     EXPECT_EQ(doc.GetAlbum()->m_albumName, Gbk("我的画册"));
+    // The page templates shown next are the template's own.
+    EXPECT_EQ(Env().m_pickedTemplate, Gbk("海滨"));
+    EXPECT_EQ(view.log, std::vector<std::string>{"1244 6"});
     const QString installed = userTemplates + QString::fromUtf8("/海滨");
     EXPECT_EQ(read(installed + "/sample.txt"), photoList());
     EXPECT_EQ(ReadTemplateInfo(installed + "/templateinfo.inf"),

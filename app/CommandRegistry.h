@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/CommandIds.h"
+
+#include <QString>
+
+#include <vector>
+
+// The one table of the frame's commands: each id with its name, label,
+// where it goes, where its enabled and check state come from and the
+// colour of its picture. The router, the update rules, the command
+// actions (and through them the ribbon, the menus and the accelerators)
+// read it; nothing else lists command ids.
+namespace commands {
+
+// Where the frame sends a command.
+enum class Route : unsigned char {
+    View,          // the main view's handler of the sent id
+    ViewActivated, // the same, after the main view takes the focus
+    Canvas,        // the canvas's command map, under the sent id
+    CanvasZoom,    // the canvas, then the zoom label shows the canvas's zoom
+    Frame,         // one of the frame's own handlers (of the sent id, or of the id)
+    Framework,     // the framework's own: exit, status bar, new, open, save, print
+    Router,        // the router's own code: selection and tool modes, pages, turns, galleries
+    Look,          // the visual look
+    Menu,          // a menu that only opens its items: the frame takes it and does nothing
+    None,          // never sent to the frame: status-bar panes, sub-menus of the ribbon
+};
+
+// Where its enabled and check state come from.
+enum class Rule : unsigned char {
+    Always,  // enabled
+    Editing, // enabled unless the HTML pane covers the editing area
+    Own,     // a rule of its own in CommandUpdateRules
+    Pending, // disabled: nothing handles it yet
+};
+
+// The colour of its picture.
+enum class Area : unsigned char { File, Edit, Page, View, Photo, Text, Calendar, Other };
+
+struct Row {
+    int id;
+    const char* name;  // the id's name
+    const char* label; // UTF-8; for commands without a ribbon element, their tooltip
+    Route route;
+    int sentId; // the id the target receives; 0: the command's own
+    Rule rule;
+    Area area;
+    // The status-bar prompt: its description, a line break and its tooltip;
+    // empty for commands that show their label only.
+    const char* prompt = "";
+};
+
+struct Accelerator {
+    const char* keys;
+    int id;
+};
+
+const std::vector<Row>& Rows();
+// Null for an id without a row.
+const Row* Find(int id);
+QString Label(int id);
+// The prompt's description for the status bar and its tooltip.
+QString StatusTip(int id);
+QString ToolTip(int id);
+// The frame's accelerator table; the commands take the ribbon's road.
+const std::vector<Accelerator>& Accelerators();
+
+// The visual looks form one range; 205 to 214 have no row of their own.
+constexpr bool IsLook(int id)
+{
+    return id >= ID_VIEW_APPLOOK_FIRST && id <= ID_VIEW_APPLOOK_WINDOWS_7;
+}
+
+} // namespace commands

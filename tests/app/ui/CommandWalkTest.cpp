@@ -1,0 +1,294 @@
+#include "tests/document/AlbumFixtures.h"
+#include "tests/app/ui/ProgramStart.h"
+
+#include "canvas/CanvasController.h"
+#include "canvas/ui/CCanvasView.h"
+#include "document/CFolvexDoc.h"
+#include "document/CModelArea.h"
+#include "elements/text/CArtfont.h"
+#include "platform/Gbk.h"
+#include "app/ui/CMainFrame.h"
+#include "app/CommandActions.h"
+#include "app/CommandRegistry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QMenu>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <map>
+#include <set>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Takes the web addresses the program opens, instead of a browser.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+// Commands that no state of the walk enables, and why.
+const std::map<int, const char*> kDisabledWithoutTheirState = {
+    {ID_FILE_PRINT, "only while a print preview is shown"},
+    {ID_FILE_PRINT_DIRECT, "only while a print preview is shown"},
+    {IDR_MASKCANCEL, "a photo with a mask picture"},
+    {IDR_DELETEBOUNDARY, "a photo with a frame picture"},
+    {IDD_PHOTOTEMPLATE, "a photo with a mask or a frame picture"},
+    {ID_DELIMAGEBOUNDARY, "a photo with an outline or a filled style"},
+    {ID_DELSHADOW, "an element with a shadow"},
+    {IDC_PHOTOZOOMIN, "a photo showing a part of its picture"},
+    {IDC_PHOTOZOOMOUT, "a photo showing a part of its picture"},
+    {IDC_FONTSHAPE, "a text fitted to an outline"},
+    {IDC_FONT_VERT_DIRECTSHOW, "a vertical text"},
+    {IDD_FILLMODEALTERNATE, "a selection of shapes"},
+    {IDD_FILLMODEOUTLINE, "a selection of shapes"},
+    {IDC_SHAPETOCARTOON, "a filled shape with an outline"},
+    {IDC_INSERTVERTEX, "a free shape with a selected node"},
+    {IDC_DELETEVERTEX, "a free shape with a selected node of five or more"},
+    {IDC_EXTCARTOON, "a comic element"},
+    {IDC_ADDLEADLINE, "a comic element"},
+    {IDC_LINELEADSHAPE, "a comic element"},
+    {IDC_ARCLEADSHAPE, "a comic element"},
+    {IDC_BOBLELEADSHAPE, "a comic element"},
+    {IDC_DELETELEADLINE, "a balloon with two lead lines"},
+    {IDC_EDITCARTOONFEATHER, "a balloon under editing"},
+    {IDM_DELCARTNODE, "a balloon under editing with a current node"},
+};
+
+class CommandWalk : public shelltest::RunningProgram {
+protected:
+    void SetUp() override
+    {
+        RunningProgram::SetUp();
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &urls, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &urls, "open");
+        // Every dialog and menu a command opens is answered with Cancel.
+        closer.setInterval(5);
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        closer.start();
+        photo = dir.filePath(QStringLiteral("walk.jpg"));
+        doctest::WriteFile(photo, doctest::JpegBytes(Qt::blue, 64, 48));
+    }
+    void TearDown() override
+    {
+        closer.stop();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        RunningProgram::TearDown();
+    }
+
+    // An album open on its second page, nothing on it, nothing running.
+    void emptyPage()
+    {
+        view->OnCommand(178); // back from a help or web page
+        if (!doc->GetAlbum())
+            frame->OnCommand(IDD_FILE_NEW);
+        QApplication::processEvents();
+        if (doc->m_currentSlot != 1) {
+            frame->OnCommand(ID_COVER_PAGE);
+            frame->OnCommand(ID_NEXT_PAGE);
+        }
+        CanvasController& c = canvas();
+        c.EndTextEditing();
+        c.m_toolMode = 0;
+        Env().m_curvePoints.clear();
+        c.m_elements.clear();
+        c.m_zOrder.clear();
+        c.m_selected = -1;
+        c.m_multiSelection.clear();
+        c.m_backgrounds = {};
+        c.m_basePicture.m_name.clear();
+        c.m_slots.clear();
+        c.m_pageColourApplied = 0;
+        doc->GetAlbum()->m_separatePages = 0;
+    }
+    int add(std::unique_ptr<CRendImage> element)
+    {
+        CanvasController& c = canvas();
+        element->m_frameX = 40 + 30 * int(c.m_elements.size());
+        element->m_frameY = 40;
+        element->m_frameWidth = 120;
+        element->m_frameHeight = 90;
+        c.m_elements.push_back(std::move(element));
+        const int index = int(c.m_elements.size() - 1);
+        c.m_zOrder.push_back(uint32_t(index));
+        c.m_selected = index;
+        c.m_multiSelection.push_back(uint32_t(index));
+        return index;
+    }
+    std::unique_ptr<CRendImage> photoElement()
+    {
+        return doctest::Photo(platform::LocalPathToStored(photo), kImageFromFile);
+    }
+    std::unique_ptr<CRendImage> textElement()
+    {
+        auto text = std::make_unique<CArtfont>();
+        text->m_kind = kElementArtFont;
+        text->m_text = platform::Gbk("标题");
+        return text;
+    }
+
+    UrlCatcher urls;
+    QTimer closer;
+    QString photo;
+};
+
+// Every command that a ribbon control, a gallery item or a key sends.
+std::vector<int> sentIds(CMainFrame& frame)
+{
+    std::set<int> ids;
+    for (int id : frame.Actions().Ids())
+        ids.insert(id);
+    for (const commands::Accelerator& a : commands::Accelerators())
+        ids.insert(a.id);
+    std::vector<int> sent;
+    for (int id : ids) {
+        const commands::Row* row = commands::Find(id);
+        // A menu only opens its items; exit is walked last.
+        if (row && (row->route == commands::Route::Menu || row->route == commands::Route::None))
+            continue;
+        if (id != ID_APP_EXIT)
+            sent.push_back(id);
+    }
+    return sent;
+}
+
+} // namespace
+
+TEST_F(CommandWalk, EveryEnabledCommandReachesAHandlerThatTakesIt)
+{
+    struct State {
+        const char* name;
+        std::function<void()> prepare;
+    };
+    const State states[] = {
+        {"an empty page", [this] { emptyPage(); }},
+        {"a photo",
+         [this] {
+             emptyPage();
+             add(photoElement());
+         }},
+        {"two photos",
+         [this] {
+             emptyPage();
+             add(photoElement());
+             add(photoElement());
+         }},
+        {"three photos",
+         [this] {
+             emptyPage();
+             for (int i = 0; i < 3; ++i)
+                 add(photoElement());
+         }},
+        {"a text",
+         [this] {
+             emptyPage();
+             add(textElement());
+         }},
+        {"a calendar",
+         [this] {
+             emptyPage();
+             canvas().InsertCalendarAt(QPoint(60, 60));
+         }},
+        {"the lower of two photos",
+         [this] {
+             emptyPage();
+             add(photoElement());
+             add(photoElement());
+             canvas().m_selected = 0;
+             canvas().m_multiSelection = {0};
+         }},
+        {"a group of two photos",
+         [this] {
+             emptyPage();
+             add(photoElement());
+             add(photoElement());
+             canvas().OnCommand(289);
+         }},
+        {"a photo on a page with backgrounds, a base picture, a template slot and its own colour",
+         [this] {
+             emptyPage();
+             CanvasController& c = canvas();
+             c.m_backgrounds[0] = photoElement();
+             c.m_backgrounds[1] = photoElement();
+             c.m_basePicture.m_name = "base.jpg";
+             c.m_slots.push_back(std::make_unique<CModelArea>());
+             c.m_pageColourApplied = 1;
+             add(photoElement());
+         }},
+        {"a curve being drawn",
+         [this] {
+             emptyPage();
+             canvas().m_toolMode = TM_SPLINE_INPUT;
+             Env().m_curvePoints = {{10, 10}, {60, 20}, {90, 70}, {40, 90}, {20, 50}};
+         }},
+        {"an album that allows editing across its pages",
+         [this] {
+             emptyPage();
+             doc->GetAlbum()->m_separatePages = 1;
+         }},
+    };
+
+    const std::vector<int> ids = sentIds(*frame);
+    ASSERT_FALSE(ids.empty());
+    std::set<int> walked;
+    for (const State& state : states) {
+        bool prepared = false; // the state is as made: no command ran since
+        for (int id : ids) {
+            if (!prepared) {
+                state.prepare();
+                frame->UpdateCommandStates();
+                prepared = true;
+            }
+            if (!frame->Actions().Action(id)->isEnabled())
+                continue;
+            prepared = false;
+            walked.insert(id);
+            ASSERT_TRUE(frame->OnCommand(id)) << id << " with " << state.name;
+            const CMainFrame::Delivery& d = frame->LastDelivery();
+            std::string refused;
+            for (int r : d.refused)
+                refused += std::to_string(r) + " ";
+            EXPECT_TRUE(d.refused.empty()) << commands::Find(id)->name << " (" << id << ") with " << state.name
+                                           << ": not taken by the receiver of " << refused;
+            EXPECT_GT(d.answered, 0) << commands::Find(id)->name << " (" << id << ") with " << state.name
+                                     << " reached nothing";
+            QApplication::processEvents();
+        }
+    }
+    for (int id : ids) {
+        const commands::Row* row = commands::Find(id);
+        if (walked.count(id)) {
+            EXPECT_EQ(kDisabledWithoutTheirState.count(id), 0u) << id << " is enabled after all";
+        } else if (row->rule == commands::Rule::Pending) {
+            // Off until it has a handler: once one takes it, its row needs its rule.
+            emptyPage();
+            frame->OnCommand(id);
+            EXPECT_FALSE(frame->LastDelivery().refused.empty())
+                << row->name << " (" << id << ") has a handler now: give its row its rule";
+        } else {
+            EXPECT_EQ(kDisabledWithoutTheirState.count(id), 1u)
+                << row->name << " (" << id << ") is never enabled and not listed";
+        }
+    }
+
+    emptyPage();
+    ASSERT_TRUE(frame->OnCommand(ID_APP_EXIT));
+    EXPECT_TRUE(frame->LastDelivery().refused.empty());
+}
+
+#include "CommandWalkTest.moc"
