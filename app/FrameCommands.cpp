@@ -384,9 +384,11 @@ void FrameCommands::exportPage()
         return;
     const QImage page = canvas->RenderPageBitmap(0, 0, 0, 1, 0);
     const ExportTarget target = ExportTargetFor(chosen);
+    // A page at output resolution is print material: not Qt's default of 75.
+    constexpr int kPrintJpegQuality = 95;
     QSaveFile file(target.path);
     const bool encoded = !page.isNull() && file.open(QIODevice::WriteOnly) &&
-                         (target.format == "jpg" ? WriteJpeg(page, file) : page.save(&file, target.format.constData()));
+                         (target.format == "jpg" ? WriteJpeg(page, file, kPrintJpegQuality) : page.save(&file, target.format.constData()));
     const bool written = encoded && file.commit();
     if (!written)
         m_host.Report(QStringLiteral("无法导出图片：%1").arg(target.path));

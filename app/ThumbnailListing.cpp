@@ -7,6 +7,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 
 constexpr int kCoverTemplate = 5;
@@ -50,21 +54,38 @@ QString ThumbnailListing::OrientationSetName(const Page& page, int category)
     return QStringLiteral("方型模板%1").arg(set);
 }
 
-void ThumbnailListing::insertSorted(QStringList& names, const QString& name)
-{
-    const std::string key = platform::ToGbk(name);
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        if (platform::ToGbk(names[i]) > key) {
-            names.insert(i, name);
-            return;
-        }
+namespace {
+
+// Names in GBK byte order, names of equal bytes in the order found, each
+// name converted once.
+class SortedNames {
+public:
+    void add(const QString& name) { add(name, platform::ToGbk(name)); }
+    void add(const QString& name, std::string key) { m_items.push_back({std::move(key), name}); }
+    QStringList take()
+    {
+        std::stable_sort(m_items.begin(), m_items.end(),
+                         [](const Item& a, const Item& b) { return a.key < b.key; });
+        QStringList names;
+        names.reserve(qsizetype(m_items.size()));
+        for (Item& item : m_items)
+            names.append(std::move(item.name));
+        return names;
     }
-    names.append(name);
-}
+
+private:
+    struct Item {
+        std::string key;
+        QString name;
+    };
+    std::vector<Item> m_items;
+};
+
+} // namespace
 
 QStringList ThumbnailListing::List(const Query& q, const TemplateKindReader& readKind)
 {
-    QStringList names;
+    SortedNames names;
     const bool templates = q.kind == ListPageTemplates;
     if (templates && q.category == kSampleAlbums) {
         for (const QFileInfo& folder : entries(q.folder, QDir::Dirs)) {
@@ -77,9 +98,9 @@ QStringList ThumbnailListing::List(const Query& q, const TemplateKindReader& rea
                     break;
                 }
             }
-            insertSorted(names, item);
+            names.add(item);
         }
-        return names;
+        return names.take();
     }
     const QStringList patterns = templates ? QStringList{QStringLiteral("*.mbk")}
                                  : q.kind == ListPictureTemplates ? QStringList{QStringLiteral("*.pmf")}
@@ -88,19 +109,23 @@ QStringList ThumbnailListing::List(const Query& q, const TemplateKindReader& rea
                                                                         : QString();
     for (const QFileInfo& file : entries(q.folder, QDir::Files, patterns)) {
         const QString name = file.fileName();
+        if (!templates) {
+            std::string key = platform::ToGbk(name);
+            if (!GetResourceFileExtension(key, q.kind).empty())
+                names.add(name, std::move(key));
+            continue;
+        }
         bool listed = false;
-        if (!templates)
-            listed = !GetResourceFileExtension(platform::ToGbk(name), q.kind).empty();
-        else if (q.category == kAllUserTemplates)
+        if (q.category == kAllUserTemplates)
             listed = isMbk(name);
         else if (q.category >= kFirstOrientationSet)
             listed = isMbk(name) && name.contains(set);
         else
             listed = isMbk(name) && TemplateFits(readKind(file.filePath()), q.page);
         if (listed)
-            insertSorted(names, name);
+            names.add(name);
     }
-    return names;
+    return names.take();
 }
 
 QString ThumbnailListing::CacheFile(const Query& q)

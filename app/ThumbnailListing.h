@@ -67,7 +67,4 @@ public:
     static Hint HintFor(int kind, int category);
     // The tooltip of a photo that is used on the page of that slot.
     static QString PhotoUsedTip(int slot, int lastSlot, bool singlePage);
-
-private:
-    static void insertSorted(QStringList& names, const QString& name);
 };

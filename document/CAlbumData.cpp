@@ -9,6 +9,9 @@
 #include "platform/RecordErrors.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 VELMORA_IMPLEMENT_SERIAL(CAlbumData, 2, true)
 
@@ -146,23 +149,61 @@ QSizeF CAlbumData::GetSpreadSize(int slot) const
     return QSizeF(k * m_pageWidth, m_pageHeight);
 }
 
+// The elements find a name among those collected or renamed by a linear
+// scan, which is short for one page; across the album each page's names go
+// through a hash, so large albums stay linear.
 void CAlbumData::ListAllUsedFiles(std::vector<std::string>& names, std::vector<uint32_t>& kinds) const
 {
+    std::unordered_set<std::string> seen(names.begin(), names.end());
+    std::vector<std::string> pageNames;
+    std::vector<uint32_t> pageKinds;
     const size_t ringSize = RingSize();
     for (const auto& ring : m_pageSlots) {
-        if (ring && ring->size() == ringSize && ring->back())
-            ListUsedFiles(*ring->back(), names, kinds);
+        if (!(ring && ring->size() == ringSize && ring->back()))
+            continue;
+        pageNames.clear();
+        pageKinds.clear();
+        ListUsedFiles(*ring->back(), pageNames, pageKinds);
+        for (size_t i = 0; i < pageNames.size(); ++i) {
+            if (seen.insert(pageNames[i]).second) {
+                names.push_back(std::move(pageNames[i]));
+                kinds.push_back(pageKinds[i]);
+            }
+        }
     }
 }
 
 void CAlbumData::RenameAllUsedFiles(const std::vector<std::string>& oldNames, const std::vector<std::string>& newNames)
 {
+    // A name takes the new name of its first pair that has one.
+    std::unordered_map<std::string_view, size_t> renamed;
+    for (size_t i = 0; i < oldNames.size() && i < newNames.size(); ++i) {
+        if (!newNames[i].empty())
+            renamed.emplace(oldNames[i], i);
+    }
+    if (renamed.empty())
+        return;
+    std::vector<std::string> used, from, to;
+    std::vector<uint32_t> kinds;
     for (auto& ring : m_pageSlots) {
         if (!ring)
             continue;
         for (auto& page : *ring) {
-            if (page)
-                RenameUsedFiles(*page, oldNames, newNames);
+            if (!page)
+                continue;
+            used.clear();
+            kinds.clear();
+            ListUsedFiles(*page, used, kinds);
+            from.clear();
+            to.clear();
+            for (const std::string& name : used) {
+                if (const auto it = renamed.find(name); it != renamed.end()) {
+                    from.push_back(name);
+                    to.push_back(newNames[it->second]);
+                }
+            }
+            if (!from.empty())
+                RenameUsedFiles(*page, from, to);
         }
     }
 }

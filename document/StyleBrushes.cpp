@@ -6,6 +6,8 @@
 #include "imaging/PathGradient.h"
 #include "document/RectFitting.h"
 #include "geometry/GeometryHelpers.h"
+#include "imaging/SmoothStretch.h"
+#include "imaging/StretchedDrawing.h"
 
 #include <QImage>
 #include <QLinearGradient>
@@ -106,11 +108,26 @@ std::optional<QBrush> textureBrush(const QImage& picture, int mode, float scale,
         return std::nullopt;
     const QSize size(int(std::min<double>(tw, kMaxTile)), int(std::min<double>(th, kMaxTile)));
     QImage tile(size, QImage::Format_ARGB32_Premultiplied);
+    if (tile.isNull())
+        return std::nullopt;
+    const QRectF target(0, 0, size.width(), size.height());
+    // Qt's smooth drawing premultiplies plain pixels as it reads them, so a
+    // premultiplied copy stretched by the program (in bands on free cores)
+    // gives its pixels; a tile the stretch covers needs no clearing first.
+    const QImage premultiplied = picture.format() == QImage::Format_ARGB32
+                                     ? picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                     : picture;
+    if (SmoothStretch::HandlesDraw(premultiplied, target, source)) {
+        if (SmoothStretch::Covering(premultiplied.size(), target, source, size) != tile.rect())
+            tile.fill(0);
+        StretchPartOnto(&tile, premultiplied, target, source);
+        return QBrush(tile);
+    }
     tile.fill(Qt::transparent);
     {
         QPainter painter(&tile);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(0, 0, size.width(), size.height()), picture, source);
+        painter.drawImage(target, picture, source);
     }
     return QBrush(tile);
 }

@@ -379,8 +379,15 @@ VELMORA_VECTORISE void nearRow(const uint8_t* up, const uint8_t* mid, const uint
 // ramp[0] (which is at least the threshold), so which pixels are clear and
 // which are visited is fixed by the alphas before the first change; and as
 // every change takes a minimum, the order of the changes does not matter
-// either. The walk therefore keeps the clear flags of three rows at hand and
-// skips every pixel without a clear neighbour.
+// either. So the walk first notes which case each pixel takes (keeping the
+// clear flags of three rows at hand and skipping every pixel without a clear
+// neighbour), then applies each kind of case over the whole picture at once:
+// a pixel's alpha is capped by the ramp at its distance from the nearest
+// source of that kind that reaches it. Lines take one scan each way. Quarter
+// discs whose extent is the full radius take an exact one-sided distance
+// transform per quadrant (a column pass and a lower envelope of parabolas
+// along each row), O(pixels); only discs cut short by a border, whose reach
+// differs from source to source, are drawn one by one.
 class Feather {
 public:
     Feather(QImage& image, int64_t r)
@@ -400,17 +407,42 @@ public:
 
     void run()
     {
+        m_cases.assign(size_t(m_w) * size_t(m_h), kNone);
+        m_rowKinds.assign(size_t(m_h), 0);
+        const bool any = findCases();
+        if (!any)
+            return;
+        lines();
+        for (const Quadrant& q : kQuadrants)
+            discs(q);
+    }
+
+private:
+    // What a pixel does, by the first case that matches.
+    enum Case : uint8_t { kNone, kLineRight, kLineDown, kLineLeft, kLineUp, kDisc0, kDisc1, kDisc2, kDisc3 };
+    // A quarter disc's directions and the case that draws it.
+    struct Quadrant {
+        int sx, sy;
+        uint8_t kind;
+    };
+    static constexpr Quadrant kQuadrants[4] = {
+        {1, 1, kDisc0}, {-1, 1, kDisc1}, {-1, -1, kDisc2}, {1, -1, kDisc3}};
+
+    bool findCases()
+    {
         const size_t pw = size_t(m_w) + 2;
         std::vector<uint8_t> up(pw), mid(pw), down(pw), near(size_t(m_w) + 8, 0);
         flagsOf(-1, up);
         flagsOf(0, mid);
         flagsOf(1, down);
+        bool any = false;
         for (int y = 0; y < m_h; ++y) {
             m_rows[0] = up.data();
             m_rows[1] = mid.data();
             m_rows[2] = down.data();
             nearRow(up.data(), mid.data(), down.data(), near.data(), m_w);
             const uint32_t* line = m_bits + ptrdiff_t(y) * m_stride;
+            uint8_t* cases = m_cases.data() + size_t(y) * size_t(m_w);
             for (int x = 0; x < m_w; ++x) {
                 if ((x & 7) == 0) {
                     // Skip eight pixels at once when none has a clear neighbour.
@@ -425,15 +457,17 @@ public:
                     continue;
                 if ((line[x] >> 24) < m_ramp[0])
                     continue;
-                visit(x, y);
+                cases[x] = caseOf(x);
+                any |= cases[x] != kNone;
+                m_rowKinds[size_t(y)] |= uint16_t(1u << cases[x]);
             }
             std::swap(up, mid);
             std::swap(mid, down);
             flagsOf(y + 2, down);
         }
+        return any;
     }
 
-private:
     // Clear flags of row y with a clear pixel on each side; rows outside the
     // picture are all clear.
     void flagsOf(int y, std::vector<uint8_t>& flags) const
@@ -455,7 +489,129 @@ private:
         const uint32_t a = std::min<uint32_t>(p >> 24, m_ramp[size_t(step)]);
         p = (p & 0x00FFFFFFu) | (a << 24);
     }
-    // Quarter disc from (x, y) in the direction (sx, sy).
+    uint8_t caseAt(int x, int y) const { return m_cases[size_t(y) * size_t(m_w) + size_t(x)]; }
+    const uint8_t* casesOf(int y) const { return m_cases.data() + size_t(y) * size_t(m_w); }
+    bool rowHas(int y, uint8_t kind) const { return (m_rowKinds[size_t(y)] >> kind) & 1u; }
+
+    uint8_t caseOf(int x) const
+    {
+        const bool ul = clear(x - 1, -1), u = clear(x, -1), ur = clear(x + 1, -1);
+        const bool l = clear(x - 1, 0), r = clear(x + 1, 0);
+        const bool ll = clear(x - 1, 1), lo = clear(x, 1), lr = clear(x + 1, 1);
+        if (ul && u && l)
+            return kDisc0;
+        if (ur && u && r)
+            return kDisc1;
+        if (lr && r && lo)
+            return kDisc2;
+        if ((!ll || !lo) && l)
+            return kLineRight;
+        if (ll && lo && l)
+            return kDisc3;
+        if (u)
+            return kLineDown;
+        if (r)
+            return kLineLeft;
+        if (lo)
+            return kLineUp;
+        if (ul)
+            return kDisc0;
+        if (ur)
+            return kDisc1;
+        if (lr)
+            return kDisc2;
+        if (ll)
+            return kDisc3;
+        return kNone;
+    }
+
+    // A line from a source reaches k pixels on while k is below the radius
+    // and the extent: to the picture's last column or row going right or
+    // down, and short of column or row 0 going left or up (the extent there
+    // is the source's own x or y).
+    void lines()
+    {
+        const int R = m_r;
+        // Along rows: from each source up to the radius or the next source of
+        // its kind, which is nearer from there on.
+        for (int y = 0; y < m_h; ++y) {
+            const uint8_t* cases = casesOf(y);
+            if (rowHas(y, kLineRight)) {
+                const uint8_t* end = cases + m_w;
+                for (const uint8_t* at = std::find(cases, end, kLineRight); at != end;) {
+                    const uint8_t* next = std::find(at + 1, end, kLineRight);
+                    const int x = int(at - cases);
+                    const int stop = int(std::min<ptrdiff_t>(next - cases, ptrdiff_t(x) + R));
+                    for (int t = x; t < stop; ++t)
+                        lower(t, y, t - x);
+                    at = next;
+                }
+            }
+            if (rowHas(y, kLineLeft)) {
+                // Reaches x - k for k below min(R, x): never column 0.
+                int previous = 0;
+                const uint8_t* end = cases + m_w;
+                for (const uint8_t* at = std::find(cases, end, kLineLeft); at != end;
+                     at = std::find(at + 1, end, kLineLeft)) {
+                    const int x = int(at - cases);
+                    const int stop = std::max({previous, x - R, 0});
+                    for (int t = x; t > stop; --t)
+                        lower(t, y, x - t);
+                    previous = x;
+                }
+            }
+        }
+        // Columns: only rows within the radius of a row with such a source.
+        std::vector<int> from(static_cast<size_t>(m_w), -1);
+        int reach = -1;
+        for (int y = 0; y < m_h; ++y) {
+            const uint8_t* cases = casesOf(y);
+            if (rowHas(y, kLineDown)) {
+                reach = y + R - 1;
+                for (int x = 0; x < m_w; ++x)
+                    if (cases[x] == kLineDown)
+                        from[size_t(x)] = y;
+            }
+            if (y > reach)
+                continue;
+            for (int x = 0; x < m_w; ++x) {
+                const int s = from[size_t(x)];
+                if (s >= 0 && y - s < R)
+                    lower(x, y, y - s);
+            }
+        }
+        std::fill(from.begin(), from.end(), -1);
+        reach = m_h;
+        for (int y = m_h - 1; y >= 1; --y) {
+            const uint8_t* cases = casesOf(y);
+            if (rowHas(y, kLineUp)) {
+                reach = y - R + 1;
+                for (int x = 0; x < m_w; ++x)
+                    if (cases[x] == kLineUp)
+                        from[size_t(x)] = y;
+            }
+            if (y < reach)
+                continue;
+            for (int x = 0; x < m_w; ++x) {
+                const int s = from[size_t(x)];
+                if (s >= 0 && s - y < R)
+                    lower(x, y, s - y);
+            }
+        }
+    }
+
+    static int isqrt(int64_t n)
+    {
+        int64_t k = int64_t(std::sqrt(double(n)));
+        while (k * k > n)
+            --k;
+        while ((k + 1) * (k + 1) <= n)
+            ++k;
+        return int(k);
+    }
+
+    // Quarter disc from (x, y) in the direction (sx, sy) with that extent:
+    // the pixels dx, dy on whose distance d (whole pixels) is below it.
     void disc(int x, int y, int sx, int sy, int extent)
     {
         for (int dx = 0; dx < extent; ++dx) {
@@ -467,42 +623,92 @@ private:
             }
         }
     }
-    void line(int x, int y, int sx, int sy, int extent)
-    {
-        for (int k = 0; k < extent; ++k)
-            lower(x + sx * k, y + sy * k, k);
-    }
 
-    void visit(int x, int y)
+    // The discs of one quadrant. In coordinates turned so that the disc
+    // opens towards growing X and Y, a source's extent is the radius unless
+    // a border comes first: going right or down the disc may reach the
+    // last column or row, going left or up it stops short of column or row
+    // 0, so the room is w - X or w - 1 - X. Sources with the full radius
+    // reach the pixels whose squared distance is below R squared, so the
+    // nearest of them decides: a one-sided squared-distance transform. The
+    // others are drawn one by one.
+    void discs(const Quadrant& q)
     {
-        const bool ul = clear(x - 1, -1), u = clear(x, -1), ur = clear(x + 1, -1);
-        const bool l = clear(x - 1, 0), r = clear(x + 1, 0);
-        const bool ll = clear(x - 1, 1), lo = clear(x, 1), lr = clear(x + 1, 1);
         const int R = m_r;
-        if (ul && u && l)
-            disc(x, y, 1, 1, std::min({R, m_w - x, m_h - y}));
-        else if (ur && u && r)
-            disc(x, y, -1, 1, std::min({R, x, m_h - y}));
-        else if (lr && r && lo)
-            disc(x, y, -1, -1, std::min({R, x, y}));
-        else if ((!ll || !lo) && l)
-            line(x, y, 1, 0, std::min(R, m_w - x));
-        else if (ll && lo && l)
-            disc(x, y, 1, -1, std::min({R, m_w - x, y}));
-        else if (u)
-            line(x, y, 0, 1, std::min(R, m_h - y));
-        else if (r)
-            line(x, y, -1, 0, std::min(R, x));
-        else if (lo)
-            line(x, y, 0, -1, std::min(R, y));
-        else if (ul)
-            disc(x, y, 1, 1, std::min({R, m_w - x, m_h - y}));
-        else if (ur)
-            disc(x, y, -1, 1, std::min({R, x, m_h - y}));
-        else if (lr)
-            disc(x, y, -1, -1, std::min({R, x, y}));
-        else if (ll)
-            disc(x, y, 1, -1, std::min({R, m_w - x, y}));
+        const int roomW = q.sx > 0 ? m_w : m_w - 1;
+        const int roomH = q.sy > 0 ? m_h : m_h - 1;
+        const auto realX = [&](int X) { return q.sx > 0 ? X : m_w - 1 - X; };
+        const auto realY = [&](int Y) { return q.sy > 0 ? Y : m_h - 1 - Y; };
+        const int64_t R2 = int64_t(R) * R;
+        constexpr int64_t kFar = INT64_MAX / 4;
+        // Per column, the last row (turned) of a full-radius source so far.
+        std::vector<int> lastFull(size_t(m_w), -1);
+        std::vector<int> vertex(static_cast<size_t>(m_w));
+        std::vector<int64_t> height(static_cast<size_t>(m_w));
+        std::vector<double> from(size_t(m_w) + 1);
+        // Rows up to reach have a full source within the radius above them;
+        // columns from first on have had one, none after last.
+        int reach = -1;
+        int first = m_w;
+        int last = -1;
+        for (int Y = 0; Y < m_h; ++Y) {
+            const int y = realY(Y);
+            if (rowHas(y, q.kind)) {
+                const uint8_t* cases = casesOf(y);
+                for (int X = 0; X < m_w; ++X) {
+                    const int x = realX(X);
+                    if (cases[x] != q.kind)
+                        continue;
+                    const int extent = std::min({R, roomW - X, roomH - Y});
+                    if (extent == R) {
+                        lastFull[size_t(X)] = Y;
+                        reach = Y + R - 1;
+                        first = std::min(first, X);
+                        last = std::max(last, X);
+                    } else if (extent > 0) {
+                        disc(x, y, q.sx, q.sy, extent);
+                    }
+                }
+            }
+            if (Y > reach)
+                continue;
+            // Lower envelope of the parabolas (X - v)^2 + g(v)^2, taken at each
+            // X from those with v <= X only.
+            int k = -1;
+            int at = 0;
+            const int end = int(std::min<int64_t>(m_w, int64_t(last) + R));
+            for (int X = first; X < end; ++X) {
+                const int s = lastFull[size_t(X)];
+                if (s >= 0 && Y - s < R) {
+                    const int64_t g = int64_t(Y - s) * (Y - s);
+                    double start = -1e300;
+                    while (k >= 0) {
+                        const int v = vertex[size_t(k)];
+                        start = (double(g + int64_t(X) * X) - double(height[size_t(k)] + int64_t(v) * v)) /
+                                (2.0 * double(X - v));
+                        if (start > from[size_t(k)])
+                            break;
+                        --k;
+                    }
+                    if (k < 0)
+                        start = -1e300;
+                    ++k;
+                    vertex[size_t(k)] = X;
+                    height[size_t(k)] = g;
+                    from[size_t(k)] = start;
+                    if (at > k)
+                        at = k;
+                }
+                if (k < 0)
+                    continue;
+                while (at < k && from[size_t(at) + 1] <= double(X))
+                    ++at;
+                const int64_t dx = X - vertex[size_t(at)];
+                const int64_t d2 = dx * dx + height[size_t(at)];
+                if (d2 < R2 && d2 < kFar)
+                    lower(realX(X), y, isqrt(d2));
+            }
+        }
     }
 
     int m_w;
@@ -512,6 +718,8 @@ private:
     ptrdiff_t m_stride;
     int m_threshold = 0;
     std::vector<uint8_t> m_ramp;
+    std::vector<uint8_t> m_cases;
+    std::vector<uint16_t> m_rowKinds; // per row, a bit for each case kind in it
     const uint8_t* m_rows[3] = {nullptr, nullptr, nullptr};
 };
 

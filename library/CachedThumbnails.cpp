@@ -1,5 +1,6 @@
 #include "library/CachedThumbnails.h"
 
+#include "imaging/RunOnThreads.h"
 #include "document/ThumbCache.h"
 #include "library/FileThumbnail.h"
 #include "library/TemplateThumbnail.h"
@@ -13,6 +14,7 @@
 #include <QPainter>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -63,32 +65,70 @@ Result Run(const Job& job, std::stop_token stop, const Render& render, const Del
         std::fill(streams.begin(), streams.end(), std::string());
         rewrite = true;
     }
-    int i = 0;
-    for (; i < count && !stop.stop_requested(); ++i) {
+
+    // Items are made on every free core, taken in list order so that the
+    // first screenful comes first, and handed out in list order. The
+    // storage and the hand-out are guarded; decoding, rendering and
+    // encoding run outside the lock.
+    std::mutex lock;
+    std::vector<QImage> done(static_cast<size_t>(count));
+    std::vector<char> ready(static_cast<size_t>(count), 0);
+    int delivered = 0;
+    int rendered = 0;
+    const auto make = [&](size_t index) {
+        const int i = int(index);
+        if (stop.stop_requested())
+            return;
         QImage picture;
-        if (!missing[size_t(i)]) {
-            if (const std::unique_ptr<QFile> stream = storage->OpenStream(streams[size_t(i)]))
-                picture = QImage::fromData(stream->readAll());
-            if (picture.isNull()) {
-                streams[size_t(i)].clear();
-                rewrite = true;
+        bool damaged = false;
+        if (!missing[index]) {
+            QByteArray bytes;
+            {
+                const std::lock_guard guard(lock);
+                if (const std::unique_ptr<QFile> stream = storage->OpenStream(streams[index]))
+                    bytes = stream->readAll();
             }
+            picture = QImage::fromData(bytes);
+            damaged = picture.isNull();
         }
+        bool made = false;
+        QByteArray encoded;
         if (picture.isNull()) {
             picture = render(i);
-            ++result.rendered;
-            if (!picture.isNull() && cached && job.storeNew) {
+            made = true;
+            if (!picture.isNull() && cached && job.storeNew)
+                encoded = jpegBytes(picture);
+        }
+        const std::lock_guard guard(lock);
+        if (damaged) {
+            streams[index].clear();
+            rewrite = true;
+        }
+        if (made) {
+            ++rendered;
+            if (!encoded.isEmpty()) {
                 const std::string name = "templatebitmap" + std::to_string(i);
                 if (std::unique_ptr<QFile> stream = storage->CreateStream(name)) {
-                    stream->write(jpegBytes(picture));
-                    streams[size_t(i)] = name;
+                    stream->write(encoded);
+                    streams[index] = name;
                     rewrite = true;
                 }
             }
         }
-        deliver(i, picture);
+        done[index] = std::move(picture);
+        ready[index] = 1;
+        while (delivered < count && ready[size_t(delivered)]) {
+            deliver(delivered, done[size_t(delivered)]);
+            done[size_t(delivered)] = QImage();
+            ++delivered;
+        }
+    };
+    if (!RunOnThreads(size_t(count), make)) {
+        for (int i = 0; i < count; ++i)
+            make(size_t(i));
     }
-    result.complete = i == count;
+    result.rendered = rendered;
+    result.complete = delivered == count;
     if (cached && job.storeNew && rewrite && result.complete) {
         WriteThumbCacheFile(job.cacheFile, keys, streams, storage.get());
         result.cacheWritten = true;

@@ -35,7 +35,8 @@ struct Result {
     bool cacheWritten = false;
 };
 
-// Items go out in order until stop is requested (checked before each item).
+// Items are made on the free cores and go out in order, one at a time, until
+// stop is requested (checked before each item is started).
 // A cache that cannot be read, or a cached picture that is damaged, is made
 // again and written afresh; the cache file is replaced (atomically) only
 // after a complete pass that rendered something new, so a stopped pass

@@ -9,14 +9,38 @@ namespace platform {
 
 namespace {
 
-// One conversion with iconv; bytes it cannot convert become `replacement`
-// so that damaged text never stops a reader.
-std::string convert(const char* to, const char* from, const char* data, size_t size, size_t unitSize,
+// One converter per direction and thread: opening one costs far more than
+// converting a file name, and a converter carries state, so threads never
+// share one.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+    ~Converter()
+    {
+        if (ok())
+            iconv_close(m_cd);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    bool ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+    iconv_t get()
+    {
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr); // back to the initial shift state
+        return m_cd;
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+// Bytes it cannot convert become `replacement` so that damaged text never
+// stops a reader.
+std::string convert(Converter& converter, const char* data, size_t size, size_t unitSize,
                     std::string_view replacement)
 {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    if (!converter.ok())
         throw std::runtime_error("iconv cannot convert text");
+    iconv_t cd = converter.get();
     std::string out;
     out.resize(size * 4 + 16);
     char* in = const_cast<char*>(data);
@@ -47,7 +71,6 @@ std::string convert(const char* to, const char* from, const char* data, size_t s
             done += replacement.size();
         }
     }
-    iconv_close(cd);
     out.resize(done);
     return out;
 }
@@ -63,14 +86,16 @@ std::string Utf16ToGbk(std::u16string_view text)
 {
     if (text.empty())
         return {};
-    return convert("GBK", "UTF-16LE", reinterpret_cast<const char*>(text.data()), text.size() * 2, 2, "?");
+    thread_local Converter toGbk("GBK", "UTF-16LE");
+    return convert(toGbk, reinterpret_cast<const char*>(text.data()), text.size() * 2, 2, "?");
 }
 
 QString FromGbk(std::string_view gbk)
 {
     if (gbk.empty())
         return {};
-    const std::string utf8 = convert("UTF-8", "GBK", gbk.data(), gbk.size(), 1, "\xEF\xBF\xBD");
+    thread_local Converter fromGbk("UTF-8", "GBK");
+    const std::string utf8 = convert(fromGbk, gbk.data(), gbk.size(), 1, "\xEF\xBF\xBD");
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 

@@ -81,6 +81,8 @@ bool CFolvexApp::InitInstance(const QStringList& arguments, bool showSplash)
 
     m_document = std::make_unique<CFolvexDoc>();
     m_frame = std::make_unique<CMainFrame>(Env().m_interfaceStyle);
+    if (m_firstPaintObserver)
+        QObject::connect(m_frame.get(), &CMainFrame::firstPainted, m_frame.get(), m_firstPaintObserver);
     m_view = new CFolvexView(m_document.get(), Env().m_interfaceStyle, m_frame.get());
     m_frame->SetView(m_view);
     m_view->SetAccountChecks(AccountChecks::Service());

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class CFolvexDoc;
@@ -43,6 +44,10 @@ public:
     // The start-up sequence; false ends the process before the message loop.
     // arguments are the command line without the program name.
     bool InitInstance(const QStringList& arguments, bool showSplash = true);
+    // Called at the main window's first paint, which may come inside the
+    // start-up sequence (an album named on the command line shows its page
+    // initialisation first); set before InitInstance.
+    void SetFirstPaintObserver(std::function<void()> observer) { m_firstPaintObserver = std::move(observer); }
     // The shut-down sequence after the last window closed.
     int ExitInstance();
 
@@ -85,6 +90,7 @@ private:
 
     std::unique_ptr<CFolvexDoc> m_document;
     std::unique_ptr<CMainFrame> m_frame;
+    std::function<void()> m_firstPaintObserver;
     CFolvexView* m_view = nullptr;
     QElapsedTimer m_clock;
     QStringList m_steps;

@@ -11,7 +11,7 @@
 #include "document/RecoveryList.h"
 #include "library/UserTemplateManager.h"
 #include "library/ui/CEditModel.h"
-#include "online/ui/CAdviceDlg.h"
+#include "app/ui/CAdviceDlg.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "platform/SettingsStore.h"

@@ -83,10 +83,13 @@ int main(int argc, char* argv[])
     const bool quitAfterStart = qEnvironmentVariableIntValue("VELMORA_QUIT_AFTER_START") == 1;
 
     CFolvexApp velmora;
-    if (!velmora.InitInstance(arguments))
-        return 1;
+    // The first paint may come inside the start-up sequence, in the loop of
+    // a page-initialisation dialog: a quit there would end that loop and the
+    // main loop started afterwards would run on, so it waits for the latter.
+    bool started = false;
+    bool quitPending = false;
     if (timing || quitAfterStart) {
-        QObject::connect(velmora.MainFrame(), &CMainFrame::firstPainted, &app, [&] {
+        velmora.SetFirstPaintObserver([&] {
             if (timing) {
                 std::fprintf(stderr, "velmora: main window painted %lld ms after start\n",
                              static_cast<long long>(sinceStart.elapsed()));
@@ -95,10 +98,17 @@ int main(int argc, char* argv[])
                     std::fprintf(stderr, "  %-14s %lld ms\n", qPrintable(steps[i]),
                                  static_cast<long long>(velmora.StepTimes().value(i)));
             }
-            if (quitAfterStart)
+            if (quitAfterStart && started)
                 QTimer::singleShot(0, &app, &QApplication::quit);
+            else if (quitAfterStart)
+                quitPending = true;
         });
     }
+    if (!velmora.InitInstance(arguments))
+        return 1;
+    started = true;
+    if (quitPending)
+        QTimer::singleShot(0, &app, &QApplication::quit);
     const int code = QApplication::exec();
     velmora.ExitInstance();
     return code;

@@ -1,5 +1,6 @@
-// Saving and opening a large album against the floor of copying the same
-// bytes file to file. 100 pages hold 100, 500 or 2,000 photos of about
+// Saving and opening a large album, each beside a floor that does the same
+// file work with nothing else (the save's one flushed file, the open's
+// file per photo) and the open beside copying its album file. 100 pages hold 100, 500 or 2,000 photos of about
 // 1.6 MB each (smaller than a camera's, so that the largest album fits the
 // page cache of a shared machine: the ratio is what is compared); the
 // photos are generated on the first run into a temporary folder.
@@ -19,6 +20,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QSaveFile>
@@ -27,8 +29,10 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -125,15 +129,17 @@ int saveAlbum(CFolvexDoc& doc, const QString& path)
     return result;
 }
 
-void BM_CopyFloor(benchmark::State& state)
+// The save's floor: the photos' bytes copied into one file beside the
+// target, flushed to the disk and renamed over it, as the save does.
+void BM_SaveFloor(benchmark::State& state)
 {
     const int count = int(state.range(0));
     QTemporaryDir out;
     int64_t bytes = 0;
+    std::vector<char> buffer(256 * 1024);
     for (auto _ : state) {
         QSaveFile target(out.filePath("copy.bin"));
         target.open(QIODevice::WriteOnly);
-        std::vector<char> buffer(256 * 1024);
         for (int i = 0; i < count; ++i) {
             QFile source(photos().paths[size_t(i)]);
             source.open(QIODevice::ReadOnly);
@@ -141,10 +147,71 @@ void BM_CopyFloor(benchmark::State& state)
                 target.write(buffer.data(), n);
             bytes += source.size();
         }
-        target.commit();
+        if (!target.flush() || ::fsync(target.handle()) != 0 || !target.commit())
+            state.SkipWithError("copy failed");
     }
     state.SetBytesProcessed(bytes);
     state.counters["peak_rss_MiB"] = double(peakRssMiB());
+}
+
+// An album file of count photos, saved once per size.
+QString savedAlbum(int count)
+{
+    static std::map<int, std::unique_ptr<QTemporaryDir>> albums;
+    auto& dir = albums[count];
+    if (!dir) {
+        dir = std::make_unique<QTemporaryDir>();
+        CFolvexDoc doc;
+        fillAlbum(doc, count);
+        saveAlbum(doc, dir->filePath("album.vlm"));
+    }
+    return dir->filePath("album.vlm");
+}
+
+// What the open does today at the least: the album file read through and
+// each photo written to a file of its own in a fresh folder (the working
+// storage), nothing flushed. Taking the folder away is not timed, as the
+// open's close is not.
+void BM_OpenFloor(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const QString path = savedAlbum(count);
+    const int64_t photoBytes = QFileInfo(photos().paths[0]).size();
+    std::vector<char> buffer(static_cast<size_t>(photoBytes));
+    for (auto _ : state) {
+        auto folder = std::make_unique<QTemporaryDir>();
+        QFile album(path);
+        album.open(QIODevice::ReadOnly);
+        for (int i = 0; i < count; ++i) {
+            album.read(buffer.data(), qint64(buffer.size()));
+            QFile photo(folder->filePath(QString::number(i)));
+            photo.open(QIODevice::WriteOnly);
+            photo.write(buffer.data(), qint64(buffer.size()));
+        }
+        while (album.read(buffer.data(), qint64(buffer.size())) > 0) {
+        }
+        state.PauseTiming();
+        folder.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * QFileInfo(path).size());
+}
+
+// The open's target: cp of the album file (read it, write one file).
+void BM_CopyAlbumFile(benchmark::State& state)
+{
+    const QString path = savedAlbum(int(state.range(0)));
+    QTemporaryDir out;
+    std::vector<char> buffer(256 * 1024);
+    for (auto _ : state) {
+        QFile source(path);
+        source.open(QIODevice::ReadOnly);
+        QFile target(out.filePath("copy.vlm"));
+        target.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        for (qint64 n; (n = source.read(buffer.data(), qint64(buffer.size()))) > 0;)
+            target.write(buffer.data(), n);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * QFileInfo(path).size());
 }
 
 void BM_SaveAlbum(benchmark::State& state)
@@ -165,13 +232,7 @@ void BM_SaveAlbum(benchmark::State& state)
 void BM_OpenAlbum(benchmark::State& state)
 {
     const int count = int(state.range(0));
-    QTemporaryDir out;
-    const QString path = out.filePath("album.vlm");
-    {
-        CFolvexDoc doc;
-        fillAlbum(doc, count);
-        saveAlbum(doc, path);
-    }
+    const QString path = savedAlbum(count);
     for (auto _ : state) {
         state.PauseTiming();
         auto doc = std::make_unique<CFolvexDoc>();
@@ -188,16 +249,22 @@ void BM_OpenAlbum(benchmark::State& state)
 
 // Fewer photos first: the peak memory of the later, larger runs shows
 // whether memory grows with the number of photos.
-// Each size's floor, save and open run one after the other, so the three
-// see the same state of the machine.
-BENCHMARK(BM_CopyFloor)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// Each size's floors, save and open run one after the other, so they see
+// the same state of the machine.
+BENCHMARK(BM_SaveFloor)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SaveAlbum)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CopyAlbumFile)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_OpenFloor)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_OpenAlbum)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_CopyFloor)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SaveFloor)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SaveAlbum)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CopyAlbumFile)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_OpenFloor)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_OpenAlbum)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_CopyFloor)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_SaveFloor)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_SaveAlbum)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_CopyAlbumFile)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_OpenFloor)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_OpenAlbum)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 } // namespace

@@ -14,11 +14,13 @@
 #include "document/CFontstyle.h"
 #include "document/CRendImage.h"
 #include "imaging/DecodedPictureCache.h"
+#include "imaging/JpegReader.h"
 #include "imaging/JpegWriter.h"
 #include "imaging/PictureBufferPool.h"
 #include "platform/Gbk.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
@@ -285,27 +287,44 @@ struct ColdPictureCache {
     ~ColdPictureCache() { DecodedPictureCache::Instance().SetBudget(budget); }
 };
 
-// The floor: the page's photos decoded in full and a page encoded, as Qt's
-// reader and writer do it on one thread. It encodes the page the renderer
-// makes: a plain white page would encode in a fraction of the time of one
-// covered with photos.
+// The floor: each photo decoded by libjpeg-turbo straight at the reduction
+// the renderer picks for it, and the page the renderer makes encoded by the
+// same writer at the same quality. A plain white page would encode in a
+// fraction of the time of one covered with photos.
 QImage FloorPage()
 {
     const ColdPictureCache cold;
     return Render(OutputPage()).convertToFormat(QImage::Format_RGB32);
 }
 
+// The renderer's choice: halve while every picture pixel still gets two
+// source pixels, at most to 1/8. A 4000-pixel photo 280 of the page's 600
+// units wide on 3600 pixels gets 2.4 source pixels a pixel: 1/2.
+int OutputReduction()
+{
+    const double perPixel = 4000.0 / (280.0 * 3600.0 / 600.0);
+    int k = 1;
+    while (k < 8 && 2.0 * k <= perPixel)
+        k *= 2;
+    return k;
+}
+
 void Floor(const QImage& page)
 {
-    for (const QByteArray& bytes : OutputPhotos().bytes) {
+    // Read from their files, as the renderer reads them.
+    for (const QString& path : OutputPhotos().paths) {
+        QFile in(path);
+        in.open(QIODevice::ReadOnly);
         QImage decoded;
-        decoded.loadFromData(bytes, "JPG");
+        QSize full;
+        if (!ReadJpegDirect(in, OutputReduction(), &decoded, &full))
+            decoded.load(path, "JPG");
         benchmark::DoNotOptimize(decoded.bits());
     }
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
-    page.save(&buffer, "JPG", 90);
+    WriteJpeg(page, buffer, 90);
     benchmark::DoNotOptimize(jpeg.data());
 }
 

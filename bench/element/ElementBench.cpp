@@ -6,6 +6,7 @@
 #include "document/CFontstyle.h"
 #include "document/CRendImage.h"
 #include "document/CurrentWorkingStorage.h"
+#include "imaging/DecodedPictureCache.h"
 #include "document/ImageLoader.h"
 #include "platform/Gbk.h"
 #include "platform/NamedStorage.h"
@@ -118,6 +119,10 @@ void BM_RenderPrintPhoto(benchmark::State& state)
     fixture();
     auto e = printPhoto(state.range(0) != 0);
     for (auto _ : state) {
+        // Every render decodes the photo, as a page's first render does.
+        state.PauseTiming();
+        DecodedPictureCache::Instance().Clear();
+        state.ResumeTiming();
         e->m_reRender = 1;
         const QImage* picture = e->Render(0, 0, 0, 0, kPrintZoom, nullptr, 0);
         if (!picture) {
@@ -139,6 +144,9 @@ void BM_RenderScreenPhoto(benchmark::State& state)
     fixture();
     auto e = printPhoto(true);
     for (auto _ : state) {
+        state.PauseTiming();
+        DecodedPictureCache::Instance().Clear();
+        state.ResumeTiming();
         e->m_reRender = 1;
         const QImage* picture = e->Render(0, 0, 0, 0, 2.0f, nullptr, 0);
         if (!picture) {

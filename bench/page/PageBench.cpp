@@ -7,6 +7,7 @@
 #include "document/CCanvasUndo.h"
 #include "document/CurrentWorkingStorage.h"
 #include "imaging/DecodedPictureCache.h"
+#include "imaging/RunOnThreads.h"
 #include "document/ImageLoader.h"
 #include "document/PageRenderer.h"
 #include "document/CRendImage.h"
@@ -92,23 +93,28 @@ Fixture& fixture()
 }
 
 // The floor of a first render: decoding the photos at the reduction the
-// render picks for this zoom (72 mm at 2.5 pixels each from 4000 pixels: 1/8).
+// render picks for this zoom (72 mm at 2.5 pixels each from 4000 pixels: 1/8),
+// on the cores the render may use, as the render decodes them. Both report
+// wall time and the process's CPU time, so either pair compares like with like.
 void BM_DecodePhotosAtCanvasReduction(benchmark::State& state)
 {
     Fixture& f = fixture();
     for (auto _ : state) {
-        for (const QByteArray& jpeg : f.jpegs) {
-            QByteArray bytes = jpeg;
+        const auto decode = [&](size_t i) {
+            QByteArray bytes = f.jpegs[i];
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::ReadOnly);
             DecodeOptions options;
             options.reduction = 8;
             QImage image = DecodePicture(buffer, options);
             benchmark::DoNotOptimize(image.constBits());
-        }
+        };
+        if (!RunOnThreads(f.jpegs.size(), decode))
+            for (size_t i = 0; i < f.jpegs.size(); ++i)
+                decode(i);
     }
 }
-BENCHMARK(BM_DecodePhotosAtCanvasReduction)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodePhotosAtCanvasReduction)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_FirstRenderAtCanvasZoom(benchmark::State& state)
 {
@@ -123,7 +129,7 @@ void BM_FirstRenderAtCanvasZoom(benchmark::State& state)
         benchmark::DoNotOptimize(page.constBits());
     }
 }
-BENCHMARK(BM_FirstRenderAtCanvasZoom)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstRenderAtCanvasZoom)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_RerenderAfterOnePhotosStyleChange(benchmark::State& state)
 {

@@ -419,17 +419,22 @@ TEST_F(FrameCommandsTest, ExportWritesThePageInTheNamedFormat)
     EXPECT_EQ(written.size(), QSize(1574, 787)) << "400 x 200 mm at 100 dpi, truncated";
     EXPECT_TRUE(host.Take().empty());
 
-    // A JPEG holds the bytes Qt's own writer makes of the page.
+    // A JPEG holds the bytes Qt's own writer makes of the page at print
+    // quality 95: its first luminance quantiser is 2, not the 8 of quality 75.
     host.savePath = dir.filePath(QStringLiteral("page.jpg"));
     commands.Run(ID_EXPORT_PAGE_PICTURE, -1);
     EXPECT_TRUE(host.Take().empty());
     QByteArray expected;
     QBuffer buffer(&expected);
     buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(f.controller->RenderPageBitmap(0, 0, 0, 1, 0).save(&buffer, "JPG"));
+    ASSERT_TRUE(f.controller->RenderPageBitmap(0, 0, 0, 1, 0).save(&buffer, "JPG", 95));
     QFile jpeg(host.savePath);
     ASSERT_TRUE(jpeg.open(QIODevice::ReadOnly));
-    EXPECT_EQ(jpeg.readAll(), expected);
+    const QByteArray bytes = jpeg.readAll();
+    EXPECT_EQ(bytes, expected);
+    const qsizetype dqt = bytes.indexOf(QByteArray("\xFF\xDB", 2));
+    ASSERT_GE(dqt, 0);
+    EXPECT_EQ(uint8_t(bytes[dqt + 5]), 2) << "table 0, entry 0";
 
     host.savePath = dir.filePath(QStringLiteral("missing/page.jpg"));
     commands.Run(ID_EXPORT_PAGE_PICTURE, -1);

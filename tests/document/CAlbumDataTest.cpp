@@ -3,6 +3,7 @@
 #include "document/CAlbumParam.h"
 #include "document/CCanvasUndo.h"
 #include "document/CEnvParam.h"
+#include "document/CRendImage.h"
 #include "document/LibraryServices.h"
 #include "document/tagALBUMTYPE.h"
 #include "platform/Gbk.h"
@@ -579,6 +580,48 @@ TEST_F(AlbumDataTest, UsedFilesComeFromCurrentPagesOfFullRings)
     EXPECT_EQ(album.GetCurrentPage(2)->m_basePicture.m_name, "a");
     EXPECT_EQ((*album.m_pageSlots[2])[0]->m_basePicture.m_name, "b") << "every entry of every ring";
     EXPECT_EQ(album.GetCurrentPage(3)->m_basePicture.m_name, "c");
+}
+
+// Names shared by pages are listed once, in the order first met, with the
+// kind first met; a rename takes the first pair of a name that has a new
+// name and reaches every page that uses it.
+TEST_F(AlbumDataTest, UsedFilesAcrossPagesListedOnceAndRenamedByFirstPair)
+{
+    auto page = [](const char* base, int kind, const char* mask) {
+        auto p = std::make_unique<CCanvasUndo>();
+        p->m_basePicture.m_name = base;
+        p->m_basePicture.m_mode = 2;
+        p->m_basePicture.m_sourceKind = kind;
+        auto e = std::make_unique<CRendImage>();
+        e->m_mask.m_name = mask;
+        e->m_mask.m_mode = 2;
+        e->m_mask.m_sourceKind = 1;
+        p->m_elements.push_back(std::move(e));
+        return p;
+    };
+    CAlbumData album;
+    PutPage(album, 0, page("b.jpg", 2, "m.png"));
+    PutPage(album, 1, page("a.jpg", 1, "b.jpg"));
+    PutPage(album, 2, page("a.jpg", 2, "c.png"));
+
+    std::vector<std::string> names{"c.png"}; // already collected
+    std::vector<uint32_t> kinds{7};
+    album.ListAllUsedFiles(names, kinds);
+    EXPECT_EQ(names, (std::vector<std::string>{"c.png", "b.jpg", "m.png", "a.jpg"}));
+    EXPECT_EQ(kinds, (std::vector<uint32_t>{7, 2, 1, 1}));
+
+    album.RenameAllUsedFiles({"a.jpg", "b.jpg", "a.jpg", "m.png", "x"}, {"", "B", "A", "M"});
+    struct Case {
+        int slot;
+        const char* base;
+        const char* mask;
+    };
+    for (const Case c : {Case{0, "B", "M"}, Case{1, "A", "B"}, Case{2, "A", "c.png"}}) {
+        SCOPED_TRACE(c.slot);
+        const CCanvasUndo* p = album.GetCurrentPage(c.slot);
+        EXPECT_EQ(p->m_basePicture.m_name, c.base);
+        EXPECT_EQ(static_cast<const CRendImage&>(*p->m_elements[0]).m_mask.m_name, c.mask);
+    }
 }
 
 TEST_F(AlbumDataTest, AlbumTypeRecordCopiesEveryField)

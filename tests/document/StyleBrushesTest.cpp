@@ -1,5 +1,6 @@
 #include "document/CEnvParam.h"
 #include "document/CFontstyle.h"
+#include "document/RectFitting.h"
 #include "imaging/HatchPatterns.h"
 #include "imaging/PathGradient.h"
 
@@ -258,6 +259,43 @@ TEST(StyleBrushes, TextureTileSizes)
     EXPECT_FALSE(s.CreateBrush(true, 1.0f, 0, 0, 100, 100, nullptr));
     const QImage none;
     EXPECT_FALSE(s.CreateBrush(true, 1.0f, 0, 0, 100, 100, &none));
+}
+
+// Tiles hold exactly the pixels of Qt's smooth drawing of the picture (or
+// its part) on a clear tile, stretched or shrunk, small or large enough to
+// be stretched in bands on several threads.
+TEST(StyleBrushes, TextureTilesAreQtsSmoothDrawing)
+{
+    QImage picture(61, 47, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgba(x * 4, y * 5, (x * y) % 256, (x + y) % 3 ? 255 : (x * 7 + y) % 256));
+    CFontstyle s;
+    s.m_fillMode = CFontstyle::kTextureFill;
+    struct Case {
+        int mode;
+        float scale;
+        float w, h;
+    };
+    for (const Case c : {Case{2, 1.0f, 900, 700}, Case{2, 1.0f, 130, 45}, Case{2, 1.0f, 40, 30}, Case{1, 1.0f, 30, 40},
+                         Case{1, 0.7f, 500, 500}, Case{2, 1.0f, 61.5f, 47.2f}}) {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.scale << " " << c.w << "x" << c.h);
+        s.m_texture.m_mode = c.mode;
+        const auto brush = s.CreateBrush(true, c.scale, 0, 0, c.w, c.h, &picture);
+        ASSERT_TRUE(brush);
+        const QImage tile = brush->textureImage();
+        QImage expected(tile.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        QRectF source(picture.rect());
+        if (c.mode == 2)
+            source = FitRectFKeepAspect(0.0f, 0.0f, float(picture.width()), float(picture.height()), c.w, c.h);
+        {
+            QPainter p(&expected);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(QRectF(QPointF(0, 0), QSizeF(tile.size())), picture, source);
+        }
+        EXPECT_EQ(tile.convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
+    }
 }
 
 TEST(StyleBrushes, TextureComesFromTheLoader)

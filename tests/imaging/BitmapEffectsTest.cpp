@@ -235,6 +235,31 @@ TEST(BitmapEffects, FeatherMatchesTheLiteralWalkOnAnIrregularPicture)
     }
 }
 
+// Blobs and specks everywhere, touching every border: sources of every case
+// near and far from the borders, so discs cut short by a border and discs of
+// the full radius meet on the same pixels.
+TEST(BitmapEffects, FeatherMatchesTheLiteralWalkOnBlobsAtTheBorders)
+{
+    QImage image(83, 64, QImage::Format_ARGB32);
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const bool blob = ((x / 9 + y / 7) % 3 != 0) || ((x * x + y * 3) % 17 == 0);
+            const int a = blob ? (next() % 10 == 0 ? int(next() % 256) : 255) : (next() % 23 == 0 ? 200 : 0);
+            image.setPixel(x, y, qRgba(x, y, 9, a));
+        }
+    for (int percent : {4, 9, 25, 60, 100}) {
+        SCOPED_TRACE(percent);
+        QImage fast = image;
+        FeatherBitmapEdges(&fast, percent);
+        EXPECT_EQ(fast, referenceFeather(image, percent));
+    }
+}
+
 TEST(BitmapEffects, LuminanceMaskCapsAlpha)
 {
     const QImage photo = filled(8, 6, 0xF0804020);

@@ -5,7 +5,7 @@
 #include "document/CEnvParam.h"
 #include "online/DatabaseSettings.h"
 #include "online/ServiceWorker.h"
-#include "online/ui/CAdviceDlg.h"
+#include "app/ui/CAdviceDlg.h"
 #include "platform/Messages.h"
 #include "app/ui/CCountSetting.h"
 #include "app/ui/CFolvexApp.h"

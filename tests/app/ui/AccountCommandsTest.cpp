@@ -22,7 +22,7 @@
 #include "online/MailServiceSettings.h"
 #include "online/ServiceWorker.h"
 #include "online/UserAccounts.h"
-#include "online/ui/CAdviceDlg.h"
+#include "app/ui/CAdviceDlg.h"
 #include "platform/SettingsStore.h"
 
 #include <QApplication>

@@ -187,6 +187,27 @@ TEST_F(Application, AFileArgumentOpensThatAlbum)
     EXPECT_EQ(app.RecentFiles().value(0), QFileInfo(path).absoluteFilePath());
 }
 
+// The start-up timing hears of the first paint even when it comes while an
+// album named on the command line initialises its pages, and only once.
+TEST_F(Application, FirstPaintIsToldWithAnAlbumArgument)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("album.vlm"));
+    {
+        CFolvexDoc original;
+        ASSERT_TRUE(original.OnNewDocument());
+        ASSERT_TRUE(original.OnSaveDocument(path));
+    }
+    CFolvexApp app;
+    int painted = 0;
+    app.SetFirstPaintObserver([&] { ++painted; });
+    ASSERT_TRUE(app.InitInstance({path}, false));
+    QTRY_COMPARE_WITH_TIMEOUT(painted, 1, 10000);
+    app.MainFrame()->update();
+    QTest::qWait(50);
+    EXPECT_EQ(painted, 1);
+}
+
 TEST_F(Application, AnUnreadableFileArgumentFallsBackToANewAlbum)
 {
     QTemporaryDir dir;

@@ -9,7 +9,7 @@
 #include "online/DatabaseSettings.h"
 #include "online/MailServiceSettings.h"
 #include "online/ServiceWorker.h"
-#include "online/ui/CAdviceDlg.h"
+#include "app/ui/CAdviceDlg.h"
 #include "platform/Gbk.h"
 #include "platform/SettingsStore.h"
 

@@ -1,5 +1,6 @@
-#include "online/ui/CAdviceDlg.h"
+#include "app/ui/CAdviceDlg.h"
 
+#include "app/ui/CDlgButton.h"
 #include "online/AccountRules.h"
 #include "online/AdviceMail.h"
 #include "online/ServiceWorker.h"
@@ -36,8 +37,8 @@ CAdviceDlg::CAdviceDlg(const std::string& accountId, const std::string& password
     grid->addWidget(m_body, 3, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_send = new QPushButton(QStringLiteral("发送"), this);
-    m_back = new QPushButton(QStringLiteral("返回"), this);
+    m_send = new CDlgButton(QStringLiteral("发送"), this);
+    m_back = new CDlgButton(QStringLiteral("返回"), this);
     buttons->addWidget(m_send);
     buttons->addWidget(m_back);
     grid->addLayout(buttons, 4, 0, 1, 2);
