@@ -238,10 +238,7 @@ std::optional<ElementFormatSession::Field> ElementFormatSession::Ok()
     }
     CEnvParam& env = Env();
     env.m_styleChanged = 1;
-    // Without any change nothing is sent: no undo step that changes nothing.
-    const bool anyFlag = std::any_of(env.m_changeFlags.begin(), env.m_changeFlags.end(), [](int32_t f) { return f; });
-    if (env.m_formatDialogLive || anyFlag)
-        send();
+    send();
     env.m_formatDialogLive = 0;
     return std::nullopt;
 }

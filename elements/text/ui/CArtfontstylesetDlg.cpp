@@ -26,6 +26,27 @@ QLabel* label(QWidget* parent, const QString& text, QRect place, bool group = fa
     return l;
 }
 
+// The line width's arrows stop at 1 (a line of width 0 is typed, not stepped to).
+class LineWidthSpin : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    StepEnabled stepEnabled() const override
+    {
+        StepEnabled steps = QSpinBox::stepEnabled();
+        if (value() <= 1)
+            steps &= ~StepDownEnabled;
+        return steps;
+    }
+    void stepBy(int steps) override
+    {
+        if (value() + steps * singleStep() < 1)
+            steps = value() >= 1 ? 0 : (1 - value()) / singleStep();
+        QSpinBox::stepBy(steps);
+    }
+};
+
 } // namespace
 
 CArtfontstylesetDlg::CArtfontstylesetDlg(QWidget* parent) : QDialog(parent)
@@ -60,7 +81,7 @@ CArtfontstylesetDlg::CArtfontstylesetDlg(QWidget* parent) : QDialog(parent)
         {S::kSoftness, "模糊度(&D)", QRect(95, 298, 64, 22)},
     };
     for (const auto& f : fields) {
-        auto* spin = new QSpinBox(this);
+        auto* spin = f.field == S::kLineWidth ? new LineWidthSpin(this) : new QSpinBox(this);
         label(this, QString::fromUtf8(f.text), QRect(20, f.place.top() + 3, 72, 16))->setBuddy(spin);
         spin->setGeometry(f.place);
         const S::Range r = S::RangeOf(f.field);

@@ -545,9 +545,15 @@ TEST_F(AlbumRoad, AnIdleWindowStopsPainting)
     } counter;
     frame->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    QTest::qWait(200);
+    const auto drain = [] {
+        for (int round = 0; round < 10; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    };
+    drain(); // the first paints
     view->installEventFilter(&counter);
-    QTest::qWait(300);
+    drain(); // a paint that asks for another would come round again here
     view->removeEventFilter(&counter);
     EXPECT_EQ(counter.paints, 0);
 }

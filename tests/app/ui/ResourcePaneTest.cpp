@@ -135,8 +135,11 @@ TEST(BrowserPane, ClickedSamplesAreInstalledAndNoWindowOpens)
     EXPECT_EQ(installed, QList<QUrl>{QUrl(server.Url("samples/model1.tpl"))});
     click("away");
     click("popup");
-    QTest::qWait(500);
-    EXPECT_EQ(installed.size(), 1);
+    // The sample's link once more: once it arrives, the two clicks before it
+    // have been decided.
+    click("pic");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return installed.size() == 2; }, 10000));
+    EXPECT_EQ(installed.last(), QUrl(server.Url("samples/model1.tpl"))) << "nothing else was installed";
     EXPECT_EQ(view->url(), QUrl(server.Url("index.html"))) << "no sample page and no new window";
     loaded = false;
     click("next");

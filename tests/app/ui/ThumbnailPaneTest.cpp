@@ -260,7 +260,10 @@ TEST_F(ThumbnailPane, AnotherListStopsTheWorkerAndStartsEmpty)
     EXPECT_TRUE(pane.Thumb(0).isNull());
     QSignalSpy done(&pane, &CImageListView::thumbnailsDone);
     ASSERT_TRUE(done.wait(20000));
-    QTest::qWait(50); // anything still queued from the first worker
+    // The first worker was joined before the list changed: whatever it
+    // queued is posted already and delivered now.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(pane.m_files, QStringList{"only.jpg"});
     EXPECT_TRUE(Near(Middle(pane.Thumb(0)), Qt::blue));
     EXPECT_FALSE(pane.WorkerRunning());

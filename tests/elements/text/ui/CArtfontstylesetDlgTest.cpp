@@ -91,6 +91,37 @@ TEST_F(FormatDialog, CancelWithoutChangesSendsNothing)
     EXPECT_TRUE(view.Deliver().empty());
 }
 
+TEST_F(FormatDialog, OkWithoutChangesClosesAndSendsTheStyleOnce)
+{
+    EXPECT_EQ(run(S::kShape, [&] { dialog.OkButton()->click(); }), QDialog::Accepted);
+    const auto sent = view.Deliver();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(sent[0].sent);
+    EXPECT_EQ(Env().m_styleChanged, 1);
+    EXPECT_TRUE(SetFlags().empty());
+}
+
+TEST_F(FormatDialog, TheLineWidthsArrowsStopAtOneAndZeroCanBeTyped)
+{
+    Env().m_pCurrentStyle->m_lineWidth = 2;
+    run(S::kShape, [&] {
+        QSpinBox* width = dialog.Field(S::kLineWidth);
+        QApplication::setActiveWindow(&dialog);
+        width->setFocus();
+        QTest::keyClick(width, Qt::Key_Down);
+        EXPECT_EQ(width->value(), 1);
+        QTest::keyClick(width, Qt::Key_Down);
+        EXPECT_EQ(width->value(), 1) << "the arrows stop at 1";
+        QTest::keyClick(width, Qt::Key_Up);
+        EXPECT_EQ(width->value(), 2);
+        type(S::kLineWidth, "0");
+        EXPECT_EQ(width->value(), 0);
+        EXPECT_EQ(Env().m_pCurrentStyle->m_lineWidth, 0.0f);
+        dialog.OkButton()->click();
+    });
+    EXPECT_EQ(Env().m_pCurrentStyle->m_lineWidth, 0.0f) << "0 is a valid width";
+}
+
 TEST_F(FormatDialog, KindsOfferTheirFields)
 {
     struct Case {
