@@ -14,6 +14,7 @@ UpdatePackJob UpdatePackJob::Installed()
     job.tempFolder = platform::paths::PrivateTempDir();
     job.destination = platform::paths::UserDataDir();
     job.publicKey = platform::SignedFile::InstalledPublicKey();
+    job.servers = Env().m_systemInfo;
     return job;
 }
 
@@ -36,7 +37,11 @@ UpdatePackResult DownloadUpdatePackThread(const UpdatePackJob& job)
     CftpOp ftp(&progress);
     ftp.m_retryPauseMs = job.retryPauseMs;
     ftp.m_maxAttempts = job.maxAttempts;
-    ftp.Connect(0); // the retry loop connects again when this failed
+    // The retry loop connects again when this failed.
+    if (job.servers.server0Address.empty())
+        ftp.Connect(0);
+    else
+        ftp.Connect(job.servers, 0);
     const std::string name = kUpdatePackName;
     if (ftp.DownloadWithRetry(name, pack, kUpdatePackFolder, true, true) != 0 ||
         ftp.RetrieveFile(name + ".sig", signature, false) != 0) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/tagSYSTEMINFO.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -26,8 +28,12 @@ struct UpdatePackJob {
     platform::ProgressState* progress = nullptr; // a private one when none
     int retryPauseMs = 2000;
     int maxAttempts = 30;
+    // The service's FTP servers, copied where the job is made (the GUI
+    // thread); the environment's (or the service's) record when empty.
+    tagSYSTEMINFO servers;
 
-    // The installation's folders and publisher key.
+    // The installation's folders and publisher key, and the environment's
+    // server record as it is now.
     static UpdatePackJob Installed();
 };
 

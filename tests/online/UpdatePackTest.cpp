@@ -90,6 +90,17 @@ TEST_F(UpdatePack, SignedPackageIsUnpackedAndItsVersionStored)
     EXPECT_EQ(storedVersion(), QStringLiteral("9"));
 }
 
+TEST_F(UpdatePack, TheWorkerLogsInWithTheJobsServerRecord)
+{
+    const QByteArray pack = QByteArray("packfile-ver2 ") + QByteArray(1000, 'q');
+    publish(pack, sign(pack, m_secretKey));
+    m_job.servers = Env().m_systemInfo;
+    Env().m_systemInfo = tagSYSTEMINFO{}; // the GUI may change its record meanwhile
+    EXPECT_EQ(DownloadUpdatePackThread(m_job), UpdatePackResult::Installed);
+    EXPECT_EQ(m_unpacked, pack);
+    EXPECT_TRUE(Env().m_systemInfo.server0Address.empty());
+}
+
 TEST_F(UpdatePack, PackageThatFailsTheCheckIsDeletedAndTheVersionKept)
 {
     const QByteArray pack = QByteArray(50000, 'u');
