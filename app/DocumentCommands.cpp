@@ -29,10 +29,27 @@ QString DocumentCommands::UntitledPath()
     return Env().m_startFolder + QString::fromUtf8(kUntitledName) + QStringLiteral(".vlm");
 }
 
-QString DocumentCommands::DefaultSavePath()
+QString DocumentCommands::SaveName(const QString& title)
+{
+    // One file name in the folder the dialog opens: no separators, no
+    // control characters, no leading dots.
+    QString name;
+    for (const QChar c : title) {
+        if (c != QLatin1Char('/') && c != QLatin1Char('\\') && c.category() != QChar::Other_Control)
+            name += c;
+    }
+    while (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
+    name = name.trimmed();
+    if (name.isEmpty() || name == QString::fromUtf8(kUntitledName))
+        return QString::fromUtf8(kDefaultSaveName);
+    return name;
+}
+
+QString DocumentCommands::DefaultSavePath(const QString& title)
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString name = QString::fromUtf8(kDefaultSaveName) + QStringLiteral(".vlm");
+    const QString name = SaveName(title) + QStringLiteral(".vlm");
     return documents.isEmpty() ? name : QDir(documents).filePath(name);
 }
 
@@ -123,6 +140,25 @@ bool DocumentCommands::OnOpenAlbum()
     return true;
 }
 
+bool DocumentCommands::ReplaceByImport(
+    const QString& title, const std::function<bool(CAlbumData&, platform::NamedStorage&)>& fill)
+{
+    m_host.AlbumChanging();
+    const bool replaced = m_document.ReplaceAlbum(fill);
+    m_host.AlbumReplaced();
+    if (!replaced)
+        return false;
+    // Never the file of an album of that name: the first save asks.
+    m_host.SetAlbumPath(UntitledPath());
+    m_document.SetPathName(QString());
+    m_document.SetTitle(title);
+    m_document.SetModifiedFlag(true);
+    Env().m_changedSinceAutosave = 1;
+    m_host.RefillThumbnailPane();
+    m_host.PostInitPages();
+    return true;
+}
+
 bool DocumentCommands::OpenSampleAlbum(const QString& path)
 {
     if (!SavePrompt())
@@ -149,7 +185,7 @@ bool DocumentCommands::OnSaveAlbum()
     QString path = m_host.AlbumPath();
     QString title;
     if (IsUntitled(path)) {
-        path = m_dialogs->GetSavePath(DefaultSavePath());
+        path = m_dialogs->GetSavePath(DefaultSavePath(m_document.GetTitle()));
         if (path.isEmpty())
             return false;
         title = FileTitle(path);

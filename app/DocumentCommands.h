@@ -5,10 +5,15 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <string>
 
 class CAlbumData;
 class CFolvexDoc;
+
+namespace platform {
+class NamedStorage;
+}
 
 // What the album commands need of the main view.
 class DocumentCommandHost {
@@ -75,14 +80,22 @@ public:
     static QString UntitledPath();
     // The title a chosen file gives the album: its name without ".vlm".
     static QString FileTitle(const QString& path);
-    // Where an untitled album's save dialog starts: "我的画册.vlm" in the
-    // user's documents folder.
-    static QString DefaultSavePath();
+    // The name the first save of an album without a file offers: its title
+    // as one safe file name, or "我的画册".
+    static QString SaveName(const QString& title);
+    // Where an untitled album's save dialog starts: SaveName(title) + ".vlm"
+    // in the user's documents folder.
+    static QString DefaultSavePath(const QString& title);
 
     // A modified album asks to be saved first: true when the command goes on.
     // A save that was cancelled or failed stops the command, so the album is
     // never dropped unsaved after the user said Yes.
     bool SavePrompt();
+    // Replaces the album by one that fill makes in a fresh album and working
+    // storage (an import). The new album has no file: its first save asks,
+    // offering its title. False, and the previous album kept, when fill fails.
+    bool ReplaceByImport(const QString& title,
+                         const std::function<bool(CAlbumData& album, platform::NamedStorage& storage)>& fill);
     // Commands 127, 125, 124, 126 and 32773; true when they changed something.
     bool OnNewAlbum();
     bool OnOpenAlbum();

@@ -1,5 +1,6 @@
 #include "app/ThumbnailWorker.h"
 
+#include "document/AlbumDrawing.h"
 #include "document/CAlbumData.h"
 #include "document/CCanvasUndo.h"
 #include "document/PageRenderer.h"
@@ -134,6 +135,12 @@ void ThumbnailWorker::runPages(std::stop_token stop, const PageJob& job, QSize s
                 QPainter p(&shown);
                 PageRenderer::DrawFitted(*job.pages[i], p, QRectF(0, 0, size.width(), size.height()), job.album.get());
             }
+        }
+        if (job.album) {
+            // The spread's outline over it: the last item is the back cover.
+            QPainter p(&shown);
+            DrawSpreadOutline(p, *job.album, i + 1 == count ? 1000 : int(i), 0, 0, float(size.width()),
+                              float(size.height()));
         }
         deliver(generation, int(i), shown);
     }

@@ -47,31 +47,9 @@ IntRect CanvasController::PlacePage(const CAlbumData& album, int pageIndex, bool
     m_album = &album;
     const CEnvParam& env = Env();
     CAlbumParam& g = m_albumParam;
-    g.m_slotNumber = pageIndex;
-    const QSizeF size = album.GetSpreadSize(pageIndex);
-    g.m_spreadWidth = float(size.width());
-    g.m_spreadHeight = float(size.height());
-    g.m_allowance = album.m_softCoverAllowance;
-    g.m_pageKind = 1;
+    g.PlaceSlot(album, pageIndex, env.m_allowFlyPageEdit != 0);
     const float f = ZoomFactor();
     const int bars = f > 1.0f ? m_scrollBarExtent : 0;
-
-    if (pageIndex == 0) {
-        if (album.m_binding == 1 || album.m_binding == 2)
-            g.m_allowance = std::max(album.m_hardCoverWidening, album.m_softCoverAllowance);
-        g.m_spineWidth = album.m_spineWidth;
-        const int a = g.m_allowance;
-        const int v = static_cast<int>(g.m_spreadWidth * 0.5f - a * 0.5f);
-        const int o = static_cast<int>(g.m_spreadHeight - a);
-        g.m_reservedArea = IntRect{v - album.m_reservedWidth, o - album.m_reservedHeight, v, o};
-    } else if (!album.m_singlePage && album.m_binding != 1 && !env.m_allowFlyPageEdit) {
-        if (pageIndex == 1) {
-            g.m_pageKind = 3;
-        } else if (pageIndex == album.GetLastSlot()) {
-            g.m_pageKind = 2;
-            g.m_slotNumber = CAlbumParam::kLastSpreadSlot;
-        }
-    }
 
     const IntRect& A = env.m_canvasArea;
     if (isEmpty(A))

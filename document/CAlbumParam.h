@@ -18,6 +18,10 @@ public:
     IntRect GetPageRect(int32_t binding) const;
     IntRect GetPageRect(const CAlbumData& album) const;
     float GetMmPerPixel() const;
+    // Lays the slot of the album out as the canvas does, without its window:
+    // slot number, spread size, allowance, page kind, and for the cover the
+    // spine and the reserved area. The pixel rectangles stay as they are.
+    void PlaceSlot(const CAlbumData& album, int slot, bool flyPageEdit);
 
     int32_t m_pageKind = 1;     // 1 whole spread, 2 left page only, 3 right page only
     IntRect m_reservedArea;     // millimetres

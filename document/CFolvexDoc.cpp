@@ -407,6 +407,27 @@ bool CFolvexDoc::OpenAlbumFile(const QString& path, bool isPhotoList)
     return false;
 }
 
+bool CFolvexDoc::ReplaceAlbum(const std::function<bool(CAlbumData&, platform::NamedStorage&)>& fill)
+{
+    std::unique_ptr<CAlbumData> previousAlbum = std::move(m_pAlbum);
+    std::unique_ptr<WorkingStorage> previousStorage = std::move(m_storage);
+    m_pAlbum = std::make_unique<CAlbumData>();
+    installStorage(WorkingStorage::Create());
+    if (GetWorkingStorage() && fill(*m_pAlbum, *GetWorkingStorage())) {
+        freeAlbum(previousAlbum);
+        releaseStorage(previousStorage);
+        m_currentSlot = 0;
+        m_state = StateOpened;
+        return true;
+    }
+    freeAlbum(m_pAlbum);
+    releaseStorage(m_storage);
+    m_pAlbum = std::move(previousAlbum);
+    m_storage = std::move(previousStorage);
+    publishStorage();
+    return false;
+}
+
 bool CFolvexDoc::readPhotoList(const QString& path)
 {
     QFile file(path);

@@ -10,9 +10,11 @@
 #include "document/TexturePack.h"
 #include "document/ThumbCache.h"
 #include "geometry/CFontElement.h"
+#include "online/ViewerFileImport.h"
 #include "platform/AppPaths.h"
 #include "platform/Archive.h"
 #include "platform/NamedStorage.h"
+#include "platform/ProgressState.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -161,12 +163,30 @@ bool ReadTexturePackInput(const uint8_t* data, size_t size)
     return storage && ImportTexturePack(*storage, path);
 }
 
+bool ReadViewerFileInput(const uint8_t* data, size_t size)
+{
+    const QString path = inputPath(QStringLiteral("album.exe"));
+    writeInput(path, data, size);
+    viewer_file::Contents contents;
+    if (!ViewerFileImport::Inspect(path, [] { return std::optional<QString>(); }, contents))
+        return false;
+    std::unique_ptr<platform::NamedStorage> storage = platform::NamedStorage::CreateTemporary();
+    if (!storage)
+        return false;
+    CAlbumData album;
+    ViewerFileImport::SetUpAlbum(contents, album);
+    platform::ProgressState progress;
+    const std::atomic<bool> keepGoing{true};
+    return ViewerFileImport::ReadPictures(path, contents, false, album, *storage, progress, keepGoing);
+}
+
 FuzzReader FuzzReaderNamed(const std::string& name)
 {
     static const std::map<std::string, FuzzReader> readers{
         {"albumfile", ReadAlbumFileInput},   {"archive", ReadStoredObjectsInput},
         {"records", ReadRecordInput},        {"envparam", ReadSettingsInput},
         {"calparam", ReadCalendarParamsInput}, {"texturepack", ReadTexturePackInput},
+        {"viewerfile", ReadViewerFileInput},
     };
     const auto it = readers.find(name);
     return it == readers.end() ? nullptr : it->second;

@@ -16,6 +16,8 @@ bool ReadRecordInput(const uint8_t* data, size_t size);
 bool ReadSettingsInput(const uint8_t* data, size_t size);
 bool ReadCalendarParamsInput(const uint8_t* data, size_t size);
 bool ReadTexturePackInput(const uint8_t* data, size_t size);
+// A self-viewing album file imported into a fresh album and storage.
+bool ReadViewerFileInput(const uint8_t* data, size_t size);
 
 // The reader of a fuzz target by its corpus folder name ("albumfile", ...).
 using FuzzReader = bool (*)(const uint8_t*, size_t);

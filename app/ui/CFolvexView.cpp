@@ -41,6 +41,7 @@
 #include "app/ThumbnailListing.h"
 #include "app/ViewLayout.h"
 #include "app/ViewMenus.h"
+#include "app/ui/AlbumOutputCommands.h"
 
 #include <QApplication>
 #include <QClipboard>

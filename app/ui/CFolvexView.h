@@ -29,6 +29,7 @@ class CImageListView;
 class CResourceView;
 class InitViewThread;
 class DocumentCommandHost;
+class AlbumOutputCommands;
 class DocumentCommands;
 class DocumentDialogs;
 class QTimer;
@@ -198,6 +199,7 @@ public:
 
     // ---- Document commands and autosave (CFolvexViewDocument.cpp)
     DocumentCommands& Documents() { return *m_documentCommands; }
+    AlbumOutputCommands& AlbumOutput() { return *m_albumOutput; }
     // The file and property dialogs the commands open (tests answer them).
     void SetDocumentDialogs(DocumentDialogs* dialogs);
     void SetAlbumPath(const QString& path) { m_albumPath = path; }
@@ -333,6 +335,7 @@ private:
     std::unique_ptr<DocumentDialogs> m_documentWindows;
     std::unique_ptr<DocumentCommandHost> m_documentHost;
     std::unique_ptr<DocumentCommands> m_documentCommands;
+    std::unique_ptr<AlbumOutputCommands> m_albumOutput;
     QTimer* m_autosaveTimer = nullptr;
     QTimer* m_tempTitleTimer = nullptr;
     QString m_tempTitle;

@@ -15,6 +15,8 @@
 #include "app/ui/CTitleStatic.h"
 #include "app/DocumentCommands.h"
 #include "app/ui/DocumentWindows.h"
+#include "app/ui/AlbumOutputCommands.h"
+#include "app/CommandIds.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -85,6 +87,9 @@ void CFolvexView::installDocumentCommands()
     SetCommandHandler(124, [this] { m_documentCommands->OnSaveAlbum(); });
     SetCommandHandler(126, [this] { m_documentCommands->OnSaveAlbumAs(); });
     SetCommandHandler(32773, [this] { m_documentCommands->OnAlbumProperties(); });
+    m_albumOutput = std::make_unique<AlbumOutputCommands>(*this);
+    SetCommandHandler(IDR_TOVIEWERFILE, [this] { m_albumOutput->OnToViewerFile(); });
+    SetCommandHandler(IDR_IMPORTVIEWERFILE, [this] { m_albumOutput->OnImportViewerFile(); });
     for (int id : {175, 35143})
         on(id, &CFolvexView::OnAlbumInfo);
     on(33104, &CFolvexView::OnEditAlbumTypes);

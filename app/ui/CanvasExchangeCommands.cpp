@@ -9,10 +9,14 @@
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
 #include "document/LibraryDragText.h"
+#include "document/CRendImage.h"
+#include "document/CurrentWorkingStorage.h"
 #include "elements/shapes/CBlockImage.h"
 #include "library/AlbumTypes.h"
 #include "library/CombinedPictureFile.h"
 #include "library/PictureTemplateFile.h"
+#include "online/ElementSave.h"
+#include "online/ui/CSavePhotoDlg.h"
 #include "platform/AppPaths.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
@@ -20,6 +24,7 @@
 #include "app/CommandIds.h"
 #include "app/PageTemplateDrop.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -37,6 +42,9 @@ bool CanvasExchangeCommands::OnCommand(int id)
         return true;
     case IDC_EXPORTPHOTO:
         exportSelection();
+        return true;
+    case kExportPicture:
+        exportPicture();
         return true;
     case IDD_SHOWASBACKGRD:
     case IDD_ASHALFBACKGRD:
@@ -126,6 +134,16 @@ void CanvasExchangeCommands::exportSelection()
     ElementClipboard clipboard(m_canvas);
     if (!clipboard.HasSelection() || !m_askSavePath)
         return;
+    // One element saves as itself (its picture, group file or effect).
+    int selected = 0;
+    for (uint32_t entry : m_canvas.m_multiSelection) {
+        const int index = entry == uint32_t(-1) ? m_canvas.m_selected : int(entry);
+        selected += m_canvas.IsValidElement(index) ? 1 : 0;
+    }
+    if (selected <= 1) {
+        exportPicture();
+        return;
+    }
     const QString path = m_askSavePath(QStringLiteral("png"), QString(),
                                        QStringLiteral("图像文件(*.png *.jpg *.bmp *.tif *.pcx);;所有文件 (*.*)"));
     if (path.isEmpty())
@@ -136,4 +154,50 @@ void CanvasExchangeCommands::exportSelection()
         QFile::remove(QFileInfo(path).dir().filePath(QStringLiteral("albumthumb.db")));
     if (!clipboard.SaveSelectionAsPicture(path))
         platform::ShowMessage(QStringLiteral("文件存储错误!"), platform::MB_ICONERROR);
+}
+
+void CanvasExchangeCommands::exportPicture()
+{
+    CRendImage* element = m_canvas.GetSelectedElement();
+    if (!element || !element->IsEditable() || !m_askSavePath)
+        return;
+    // The choice between the element's own picture and its effect is asked
+    // first, as a question: the file dialog here carries no choice box.
+    bool effect = true;
+    if (element->m_kind == kElementPhoto) {
+        effect = platform::ShowMessage(QStringLiteral("是否导出照片效果（Y/N)?"),
+                                       platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES;
+    } else if (element->m_kind == kElementPictureGroup) {
+        effect = platform::ShowMessage(QStringLiteral("是否导出效果图(Y：效果图, N：组合图)?"),
+                                       platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES;
+    }
+    const std::string& source = element->m_storageKind == kImageFromFile ? element->m_name : element->m_auxText;
+    const QString initial = source.empty() ? QString() : QFileInfo(platform::StoredPathToLocal(source)).fileName();
+    const QString path = m_askSavePath(
+        QStringLiteral("png"), initial,
+        QStringLiteral("图像文件(*.jpg *.png *.bmp *.tif *.pcx);;组合图文件(*.blk);;所有文件 (*.*)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo::exists(path))
+        QFile::remove(QFileInfo(path).dir().filePath(QStringLiteral("albumthumb.db")));
+
+    // The worker saves copies: the page's element keeps its cached picture.
+    std::shared_ptr<CRendImage> copy(element->Clone().release());
+    platform::NamedStorage* storage = CurrentWorkingStorage();
+    const double scale = ElementClipboard(m_canvas).OutputScale();
+    const QString programFolder = Env().m_programFolder;
+    std::function<ElementSave::Result()> job;
+    if (effect) {
+        job = [copy, scale, path] { return ElementSave::SaveEffect(*copy, scale, path); };
+    } else if (auto* group = dynamic_cast<CBlockImage*>(copy.get()); group && copy->m_kind == kElementPictureGroup) {
+        job = [copy, group, storage, path] { return ElementSave::SaveGroup(*group, storage, path); };
+    } else {
+        job = [copy, storage, programFolder, path] {
+            return ElementSave::SaveSource(*copy, storage, programFolder, path);
+        };
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CSavePhotoDlg dialog(std::move(job), QApplication::activeWindow());
+    dialog.Run();
+    QApplication::restoreOverrideCursor();
 }

@@ -13,6 +13,9 @@ class CanvasController;
 // picture template saves. Other commands go on to the next receiver.
 class CanvasExchangeCommands : public CommandReceiver {
 public:
+    // "导出图片......" of the canvas menus: the selected element to a file.
+    static constexpr int kExportPicture = 34030;
+
     // Asks for a file to write: default suffix, proposed name, filter;
     // empty when cancelled.
     using AskSavePath = std::function<QString(const QString& suffix, const QString& name, const QString& filter)>;
@@ -35,6 +38,7 @@ private:
     void saveTemplate(int type, bool ask);
     void savePictureTemplate();
     void exportSelection();
+    void exportPicture();
 
     CanvasController& m_canvas;
     CommandReceiver& m_next;

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const kReaders[] = {"albumfile", "archive", "records", "envparam", "calparam", "texturepack"};
+const char* const kReaders[] = {"albumfile", "archive", "records", "envparam", "calparam", "texturepack", "viewerfile"};
 
 QStringList filesIn(const QString& folder)
 {

@@ -247,7 +247,7 @@ TEST_F(Application, StartsOffscreenWithItsCategoriesAndPanels)
     EXPECT_FALSE(actions.Action(IDC_FONTBOLD)->isEnabled());
     EXPECT_FALSE(actions.Action(ID_EDIT_COPY)->isEnabled());
     EXPECT_TRUE(actions.Action(IDD_GETPRICE)->isEnabled());
-    EXPECT_FALSE(actions.Action(IDR_TOVIEWERFILE)->isEnabled()) << "nothing answers it yet";
+    EXPECT_TRUE(actions.Action(IDR_TOVIEWERFILE)->isEnabled()) << "the export answers it";
     EXPECT_TRUE(actions.Action(ID_VIEW_APPLOOK_WINDOWS_7)->isChecked());
 }
 

@@ -518,7 +518,7 @@ TEST_F(AfterACrash, TheRecoveredAlbumIsAnnouncedAndItsSaveAsksWhere)
     messages.QueueReply(platform::IDYES);
     dialogs.savePath = saved.filePath(QStringLiteral("找回.vlm"));
     EXPECT_TRUE(app.MainFrame()->close());
-    EXPECT_EQ(dialogs.offeredNames, QStringList{DocumentCommands::DefaultSavePath()});
+    EXPECT_EQ(dialogs.offeredNames, QStringList{DocumentCommands::DefaultSavePath(QStringLiteral("无标题"))});
     EXPECT_TRUE(QFileInfo::exists(dialogs.savePath));
     EXPECT_FALSE(QFileInfo::exists(start.filePath(QStringLiteral("无标题.vlm"))));
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("无标题.vlm")));

@@ -2,6 +2,7 @@
 #include "tests/document/AlbumFixtures.h"
 #include "tests/library/PageTemplateTestSupport.h"
 
+#include "document/CAlbumData.h"
 #include "document/LibraryDragText.h"
 #include "document/ThumbCache.h"
 #include "platform/Messages.h"
@@ -361,6 +362,39 @@ TEST_F(ThumbnailPane, TemplatesShowTheirPagesAndAreCached)
     EXPECT_TRUE(Near(Middle(pane.Thumb(0)), Qt::blue));
     EXPECT_EQ(Middle(pane.Thumb(1)), QColor(Qt::white));
     EXPECT_TRUE(messages.Messages().isEmpty());
+    pane.StopThumbnailThread();
+}
+
+// Each item of the page list carries its spread's outline: the centre line,
+// and the half without a page hatched (the left one of the first spread,
+// the right one of the back cover).
+TEST_F(ThumbnailPane, PageListItemsShowTheirSpreadOutline)
+{
+    ThumbnailWorker::PageJob job;
+    job.album = std::make_unique<CAlbumData>();
+    job.album->m_binding = 3;
+    QImage blank(300, 200, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    job.previews = {blank, blank, blank};
+    QSignalSpy done(&pane, &CImageListView::thumbnailsDone);
+    pane.m_kind = ListAlbumPages;
+    pane.FillPages({QStringLiteral("封面"), QStringLiteral("第1页"), QStringLiteral("底页")}, std::move(job), 0);
+    ASSERT_TRUE(done.wait(20000));
+    const auto marked = [](const QImage& image, bool left) {
+        int n = 0;
+        const int from = left ? image.width() / 8 : image.width() / 2 + image.width() / 8;
+        for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y)
+            for (int x = from; x < from + image.width() / 4; ++x)
+                n += image.pixelColor(x, y) != QColor(Qt::white);
+        return n;
+    };
+    const QImage first = pane.Thumb(1), last = pane.Thumb(2);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first.pixelColor(first.width() / 2, first.height() / 2), QColor(0x64, 0x64, 0x64)) << "centre line";
+    EXPECT_GT(marked(first, true), 0) << "the first spread's left half hatched";
+    EXPECT_EQ(marked(first, false), 0);
+    EXPECT_EQ(marked(last, true), 0);
+    EXPECT_GT(marked(last, false), 0) << "the back cover's right half hatched";
     pane.StopThumbnailThread();
 }
 

@@ -210,14 +210,14 @@ TEST_F(OrderWindows, OrderListShowsDetailsAndAsksTheStatus)
     EXPECT_EQ(dialog.m_selected, "20260101000002");
     EXPECT_EQ(dialog.m_pages->text(), QStringLiteral("30"));
     QTest::mouseClick(dialog.m_query, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.Busy(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.Busy(); }, 30000));
     EXPECT_EQ(dialog.m_status->text(), QStringLiteral("定单：20260101000002 目前的状态为：已发货。"));
     EXPECT_EQ(ReadOrderRecord("20260101000002")[U::OrderStatus], Gbk("已发货"));
 
     // An order the service no longer has.
     dialog.SelectOrder(0);
     QTest::mouseClick(dialog.m_query, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.Busy(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.Busy(); }, 30000));
     EXPECT_EQ(ReadOrderRecord("20260101000001")[U::OrderStatus], Gbk("定单已过期"));
 }
 

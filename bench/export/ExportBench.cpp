@@ -1,0 +1,290 @@
+// The album export against its floor, and the viewer over the file made:
+// - a 40-page album (single pages 304.8 mm square at 300 dpi, four
+//   4000 x 3000 JPEG photos a page) exported as a self-viewing file on all
+//   cores, beside the floor of decoding every photo once and encoding every
+//   output picture on one thread (one page's floor times 40: the pages are
+//   alike); its peak memory;
+// - the viewer program from its start to the first painted cover, for that
+//   file and for a two-page one; a page flip in the viewer's window.
+#include "bench/common/BenchMain.h"
+#include "document/AlbumPageSnapshot.h"
+#include "document/CCanvasUndo.h"
+#include "document/CEnvParam.h"
+#include "document/CRendImage.h"
+#include "imaging/DecodedPictureCache.h"
+#include "imaging/JpegWriter.h"
+#include "imaging/PictureBufferPool.h"
+#include "online/AlbumExport.h"
+#include "platform/Gbk.h"
+#include "platform/ProgressState.h"
+
+#include "ViewerAlbum.h"
+#include "ViewerWindow.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kPages = 40;
+constexpr int kPhotoWidth = 4000, kPhotoHeight = 3000;
+
+QByteArray Jpeg(int w, int h, int seed)
+{
+    QImage photo(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int detail = ((x * 7 + y * 13 + seed) ^ (x * y)) & 31;
+            line[x] = qRgb((x * 255 / w + detail) & 255, (y * 255 / h + detail + seed * 40) & 255,
+                           (128 + int(60 * std::sin(x * 0.01) * std::cos(y * 0.013))) & 255);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "JPG", 90);
+    return bytes;
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::vector<QString> photos;
+    std::vector<QByteArray> photoBytes;
+    CAlbumData album;
+    QString exported;
+    Fixture()
+    {
+        for (int i = 0; i < 4; ++i) {
+            photoBytes.push_back(Jpeg(kPhotoWidth, kPhotoHeight, i));
+            photos.push_back(dir.filePath(QStringLiteral("photo%1.jpg").arg(i)));
+            QFile f(photos.back());
+            f.open(QIODevice::WriteOnly);
+            f.write(photoBytes.back());
+        }
+        album.m_singlePage = 1;
+        album.m_binding = 6;
+        album.m_pageWidth = album.m_pageHeight = 304.8f;
+        album.m_resolutionX = album.m_resolutionY = 300;
+        album.m_pageCount = kPages;
+        album.ResetPages();
+        for (int slot = 0; slot < kPages; ++slot) {
+            auto page = std::make_unique<CCanvasUndo>();
+            page->m_pageRect = IntRect{0, 0, 600, 600};
+            page->m_pageWidth = page->m_pageHeight = 304.8f;
+            for (int i = 0; i < 4; ++i) {
+                auto e = std::make_unique<CRendImage>();
+                e->m_kind = kElementPhoto;
+                e->m_name = platform::LocalPathToStored(photos[size_t(i)]);
+                e->m_storageKind = kImageFromFile;
+                e->m_frameX = 10.0f + 300 * (i % 2);
+                e->m_frameY = 40.0f + 300 * (i / 2);
+                e->m_frameWidth = e->m_photoWidth = e->m_cropWidth = e->m_fitWidth = 280;
+                e->m_frameHeight = e->m_photoHeight = e->m_cropHeight = e->m_fitHeight = 210;
+                e->m_pixelWidth = kPhotoWidth;
+                e->m_pixelHeight = kPhotoHeight;
+                e->m_reRender = 1;
+                page->m_elements.push_back(std::move(e));
+                page->m_drawOrder.push_back(uint32_t(i));
+            }
+            auto ring = CAlbumData::MakeRing();
+            ring->back() = std::move(page);
+            album.SetPageSlot(slot, std::move(ring));
+        }
+        exported = dir.filePath(QStringLiteral("album"));
+    }
+};
+
+Fixture& TheFixture()
+{
+    static Fixture f;
+    return f;
+}
+
+long PeakKib()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
+AlbumExport::Assets Assets()
+{
+    AlbumExport::Assets a;
+    QFile viewer(QStringLiteral(VIEWER_PROGRAM));
+    viewer.open(QIODevice::ReadOnly);
+    a.viewer = viewer.readAll();
+    for (auto& b : a.backgrounds)
+        b = Jpeg(64, 64, 7);
+    return a;
+}
+
+double g_exportSeconds = 0;
+
+void BM_ExportFortyPagesOnAllCores(benchmark::State& state)
+{
+    Fixture& f = TheFixture();
+    const AlbumExport::Assets assets = Assets();
+    for (auto _ : state) {
+        DecodedPictureCache::Instance().Clear();
+        DecodedPictureCache::Instance().SetBudget(0); // every page decodes its photos, as distinct pages would
+        PictureBufferPool::Instance().Clear();
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = PeakKib();
+        const AlbumPageSnapshot pages(f.album);
+        AlbumExport::Options o;
+        o.outputPath = f.exported;
+        platform::ProgressState progress;
+        std::atomic<bool> keepGoing{true};
+        QElapsedTimer t;
+        t.start();
+        const AlbumExport::Result r = AlbumExport::Run(pages, o, assets, progress, keepGoing);
+        g_exportSeconds = t.nsecsElapsed() / 1e9;
+        if (r != AlbumExport::Result::Written)
+            state.SkipWithError("export failed");
+        state.counters["peak_MiB"] = double(PeakKib()) / 1024;
+        state.counters["peak_rise_MiB"] = double(PeakKib() - before) / 1024;
+        state.counters["file_MiB"] = double(QFile(f.exported).size()) / (1 << 20);
+    }
+}
+BENCHMARK(BM_ExportFortyPagesOnAllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_ExportFloorOnOneThread(benchmark::State& state)
+{
+    Fixture& f = TheFixture();
+    // The page the export encodes, rendered once outside the floor.
+    const AlbumPageSnapshot pages(f.album);
+    const QImage page = pages.RenderSlot(0).convertToFormat(QImage::Format_RGB32);
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        for (const QByteArray& bytes : f.photoBytes) {
+            QImage decoded;
+            decoded.loadFromData(bytes, "JPG");
+            benchmark::DoNotOptimize(decoded.bits());
+        }
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        page.save(&buffer, "JPG");
+        benchmark::DoNotOptimize(jpeg.data());
+        const double floor = kPages * t.nsecsElapsed() / 1e9;
+        state.counters["floor_s_40_pages"] = floor;
+        if (g_exportSeconds > 0)
+            state.counters["export_over_floor"] = g_exportSeconds / floor;
+    }
+}
+BENCHMARK(BM_ExportFloorOnOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+double FirstPaintMs(const QString& file)
+{
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("VIEWER_FIRST_PAINT"), QStringLiteral("1"));
+    env.insert(QStringLiteral("VIEWER_MESSAGES_TO_STDERR"), QStringLiteral("1"));
+    run.setProcessEnvironment(env);
+    QElapsedTimer t;
+    t.start();
+    run.start(QStringLiteral(VIEWER_PROGRAM), {file});
+    run.waitForFinished(30000);
+    return t.nsecsElapsed() / 1e6;
+}
+
+void BM_ViewerStartToFirstCover(benchmark::State& state)
+{
+    Fixture& f = TheFixture();
+    if (!QFile::exists(f.exported)) {
+        state.SkipWithError("run BM_ExportFortyPagesOnAllCores first");
+        return;
+    }
+    // A two-page file beside the forty-page one.
+    QFile big(f.exported);
+    big.open(QIODevice::ReadOnly);
+    viewer_file::Contents c;
+    viewer_file::ReadContents(big, c);
+    const QString small = f.dir.filePath(QStringLiteral("small"));
+    {
+        QByteArray out = QByteArray("FRONT") + viewer_file::SectionHead(viewer_file::kBackgroundSection, 3);
+        int64_t sum = 5;
+        for (int i = 0; i < 3; ++i) {
+            const QByteArray b = viewer_file::ReadEntry(big, c.backgrounds[size_t(i)]);
+            out += viewer_file::EntryHead(4, int32_t(b.size())) + b;
+            sum += i < 2 ? b.size() : 0;
+        }
+        out += viewer_file::SectionHead(viewer_file::kAlbumSection, 2);
+        for (int i = 0; i < 2; ++i) {
+            const QByteArray p = viewer_file::ReadEntry(big, c.pages[size_t(i)]);
+            out += viewer_file::EntryHead(1, int32_t(p.size())) + p;
+            sum += p.size();
+        }
+        viewer_file::ViewerTrailer t = c.trailer;
+        t.viewerLength = 5;
+        t.sum = int32_t(sum);
+        t.total = int32_t(sum + 5 + viewer_file::kTrailerSize);
+        out += viewer_file::EncodeTrailer(t);
+        QFile s(small);
+        s.open(QIODevice::WriteOnly);
+        s.write(out);
+    }
+    for (auto _ : state) {
+        state.counters["first_cover_ms_40_pages"] = FirstPaintMs(f.exported);
+        state.counters["first_cover_ms_2_pages"] = FirstPaintMs(small);
+    }
+}
+BENCHMARK(BM_ViewerStartToFirstCover)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_ViewerPageFlip(benchmark::State& state)
+{
+    Fixture& f = TheFixture();
+    ViewerAlbum album;
+    if (album.Open(f.exported, {}) != ViewerAlbum::Opened::Ok) {
+        state.SkipWithError("run BM_ExportFortyPagesOnAllCores first");
+        return;
+    }
+    ViewerWindow window(album);
+    window.resize(1920, 1080);
+    window.Composed();
+    int flips = 0;
+    for (auto _ : state) {
+        if (!window.Book().CanGoForward()) {
+            state.PauseTiming();
+            window.Run(ViewerWindow::CmdSinglePage);
+            window.Run(ViewerWindow::CmdSinglePage);
+            while (window.Book().CanGoBack())
+                window.Run(ViewerWindow::CmdPrevious);
+            state.ResumeTiming();
+        }
+        // The next spread's pictures are decoded and the new window composed;
+        // the turn's frames then run on the 5 ms timer.
+        window.Run(ViewerWindow::CmdNext);
+        ++flips;
+    }
+    state.counters["cached_pictures"] = album.CachedPictures();
+}
+BENCHMARK(BM_ViewerPageFlip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(19);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    velmora::bench::BenchSetup setup;
+    setup.widgets = true;
+    setup.quietMessages = true;
+    return velmora::bench::RunBenchmarks(argc, argv, setup);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "document/CAlbumData.h"
+
+#include <QImage>
+#include <QSize>
+#include <QSizeF>
+
+#include <memory>
+
+class CFolvexDoc;
+
+// Copies of an album's pages, taken on the user-interface thread, that
+// output workers (export, order upload) render without the canvas: the
+// window's page, selection and zoom and the document's current slot stay as
+// they are. Distinct slots may render on different threads at once.
+class AlbumPageSnapshot {
+public:
+    // The album's values and a copy of every slot's current page.
+    explicit AlbumPageSnapshot(const CAlbumData& album);
+    ~AlbumPageSnapshot();
+    AlbumPageSnapshot(const AlbumPageSnapshot&) = delete;
+    AlbumPageSnapshot& operator=(const AlbumPageSnapshot&) = delete;
+
+    // The album's values (type, sizes, resolution, names) with the copies.
+    const CAlbumData& Album() const { return *m_album; }
+    int SlotCount() const { return m_album->GetSlotCount(); }
+    bool SinglePage() const { return m_album->m_singlePage != 0; }
+    // Spread size of a slot in millimetres.
+    QSizeF SpreadSize(int slot) const { return m_album->GetSpreadSize(slot); }
+    // The slot's pixel size at the album's own resolution, each side truncated.
+    QSize AlbumPixelSize(int slot) const;
+
+    // The slot's page for output at exactly size pixels (the album's own
+    // resolution when size is empty): no empty template slots, laid out as
+    // the canvas lays the slot out. Null when the slot has no page or the
+    // size cannot be rendered.
+    QImage RenderSlot(int slot, QSize size = {}) const;
+
+private:
+    std::unique_ptr<CAlbumData> m_album;
+    bool m_flyPageEdit = false;
+};
+
+// Holds the document busy while a worker reads its pages, so that what runs
+// meanwhile in the progress dialog's event loop (autosave, page
+// initialisation) waits (CFolvexDoc::IsAlbumFileBusy). GUI thread.
+class DocumentBusyHold {
+public:
+    explicit DocumentBusyHold(CFolvexDoc* document);
+    ~DocumentBusyHold();
+    DocumentBusyHold(const DocumentBusyHold&) = delete;
+    DocumentBusyHold& operator=(const DocumentBusyHold&) = delete;
+
+private:
+    CFolvexDoc* m_document;
+};
