@@ -379,7 +379,7 @@ VELMORA_VECTORISE void nearRow(const uint8_t* up, const uint8_t* mid, const uint
 // ramp[0] (which is at least the threshold), so which pixels are clear and
 // which are visited is fixed by the alphas before the first change; and as
 // every change takes a minimum, the order of the changes does not matter
-// either. So the walk first notes which case each pixel takes (keeping the
+// either. So the walk first lists each source pixel with its case (keeping the
 // clear flags of three rows at hand and skipping every pixel without a clear
 // neighbour), then applies each kind of case over the whole picture at once:
 // a pixel's alpha is capped by the ramp at its distance from the nearest
@@ -407,7 +407,8 @@ public:
 
     void run()
     {
-        m_cases.assign(size_t(m_w) * size_t(m_h), kNone);
+        m_sources.clear();
+        m_rowStart.assign(size_t(m_h) + 1, 0);
         m_rowKinds.assign(size_t(m_h), 0);
         const bool any = findCases();
         if (!any)
@@ -442,7 +443,7 @@ private:
             m_rows[2] = down.data();
             nearRow(up.data(), mid.data(), down.data(), near.data(), m_w);
             const uint32_t* line = m_bits + ptrdiff_t(y) * m_stride;
-            uint8_t* cases = m_cases.data() + size_t(y) * size_t(m_w);
+            m_rowStart[size_t(y)] = m_sources.size();
             for (int x = 0; x < m_w; ++x) {
                 if ((x & 7) == 0) {
                     // Skip eight pixels at once when none has a clear neighbour.
@@ -457,14 +458,18 @@ private:
                     continue;
                 if ((line[x] >> 24) < m_ramp[0])
                     continue;
-                cases[x] = caseOf(x);
-                any |= cases[x] != kNone;
-                m_rowKinds[size_t(y)] |= uint16_t(1u << cases[x]);
+                const uint8_t kind = caseOf(x);
+                if (kind == kNone)
+                    continue;
+                any = true;
+                m_sources.push_back({x, kind});
+                m_rowKinds[size_t(y)] |= uint16_t(1u << kind);
             }
             std::swap(up, mid);
             std::swap(mid, down);
             flagsOf(y + 2, down);
         }
+        m_rowStart[size_t(m_h)] = m_sources.size();
         return any;
     }
 
@@ -489,8 +494,13 @@ private:
         const uint32_t a = std::min<uint32_t>(p >> 24, m_ramp[size_t(step)]);
         p = (p & 0x00FFFFFFu) | (a << 24);
     }
-    uint8_t caseAt(int x, int y) const { return m_cases[size_t(y) * size_t(m_w) + size_t(x)]; }
-    const uint8_t* casesOf(int y) const { return m_cases.data() + size_t(y) * size_t(m_w); }
+    // The sources of row y, left to right.
+    struct Source {
+        int x;
+        uint8_t kind;
+    };
+    const Source* rowBegin(int y) const { return m_sources.data() + m_rowStart[size_t(y)]; }
+    const Source* rowEnd(int y) const { return m_sources.data() + m_rowStart[size_t(y) + 1]; }
     bool rowHas(int y, uint8_t kind) const { return (m_rowKinds[size_t(y)] >> kind) & 1u; }
 
     uint8_t caseOf(int x) const
@@ -535,25 +545,30 @@ private:
         // Along rows: from each source up to the radius or the next source of
         // its kind, which is nearer from there on.
         for (int y = 0; y < m_h; ++y) {
-            const uint8_t* cases = casesOf(y);
             if (rowHas(y, kLineRight)) {
-                const uint8_t* end = cases + m_w;
-                for (const uint8_t* at = std::find(cases, end, kLineRight); at != end;) {
-                    const uint8_t* next = std::find(at + 1, end, kLineRight);
-                    const int x = int(at - cases);
-                    const int stop = int(std::min<ptrdiff_t>(next - cases, ptrdiff_t(x) + R));
+                int pending = -1;
+                const auto reachFrom = [&](int x, int next) {
+                    const int stop = int(std::min<int64_t>(next, int64_t(x) + R));
                     for (int t = x; t < stop; ++t)
                         lower(t, y, t - x);
-                    at = next;
+                };
+                for (const Source* at = rowBegin(y); at != rowEnd(y); ++at) {
+                    if (at->kind != kLineRight)
+                        continue;
+                    if (pending >= 0)
+                        reachFrom(pending, at->x);
+                    pending = at->x;
                 }
+                if (pending >= 0)
+                    reachFrom(pending, m_w);
             }
             if (rowHas(y, kLineLeft)) {
                 // Reaches x - k for k below min(R, x): never column 0.
                 int previous = 0;
-                const uint8_t* end = cases + m_w;
-                for (const uint8_t* at = std::find(cases, end, kLineLeft); at != end;
-                     at = std::find(at + 1, end, kLineLeft)) {
-                    const int x = int(at - cases);
+                for (const Source* at = rowBegin(y); at != rowEnd(y); ++at) {
+                    if (at->kind != kLineLeft)
+                        continue;
+                    const int x = at->x;
                     const int stop = std::max({previous, x - R, 0});
                     for (int t = x; t > stop; --t)
                         lower(t, y, x - t);
@@ -565,12 +580,11 @@ private:
         std::vector<int> from(static_cast<size_t>(m_w), -1);
         int reach = -1;
         for (int y = 0; y < m_h; ++y) {
-            const uint8_t* cases = casesOf(y);
             if (rowHas(y, kLineDown)) {
                 reach = y + R - 1;
-                for (int x = 0; x < m_w; ++x)
-                    if (cases[x] == kLineDown)
-                        from[size_t(x)] = y;
+                for (const Source* at = rowBegin(y); at != rowEnd(y); ++at)
+                    if (at->kind == kLineDown)
+                        from[size_t(at->x)] = y;
             }
             if (y > reach)
                 continue;
@@ -583,12 +597,11 @@ private:
         std::fill(from.begin(), from.end(), -1);
         reach = m_h;
         for (int y = m_h - 1; y >= 1; --y) {
-            const uint8_t* cases = casesOf(y);
             if (rowHas(y, kLineUp)) {
                 reach = y - R + 1;
-                for (int x = 0; x < m_w; ++x)
-                    if (cases[x] == kLineUp)
-                        from[size_t(x)] = y;
+                for (const Source* at = rowBegin(y); at != rowEnd(y); ++at)
+                    if (at->kind == kLineUp)
+                        from[size_t(at->x)] = y;
             }
             if (y < reach)
                 continue;
@@ -654,11 +667,11 @@ private:
         for (int Y = 0; Y < m_h; ++Y) {
             const int y = realY(Y);
             if (rowHas(y, q.kind)) {
-                const uint8_t* cases = casesOf(y);
-                for (int X = 0; X < m_w; ++X) {
-                    const int x = realX(X);
-                    if (cases[x] != q.kind)
+                for (const Source* at = rowBegin(y); at != rowEnd(y); ++at) {
+                    if (at->kind != q.kind)
                         continue;
+                    const int x = at->x;
+                    const int X = realX(x);
                     const int extent = std::min({R, roomW - X, roomH - Y});
                     if (extent == R) {
                         lastFull[size_t(X)] = Y;
@@ -718,7 +731,8 @@ private:
     ptrdiff_t m_stride;
     int m_threshold = 0;
     std::vector<uint8_t> m_ramp;
-    std::vector<uint8_t> m_cases;
+    std::vector<Source> m_sources;  // every source, row by row
+    std::vector<size_t> m_rowStart; // per row, its first source in m_sources
     std::vector<uint16_t> m_rowKinds; // per row, a bit for each case kind in it
     const uint8_t* m_rows[3] = {nullptr, nullptr, nullptr};
 };
