@@ -86,6 +86,15 @@ std::unique_ptr<DatabaseConnection>& CurrentConnectionSlot()
         return Env().m_database;
     }
     thread_local std::unique_ptr<DatabaseConnection> slot;
+    // QThread::wait() returns before the thread's thread_local objects are
+    // gone, and a connection closed after that can take the process down:
+    // a QThread's connection is closed as the thread finishes.
+    thread_local bool closesAtFinish = false;
+    if (!closesAtFinish) {
+        closesAtFinish = true;
+        QThread* thread = QThread::currentThread();
+        QObject::connect(thread, &QThread::finished, thread, [] { slot.reset(); }, Qt::DirectConnection);
+    }
     return slot;
 }
 
