@@ -61,6 +61,15 @@ ChildRun autosavingRun(bool firstAutosave, const QString& killAt)
     });
 }
 
+// The document's own steps among the crash points passed (the locks taken
+// on the way have a test of their own).
+QStringList stepsOf(const QByteArray& passed)
+{
+    QStringList steps = QString::fromUtf8(passed).split('\n', Qt::SkipEmptyParts);
+    steps.removeIf([](const QString& step) { return step.startsWith("process lock: "); });
+    return steps;
+}
+
 // What the next start restores: the album's name, or "" for a new album.
 std::string nextStartRecovers(CFolvexDoc& doc)
 {
@@ -80,7 +89,7 @@ TEST_F(CrashRecovery, TheAutosavePassesTheseCrashPoints)
     CFolvexDoc doc;
     doc.GetAlbum()->ResetPages();
     const QByteArray passed = velmora::test::CrashPointsPassed([&] { doc.WriteAutosave("/a.vlm"); });
-    EXPECT_EQ(QString::fromUtf8(passed).split('\n', Qt::SkipEmptyParts), kAutosaveSteps);
+    EXPECT_EQ(stepsOf(passed), kAutosaveSteps);
 }
 
 TEST_F(CrashRecovery, AKillAtAnyStepOfAnAutosaveLeavesTheNewOrThePreviousAlbum)
@@ -138,7 +147,7 @@ TEST_F(CrashRecovery, TheRecoveryPassesTheseCrashPoints)
     twoKilledRuns();
     CFolvexDoc doc;
     const QByteArray passed = velmora::test::CrashPointsPassed([&] { doc.OnNewDocument(); });
-    EXPECT_EQ(QString::fromUtf8(passed).split('\n', Qt::SkipEmptyParts), kRecoverySteps);
+    EXPECT_EQ(stepsOf(passed), kRecoverySteps);
 }
 
 TEST_F(CrashRecovery, AKillAtAnyStepOfTheRecoveryLeavesTheAlbumForTheNextStart)
@@ -246,7 +255,7 @@ TEST_F(CrashRecovery, WhateverADeadRunLeftInItsLockTheAlbumIsRecovered)
         EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
         const QString mine = QFileInfo(next.GetWorkingStoragePath()).fileName();
         EXPECT_EQ(QDir(platform::paths::PrivateTempDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                  QStringList({"~tempcompfile.~tdl", mine, mine + ".lock"}));
+                  QStringList({mine, mine + ".lock", "~tempcompfile.~tdl"}));
     }
 }
 
