@@ -410,7 +410,7 @@ TEST_F(AlbumFile, WhileAnAlbumOpensTheWindowsSeeOnlyTheAlbumTheyHad)
     CFolvexDoc doc;
     doc.GetAlbum()->ResetPages();
     const CAlbumData* shown = doc.GetAlbum();
-    const int slots = shown->GetSlotCount();
+    const int slotCount = shown->GetSlotCount();
     const QString storagePath = doc.GetWorkingStoragePath();
     // What the command-state timer and the view's painting do while the
     // progress dialog pumps events.
@@ -422,7 +422,7 @@ TEST_F(AlbumFile, WhileAnAlbumOpensTheWindowsSeeOnlyTheAlbumTheyHad)
         if (!doc.IsAlbumFileBusy())
             return;
         looked = true;
-        foreign = foreign || doc.GetAlbum() != shown || shown->GetSlotCount() != slots ||
+        foreign = foreign || doc.GetAlbum() != shown || shown->GetSlotCount() != slotCount ||
                   Env().m_workingStoragePath != storagePath || CurrentWorkingStorage() != doc.GetWorkingStorage();
     });
     look.start();
