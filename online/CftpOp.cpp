@@ -130,8 +130,8 @@ int CftpOp::startTransfer(bool binary, const std::string& text)
 int CftpOp::ReadReply(std::string& reply, int expectedCode)
 {
     reply.clear();
-    const int result =
-        m_reader.Read(m_controlSocket, expectedCode, &reply, ReplyLimits::ForTimeout(m_timeoutMs, &m_progress.keepGoing));
+    const ReplyLimits limits = ReplyLimits::ForTimeout(m_timeoutMs, &m_progress.keepGoing, &m_progress.running);
+    const int result = m_reader.Read(m_controlSocket, expectedCode, &reply, limits);
     m_lastReplyCode = result < 0 ? 0 : ReplyCode(reply);
     return result;
 }

@@ -35,9 +35,10 @@ int ReplyCode(std::string_view reply)
     return code;
 }
 
-ReplyLimits ReplyLimits::ForTimeout(int timeoutMs, const std::atomic<bool>* keepGoing)
+ReplyLimits ReplyLimits::ForTimeout(int timeoutMs, const std::atomic<bool>* keepGoing,
+                                    const std::atomic<bool>* running)
 {
-    return {timeoutMs, timeoutMs * 4, keepGoing};
+    return {timeoutMs, timeoutMs * 4, keepGoing, running};
 }
 
 int ReplyReader::Read(platform::TcpSocket& socket, int expectedCode, std::string* reply, const ReplyLimits& limits)
@@ -52,7 +53,7 @@ int ReplyReader::Read(platform::TcpSocket& socket, int expectedCode, std::string
     while (length == 0) {
         if (m_pending.size() > kMaxReply)
             return -1;
-        if (limits.keepGoing && !limits.keepGoing->load())
+        if (limits.Cancelled())
             return -1;
         const qint64 now = total.elapsed();
         const qint64 left = std::min<qint64>(limits.totalMs - now, limits.silenceMs - (now - lastByte));

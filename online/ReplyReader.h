@@ -28,9 +28,14 @@ int ReplyCode(std::string_view reply);
 struct ReplyLimits {
     int silenceMs = 30000;                     // between bytes
     int totalMs = 120000;                      // for the whole reply
-    const std::atomic<bool>* keepGoing = nullptr; // cleared by Cancel
+    // Cancel: the wait ends when keepGoing is cleared while running is set
+    // (a transfer's progress fields; either may be absent).
+    const std::atomic<bool>* keepGoing = nullptr;
+    const std::atomic<bool>* running = nullptr;
     // The usual bounds for a connection whose waits are timeoutMs each.
-    static ReplyLimits ForTimeout(int timeoutMs, const std::atomic<bool>* keepGoing = nullptr);
+    static ReplyLimits ForTimeout(int timeoutMs, const std::atomic<bool>* keepGoing = nullptr,
+                                  const std::atomic<bool>* running = nullptr);
+    bool Cancelled() const { return keepGoing && !keepGoing->load() && (!running || running->load()); }
 };
 
 // Reads one reply at a time from a control connection. Bytes that came

@@ -378,6 +378,7 @@ TEST(FtpScripted, AServerThatDripsItsReplyIsLeftAndCancelIsHeard)
         Env().m_systemInfo = info;
         platform::ProgressState progress;
         progress.keepGoing = true;
+        progress.running = true;
         CftpOp ftp(&progress);
         ftp.m_timeoutMs = c.timeoutMs;
         std::thread cancel;

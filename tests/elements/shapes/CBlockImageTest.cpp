@@ -411,7 +411,8 @@ TEST_F(PictureGroup, GroupsNestedDeeperThanAnyUserBuildsAreRefused)
         Env().m_loadFailed = false;
         auto back = ReadStored(stored);
         EXPECT_EQ(back != nullptr, c.read);
-        if (back)
+        if (back) {
             EXPECT_EQ(Stored(back.get()), stored);
+        }
     }
 }
