@@ -11,6 +11,7 @@
 #include "elements/shapes/CBlockRImage.h"
 #include "elements/shapes/CShapeBlock.h"
 #include "elements/shapes/CShapeElement.h"
+#include "elements/shapes/GroupNesting.h"
 #include "elements/shapes/ReferenceSize.h"
 
 #include <algorithm>
@@ -276,6 +277,9 @@ void CanvasController::GroupSelection(int mode)
     }
     if (sources.size() < 2)
         return;
+    for (int i : sources)
+        if (GroupNestingOf(*m_elements[size_t(i)]) >= kMaxGroupNesting)
+            return;
     PushUndo(true);
     const bool shapes = mode != 3 && std::all_of(sources.begin(), sources.end(), [this](int i) {
                             const int kind = m_elements[size_t(i)]->m_kind;

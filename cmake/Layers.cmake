@@ -171,7 +171,7 @@ function(_velmora_build_layers)
       add_library(${name} SHARED ${sources})
       set(scope PUBLIC)
       target_compile_definitions(${name} PRIVATE VELMORA_SOURCE_DATA_DIR="${VELMORA_SOURCE_DATA_DIR}")
-      if(NOT VELMORA_SANITIZE)
+      if(NOT VELMORA_SANITIZE AND NOT VELMORA_TSAN)
         # Each library names every library it uses.
         target_link_options(${name} PRIVATE "LINKER:--no-undefined")
       endif()

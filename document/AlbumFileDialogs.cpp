@@ -50,14 +50,14 @@ void SetAlbumFileDialogs(AlbumFileDialogs* dialogs)
     g_dialogs = dialogs;
 }
 
-int ReadAlbumWithProgress(CFolvexDoc& doc, const QString& albumPath)
+int ReadAlbumWithProgress(CFolvexDoc& doc, const AlbumFileContents& into, const QString& albumPath)
 {
     const DocumentFileWork busy(doc);
     if (AlbumFileDialogs* dialogs = InstalledAlbumFileDialogs())
-        return dialogs->ReadAlbum(doc, albumPath);
+        return dialogs->ReadAlbum(into, albumPath);
     const CallingThreadWork work;
     const std::atomic<bool> keepGoing{true};
-    return AlbumFileReader(doc).ReadAlbumFile(albumPath, keepGoing);
+    return AlbumFileReader(into).ReadAlbumFile(albumPath, keepGoing);
 }
 
 int SaveAlbumWithProgress(CFolvexDoc& doc, const QString& albumPath)

@@ -3,6 +3,7 @@
 #include <QString>
 
 class CFolvexDoc;
+struct AlbumFileContents;
 
 // The windows the document shows while it reads or writes an album file.
 // The window layer (document/ui) installs them; without them the work runs
@@ -12,8 +13,9 @@ public:
     virtual ~AlbumFileDialogs() = default;
 
     // Each runs the reader or writer behind its modal progress dialog and
-    // gives IDOK or IDCANCEL.
-    virtual int ReadAlbum(CFolvexDoc& doc, const QString& albumPath) = 0;
+    // gives IDOK or IDCANCEL. The reader fills the contents it is given,
+    // never the document's own album.
+    virtual int ReadAlbum(const AlbumFileContents& into, const QString& albumPath) = 0;
     virtual int SaveAlbum(CFolvexDoc& doc, const QString& albumPath) = 0;
 };
 
@@ -21,6 +23,7 @@ public:
 AlbumFileDialogs* InstalledAlbumFileDialogs();
 void SetAlbumFileDialogs(AlbumFileDialogs* dialogs);
 
-// Reads or writes through the installed dialogs, else directly.
-int ReadAlbumWithProgress(CFolvexDoc& doc, const QString& albumPath);
+// Reads or writes through the installed dialogs, else directly; the
+// document counts as busy meanwhile.
+int ReadAlbumWithProgress(CFolvexDoc& doc, const AlbumFileContents& into, const QString& albumPath);
 int SaveAlbumWithProgress(CFolvexDoc& doc, const QString& albumPath);

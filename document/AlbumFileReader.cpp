@@ -3,6 +3,7 @@
 #include "document/CAlbumData.h"
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
+#include "document/CurrentWorkingStorage.h"
 #include "document/EmbeddedImageList.h"
 #include "document/PhotoFailureNotice.h"
 #include "document/StorageBlobs.h"
@@ -11,7 +12,12 @@
 
 #include <QFile>
 
-AlbumFileReader::AlbumFileReader(CFolvexDoc& doc) : m_doc(doc) {}
+AlbumFileReader::AlbumFileReader(const AlbumFileContents& into) : m_into(into) {}
+
+AlbumFileReader::AlbumFileReader(CFolvexDoc& doc)
+    : m_into{*doc.GetAlbum(), doc.GetWorkingStorage(), doc.m_properties, doc.m_fileVersion}
+{
+}
 
 int AlbumFileReader::ReadAlbumFile(const QString& path, const std::atomic<bool>& keepGoing)
 {
@@ -25,22 +31,24 @@ int AlbumFileReader::ReadAlbumFile(const QString& path, const std::atomic<bool>&
         return keepGoing ? platform::IDOK : platform::IDCANCEL;
     }
 
-    CAlbumData& album = *m_doc.GetAlbum();
-    platform::NamedStorage* storage = m_doc.GetWorkingStorage();
+    CAlbumData& album = m_into.album;
+    platform::NamedStorage* storage = m_into.storage;
+    // Picture references of the pages read into the album's own storage.
+    const ScopedWorkingStorage scope(storage);
     try {
         platform::ArchiveReader ar(file);
         const std::string id = ar.ReadString();
         if (id != CFolvexDoc::kFormatId && id != CFolvexDoc::kOtherFormatId) {
             // An older album file: a bare album data record from the first byte.
-            for (std::string& property : m_doc.m_properties)
+            for (std::string& property : m_into.properties)
                 property.clear();
-            m_doc.m_fileVersion = 0;
+            m_into.fileVersion = 0;
             file.seek(0);
             platform::ArchiveReader bare(file);
             album.ReadRecord(bare, CAlbumData::kClassInfo.schema);
         } else {
-            m_doc.m_fileVersion = ar.ReadI32();
-            for (std::string& property : m_doc.m_properties)
+            m_into.fileVersion = ar.ReadI32();
+            for (std::string& property : m_into.properties)
                 property = ar.ReadString();
             CopyArchiveBlobToStream(CFolvexDoc::kThumbnailStream, storage, ar);
             album.ReadRecord(ar, CAlbumData::kClassInfo.schema);

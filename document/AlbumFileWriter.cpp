@@ -11,9 +11,13 @@
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -27,6 +31,24 @@ QString failedPicturesMessage(const std::vector<std::string>& names)
     if (names.size() > kMaxListedPictures)
         text += QStringLiteral("\n......");
     return text;
+}
+// The save failed: why, and where.
+QString saveFailureMessage(const QString& path, int error)
+{
+    const QFileInfo target(path);
+    const QFileInfo folder(target.absolutePath());
+    QString cause;
+    if (target.isDir())
+        cause = QStringLiteral("这是一个文件夹");
+    else if (!folder.isDir())
+        cause = QStringLiteral("文件夹不存在");
+    else if (error == ENOSPC || error == EDQUOT)
+        cause = QStringLiteral("磁盘已满");
+    else if (error == EACCES || error == EPERM || error == EROFS || !folder.isWritable())
+        cause = QStringLiteral("没有写入的权限");
+    else
+        cause = QString::fromLocal8Bit(std::strerror(error));
+    return QStringLiteral("出现错误，无法完成操作!\n%1：%2").arg(cause, QDir::toNativeSeparators(target.absoluteFilePath()));
 }
 } // namespace
 
@@ -107,8 +129,9 @@ int AlbumFileWriter::SaveAlbumFile(const QString& path, const std::atomic<bool>&
 {
     CEnvParam& env = Env();
     QSaveFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
-        platform::ShowMessage(QString::fromUtf8("出现错误，无法完成操作!"));
+        platform::ShowMessage(saveFailureMessage(path, errno));
         return platform::IDCANCEL;
     }
     platform::ArchiveWriter ar(file);
@@ -118,11 +141,13 @@ int AlbumFileWriter::SaveAlbumFile(const QString& path, const std::atomic<bool>&
         return platform::IDCANCEL;
     }
     // The album reaches the disk before it replaces the previous one.
+    errno = 0;
     const bool flushed = written == kWritten && file.flush() && ::fsync(file.handle()) == 0;
     if (!flushed || !file.commit()) {
+        const int error = errno;
         file.cancelWriting();
         env.m_loadFailed = true;
-        platform::ShowMessage(QString::fromUtf8("出现错误，无法完成操作!"));
+        platform::ShowMessage(saveFailureMessage(path, error));
         return platform::IDCANCEL;
     }
     if (!m_failedPictures.empty())

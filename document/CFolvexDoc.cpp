@@ -1,6 +1,7 @@
 #include "document/CFolvexDoc.h"
 
 #include "document/AlbumFileDialogs.h"
+#include "document/AlbumFileReader.h"
 #include "document/AlbumFileWriter.h"
 #include "document/CAlbumData.h"
 #include "document/CCanvasUndo.h"
@@ -19,10 +20,14 @@
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "platform/NamedStorage.h"
+#include "platform/RecordErrors.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <optional>
 
 namespace {
 
@@ -336,23 +341,39 @@ bool CFolvexDoc::WriteAutosave(const QString& albumPath)
     if (env.m_progress.running)
         return false;
     bool ok = false;
+    // The records nested in the album would each say what went wrong: the
+    // autosave says it once.
+    std::optional<platform::ArchiveCause> cause;
     if (std::unique_ptr<QFile> stream = storage->CreateStream(kAutosavePendingStream)) {
         platform::CrashPoint("autosave: pending created");
         env.m_progress.keepGoing = true;
         env.m_progress.running = true;
         env.m_loadFailed = false;
+        platform::ScopedRecordErrorWatch quiet;
         try {
             platform::ArchiveWriter ar(*stream);
             m_pAlbum->WriteRecord(ar);
             platform::CrashPoint("autosave: pending written");
-            ok = !env.m_loadFailed && platform::NamedStorage::SyncStream(*stream);
-        } catch (const platform::ArchiveError&) {
+            ok = !env.m_loadFailed && !quiet.Failed();
+            cause = quiet.FirstCause();
+            if (ok) {
+                errno = 0;
+                ok = platform::NamedStorage::SyncStream(*stream);
+                if (!ok)
+                    cause = errno == ENOSPC || errno == EDQUOT ? platform::ArchiveCause::DiskFull
+                                                               : platform::ArchiveCause::ReadWrite;
+            }
+        } catch (const platform::ArchiveError& e) {
             ok = false;
+            cause = quiet.FirstCause() ? quiet.FirstCause() : e.cause();
         }
         env.m_progress.keepGoing = false;
         env.m_progress.running = false;
         env.m_loadFailed = false;
     }
+    if (!ok && cause)
+        platform::ShowMessage(*cause == platform::ArchiveCause::DiskFull ? QStringLiteral("硬盘空间不足!")
+                                                                         : QString::fromUtf8(platform::UserMessageFor(*cause)));
     if (ok) {
         platform::CrashPoint("autosave: pending synced");
         ok = storage->ReplaceStream(kAutosavePendingStream, kAutosaveStream);
@@ -372,39 +393,48 @@ bool CFolvexDoc::WriteAutosave(const QString& albumPath)
 bool CFolvexDoc::OpenAlbumFile(const QString& path, bool isPhotoList)
 {
     CEnvParam& env = Env();
-    std::unique_ptr<CAlbumData> previousAlbum = std::move(m_pAlbum);
-    std::unique_ptr<WorkingStorage> previousStorage = std::move(m_storage);
-    const auto previousProperties = m_properties;
-    const int32_t previousVersion = m_fileVersion;
-    m_pAlbum = std::make_unique<CAlbumData>();
-    installStorage(WorkingStorage::Create());
+    // The album is read into an album and storage of its own and swapped in
+    // on success: while the progress dialog pumps events, the GUI keeps
+    // drawing and asking the album it had.
+    auto album = std::make_unique<CAlbumData>();
+    std::unique_ptr<WorkingStorage> storage = WorkingStorage::Create();
+    if (!storage)
+        return false;
+    // Listed from the start, so that a crash during the read reclaims it.
+    SetRecoveryListEntry(storage->Path(), QString(), 0);
+    std::array<std::string, kPropertyCount> properties = m_properties;
+    int32_t fileVersion = m_fileVersion;
+    std::vector<tagPAGETEMPLATE> pagePairs;
 
     bool ok = false;
-    if (!m_storage) {
-        ok = false;
-    } else if (isPhotoList) {
-        ok = readPhotoList(path);
+    if (isPhotoList) {
+        ok = readPhotoList(path, *album, pagePairs);
     } else {
-        ok = ReadAlbumWithProgress(*this, path) == platform::IDOK && !env.m_loadFailed;
-        if (ok) {
-            offerMissingResources();
-            m_state = StateOpened;
-        }
+        const AlbumFileContents into{*album, storage->Storage(), properties, fileVersion};
+        ok = ReadAlbumWithProgress(*this, into, path) == platform::IDOK && !env.m_loadFailed;
+    }
+    if (!ok) {
+        freeAlbum(album);
+        releaseStorage(storage);
+        return false;
     }
 
-    if (ok) {
-        freeAlbum(previousAlbum);
-        releaseStorage(previousStorage);
-        return true;
-    }
     freeAlbum(m_pAlbum);
-    releaseStorage(m_storage);
-    m_pAlbum = std::move(previousAlbum);
-    m_storage = std::move(previousStorage);
-    m_properties = previousProperties;
-    m_fileVersion = previousVersion;
+    m_pAlbum = std::move(album);
+    std::unique_ptr<WorkingStorage> previousStorage = std::move(m_storage);
+    m_storage = std::move(storage);
     publishStorage();
-    return false;
+    releaseStorage(previousStorage);
+    m_properties = properties;
+    m_fileVersion = fileVersion;
+    if (isPhotoList) {
+        m_pagePairs = std::move(pagePairs);
+        m_state = StatePhotoList;
+    } else {
+        offerMissingResources();
+        m_state = StateOpened;
+    }
+    return true;
 }
 
 bool CFolvexDoc::ReplaceAlbum(const std::function<bool(CAlbumData&, platform::NamedStorage&)>& fill)
@@ -428,7 +458,7 @@ bool CFolvexDoc::ReplaceAlbum(const std::function<bool(CAlbumData&, platform::Na
     return false;
 }
 
-bool CFolvexDoc::readPhotoList(const QString& path)
+bool CFolvexDoc::readPhotoList(const QString& path, CAlbumData& album, std::vector<tagPAGETEMPLATE>& pagePairs)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -451,7 +481,7 @@ bool CFolvexDoc::readPhotoList(const QString& path)
             const std::string typeName = lines.front().substr(0, at);
             for (const tagALBUMTYPE& type : loadAlbumTypes()) {
                 if (type.name == typeName) {
-                    m_pAlbum->FromAlbumType(type);
+                    album.FromAlbumType(type);
                     break;
                 }
             }
@@ -460,22 +490,21 @@ bool CFolvexDoc::readPhotoList(const QString& path)
 
     std::string folder = platform::LocalPathToStored(QFileInfo(path).absoluteFilePath());
     folder.erase(folder.rfind('\\') + 1);
-    m_pagePairs.clear();
+    pagePairs.clear();
     for (size_t i = 1; i < lines.size(); ++i) {
         auto [left, right] = splitPair(lines[i]);
         if (!left.empty())
             left = folder + left;
         if (!right.empty())
             right = folder + right;
-        m_pagePairs.push_back({std::move(left), std::move(right)});
+        pagePairs.push_back({std::move(left), std::move(right)});
     }
 
-    const int pairs = static_cast<int>(m_pagePairs.size());
-    const int needed = m_pAlbum->m_singlePage ? pairs : pairs * 2 - 4;
-    if (m_pAlbum->m_pageCount < needed)
-        m_pAlbum->SetPageCount(needed);
-    m_pAlbum->ResetPages();
-    m_state = StatePhotoList;
+    const int pairs = static_cast<int>(pagePairs.size());
+    const int needed = album.m_singlePage ? pairs : pairs * 2 - 4;
+    if (album.m_pageCount < needed)
+        album.SetPageCount(needed);
+    album.ResetPages();
     return true;
 }
 

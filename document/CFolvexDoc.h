@@ -122,7 +122,7 @@ private:
     void installStorage(std::unique_ptr<WorkingStorage> storage);
     static void releaseStorage(std::unique_ptr<WorkingStorage>& storage);
     void publishStorage();
-    bool readPhotoList(const QString& path);
+    static bool readPhotoList(const QString& path, CAlbumData& album, std::vector<tagPAGETEMPLATE>& pagePairs);
     void offerMissingResources();
     static void freeAlbum(std::unique_ptr<CAlbumData>& album);
 

@@ -6,11 +6,11 @@
 #include "platform/Archive.h"
 #include "platform/CrashPoint.h"
 #include "platform/Gbk.h"
+#include "platform/ProcessLock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSaveFile>
 #include <QSet>
 
@@ -24,14 +24,13 @@ class ListLock {
 public:
     explicit ListLock(const QString& listPath) : m_lock(listPath + QStringLiteral(".lock"))
     {
-        m_lock.setStaleLockTime(10000);
-        m_locked = !listPath.isEmpty() && m_lock.tryLock(2000);
+        m_locked = !listPath.isEmpty() && m_lock.TryLock(2000);
     }
     bool Locked() const { return m_locked; }
 
 private:
     bool m_locked = false;
-    QLockFile m_lock;
+    platform::ProcessLock m_lock;
 };
 // Whether a storage of a run that is gone may hold an unsaved album: also
 // when the run was killed before its autosave was registered.
@@ -170,6 +169,12 @@ std::optional<RecoveryList::Restorable> RecoveryList::TakeRestorable() const
     if (lock.Locked()) {
         const QDir folder(QFileInfo(m_path).absolutePath());
         WorkingStorage::FinishReclaims(folder.path());
+        // Temporary siblings of a list write that a kill cut short.
+        const QString listName = QFileInfo(m_path).fileName();
+        for (const QString& name : folder.entryList({listName + QStringLiteral(".*")}, QDir::Files | QDir::Hidden)) {
+            if (!name.endsWith(QStringLiteral(".lock")) && !name.endsWith(QStringLiteral(".rmlock")))
+                QFile::remove(folder.filePath(name));
+        }
         QSet<QString> listed;
         for (const std::string& e : entries)
             listed.insert(QDir::cleanPath(ParseEntry(e).storagePath));

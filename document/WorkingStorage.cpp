@@ -1,6 +1,7 @@
 #include "document/WorkingStorage.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -9,7 +10,7 @@ const QString kStoragePrefix = QStringLiteral("storage");
 const QString kReclaimSuffix = QStringLiteral(".reclaim");
 } // namespace
 
-WorkingStorage::WorkingStorage(std::unique_ptr<platform::NamedStorage> storage, std::unique_ptr<QLockFile> lock)
+WorkingStorage::WorkingStorage(std::unique_ptr<platform::NamedStorage> storage, std::unique_ptr<platform::ProcessLock> lock)
     : m_storage(std::move(storage)), m_lock(std::move(lock))
 {
 }
@@ -20,11 +21,10 @@ WorkingStorage::~WorkingStorage()
     m_lock.reset();
 }
 
-std::unique_ptr<QLockFile> WorkingStorage::lockFor(const QString& storagePath)
+std::unique_ptr<platform::ProcessLock> WorkingStorage::lockFor(const QString& storagePath)
 {
-    auto lock = std::make_unique<QLockFile>(storagePath + QStringLiteral(".lock"));
-    lock->setStaleLockTime(0); // only a dead owner makes it stale
-    if (!lock->tryLock(0))
+    auto lock = std::make_unique<platform::ProcessLock>(storagePath + QStringLiteral(".lock"));
+    if (!lock->TryLock(0))
         return nullptr;
     return lock;
 }
@@ -36,7 +36,7 @@ std::unique_ptr<WorkingStorage> WorkingStorage::Create()
     // deletes one being made. The scan may hold the lock of a new folder
     // for a moment: then another name is tried.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        std::unique_ptr<QLockFile> lock;
+        std::unique_ptr<platform::ProcessLock> lock;
         std::unique_ptr<platform::NamedStorage> storage = platform::NamedStorage::CreateTemporary(
             kStoragePrefix, [&](const QString& path) { return (lock = lockFor(path)) != nullptr; });
         if (storage)
@@ -49,7 +49,7 @@ std::unique_ptr<WorkingStorage> WorkingStorage::OpenExisting(const QString& path
 {
     if (path.isEmpty() || !QFileInfo(path).isDir())
         return nullptr;
-    std::unique_ptr<QLockFile> lock = lockFor(path);
+    std::unique_ptr<platform::ProcessLock> lock = lockFor(path);
     if (!lock)
         return nullptr;
     std::unique_ptr<platform::NamedStorage> storage = platform::NamedStorage::Open(path, true);
@@ -60,7 +60,7 @@ std::unique_ptr<WorkingStorage> WorkingStorage::OpenExisting(const QString& path
 
 bool WorkingStorage::IsHeld(const QString& path)
 {
-    return QFileInfo(path).isDir() && !lockFor(path);
+    return QFileInfo(path).isDir() && platform::ProcessLock::IsHeld(path + QStringLiteral(".lock"));
 }
 
 bool WorkingStorage::IsStorageName(const QString& name)
@@ -73,7 +73,7 @@ std::unique_ptr<WorkingStorage> WorkingStorage::TakeLeftover(const QString& path
 {
     if (!QFileInfo(path).isDir())
         return nullptr;
-    std::unique_ptr<QLockFile> lock = lockFor(path);
+    std::unique_ptr<platform::ProcessLock> lock = lockFor(path);
     if (!lock)
         return nullptr;
     std::unique_ptr<platform::NamedStorage> storage = platform::NamedStorage::Open(path, false);
@@ -98,11 +98,17 @@ void WorkingStorage::FinishReclaims(const QString& folder)
     const QDir dir(folder);
     for (const QString& name : dir.entryList({QStringLiteral("storage-*") + kReclaimSuffix}, QDir::Dirs | QDir::Hidden))
         QDir(dir.filePath(name)).removeRecursively();
-    // Locks of storages that are gone: taking a stale one and letting it go removes it.
+    // Locks of storages that are gone: taking a free one and letting it go removes it.
     for (const QString& name : dir.entryList({QStringLiteral("storage-*.lock")}, QDir::Files | QDir::Hidden)) {
         const QString storage = dir.filePath(name.chopped(5));
         if (!QFileInfo::exists(storage))
             lockFor(storage);
+    }
+    // Guards that older runs' lock files took while removing a stale lock.
+    for (const QString& name : dir.entryList({QStringLiteral("*.lock.rmlock")}, QDir::Files | QDir::Hidden)) {
+        const QString guard = dir.filePath(name);
+        if (!platform::ProcessLock::IsHeld(guard))
+            QFile::remove(guard);
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/NamedStorage.h"
+#include "platform/ProcessLock.h"
 
-#include <QLockFile>
 #include <QString>
 
 #include <memory>
@@ -10,8 +10,8 @@
 // The document's working storage: the named-stream storage that holds the
 // album's pictures, the file thumbnail and the autosave stream. It is held
 // exclusively, so a second run of the program can't recover (and then
-// delete) a storage that a living run still uses; the lock of a killed run
-// is recognised as stale.
+// delete) a storage that a living run still uses; a killed run holds
+// nothing, whatever its lock file says.
 class WorkingStorage {
 public:
     ~WorkingStorage();
@@ -33,7 +33,8 @@ public:
     // Deletes the storage now. A delete cut short by a crash leaves a folder
     // that FinishReclaims removes.
     bool Discard();
-    // Removes what interrupted discards left in folder.
+    // Removes what interrupted discards and runs that are gone left in
+    // folder: half-deleted storages, their locks, lock guards of older runs.
     static void FinishReclaims(const QString& folder);
     // Whether the folder name is that of a working storage.
     static bool IsStorageName(const QString& name);
@@ -46,9 +47,9 @@ public:
     platform::NamedStorage* Storage() const { return m_storage.get(); }
 
 private:
-    WorkingStorage(std::unique_ptr<platform::NamedStorage> storage, std::unique_ptr<QLockFile> lock);
-    static std::unique_ptr<QLockFile> lockFor(const QString& storagePath);
+    WorkingStorage(std::unique_ptr<platform::NamedStorage> storage, std::unique_ptr<platform::ProcessLock> lock);
+    static std::unique_ptr<platform::ProcessLock> lockFor(const QString& storagePath);
 
     std::unique_ptr<platform::NamedStorage> m_storage;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<platform::ProcessLock> m_lock;
 };

@@ -6,6 +6,8 @@ bool IsRelativeBelow(std::string_view name)
 {
     if (name.empty())
         return true;
+    if (name.find('\0') != std::string_view::npos)
+        return false;
     if (name.front() == '/' || name.front() == '\\')
         return false;
     if (name.size() >= 2 && name[1] == ':')

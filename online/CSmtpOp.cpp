@@ -30,9 +30,10 @@ int CSmtpOp::SendMail()
     return SmtpSession(attachments) == 0 ? 1 : 0;
 }
 
-int ReadSmtpReply(platform::TcpSocket& socket, ReplyReader& reader, int expectedCode, std::string* reply)
+int ReadSmtpReply(platform::TcpSocket& socket, ReplyReader& reader, int expectedCode, int timeoutMs,
+                  std::string* reply)
 {
-    return reader.Read(socket, expectedCode, reply);
+    return reader.Read(socket, expectedCode, reply, ReplyLimits::ForTimeout(timeoutMs));
 }
 
 bool OffersStartTls(std::string_view ehloReply)
@@ -108,21 +109,21 @@ int CSmtpOp::SmtpSession(const QStringList& attachments)
     };
     const std::string ehlo = "EHLO " + sender + "\r\n";
     std::string offer;
-    int result = ReadSmtpReply(socket, reader, 220);
+    int result = ReadSmtpReply(socket, reader, 220, m_timeoutMs);
     if (result == 0)
-        result = socket.SendAll(ehlo) ? ReadSmtpReply(socket, reader, 250, &offer) : -1;
+        result = socket.SendAll(ehlo) ? ReadSmtpReply(socket, reader, 250, m_timeoutMs, &offer) : -1;
     if (result != 0)
         return result;
     // A server that offers TLS gets the login only over it.
     if (OffersStartTls(offer)) {
         if (!socket.SendAll("STARTTLS\r\n"))
             return -1;
-        if ((result = ReadSmtpReply(socket, reader, 220)) != 0)
+        if ((result = ReadSmtpReply(socket, reader, 220, m_timeoutMs)) != 0)
             return result;
         reader.Reset();
         if (!socket.StartTls(m_serverHost, m_trustFile) || !socket.SendAll(ehlo))
             return -1;
-        if ((result = ReadSmtpReply(socket, reader, 250)) != 0)
+        if ((result = ReadSmtpReply(socket, reader, 250, m_timeoutMs)) != 0)
             return result;
     }
     const Step steps[] = {
@@ -138,7 +139,7 @@ int CSmtpOp::SmtpSession(const QStringList& attachments)
     for (const Step& step : steps) {
         if (!socket.SendAll(step.send))
             return -1;
-        if ((result = ReadSmtpReply(socket, reader, step.expect)) != 0)
+        if ((result = ReadSmtpReply(socket, reader, step.expect, m_timeoutMs)) != 0)
             return result;
     }
     return 0;

@@ -50,7 +50,9 @@ private:
     int openConnection(platform::TcpSocket& socket);
 };
 
-// Reads one reply: 0 expected code, 1 another code, -1 failure or time-out.
-int ReadSmtpReply(platform::TcpSocket& socket, ReplyReader& reader, int expectedCode, std::string* reply = nullptr);
+// Reads one reply: 0 expected code, 1 another code, -1 failure or time-out
+// (timeoutMs of silence, or four times that for the whole reply).
+int ReadSmtpReply(platform::TcpSocket& socket, ReplyReader& reader, int expectedCode, int timeoutMs,
+                  std::string* reply = nullptr);
 // Whether an EHLO reply lists the STARTTLS extension.
 bool OffersStartTls(std::string_view ehloReply);

@@ -130,7 +130,10 @@ int CftpOp::startTransfer(bool binary, const std::string& text)
 int CftpOp::ReadReply(std::string& reply, int expectedCode)
 {
     reply.clear();
-    return m_reader.Read(m_controlSocket, expectedCode, &reply);
+    const ReplyLimits limits = ReplyLimits::ForTimeout(m_timeoutMs, &m_progress.keepGoing, &m_progress.running);
+    const int result = m_reader.Read(m_controlSocket, expectedCode, &reply, limits);
+    m_lastReplyCode = result < 0 ? 0 : ReplyCode(reply);
+    return result;
 }
 
 int CftpOp::Connect(int slot)
@@ -557,7 +560,8 @@ int64_t CftpOp::GetRemoteFileSize(const std::string& remoteName)
     return size;
 }
 
-int CftpOp::ResumeDownload(const std::string& remoteName, const QString& localPath, bool progress)
+int CftpOp::ResumeDownload(const std::string& remoteName, const QString& localPath, bool progress,
+                           int64_t expectedSize)
 {
     if (TypeBinary() != 0 || openDataConnection() != 0) {
         m_data.Close();
@@ -582,12 +586,24 @@ int CftpOp::ResumeDownload(const std::string& remoteName, const QString& localPa
     if (!data.IsOpen() || !file.seek(offset))
         return -1;
     m_progress.bytesDone += offset;
+    int64_t size = offset;
+    bool tooLong = false;
     const int whole = receiveData(
-        data, [&](const char* bytes, size_t n) { return file.write(bytes, static_cast<qint64>(n)) == qint64(n); },
+        data,
+        [&](const char* bytes, size_t n) {
+            size += static_cast<int64_t>(n);
+            if (expectedSize >= 0 && size > expectedSize) {
+                tooLong = true;
+                return false;
+            }
+            return file.write(bytes, static_cast<qint64>(n)) == qint64(n);
+        },
         progress, nullptr);
     data.Close();
     const bool written = file.flush();
     file.close();
+    if (tooLong)
+        return kTooLong;
     if (progress && (!m_progress.keepGoing || !m_progress.running))
         return 1;
     if (!whole || !written)
@@ -616,7 +632,13 @@ int CftpOp::DownloadWithRetry(const std::string& remoteName, const QString& loca
             // A local file longer than the remote one is not a part of it.
             if (remoteSize >= 0 && fileSize(localPath) > remoteSize)
                 QFile::remove(localPath);
-            last = ResumeDownload(remoteName, localPath, progress);
+            last = ResumeDownload(remoteName, localPath, progress, remoteSize);
+            // Neither comes right by asking again.
+            if (last == kTooLong || (last == 1 && m_lastReplyCode == 550)) {
+                if (last == kTooLong || fileSize(localPath) == 0)
+                    QFile::remove(localPath);
+                return -1;
+            }
             if (remoteSize >= 0 && fileSize(localPath) == remoteSize && last != 1)
                 return 0;
             if (last == 0 && remoteSize < 0)

@@ -63,10 +63,14 @@ public:
     // 1 when the data arrived whole (and, when asked, was confirmed).
     int ReceiveFileData(const QString& localPath, bool expect226, bool progress);
     // Continues a download behind the bytes the local file already holds;
-    // 1 when stopped.
-    int ResumeDownload(const std::string& remoteName, const QString& localPath, bool progress);
+    // 1 when stopped, kTooLong when the server sent more than expectedSize
+    // (when that is known), so that a server can't fill the disk.
+    static constexpr int kTooLong = 2;
+    int ResumeDownload(const std::string& remoteName, const QString& localPath, bool progress,
+                       int64_t expectedSize = -1);
     // Repeats until the local file has the remote size: 0 complete, 1
-    // stopped, -1 when the attempts ran out.
+    // stopped, -1 when the attempts ran out, the file is not there (550)
+    // or the server sent more than the listing said.
     int DownloadWithRetry(const std::string& remoteName, const QString& localPath, const std::string& remoteFolder,
                           bool progress, bool addToTotal);
     // 0 when the remote file has the local size (or there is nothing to
@@ -127,6 +131,7 @@ private:
 
     platform::ProgressState& m_progress;
     ReplyReader m_reader;
+    int m_lastReplyCode = 0;
     platform::TcpSocket m_data; // passive: the connected socket; active: the listener
     uint32_t m_serverIPv4 = 0;
     std::optional<tagSYSTEMINFO> m_servers; // the record of the first login

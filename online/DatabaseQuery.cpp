@@ -123,8 +123,41 @@ DatabaseQuery::DatabaseQuery(SqlConnection& connection) : m_connection(connectio
     m_query.setForwardOnly(true);
 }
 
+namespace {
+
+// A NUL cuts a text short inside the drivers: the statement that reaches
+// the server is broken and its error quotes the values behind the cut (a
+// typed password among them). Such a text is never sent.
+bool holdsNul(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QString)
+        return value.toString().contains(QChar(0));
+    if (value.typeId() == QMetaType::QByteArray)
+        return value.toByteArray().contains('\0');
+    return false;
+}
+
+// A driver message that quotes a value of the statement is not shown.
+QString shownMessage(const SqlConnection& connection, const QSqlError& error, const QVariantList& values)
+{
+    const QString text = error.text();
+    for (const QVariant& value : values) {
+        if (value.typeId() != QMetaType::QString && value.typeId() != QMetaType::QByteArray)
+            continue;
+        const QString v = database_text::ValueText(value);
+        if (v.size() >= 2 && text.contains(v))
+            return QStringLiteral("数据库命令执行失败（%1）。").arg(error.nativeErrorCode());
+    }
+    return connection.Scrub(text);
+}
+
+} // namespace
+
 void DatabaseQuery::Run(const QString& sql, const QVariantList& values)
 {
+    for (const QVariant& value : values)
+        if (holdsNul(value))
+            throw DatabaseFailure{QStringLiteral("数据中含有无效的字符。")};
     bool ok = m_query.prepare(sql);
     if (ok) {
         for (qsizetype i = 0; i < values.size(); ++i) {
@@ -138,7 +171,8 @@ void DatabaseQuery::Run(const QString& sql, const QVariantList& values)
         ok = m_query.exec();
     }
     if (!ok)
-        throw DatabaseFailure{m_connection.Scrub(m_query.lastError().text()), m_query.lastError().nativeErrorCode()};
+        throw DatabaseFailure{shownMessage(m_connection, m_query.lastError(), values),
+                              m_query.lastError().nativeErrorCode()};
 }
 
 bool DatabaseQuery::Next()

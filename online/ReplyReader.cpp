@@ -2,6 +2,9 @@
 
 #include "platform/TcpSocket.h"
 
+#include <QElapsedTimer>
+
+#include <algorithm>
 #include <cctype>
 
 size_t CompleteReplyLength(std::string_view text)
@@ -32,16 +35,36 @@ int ReplyCode(std::string_view reply)
     return code;
 }
 
-int ReplyReader::Read(platform::TcpSocket& socket, int expectedCode, std::string* reply)
+ReplyLimits ReplyLimits::ForTimeout(int timeoutMs, const std::atomic<bool>* keepGoing,
+                                    const std::atomic<bool>* running)
 {
+    return {timeoutMs, timeoutMs * 4, keepGoing, running};
+}
+
+int ReplyReader::Read(platform::TcpSocket& socket, int expectedCode, std::string* reply, const ReplyLimits& limits)
+{
+    // Cancel is looked at this often while the server is silent.
+    constexpr qint64 kCancelCheckMs = 100;
     char block[4096];
     size_t length = CompleteReplyLength(m_pending);
+    QElapsedTimer total;
+    total.start();
+    qint64 lastByte = 0;
     while (length == 0) {
         if (m_pending.size() > kMaxReply)
             return -1;
+        if (limits.Cancelled())
+            return -1;
+        const qint64 now = total.elapsed();
+        const qint64 left = std::min<qint64>(limits.totalMs - now, limits.silenceMs - (now - lastByte));
+        if (left <= 0)
+            return -1;
+        if (!socket.WaitReadable(static_cast<int>(std::min(left, kCancelCheckMs))))
+            continue;
         const long n = socket.Receive(block, sizeof block);
         if (n <= 0)
             return -1;
+        lastByte = total.elapsed();
         m_pending.append(block, static_cast<size_t>(n));
         length = CompleteReplyLength(m_pending);
     }

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QThreadStorage>
 
 #include <atomic>
 #include <mutex>
@@ -26,6 +27,10 @@ void releaseAtApplicationEnd()
     static std::once_flag once;
     std::call_once(once, [] { qAddPostRoutine([] { Env().m_database.reset(); }); });
 }
+
+struct ThreadConnection {
+    std::unique_ptr<DatabaseConnection> slot;
+};
 
 } // namespace
 
@@ -85,8 +90,13 @@ std::unique_ptr<DatabaseConnection>& CurrentConnectionSlot()
         releaseAtApplicationEnd();
         return Env().m_database;
     }
-    thread_local std::unique_ptr<DatabaseConnection> slot;
-    return slot;
+    // Qt's per-thread storage, not a thread_local: a QThread empties it
+    // before its wait() returns, while a thread_local goes after that, and
+    // a connection closed then can take the process down.
+    static QThreadStorage<ThreadConnection*> connections;
+    if (!connections.hasLocalData())
+        connections.setLocalData(new ThreadConnection);
+    return connections.localData()->slot;
 }
 
 SqlConnection* CurrentConnection()

@@ -3,6 +3,7 @@
 #include "document/CEnvParam.h"
 #include "online/CftpOp.h"
 #include "platform/AppPaths.h"
+#include "platform/Messages.h"
 #include "platform/ProgressState.h"
 #include "platform/SignedFile.h"
 
@@ -52,9 +53,15 @@ UpdatePackResult DownloadUpdatePackThread(const UpdatePackJob& job)
     if (!platform::SignedFile::Verify(pack, signature, job.publicKey)) {
         QFile::remove(pack);
         QFile::remove(signature);
+        platform::ShowMessage(QStringLiteral("下载的更新包没有通过签名校验，已删除，没有安装。"),
+                              platform::MB_OK | platform::MB_ICONWARNING);
         return UpdatePackResult::BadSignature;
     }
-    if (!job.unpack || !job.unpack(pack, job.destination))
+    // Unpacked or not, the package has served: it does not stay behind.
+    const bool unpacked = job.unpack && job.unpack(pack, job.destination);
+    QFile::remove(pack);
+    QFile::remove(signature);
+    if (!unpacked)
         return UpdatePackResult::NotUnpacked;
     // The same version is not fetched again.
     Env().WriteRegistrySettings(0, 1);

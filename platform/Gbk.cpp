@@ -106,6 +106,9 @@ std::string Gbk(const char* utf8)
 
 QString StoredPathToLocal(std::string_view storedGbk)
 {
+    // The system's calls would end the name at the NUL and reach another file.
+    if (storedGbk.find('\0') != std::string_view::npos)
+        return {};
     QString path = FromGbk(storedGbk);
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return path;

@@ -236,6 +236,9 @@ bool TcpSocket::WaitReadable(int timeoutMs) const
 {
     if (m_fd < 0)
         return false;
+    // Bytes TLS already decrypted wait in the session, not on the socket.
+    if (m_tls && m_tls->session && SSL_pending(m_tls->session) > 0)
+        return true;
     pollfd entry{m_fd, POLLIN, 0};
     for (;;) {
         const int n = ::poll(&entry, 1, timeoutMs);

@@ -10,9 +10,9 @@ namespace {
 }();
 }
 
-int AlbumFileProgressDialogs::ReadAlbum(CFolvexDoc& doc, const QString& albumPath)
+int AlbumFileProgressDialogs::ReadAlbum(const AlbumFileContents& into, const QString& albumPath)
 {
-    CReadProgress dialog(doc, albumPath);
+    CReadProgress dialog(into, albumPath);
     return dialog.DoModal();
 }
 

@@ -7,7 +7,7 @@
 // Install() as well, so that they need the library.
 class AlbumFileProgressDialogs : public AlbumFileDialogs {
 public:
-    int ReadAlbum(CFolvexDoc& doc, const QString& albumPath) override;
+    int ReadAlbum(const AlbumFileContents& into, const QString& albumPath) override;
     int SaveAlbum(CFolvexDoc& doc, const QString& albumPath) override;
 
     static void Install();

@@ -3,11 +3,11 @@
 #include "document/AlbumFileReader.h"
 #include "document/CEnvParam.h"
 
-CReadProgress::CReadProgress(CFolvexDoc& doc, const QString& albumPath, QWidget* parent)
+CReadProgress::CReadProgress(const AlbumFileContents& into, const QString& albumPath, QWidget* parent)
     : AlbumProgressDialog(
           Env().m_progress, albumPath,
-          [&doc, albumPath](ProgressWorker& worker) {
-              return AlbumFileReader(doc).ReadAlbumFile(albumPath, worker.KeepGoingFlag());
+          [into, albumPath](ProgressWorker& worker) {
+              return AlbumFileReader(into).ReadAlbumFile(albumPath, worker.KeepGoingFlag());
           },
           parent)
 {

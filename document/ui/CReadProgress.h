@@ -2,13 +2,13 @@
 
 #include "document/ui/AlbumProgressDialog.h"
 
-class CFolvexDoc;
+struct AlbumFileContents;
 
-// The progress dialog of opening an album file: reads it into the document
-// on the worker (AlbumFileReader).
+// The progress dialog of opening an album file: reads it on the worker
+// (AlbumFileReader) into contents that outlive the dialog.
 class CReadProgress : public AlbumProgressDialog {
     Q_OBJECT
 
 public:
-    CReadProgress(CFolvexDoc& doc, const QString& albumPath, QWidget* parent = nullptr);
+    CReadProgress(const AlbumFileContents& into, const QString& albumPath, QWidget* parent = nullptr);
 };

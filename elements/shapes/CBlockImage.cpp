@@ -1,6 +1,7 @@
 #include "elements/shapes/CBlockImage.h"
 
 #include "imaging/BitmapEffects.h"
+#include "elements/shapes/GroupNesting.h"
 #include "elements/shapes/ReferenceSize.h"
 #include "platform/Archive.h"
 
@@ -49,6 +50,7 @@ void CBlockImage::WriteRecord(platform::ArchiveWriter& ar) const
 
 void CBlockImage::ReadRecord(platform::ArchiveReader& ar, int schema)
 {
+    const GroupNestingGuard level;
     CRendImage::ReadRecord(ar, schema);
     m_members = ar.ReadOwnedArray<CBlockRImage>();
     std::erase(m_members, nullptr);

@@ -4,6 +4,7 @@
 #include "document/CFontstyle.h"
 #include "geometry/CFontElement.h"
 #include "geometry/GeometryHelpers.h"
+#include "elements/shapes/GroupNesting.h"
 #include "elements/shapes/ReferenceSize.h"
 #include "platform/Archive.h"
 
@@ -49,6 +50,7 @@ void CShapeBlock::WriteRecord(platform::ArchiveWriter& ar) const
 
 void CShapeBlock::ReadRecord(platform::ArchiveReader& ar, int schema)
 {
+    const GroupNestingGuard level;
     CRendImage::ReadRecord(ar, schema);
     m_fillMode = ar.ReadI32();
     m_members = ar.ReadOwnedArray<CShapeElement>();

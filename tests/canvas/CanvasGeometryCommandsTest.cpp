@@ -3,6 +3,7 @@
 #include "document/CModelArea.h"
 #include "geometry/CreateShapeElement.h"
 #include "elements/shapes/CBlockImage.h"
+#include "elements/shapes/CBlockRImage.h"
 #include "elements/shapes/CShapeBlock.h"
 #include "elements/shapes/CShapeImage.h"
 #include "elements/text/CArtfont.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 using namespace canvastest;
 
@@ -210,6 +212,27 @@ TEST(GeometryCommands, GroupThenUngroupRestoresTheMembers)
     c.Undo();
     c.Undo();
     EXPECT_EQ(c.m_elements.size(), 2u) << "each step undoes at once";
+}
+
+TEST(GeometryCommands, NoGroupIsMadeDeeperThanTheReadersTakeIt)
+{
+    for (const auto& [depth, grouped] : {std::pair{63, true}, std::pair{64, false}}) {
+        SCOPED_TRACE(depth);
+        GroupFixture f;
+        CanvasController& c = *f.controller;
+        // The first photo inside a chain of groups that deep.
+        std::unique_ptr<CRendImage> chain = c.m_elements[size_t(f.a)]->Clone();
+        for (int level = 0; level < depth; ++level) {
+            auto group = std::make_unique<CBlockImage>();
+            group->m_members.push_back(std::make_unique<CBlockRImage>(*chain));
+            group->RecalcBounds();
+            chain = std::move(group);
+        }
+        c.m_elements[size_t(f.a)] = std::move(chain);
+        c.GroupSelection(0);
+        EXPECT_EQ(c.m_elements.size(), grouped ? 3u : 2u);
+        EXPECT_EQ(f.Undos(), grouped ? 1 : 0);
+    }
 }
 
 TEST(GeometryCommands, UngroupingATurnedMirroredGroupPlacesEachMember)

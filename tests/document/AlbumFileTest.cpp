@@ -6,6 +6,7 @@
 #include "document/AlbumFileDialogs.h"
 #include "document/AlbumFileReader.h"
 #include "document/AlbumFileWriter.h"
+#include "document/CurrentWorkingStorage.h"
 #include "document/EmbeddedImageList.h"
 #include "document/LibraryServices.h"
 #include "document/OnlineServices.h"
@@ -14,9 +15,13 @@
 #include "tests/support/ScopedEnvPointer.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <set>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -395,6 +400,48 @@ TEST_F(AlbumFile, CancelDuringOpenKeepsThePreviousAlbum)
     EXPECT_TRUE(messages.Messages().isEmpty());
 }
 
+TEST_F(AlbumFile, WhileAnAlbumOpensTheWindowsSeeOnlyTheAlbumTheyHad)
+{
+    CFolvexDoc source;
+    MakeTwoPageAlbum(source, dir.filePath("photo.jpg"));
+    const QString path = dir.filePath("a.vlm");
+    ASSERT_TRUE(source.OnSaveDocument(path));
+
+    CFolvexDoc doc;
+    doc.GetAlbum()->ResetPages();
+    const CAlbumData* shown = doc.GetAlbum();
+    const int slotCount = shown->GetSlotCount();
+    const QString storagePath = doc.GetWorkingStoragePath();
+    // What the command-state timer and the view's painting do while the
+    // progress dialog pumps events.
+    bool looked = false;
+    bool foreign = false;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (!doc.IsAlbumFileBusy())
+            return;
+        looked = true;
+        foreign = foreign || doc.GetAlbum() != shown || shown->GetSlotCount() != slotCount ||
+                  Env().m_workingStoragePath != storagePath || CurrentWorkingStorage() != doc.GetWorkingStorage();
+    });
+    look.start();
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    look.stop();
+    ASSERT_TRUE(looked);
+    EXPECT_FALSE(foreign);
+
+    // Swapped in whole: the album with its pictures in the new storage.
+    EXPECT_EQ(doc.m_properties, source.m_properties);
+    const std::vector<std::string> names = UsedNames(*doc.GetAlbum());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(doc.GetWorkingStorage()->OpenStream(names[1])->readAll(), JpegBytes(Qt::blue));
+    EXPECT_EQ(CurrentWorkingStorage(), doc.GetWorkingStorage());
+    EXPECT_EQ(Env().m_workingStoragePath, doc.GetWorkingStoragePath());
+    EXPECT_FALSE(QFileInfo::exists(storagePath));
+    EXPECT_TRUE(messages.Messages().isEmpty());
+}
+
 TEST_F(AlbumFile, CancelDuringSaveLeavesTheOldFileAsItWas)
 {
     CFolvexDoc doc;
@@ -544,9 +591,25 @@ TEST_F(AlbumFile, SaveThatCannotCreateItsFileIsReportedAndFails)
     MakeTwoPageAlbum(doc, dir.filePath("photo.jpg"));
     doc.SetPathName("/before.vlm");
     doc.SetModifiedFlag(true);
-    EXPECT_FALSE(doc.OnSaveDocument(dir.filePath("no such folder/a.vlm")));
-    EXPECT_EQ(messages.Messages(), QStringList{QString::fromUtf8("出现错误，无法完成操作!")});
-    EXPECT_EQ(doc.GetPathName(), "/before.vlm");
-    EXPECT_TRUE(doc.IsModified());
-    EXPECT_EQ(doc.m_saving, 0);
+    ASSERT_TRUE(QDir(dir.path()).mkpath("a folder.vlm"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("read-only"));
+    ASSERT_TRUE(QFile::setPermissions(dir.filePath("read-only"), QFile::ReadOwner | QFile::ExeOwner));
+    struct Case {
+        QString path;
+        QString cause;
+    };
+    std::vector<Case> cases{{dir.filePath("no such folder/a.vlm"), "文件夹不存在"},
+                            {dir.filePath("a folder.vlm"), "这是一个文件夹"}};
+    // Permissions hold nobody back who runs as root.
+    if (::geteuid() != 0)
+        cases.push_back({dir.filePath("read-only/a.vlm"), "没有写入的权限"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        messages.Clear();
+        EXPECT_FALSE(doc.OnSaveDocument(c.path));
+        EXPECT_EQ(messages.Messages(), QStringList{"出现错误，无法完成操作!\n" + c.cause + "：" + c.path});
+        EXPECT_EQ(doc.GetPathName(), "/before.vlm");
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_EQ(doc.m_saving, 0);
+    }
 }

@@ -198,6 +198,27 @@ TEST_F(Document, AutosaveWaitsWhileAWorkerHoldsTheProgressFields)
     EXPECT_EQ(RecoveryList::ParseEntry(RecoveryList().ReadEntries().at(0)).flag, 1);
 }
 
+TEST_F(Document, AnAutosaveOntoAFullDiskSaysSoOnce)
+{
+    for (const int pages : {2, 40}) { // the record fits the file's buffer, or not
+        SCOPED_TRACE(pages);
+        CFolvexDoc doc;
+        doc.GetAlbum()->SetPageCount(pages);
+        doc.GetAlbum()->ResetPages();
+        for (int slot = 0; slot < doc.GetAlbum()->GetSlotCount(); ++slot)
+            PutPage(*doc.GetAlbum(), slot, Photo("p" + std::to_string(slot) + ".jpg", kImageFromStorage));
+        // The pending stream is where the disk is full.
+        const QString pending = doc.GetWorkingStoragePath() + "/s" +
+                                QByteArray(CFolvexDoc::kAutosavePendingStream).toHex();
+        ASSERT_TRUE(QFile::link("/dev/full", pending));
+        messages.Clear();
+        EXPECT_FALSE(doc.WriteAutosave("/a.vlm"));
+        EXPECT_EQ(messages.Messages(), QStringList{"硬盘空间不足!"});
+        EXPECT_FALSE(doc.GetWorkingStorage()->StreamExists(CFolvexDoc::kAutosaveStream));
+        EXPECT_FALSE(Env().m_loadFailed);
+    }
+}
+
 TEST_F(Document, NewAlbumUnmarksTheStoragesAutosave)
 {
     // The autosave still holds the album that a new one replaces: a crash

@@ -2,11 +2,14 @@
 #include "KilledChild.h"
 #include "MessageRecorder.h"
 
+#include "document/RecoveryList.h"
 #include "document/WorkingStorage.h"
 #include "platform/AppPaths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSysInfo>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +61,15 @@ ChildRun autosavingRun(bool firstAutosave, const QString& killAt)
     });
 }
 
+// The document's own steps among the crash points passed (the locks taken
+// on the way have a test of their own).
+QStringList stepsOf(const QByteArray& passed)
+{
+    QStringList steps = QString::fromUtf8(passed).split('\n', Qt::SkipEmptyParts);
+    steps.removeIf([](const QString& step) { return step.startsWith("process lock: "); });
+    return steps;
+}
+
 // What the next start restores: the album's name, or "" for a new album.
 std::string nextStartRecovers(CFolvexDoc& doc)
 {
@@ -77,7 +89,7 @@ TEST_F(CrashRecovery, TheAutosavePassesTheseCrashPoints)
     CFolvexDoc doc;
     doc.GetAlbum()->ResetPages();
     const QByteArray passed = velmora::test::CrashPointsPassed([&] { doc.WriteAutosave("/a.vlm"); });
-    EXPECT_EQ(QString::fromUtf8(passed).split('\n', Qt::SkipEmptyParts), kAutosaveSteps);
+    EXPECT_EQ(stepsOf(passed), kAutosaveSteps);
 }
 
 TEST_F(CrashRecovery, AKillAtAnyStepOfAnAutosaveLeavesTheNewOrThePreviousAlbum)
@@ -135,7 +147,7 @@ TEST_F(CrashRecovery, TheRecoveryPassesTheseCrashPoints)
     twoKilledRuns();
     CFolvexDoc doc;
     const QByteArray passed = velmora::test::CrashPointsPassed([&] { doc.OnNewDocument(); });
-    EXPECT_EQ(QString::fromUtf8(passed).split('\n', Qt::SkipEmptyParts), kRecoverySteps);
+    EXPECT_EQ(stepsOf(passed), kRecoverySteps);
 }
 
 TEST_F(CrashRecovery, AKillAtAnyStepOfTheRecoveryLeavesTheAlbumForTheNextStart)
@@ -207,4 +219,68 @@ TEST_F(CrashRecovery, AStorageWithoutAReadableAutosaveIsSetAsideNotDeleted)
     EXPECT_EQ(storage->OpenStream("p.jpg")->readAll(), JpegBytes(Qt::green));
     EXPECT_EQ(storages(), QStringList{QFileInfo(next.GetWorkingStoragePath()).fileName()});
     EXPECT_EQ(RecoveryList().ReadEntries().size(), 1u); // the new album's storage only
+}
+
+TEST_F(CrashRecovery, WhateverADeadRunLeftInItsLockTheAlbumIsRecovered)
+{
+    struct Case {
+        const char* left;
+        QByteArray lock;  // the storage lock's bytes
+        bool guard;       // a lock guard of an older run beside it
+    };
+    const QByteArray living = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                              QCoreApplication::applicationName().toUtf8() + '\n' +
+                              QSysInfo::machineHostName().toUtf8() + '\n';
+    const std::vector<Case> cases{
+        {"an empty lock", {}, false},
+        {"half a pid", "12", false},
+        {"the pid of a living process", living, false},
+        {"a fresh guard", living, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left);
+        velmora::test::ScopedCacheHome own;
+        ASSERT_TRUE(autosavingRun(true, QString()).killed);
+        ASSERT_EQ(storages().size(), 1);
+        const QString lock = QDir(platform::paths::PrivateTempDir()).filePath(storages()[0] + ".lock");
+        WriteFile(lock, c.lock);
+        if (c.guard)
+            WriteFile(lock + ".rmlock", living);
+        // And a list write that the kill cut short.
+        WriteFile(RecoveryList::DefaultPath() + ".aB3dE9", "partial");
+
+        messages.Clear();
+        CFolvexDoc next;
+        EXPECT_EQ(nextStartRecovers(next), "second");
+        EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
+        const QString mine = QFileInfo(next.GetWorkingStoragePath()).fileName();
+        EXPECT_EQ(QDir(platform::paths::PrivateTempDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList({mine, mine + ".lock", "~tempcompfile.~tdl"}));
+    }
+}
+
+TEST_F(CrashRecovery, AKillWhileTheRecoveryTakesALockLeavesTheAlbumForTheNextStart)
+{
+    for (const char* step : {"process lock: opened", "process lock: held"}) {
+        for (int pass = 1;; ++pass) {
+            SCOPED_TRACE(std::string(step) + " #" + std::to_string(pass));
+            ASSERT_LT(pass, 20);
+            velmora::test::ScopedCacheHome own;
+            ASSERT_TRUE(autosavingRun(true, QString()).killed);
+            const ChildRun recovering = RunInKilledChild([&] {
+                CFolvexDoc doc;
+                velmora::test::KillAtCrashPoint(step, pass);
+                doc.OnNewDocument();
+                velmora::test::SendToParent("not killed");
+                velmora::test::DieNow();
+            });
+            ASSERT_TRUE(recovering.killed);
+
+            CFolvexDoc next;
+            EXPECT_EQ(nextStartRecovers(next), "second");
+            EXPECT_EQ(next.GetPathName(), "/albums/a.vlm");
+            if (recovering.sent == "not killed")
+                break; // past the recovery's last lock
+        }
+    }
 }

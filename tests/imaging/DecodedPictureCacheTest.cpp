@@ -271,3 +271,15 @@ TEST_F(DecodedPictureCacheTest, ScreenPageRendersItsDuePhotosOnceAndAsDrawnOneBy
     PageContent again = PageContentOf(page, nullptr);
     EXPECT_EQ(PageRenderer::RenderPage(again, options), shown);
 }
+
+TEST_F(DecodedPictureCacheTest, AStoredFileNameWithANulNamesNoFile)
+{
+    QTemporaryDir dir;
+    const QString photo = dir.filePath("p.jpg");
+    WriteFile(photo, JpegBytes(Qt::red, 16, 16));
+    const std::string stored = platform::LocalPathToStored(photo);
+    DecodedPictureCache cache;
+    ASSERT_FALSE(cache.Load(stored, kImageFromFile, nullptr, 1).image.isNull());
+    // Up to the NUL it names the photo; the whole name names nothing.
+    EXPECT_TRUE(cache.Load(stored + std::string(1, '\0') + ".png", kImageFromFile, nullptr, 1).image.isNull());
+}

@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 using velmora::test::FtpServer;
@@ -192,6 +195,15 @@ TEST_F(FtpClient, RetriesEndWhenTheFileNeverComes)
     EXPECT_EQ(ftp.DownloadWithRetry("missing.pak", local("missing.pak"), "update", true, true), 1);
 }
 
+TEST_F(FtpClient, AFileThatIsNotThereIsNotAskedForAgain)
+{
+    CftpOp ftp;
+    ftp.m_retryPauseMs = 600000; // a retry would outlast the test's time-out
+    ASSERT_EQ(ftp.Connect(0), 0);
+    EXPECT_EQ(ftp.DownloadWithRetry("missing.pak", local("missing.pak"), "update", true, true), -1);
+    EXPECT_FALSE(QFile::exists(local("missing.pak")));
+}
+
 TEST_F(FtpClient, SizeAndListingTakeExactNames)
 {
     ASSERT_TRUE(velmora::test::WriteBytes(remote("a.pak"), QByteArray(10, 'a')));
@@ -330,5 +342,91 @@ TEST(FtpScripted, ServerWithoutRestartFailsTheLogin)
     Env().m_systemInfo = info;
     CftpOp ftp;
     EXPECT_EQ(ftp.Connect(0), 1);
+    Env().m_systemInfo = tagSYSTEMINFO{};
+}
+
+namespace {
+
+// A server that sends its greeting one byte at a time, never finishing it.
+std::vector<ScriptedServer::Step> drippingGreeting()
+{
+    std::vector<ScriptedServer::Step> script;
+    for (int i = 0; i < 600; ++i) {
+        script.push_back(ScriptedServer::Send(i % 3 == 0 ? "2" : "0"));
+        script.push_back(ScriptedServer::Pause(50));
+    }
+    return script;
+}
+
+} // namespace
+
+TEST(FtpScripted, AServerThatDripsItsReplyIsLeftAndCancelIsHeard)
+{
+    struct Case {
+        const char* name;
+        int timeoutMs;
+        bool cancel;
+    };
+    // Each drip comes well within the time-out between bytes: only the
+    // bound of the whole reply or Cancel ends the wait (the test's own
+    // time-out fails it otherwise).
+    for (const Case c : {Case{"bounded", 250, false}, Case{"cancelled", 600000, true}}) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer control(drippingGreeting());
+        tagSYSTEMINFO info;
+        info.server0Address = "127.0.0.1:" + std::to_string(control.Port());
+        Env().m_systemInfo = info;
+        platform::ProgressState progress;
+        progress.keepGoing = true;
+        progress.running = true;
+        CftpOp ftp(&progress);
+        ftp.m_timeoutMs = c.timeoutMs;
+        std::thread cancel;
+        if (c.cancel)
+            cancel = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                progress.keepGoing = false;
+            });
+        EXPECT_EQ(ftp.Connect(0), -1);
+        if (cancel.joinable())
+            cancel.join();
+        ftp.m_controlSocket.Close();
+        Env().m_systemInfo = tagSYSTEMINFO{};
+    }
+}
+
+TEST(FtpScripted, ADownloadStopsAtTheSizeTheListingGave)
+{
+    using S = ScriptedServer;
+    ScriptedServer listing({S::Send("-rw-r--r--   1 u g        10 Jan 01 00:00 big.bin\r\n")});
+    ScriptedServer data({S::Send(std::string(1 << 20, 'x'))});
+    auto pasv = [](int port) {
+        return S::Send("227 Entering Passive Mode (127,0,0,1," + std::to_string(port / 256) + "," +
+                       std::to_string(port % 256) + ").\r\n");
+    };
+    ScriptedServer control({
+        S::Send("220 ready\r\n"), S::ReadLine(), S::Send("331 password\r\n"), S::ReadLine(),
+        S::Send("230 in\r\n"),    S::ReadLine(), S::Send("200 binary\r\n"),   S::ReadLine(),
+        S::Send("350 ok\r\n"),    S::ReadLine(), S::Send("350 ok\r\n"),
+        // the size from the listing
+        S::ReadLine(), S::Send("257 \"/\"\r\n"), S::ReadLine(), S::Send("200 ascii\r\n"), S::ReadLine(),
+        pasv(listing.Port()), S::ReadLine(), S::Send("150 here\r\n"), S::Pause(100), S::Send("226 done\r\n"),
+        // the download
+        S::ReadLine(), S::Send("200 binary\r\n"), S::ReadLine(), pasv(data.Port()), S::ReadLine(),
+        S::Send("350 ok\r\n"), S::ReadLine(), S::Send("150 here\r\n"), S::Pause(500), S::Send("226 done\r\n"),
+        S::ReadLine(), S::Send("350 ok\r\n"),
+    });
+    tagSYSTEMINFO info;
+    info.server0Address = "127.0.0.1:" + std::to_string(control.Port());
+    Env().m_systemInfo = info;
+    QTemporaryDir folder;
+    const QString path = folder.path() + "/big.bin";
+    {
+        CftpOp ftp;
+        ftp.m_retryPauseMs = 600000; // a retry would outlast the test's time-out
+        ASSERT_EQ(ftp.Connect(0), 0);
+        EXPECT_EQ(ftp.DownloadWithRetry("big.bin", path, "", false, false), -1);
+    }
+    EXPECT_FALSE(QFile::exists(path));
     Env().m_systemInfo = tagSYSTEMINFO{};
 }

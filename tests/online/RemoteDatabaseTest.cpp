@@ -7,6 +7,8 @@
 #include "platform/SettingsStore.h"
 
 #include <QDateTime>
+#include <QSqlDatabase>
+#include <QThread>
 #include <QTimeZone>
 
 #include <thread>
@@ -214,3 +216,45 @@ TEST_F(Counters, ADatabaseErrorEndsThemSilently)
 }
 
 } // namespace
+
+TEST_F(Connection, NoMessageShowsTheValuesOfTheStatement)
+{
+    ASSERT_EQ(ConnectDatabase(0), 1);
+    const QString password = QStringLiteral("S3cretTyped");
+    const struct {
+        const char* name;
+        QString sql;
+        QVariantList values;
+    } cases[] = {
+        {"a NUL in a text", QStringLiteral("SELECT ?, ?"), {QString::fromUtf16(u"us\0er", 5), password}},
+        {"a NUL in bytes", QStringLiteral("SELECT ?, ?"), {QByteArray("us\0er", 5), password}},
+        {"a message quoting a value", QStringLiteral("SELECT CAST(? AS integer)"), {password}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DatabaseQuery query(*CurrentConnection());
+        try {
+            query.Run(c.sql, c.values);
+            ADD_FAILURE() << "ran";
+        } catch (const DatabaseFailure& failure) {
+            EXPECT_FALSE(failure.message.isEmpty());
+            EXPECT_FALSE(failure.message.contains(password)) << failure.message.toStdString();
+        }
+    }
+    // The connection still serves.
+    DatabaseQuery query(*CurrentConnection());
+    query.Run(QStringLiteral("SELECT ?"), {password});
+    ASSERT_TRUE(query.Next());
+}
+
+TEST_F(Connection, AQThreadsConnectionIsClosedWhenItsWaitReturns)
+{
+    ASSERT_EQ(ConnectDatabase(0), 1);
+    const QStringList before = QSqlDatabase::connectionNames();
+    int connected = -1;
+    std::unique_ptr<QThread> worker(QThread::create([&] { connected = ConnectDatabase(0); }));
+    worker->start();
+    ASSERT_TRUE(worker->wait());
+    EXPECT_EQ(connected, 1);
+    EXPECT_EQ(QSqlDatabase::connectionNames(), before);
+}

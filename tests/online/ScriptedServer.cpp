@@ -28,7 +28,8 @@ void ScriptedServer::run()
     for (const Step& step : m_script) {
         switch (step.kind) {
         case Step::Send:
-            peer.SendAll(step.bytes);
+            if (!peer.SendAll(step.bytes))
+                return; // the client has gone
             break;
         case Step::ReadLine: {
             char c = 0;

@@ -270,3 +270,20 @@ TEST(SmtpClient, UsesStartTlsWhenTheServerOffersIt)
     EXPECT_EQ(untrusted.SendMail(), 0);
     EXPECT_EQ(server.Mails().size(), 1);
 }
+
+TEST(SmtpClient, AServerThatDripsItsGreetingIsLeft)
+{
+    // A byte every 50 ms, each well within the time-out between bytes.
+    std::vector<ScriptedServer::Step> script;
+    for (int i = 0; i < 600; ++i) {
+        script.push_back(ScriptedServer::Send(i % 3 == 0 ? "2" : "0"));
+        script.push_back(ScriptedServer::Pause(50));
+    }
+    ScriptedServer server(script);
+    CSmtpOp op;
+    op.m_serverHost = "127.0.0.1";
+    op.m_serverPort = server.Port();
+    op.m_timeoutMs = 250;
+    velmora::test::MessageRecorder messages;
+    EXPECT_EQ(op.SendMail(), 0);
+}

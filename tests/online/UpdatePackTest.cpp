@@ -1,5 +1,6 @@
 #include "FileBytes.h"
 #include "FtpServer.h"
+#include "MessageRecorder.h"
 
 #include "document/CEnvParam.h"
 #include "online/UpdatePackDownload.h"
@@ -88,6 +89,9 @@ TEST_F(UpdatePack, SignedPackageIsUnpackedAndItsVersionStored)
     EXPECT_EQ(DownloadUpdatePackThread(m_job), UpdatePackResult::Installed);
     EXPECT_EQ(m_unpacked, pack);
     EXPECT_EQ(storedVersion(), QStringLiteral("9"));
+    // Installed: the package and its signature are not left in the folder.
+    EXPECT_FALSE(QFile::exists(m_temp.path() + QStringLiteral("/Kelvropack.pak")));
+    EXPECT_FALSE(QFile::exists(m_temp.path() + QStringLiteral("/Kelvropack.pak.sig")));
 }
 
 TEST_F(UpdatePack, TheWorkerLogsInWithTheJobsServerRecord)
@@ -117,11 +121,18 @@ TEST_F(UpdatePack, PackageThatFailsTheCheckIsDeletedAndTheVersionKept)
         {"short signature", pack, sign(pack, m_secretKey).left(63), UpdatePackResult::BadSignature},
         {"no signature", pack, QByteArray(), UpdatePackResult::NotFetched},
     };
+    velmora::test::MessageRecorder messages;
     for (const auto& c : cases) {
         QFile::remove(m_server.Root() + QStringLiteral("/update/Kelvropack.pak.sig"));
         publish(c.served, c.signature);
         m_unpacked.clear();
+        messages.Clear();
         EXPECT_EQ(DownloadUpdatePackThread(m_job), c.result) << c.name;
+        // A refused package is told once; one that never came is not.
+        EXPECT_EQ(messages.Messages(), c.result == UpdatePackResult::BadSignature
+                                           ? QStringList{"下载的更新包没有通过签名校验，已删除，没有安装。"}
+                                           : QStringList{})
+            << c.name;
         EXPECT_TRUE(m_unpacked.isEmpty()) << c.name;
         EXPECT_FALSE(QFile::exists(m_temp.path() + QStringLiteral("/Kelvropack.pak"))) << c.name;
         EXPECT_FALSE(QFile::exists(m_temp.path() + QStringLiteral("/Kelvropack.pak.sig"))) << c.name;
@@ -139,6 +150,8 @@ TEST_F(UpdatePack, PackageThatDoesNotUnpackKeepsTheVersion)
     m_job.unpack = [](const QString&, const QString&) { return false; };
     EXPECT_EQ(DownloadUpdatePackThread(m_job), UpdatePackResult::NotUnpacked);
     EXPECT_EQ(storedVersion(), QStringLiteral("6"));
+    EXPECT_FALSE(QFile::exists(m_temp.path() + QStringLiteral("/Kelvropack.pak")));
+    EXPECT_FALSE(QFile::exists(m_temp.path() + QStringLiteral("/Kelvropack.pak.sig")));
 }
 
 TEST_F(UpdatePack, AStopAskedBeforeTheFetchStartedEndsItWithoutRetrying)

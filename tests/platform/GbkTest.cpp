@@ -38,4 +38,6 @@ TEST(Gbk, StoredPaths)
 {
     EXPECT_EQ(StoredPathToLocal(Gbk("模板\\相册\\a.jpg")), QStringLiteral("模板/相册/a.jpg"));
     EXPECT_EQ(LocalPathToStored(QStringLiteral("x/y.jpg")), "x\\y.jpg");
+    // The system would read the name only up to the NUL.
+    EXPECT_EQ(StoredPathToLocal(std::string("a.jpg\0\\x.jpg", 12)), QString());
 }

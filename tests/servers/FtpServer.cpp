@@ -29,6 +29,8 @@ FtpServer::FtpServer(Options options)
     arguments << QStringLiteral("--command-log") << commandLog();
     for (const QString& name : options.stalledFiles)
         arguments << QStringLiteral("--stall") << name;
+    if (options.sendBytesPerSecond > 0)
+        arguments << QStringLiteral("--send-limit") << QString::number(options.sendBytesPerSecond);
     m_server.Start(QStringLiteral("/usr/bin/python3"), arguments, port);
 }
 

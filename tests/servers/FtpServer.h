@@ -15,6 +15,7 @@ public:
         int dropAfterBytes = 0;        // both connections close once the first upload has this many
         // RETR of these file names is answered and then left hanging.
         QStringList stalledFiles = {};
+        int sendBytesPerSecond = 0;    // downloads this slow (0: as fast as it goes)
     };
     static constexpr char kUser[] = "album";
     static constexpr char kPassword[] = "s3cret-pass";

@@ -4,7 +4,7 @@ import os
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -21,6 +21,7 @@ def main():
     parser.add_argument("--command-log", help="append every command line received to this file")
     parser.add_argument("--stall", action="append", default=[],
                         help="answer RETR of this file name with 150 and then send nothing")
+    parser.add_argument("--send-limit", type=int, default=0, help="bytes per second sent on data connections")
     args = parser.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -28,7 +29,9 @@ def main():
 
     faults = {"stor_refused": False, "dropped": False}
 
-    class Dtp(DTPHandler):
+    class Dtp(ThrottledDTPHandler if args.send_limit else DTPHandler):
+        write_limit = args.send_limit
+
         def handle_read(self):
             super().handle_read()
             if args.drop_after and not faults["dropped"] and self.tot_bytes_received >= args.drop_after:

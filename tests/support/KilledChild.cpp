@@ -16,11 +16,12 @@ namespace velmora::test {
 namespace {
 int g_toParent = -1;
 std::string g_killAt;
+int g_passesLeft = 0;
 std::string* g_passed = nullptr;
 
 void killHere(std::string_view step)
 {
-    if (step == g_killAt)
+    if (step == g_killAt && --g_passesLeft <= 0)
         ::raise(SIGKILL);
 }
 
@@ -78,9 +79,10 @@ void SendToParent(const QByteArray& bytes)
     }
 }
 
-void KillAtCrashPoint(const std::string& step)
+void KillAtCrashPoint(const std::string& step, int pass)
 {
     g_killAt = step;
+    g_passesLeft = pass;
     platform::SetCrashPointHook(killHere);
 }
 

@@ -23,8 +23,9 @@ ChildRun RunInKilledChild(const std::function<void()>& body);
 [[noreturn]] void DieNow();
 // From inside body: bytes for the parent, written at once.
 void SendToParent(const QByteArray& bytes);
-// From inside body: the process is killed when it reaches that crash point.
-void KillAtCrashPoint(const std::string& step);
+// From inside body: the process is killed when it reaches that crash point
+// (the pass-th time).
+void KillAtCrashPoint(const std::string& step, int pass = 1);
 // The names of the crash points body passes, one per line, in order.
 QByteArray CrashPointsPassed(const std::function<void()>& body);
 

@@ -365,3 +365,54 @@ TEST_F(PictureGroup, StoredNestedGroupFixtureReadsAndWritesBackUnchanged)
     EXPECT_TRUE(group->m_overlay);
     EXPECT_EQ(Stored(group), stored);
 }
+
+namespace {
+
+// A stored chain of picture groups depth levels deep around one photo, made
+// without the writer's recursion: the bytes of a 3-deep chain are those of a
+// 2-deep one with one more level's head inserted and one more tail appended.
+QByteArray nestedGroups(int depth)
+{
+    auto chain = [](int levels) {
+        std::unique_ptr<CRendImage> e = std::make_unique<CRendImage>();
+        for (int i = 0; i < levels; ++i) {
+            auto group = std::make_unique<CBlockImage>();
+            group->m_members.push_back(std::make_unique<CBlockRImage>(*e));
+            e = std::move(group);
+        }
+        return Stored(e.get());
+    };
+    const QByteArray two = chain(2);
+    const QByteArray three = chain(3);
+    constexpr qsizetype kTail = 5 * 4; // render offset and size, overlay flag
+    const QByteArray tail = three.right(kTail);
+    const qsizetype head = three.size() - two.size() - kTail;
+    for (qsizetype at = 0; at <= two.size(); ++at) {
+        const QByteArray level = three.mid(at, head);
+        if (two.left(at) + level + two.mid(at) + tail != three)
+            continue;
+        return two.left(at) + level.repeated(depth - 2) + two.mid(at) + tail.repeated(depth - 2);
+    }
+    return {};
+}
+
+} // namespace
+
+TEST_F(PictureGroup, GroupsNestedDeeperThanAnyUserBuildsAreRefused)
+{
+    struct Case {
+        int depth;
+        bool read;
+    };
+    for (const Case c : {Case{2, true}, Case{64, true}, Case{65, false}, Case{20000, false}}) {
+        SCOPED_TRACE(c.depth);
+        const QByteArray stored = nestedGroups(c.depth);
+        ASSERT_FALSE(stored.isEmpty());
+        Env().m_loadFailed = false;
+        auto back = ReadStored(stored);
+        EXPECT_EQ(back != nullptr, c.read);
+        if (back) {
+            EXPECT_EQ(Stored(back.get()), stored);
+        }
+    }
+}

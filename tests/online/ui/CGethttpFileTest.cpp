@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -85,17 +86,24 @@ TEST(CGethttpFile, DownloadsFromTheFtpServerWithOrWithoutAFolder)
 
 TEST(CGethttpFile, ShowsTheStatusAsTitleAndCancelLeavesNoFile)
 {
-    FtpServer server;
+    // A download slow enough to be under way when Cancel comes.
+    FtpServer::Options slow;
+    slow.sendBytesPerSecond = 50000;
+    FtpServer server(slow);
     ASSERT_TRUE(server.IsRunning()) << server.Log().toStdString();
     pointAt(server);
     QDir().mkpath(server.Root() + QStringLiteral("/update"));
+    QFile remote(server.Root() + QStringLiteral("/update/slow.pak"));
+    ASSERT_TRUE(remote.open(QIODevice::WriteOnly));
+    remote.write(QByteArray(400000, 's'));
+    remote.close();
     platform::ProgressState state;
     state.SetStatus(QStringLiteral("正在下载模板......"));
     CGethttpFile dialog(nullptr, &state);
-    dialog.m_remotePath = QStringLiteral("update/not-there-yet.pak"); // retried until Cancel
+    dialog.m_remotePath = QStringLiteral("update/slow.pak");
     dialog.m_ftp = 1;
     dialog.m_retryPauseMs = 50;
-    const QString local = platform::paths::PrivateTempDir() + QStringLiteral("/not-there-yet.pak");
+    const QString local = platform::paths::PrivateTempDir() + QStringLiteral("/slow.pak");
     bool sawPartial = false;
     QString title;
     QTimer::singleShot(800, &dialog, [&] {
@@ -105,7 +113,9 @@ TEST(CGethttpFile, ShowsTheStatusAsTitleAndCancelLeavesNoFile)
     });
     EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
     EXPECT_TRUE(sawPartial);
-    EXPECT_EQ(title, QStringLiteral("正在下载模板......"));
+    // The transfer's own status by then.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^文件下载中\\(\\d+K/390K\\)......$")).match(title).hasMatch())
+        << title.toStdString();
     EXPECT_FALSE(QFile::exists(local));
     Env().m_systemInfo = tagSYSTEMINFO{};
 }
