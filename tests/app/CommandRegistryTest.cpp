@@ -27,8 +27,9 @@ TEST(CommandRegistry, EveryControlAndKeySendsACommandWithARowThatRoutesIt)
     for (int id : RibbonCommands::DefinedIds()) {
         const Row* row = Find(id);
         ASSERT_NE(row, nullptr) << "ribbon element " << id << " has no row";
-        if (row->route != Route::None)
+        if (row->route != Route::None) {
             EXPECT_TRUE(CommandRouter::Handles(id)) << row->name;
+        }
     }
     for (const Accelerator& a : Accelerators()) {
         const Row* row = Find(a.id);

@@ -148,9 +148,10 @@ TEST_F(PackFile, HostileNamesCreateNothingOutsideTheDestination)
         EXPECT_EQ(UnpackPackFile(pack(c.bytes), destination()), c.result) << c.what;
         EXPECT_EQ(outside(), QStringList{}) << c.what;
         EXPECT_EQ(tree(destination()), QStringList{"good.txt"}) << c.what << ": the rest is unpacked";
-        if (c.refused)
+        if (c.refused) {
             EXPECT_EQ(messages.Messages(), QStringList{QStringLiteral("以下文件未能解压：\r\n") + QString::fromUtf8(c.refused)})
                 << c.what;
+        }
     }
 }
 
