@@ -8,6 +8,7 @@
 // - forty such pages rendered on all cores, each worker with a canvas
 //   controller of its own, beside one page on one core.
 #include "bench/common/BenchMain.h"
+#include "bench/common/BenchPhotos.h"
 #include "canvas/CanvasController.h"
 #include "document/CCanvasUndo.h"
 #include "document/CEnvParam.h"
@@ -45,23 +46,7 @@
 
 namespace {
 
-QByteArray Jpeg(int w, int h, int seed)
-{
-    QImage photo(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int detail = ((x * 7 + y * 13 + seed) ^ (x * y)) & 31;
-            line[x] = qRgb((x * 255 / w + detail) & 255, (y * 255 / h + detail + seed * 40) & 255,
-                           (128 + int(60 * std::sin(x * 0.01) * std::cos(y * 0.013))) & 255);
-        }
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    photo.save(&buffer, "JPG", 90);
-    return bytes;
-}
+using velmora::bench::Jpeg;
 
 std::unique_ptr<CRendImage> Photo(const QString& path, int pw, int ph, float x, float y, float w, float h, bool shadow)
 {

@@ -7,6 +7,7 @@
 // - the viewer program from its start to the first painted cover, for that
 //   file and for a two-page one; a page flip in the viewer's window.
 #include "bench/common/BenchMain.h"
+#include "bench/common/BenchPhotos.h"
 #include "document/AlbumPageSnapshot.h"
 #include "document/CCanvasUndo.h"
 #include "document/CEnvParam.h"
@@ -40,23 +41,7 @@ namespace {
 constexpr int kPages = 40;
 constexpr int kPhotoWidth = 4000, kPhotoHeight = 3000;
 
-QByteArray Jpeg(int w, int h, int seed)
-{
-    QImage photo(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int detail = ((x * 7 + y * 13 + seed) ^ (x * y)) & 31;
-            line[x] = qRgb((x * 255 / w + detail) & 255, (y * 255 / h + detail + seed * 40) & 255,
-                           (128 + int(60 * std::sin(x * 0.01) * std::cos(y * 0.013))) & 255);
-        }
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    photo.save(&buffer, "JPG", 90);
-    return bytes;
-}
+using velmora::bench::Jpeg;
 
 struct Fixture {
     QTemporaryDir dir;
