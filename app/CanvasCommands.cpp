@@ -2,7 +2,7 @@
 
 #include "canvas/CanvasController.h"
 #include "document/CEnvParam.h"
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 
 bool CanvasCommands::OnCommand(int id)
 {

@@ -6,7 +6,7 @@
 #include "document/CRendImage.h"
 #include "document/OutputRenderingScope.h"
 #include "elements/text/tagCARETINFO.h"
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 #include "app/CommandReceiver.h"
 
 CanvasControllerServices::CanvasControllerServices(CanvasController& canvas, CommandReceiver& commands,

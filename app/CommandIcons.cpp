@@ -2,7 +2,7 @@
 
 #include "geometry/CreateShapeElement.h"
 
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 #include "app/CommandRegistry.h"
 #include "app/RibbonDefinition.h"
 

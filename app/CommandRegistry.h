@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 
 #include <QString>
 

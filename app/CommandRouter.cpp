@@ -1,6 +1,6 @@
 #include "app/CommandRouter.h"
 
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 #include "app/CommandRegistry.h"
 
 using namespace toolmode;
@@ -140,7 +140,7 @@ bool CommandRouter::Route(int id, int paletteIndex)
     case IDC_SELECTITEM:
     case IDC_SELECTALL:
         m_targets.SetAddToSelection(0);
-        toCanvas(CANVAS_SELECT_ALL);
+        toCanvas(IDC_SELECTALL);
         return true;
     case IDC_SELECTONE:
         m_targets.SetAddToSelection(0);

@@ -1,6 +1,6 @@
 #include "app/CommandUpdateRules.h"
 
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 #include "app/CommandRegistry.h"
 
 using namespace toolmode;

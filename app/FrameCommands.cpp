@@ -14,7 +14,7 @@
 #include "geometry/GeometryHelpers.h"
 #include "elements/text/CArtfont.h"
 #include "platform/Gbk.h"
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 
 #include <QFileInfo>
 #include <QImageWriter>

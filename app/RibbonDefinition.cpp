@@ -1,6 +1,6 @@
 #include "app/RibbonDefinition.h"
 
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 #include "app/CommandRegistry.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "app/RibbonTabSwitcher.h"
 
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 
 using namespace toolmode;
 

@@ -7,7 +7,7 @@
 #include "document/CRendImage.h"
 #include "document/MainViewServices.h"
 #include "elements/text/CArtfont.h"
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 #include "app/FrameCommands.h"
 #include "app/ViewMenus.h"
 
@@ -123,16 +123,40 @@ void ViewCommands::ApplyPageCount(int index)
 
 namespace {
 
-constexpr int kCommands[] = {110, 111, 129,   174,   35043, 32809, 32810, 32811, 32836, 119,   121,
-                             122, 123, 311,   289,   395,   399,   32862, 141,   142,   32812, 133,
-                             134, 178, 33931, 33932, 34023, 34025, 34027, 227,   116};
+constexpr int kCommands[] = {VIEW_UNDO,
+                             VIEW_REDO,
+                             VIEW_PAGE_COUNT_MENU,
+                             VIEW_INSERT_TEXT,
+                             VIEW_ROTATE_BUTTON,
+                             MENU_ROTATE_90,
+                             MENU_FLIP_HORIZONTAL,
+                             MENU_ROTATE_BY_ANGLE,
+                             MENU_FLIP_VERTICAL,
+                             VIEW_EDIT_BUTTON,
+                             VIEW_VIEW_BUTTON,
+                             VIEW_FULL_SCREEN,
+                             VIEW_PAGE_BUTTON,
+                             VIEW_ARRANGE_BUTTON,
+                             VIEW_GROUP,
+                             VIEW_UNGROUP,
+                             VIEW_3D_BUTTON,
+                             IDR_PAGELAYOUT,
+                             VIEW_FILE_BUTTON,
+                             VIEW_SERVICE_BUTTON,
+                             IDD_HOMEPAGE,
+                             IDC_SETUP,
+                             VIEW_HELP_BUTTON,
+                             VIEW_CLOSE_HTML_PANE,
+                             VIEW_LIST_SIZE_MENU,
+                             VIEW_CLOSE_LIST,
+                             IDR_EDITLEFTBACK,
+                             IDR_EDITRIGHTBACK,
+                             IDR_TOPHOTO,
+                             VIEW_EDIT_TEMPLATES,
+                             VIEW_SAVE_PAGE_TEMPLATE};
 
 // The 3-D menu's item that opens the effect dialog instead of setting values.
 constexpr int kCustomThreeDItem = 32834;
-// The view's commands that the canvas runs as its own.
-constexpr int kRotate90 = 35048, kFlipHorizontal = 35047, kFlipVertical = 35046;
-// The canvas's "fixed template, automatic name".
-constexpr int kSaveFixedTemplate = 32775;
 
 bool isLive(const CanvasController& c, int index)
 {
@@ -206,42 +230,42 @@ bool ViewCommands::Run(int id)
     const bool main = m_host.ButtonZone(id) == 1;
     CanvasController* canvas = m_host.Controller();
     switch (id) {
-    case 110:
-    case 111:
-        UndoRedo(id == 111);
+    case VIEW_UNDO:
+    case VIEW_REDO:
+        UndoRedo(id == VIEW_REDO);
         return true;
-    case 129:
+    case VIEW_PAGE_COUNT_MENU:
         pageCountMenu();
         return true;
-    case 174:
+    case VIEW_INSERT_TEXT:
         toolMode(toolmode::TM_INSERT_TEXT);
         return true;
-    case 35043:
+    case VIEW_ROTATE_BUTTON:
         if (main)
-            m_host.CanvasCommand(kRotate90);
+            m_host.CanvasCommand(IDR_ROTATE90);
         else
             routeMenu(ViewMenus::Rotate(), QPoint(328, h - 22));
         return true;
-    case 32809:
-        m_host.CanvasCommand(kRotate90);
+    case MENU_ROTATE_90:
+        m_host.CanvasCommand(IDR_ROTATE90);
         return true;
-    case 32811:
+    case MENU_ROTATE_BY_ANGLE:
         // The rotation menu's angle dialog belongs to the canvas.
         m_host.CanvasCommand(id);
         return true;
-    case 32810:
-        m_host.CanvasCommand(kFlipHorizontal);
+    case MENU_FLIP_HORIZONTAL:
+        m_host.CanvasCommand(IDC_HORZFLIP);
         return true;
-    case 32836:
-        m_host.CanvasCommand(kFlipVertical);
+    case MENU_FLIP_VERTICAL:
+        m_host.CanvasCommand(IDC_VERTFLIP);
         return true;
-    case 119:
+    case VIEW_EDIT_BUTTON:
         editButton();
         return true;
-    case 121:
+    case VIEW_VIEW_BUTTON:
         viewButton();
         return true;
-    case 122:
+    case VIEW_FULL_SCREEN:
         m_host.RunPreview();
         if (canvas) {
             canvas->m_selected = -1;
@@ -250,65 +274,65 @@ bool ViewCommands::Run(int id)
         }
         toolMode(TM_SELECT);
         return true;
-    case 123:
+    case VIEW_PAGE_BUTTON:
         pageButton();
         return true;
-    case 311:
+    case VIEW_ARRANGE_BUTTON:
         arrangeButton();
         return true;
-    case 289:
-    case 395:
-    case 32862:
+    case VIEW_GROUP:
+    case VIEW_UNGROUP:
+    case IDR_PAGELAYOUT:
         m_host.CanvasCommand(id);
         return true;
-    case 399:
+    case VIEW_3D_BUTTON:
         threeDButton();
         return true;
-    case 141:
+    case VIEW_FILE_BUTTON:
         if (main)
-            m_host.ViewCommand(124);
+            m_host.ViewCommand(VIEW_SAVE_ALBUM);
         else
             routeMenu(ViewMenus::File(), QPoint(w - 183, 43));
         return true;
-    case 142:
+    case VIEW_SERVICE_BUTTON:
         if (main)
             m_host.OpenHomePage();
         else
             routeMenu(ViewMenus::Service(), QPoint(w - 213, 43));
         toolMode(TM_SELECT);
         return true;
-    case 32812:
+    case IDD_HOMEPAGE:
         m_host.OpenHomePage();
         return true;
-    case 227:
+    case VIEW_EDIT_TEMPLATES:
         m_host.RunTemplateManager();
         return true;
-    case 116:
+    case VIEW_SAVE_PAGE_TEMPLATE:
         // The text being typed goes into the template as it will stay.
         if (canvas && canvas->m_editState != 0)
             canvas->EndTextEditing();
-        m_host.CanvasCommand(kSaveFixedTemplate);
+        m_host.CanvasCommand(ID_FIXEDTEMPLATE);
         return true;
-    case 133:
+    case IDC_SETUP:
         m_host.RunSettings();
         toolMode(TM_SELECT);
         return true;
-    case 134:
+    case VIEW_HELP_BUTTON:
         helpButton();
         return true;
-    case 178:
+    case VIEW_CLOSE_HTML_PANE:
         m_host.CloseHtmlPage();
         return true;
-    case 33931:
+    case VIEW_LIST_SIZE_MENU:
         listSizeMenu();
         return true;
-    case 33932:
+    case VIEW_CLOSE_LIST:
         Env().m_thumbPaneShown = 0;
         m_host.Relayout();
         return true;
-    case 34023:
-    case 34025:
-    case 34027:
+    case IDR_EDITLEFTBACK:
+    case IDR_EDITRIGHTBACK:
+    case IDR_TOPHOTO:
         pageMenuResult(id);
         return true;
     default:
@@ -345,7 +369,7 @@ void ViewCommands::editButton()
     if (!canvas)
         return;
     const ViewMenuState s = MenuState();
-    if (m_host.ButtonZone(119) == 1) {
+    if (m_host.ButtonZone(VIEW_EDIT_BUTTON) == 1) {
         if (s.selectedLive && s.multiCount == 1) {
             m_host.CanvasCommand(MSG_EDIT_SELECTED);
             toolMode(TM_SELECT);
@@ -363,8 +387,8 @@ void ViewCommands::editButton()
 
 void ViewCommands::viewButton()
 {
-    if (m_host.ButtonZone(121) == 1) {
-        m_host.CanvasCommand(35144);
+    if (m_host.ButtonZone(VIEW_VIEW_BUTTON) == 1) {
+        m_host.CanvasCommand(CANVAS_ZOOM_ALL);
         return;
     }
     CEnvParam& env = Env();
@@ -372,7 +396,7 @@ void ViewCommands::viewButton()
     switch (id) {
     case 0:
         return;
-    case 35149:
+    case CANVAS_CUSTOM_VIEW:
         // The zoom window tool, not the view's own command.
         toolMode(TM_ZOOM_WINDOW);
         return;
@@ -403,7 +427,7 @@ void ViewCommands::ShowPageColourPopup()
 
 void ViewCommands::pageButton()
 {
-    if (m_host.ButtonZone(123) == 1) {
+    if (m_host.ButtonZone(VIEW_PAGE_BUTTON) == 1) {
         ShowPageColourPopup();
         return;
     }
@@ -415,26 +439,26 @@ void ViewCommands::pageMenuResult(int id)
 {
     CanvasController* canvas = m_host.Controller();
     switch (id) {
-    case 34023:
-    case 34025:
+    case IDR_EDITLEFTBACK:
+    case IDR_EDITRIGHTBACK:
         m_host.CanvasCommand(id);
         return;
-    case 34027:
+    case IDR_TOPHOTO:
         if (canvas)
             FrameCommands::BackgroundsToElements(*canvas);
         return;
     case 34031:
         ShowPageColourPopup();
         return;
-    case 32857:
-    case 32858:
-    case 32859:
-    case 32860:
-    case 32861: {
+    case IDR_PAGEDELETE:
+    case IDR_PAGECUT:
+    case IDR_PAGECOPY:
+    case IDR_INSERTNEW:
+    case IDR_PAGEPASTE: {
         const CFolvexDoc* doc = m_host.Document();
         m_host.SetPaneSelectedItem(doc ? doc->m_currentSlot : -1);
-        if (id != 32859)
-            m_host.ViewCommand(114);
+        if (id != IDR_PAGECOPY)
+            m_host.ViewCommand(VIEW_SHOW_ALBUM_PAGES);
         m_host.PaneCommand(id);
         return;
     }
@@ -447,9 +471,9 @@ void ViewCommands::pageMenuResult(int id)
 void ViewCommands::arrangeButton()
 {
     const ViewMenuState s = MenuState();
-    if (m_host.ButtonZone(311) == 1) {
+    if (m_host.ButtonZone(VIEW_ARRANGE_BUTTON) == 1) {
         if (s.selectedLive)
-            m_host.CanvasCommand(35012);
+            m_host.CanvasCommand(CANVAS_BRING_TO_FRONT);
         return;
     }
     const int id = m_host.ShowMenu(ViewMenus::Arrange(s), QPoint(628, m_host.ClientHeight() - 22));
@@ -466,7 +490,7 @@ void ViewCommands::threeDButton()
     if (!e)
         return;
     std::optional<std::array<double, 4>> values = std::array<double, 4>{35.0, 45.0, 0.0, 0.0};
-    if (m_host.ButtonZone(399) != 1) {
+    if (m_host.ButtonZone(VIEW_3D_BUTTON) != 1) {
         const int id = m_host.ShowMenu(ViewMenus::ThreeD(), QPoint(729, m_host.ClientHeight() - 22));
         if (id == kCustomThreeDItem) {
             m_host.RunSolidEffectDialog();
@@ -495,13 +519,13 @@ void ViewCommands::helpPage()
 
 void ViewCommands::helpButton()
 {
-    if (m_host.ButtonZone(134) == 1) {
+    if (m_host.ButtonZone(VIEW_HELP_BUTTON) == 1) {
         helpPage();
     } else {
         const int id = m_host.ShowMenu(ViewMenus::Help(), QPoint(m_host.ClientWidth() - 144, 43));
         if (id == 32781)
             helpPage();
-        else if (id == 35190)
+        else if (id == ID_CONTACTUS)
             m_host.RunAbout();
     }
     toolMode(TM_SELECT);
@@ -526,13 +550,13 @@ void ViewCommands::listSizeMenu()
         m_host.Relayout();
         if (m_host.ListKind() == 5 && env.m_thumbSizeRate != rate) {
             m_host.SetListKind(1);
-            m_host.ViewCommand(114);
+            m_host.ViewCommand(VIEW_SHOW_ALBUM_PAGES);
         }
         return;
     case 35339:
         if (m_host.ListKind() == 5) {
             m_host.SetListKind(1);
-            m_host.ViewCommand(114);
+            m_host.ViewCommand(VIEW_SHOW_ALBUM_PAGES);
         } else {
             m_host.RebuildList();
         }

@@ -6,6 +6,7 @@
 #include "document/CAlbumData.h"
 #include "document/CEnvParam.h"
 #include "document/CRendImage.h"
+#include "document/CommandIds.h"
 #include "geometry/GeometryHelpers.h"
 
 #include <algorithm>
@@ -13,26 +14,6 @@
 #include <cmath>
 
 namespace {
-
-enum AlignCommand : int {
-    kPageLeft = 32863,
-    kPageRight = 32864,
-    kPageHCentre = 32865,
-    kPageTop = 32866,
-    kPageBottom = 32867,
-    kPageVCentre = 32868,
-    kLeft = 35020,
-    kRight = 35021,
-    kHCentre = 35022,
-    kTop = 35023,
-    kBottom = 35024,
-    kVCentre = 35025,
-    kDistributeX = 35026,
-    kDistributeY = 35027,
-    kSameWidth = 35028,
-    kSameHeight = 35029,
-    kSameSize = 35030,
-};
 
 // The four corners of the element's frame turned about its centre.
 std::array<QPointF, 4> turnedCorners(const CRendImage& e)
@@ -118,55 +99,55 @@ void CanvasController::OnAlignCommand(int command)
     }
     const size_t entries = m_multiSelection.size();
     switch (command) {
-    case kLeft:
-    case kRight:
-    case kTop:
-    case kBottom:
+    case ID_ALIGN_LEFT:
+    case ID_ALIGN_RIGHT:
+    case ID_ALIGN_TOP:
+    case ID_ALIGN_BOTTOM:
         // One element aligns to its page.
         if (entries <= 1) {
             static constexpr std::array<std::pair<int, int>, 4> kToPage{
-                {{kLeft, kPageLeft}, {kRight, kPageRight}, {kTop, kPageTop}, {kBottom, kPageBottom}}};
+                {{ID_ALIGN_LEFT, CANVAS_ALIGN_PAGE_LEFT}, {ID_ALIGN_RIGHT, CANVAS_ALIGN_PAGE_RIGHT}, {ID_ALIGN_TOP, CANVAS_ALIGN_PAGE_TOP}, {ID_ALIGN_BOTTOM, CANVAS_ALIGN_PAGE_BOTTOM}}};
             for (const auto& [among, page] : kToPage) {
                 if (among == command)
                     command = page;
             }
         }
         break;
-    case kHCentre:
-        command = kPageHCentre;
+    case ID_ALIGN_HCENTER:
+        command = CANVAS_ALIGN_PAGE_HCENTER;
         break;
-    case kVCentre:
-        command = kPageVCentre;
+    case ID_ALIGN_VCENTER:
+        command = CANVAS_ALIGN_PAGE_VCENTER;
         break;
     default:
         break;
     }
 
     switch (command) {
-    case kPageLeft:
-    case kPageRight:
-    case kPageTop:
-    case kPageBottom: {
+    case CANVAS_ALIGN_PAGE_LEFT:
+    case CANVAS_ALIGN_PAGE_RIGHT:
+    case CANVAS_ALIGN_PAGE_TOP:
+    case CANVAS_ALIGN_PAGE_BOTTOM: {
         if (entries == 0)
             return;
         const QRectF P = GetAlignPageRect(), B = GetSelectionBounds();
         PushUndo(true);
-        if (command == kPageLeft)
+        if (command == CANVAS_ALIGN_PAGE_LEFT)
             MoveSelection(P.left() - B.left(), 0);
-        else if (command == kPageRight)
+        else if (command == CANVAS_ALIGN_PAGE_RIGHT)
             MoveSelection(P.right() - B.right(), 0);
-        else if (command == kPageTop)
+        else if (command == CANVAS_ALIGN_PAGE_TOP)
             MoveSelection(0, P.top() - B.top());
         else
             MoveSelection(0, P.bottom() - B.bottom());
         ClearSlotLinks();
         break;
     }
-    case kPageHCentre:
-    case kPageVCentre: {
+    case CANVAS_ALIGN_PAGE_HCENTER:
+    case CANVAS_ALIGN_PAGE_VCENTER: {
         if (entries == 0)
             return;
-        const bool horizontal = command == kPageHCentre;
+        const bool horizontal = command == CANVAS_ALIGN_PAGE_HCENTER;
         const QRectF P = GetAlignPageRect(), B = GetSelectionBounds();
         PushUndo(true);
         if (entries == 1) {
@@ -190,19 +171,19 @@ void CanvasController::OnAlignCommand(int command)
         }
         break;
     }
-    case kLeft:
-    case kRight:
-    case kTop:
-    case kBottom: {
+    case ID_ALIGN_LEFT:
+    case ID_ALIGN_RIGHT:
+    case ID_ALIGN_TOP:
+    case ID_ALIGN_BOTTOM: {
         const QRectF B = GetSelectionBounds();
         PushUndo(true);
         for (CRendImage* e : operands) {
             const QRectF b = elementBox(*e);
-            if (command == kLeft)
+            if (command == ID_ALIGN_LEFT)
                 e->m_frameX = float(e->m_frameX + B.left() - b.left());
-            else if (command == kRight)
+            else if (command == ID_ALIGN_RIGHT)
                 e->m_frameX = float(e->m_frameX + B.right() - b.right());
-            else if (command == kTop)
+            else if (command == ID_ALIGN_TOP)
                 e->m_frameY = float(e->m_frameY + B.top() - b.top());
             else
                 e->m_frameY = float(e->m_frameY + B.bottom() - b.bottom());
@@ -211,11 +192,11 @@ void CanvasController::OnAlignCommand(int command)
         ClearSlotLinks();
         break;
     }
-    case kDistributeX:
-    case kDistributeY: {
+    case ID_DISTRIBUTE_HORIZONTAL:
+    case ID_DISTRIBUTE_VERTICAL: {
         if (entries < 3)
             return;
-        const bool x = command == kDistributeX;
+        const bool x = command == ID_DISTRIBUTE_HORIZONTAL;
         const QRectF B = GetSelectionBounds();
         PushUndo(true);
         struct Listed {
@@ -256,16 +237,16 @@ void CanvasController::OnAlignCommand(int command)
         ClearSlotLinks();
         break;
     }
-    case kSameWidth:
-    case kSameHeight:
-    case kSameSize: {
+    case ID_SAME_WIDTH:
+    case ID_SAME_HEIGHT:
+    case ID_SAME_SIZE: {
         if (entries < 2)
             return;
         PushUndo(true);
         const CRendImage* reference = GetSelectedElement();
         if (!reference)
             return;
-        const bool width = command != kSameHeight, height = command != kSameWidth;
+        const bool width = command != ID_SAME_HEIGHT, height = command != ID_SAME_WIDTH;
         const float rw = std::fabs(reference->m_frameWidth), rh = std::fabs(reference->m_frameHeight);
         const auto sign = [](float v) { return std::fabs(v) > 1e-7f ? v / std::fabs(v) : 1.0f; };
         for (CRendImage* e : operands) {

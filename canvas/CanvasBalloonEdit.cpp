@@ -151,7 +151,7 @@ PopupMenu CanvasController::BalloonMenu(bool contextMenu)
                    PopupMenuItem::Make(cartoon::IDM_BEADLEAD, "珠串引线", true, kind == 2)};
     menu.items.push_back(kinds);
     menu.items.push_back(PopupMenuItem::Make(cartoon::IDM_DELETELEAD, "删除引线", b->m_tips.size() >= 2));
-    menu.items.push_back(PopupMenuItem::Make(cartoon::IDM_DELCARTNODE, "删除本节点", !contextMenu || editing));
+    menu.items.push_back(PopupMenuItem::Make(IDM_DELCARTNODE, "删除本节点", !contextMenu || editing));
     // The outline may change its shape while its adjust handles are on.
     const bool mayChange = b->m_outline && b->m_outline->m_handleEnabled;
     const bool reshapes = b->m_outline && outlineHasAdjustHandles(*b->m_outline, b->Frame());
@@ -199,7 +199,7 @@ bool CanvasController::OnBalloonCommand(int id)
     CCartoonImage* e = SelectedCartoon();
     if (!e || m_multiSelection.size() != 1)
         return false;
-    if (id == cartoon::IDM_DELCARTNODE) {
+    if (id == IDM_DELCARTNODE) {
         if (cartoon::BalloonToDelete(*e) < 0)
             return false;
         OnDeleteBalloonNode();

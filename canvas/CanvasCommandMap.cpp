@@ -3,130 +3,78 @@
 #include "canvas/CanvasController.h"
 
 #include "document/CRendImage.h"
+#include "document/CommandIds.h"
+#include "document/MainViewServices.h"
 
 namespace {
 
+// The text context menu's own items.
 enum : int {
-    kDeleteImage = 135,
-    kGroup = 289,
-    kUngroup = 395,
-    kEditSelected = 1132, // the message the main view and the format controls send
-    kInsertNode = 1330,
-    kDeleteNode = 1331,
-    kToggleClosed = 1332,
-    kLastPoint = 1333,
-    kDeleteMask = 32777,
-    kDeleteLayout = 32778,
-    kDeleteBasePicture = 32779,
-    kRawSize = 32780,
-    k5Inch = 32781,
-    k7Inch = 32782,
-    k1Inch = 32783,
-    k2Inch = 32784,
-    k6Inch = 32804,
-    kDeleteBorder = 32805,
-    kDeleteShadow = 32806,
-    kRotateQuarter = 32809,
-    kRotateByAngle = 32811,
-    kTransparency = 32822,
-    kUnderBackground = 32823,
-    kDeleteLeftBackground = 32825,
-    kDeleteRightBackground = 32827,
-    kColourToAllPages = 32828,
-    kEditElement = 32835,
     kDeleteCharacters = 32852,
     kCutCharacters = 32853,
     kCopyCharacters = 32854,
     kPasteCharacters = 32855,
-    kPageLayout = 32862,
-    kAlignPageFirst = 32863,
-    kAlignPageLast = 32868,
-    kInvertClip = 33106,
-    kShapeToCartoon = 33112,
-    kFillAlternate = 33115,
-    kFillWinding = 33116,
-    kFillOutline = 33117,
-    kCombineAsPicture = 33118,
-    kSelectAll = 33978,
-    kGroupRibbon = 34020,
-    kDeleteFramePicture = 34026,
-    kClearSelection = 34028,
-    kToFront = 35012,
-    kToBack = 35013,
-    kForward = 35014,
-    kBackward = 35015,
-    kAlignFirst = 35020,
-    kAlignLast = 35030,
-    kTurnLeft = 35044,
-    kTurnHalf = 35045,
-    kTurnRight = 35048,
-    kCustomView = 35149,
-    kFullScreen = 35150,
-    kGroupAlternate = 35210,
-    kGroupOutline = 35211,
-    kGroupPicture = 35212,
-    kUngroupRibbon = 35213,
 };
 
 } // namespace
 
 bool CanvasController::OnCommand(int id)
 {
-    if ((id >= kAlignPageFirst && id <= kAlignPageLast) || (id >= kAlignFirst && id <= kAlignLast)) {
+    if ((id >= CANVAS_ALIGN_PAGE_LEFT && id <= CANVAS_ALIGN_PAGE_VCENTER) || (id >= ID_ALIGN_LEFT && id <= ID_SAME_SIZE)) {
         OnAlignCommand(id);
         return true;
     }
     switch (id) {
-    case kToFront:
+    case CANVAS_BRING_TO_FRONT:
         OnBringToFront();
         break;
-    case kToBack:
+    case CANVAS_SEND_TO_BACK:
         OnSendToBack();
         break;
-    case kForward:
+    case CANVAS_STEP_UP:
         OnStepForward();
         break;
-    case kBackward:
+    case CANVAS_STEP_DOWN:
         OnStepBackward();
         break;
-    case kUnderBackground:
+    case IDM_UNDERBACKGROUND:
         OnUnderBackground();
         break;
-    case kDeleteMask:
+    case IDR_MASKCANCEL:
         OnDeleteMask();
         break;
-    case kDeleteFramePicture:
+    case IDR_DELETEBOUNDARY:
         OnDeleteFramePicture();
         break;
-    case kDeleteBasePicture:
+    case IDR_BKGROUNDCANCEL:
         OnDeleteBasePicture();
         break;
-    case kDeleteImage:
+    case IDC_DELETEIMAGE:
         OnDeleteImage();
         break;
-    case kClearSelection:
+    case CANVAS_CLEAR_SELECTION:
         OnClearSelection();
         break;
-    case kDeleteLayout:
+    case IDR_TEMPLATECANCEL:
         OnDeleteLayout();
         break;
-    case kDeleteLeftBackground:
-    case kDeleteRightBackground:
-        OnDeleteBackground(id == kDeleteLeftBackground ? 0 : 1);
+    case IDR_DELMODELBACK:
+    case IDR_DELRIGHTMODELBACK:
+        OnDeleteBackground(id == IDR_DELMODELBACK ? 0 : 1);
         break;
-    case kDeleteBorder:
+    case ID_DELIMAGEBOUNDARY:
         OnDeleteBorder();
         break;
-    case kDeleteShadow:
+    case ID_DELSHADOW:
         OnDeleteShadow();
         break;
-    case kTransparency:
+    case CANVAS_SET_TRANSPARENT:
         OnSetTransparency();
         break;
-    case kPageLayout:
+    case IDR_PAGELAYOUT:
         OnPageLayout();
         break;
-    case kColourToAllPages:
+    case IDR_BACKCOLORALL:
         OnBackgroundColourToAllPages();
         break;
     case kDeleteCharacters:
@@ -141,78 +89,78 @@ bool CanvasController::OnCommand(int id)
     case kPasteCharacters:
         OnPasteCharacters();
         break;
-    case kSelectAll:
+    case IDC_SELECTALL:
         OnSelectAll();
         break;
-    case kEditElement:
-    case kEditSelected:
+    case CANVAS_EDIT_ELEMENT:
+    case MSG_EDIT_SELECTED:
         if (CRendImage* e = GetSelectedElement())
             EditElement(e, 0);
         break;
-    case kRawSize:
-    case k1Inch:
-    case k2Inch:
-    case k5Inch:
-    case k6Inch:
-    case k7Inch:
+    case ID_RAWSIZE:
+    case ID_1INCH:
+    case ID_2INCH:
+    case ID_5INCH:
+    case ID_6INCH:
+    case ID_7INCH:
         OnPhotoSize(id);
         break;
-    case kTurnRight:
-    case kRotateQuarter:
+    case IDR_ROTATE90:
+    case MENU_ROTATE_90:
         Rotate90();
         break;
-    case kTurnLeft:
+    case IDC_REVROTATE90:
         SetElementAngle(-90, false);
         break;
-    case kTurnHalf:
+    case IDC_ROTATE180:
         SetElementAngle(180, false);
         break;
-    case kRotateByAngle:
+    case MENU_ROTATE_BY_ANGLE:
         OnRotateByAngle();
         break;
-    case kGroup:
-    case kGroupRibbon:
-    case kGroupAlternate:
+    case VIEW_GROUP:
+    case IDC_EDIT_ZUHE:
+    case IDD_FILLMODEALTERNATE:
         GroupSelection(0);
         break;
-    case kGroupOutline:
+    case IDD_FILLMODEOUTLINE:
         GroupSelection(2);
         break;
-    case kGroupPicture:
+    case IDD_FILLMODECOMBINE:
         GroupSelection(3);
         break;
-    case kUngroup:
-    case kUngroupRibbon:
+    case VIEW_UNGROUP:
+    case IDD_FILLMODEBREAK:
         UngroupSelection();
         break;
-    case kInsertNode:
+    case IDC_INSERTVERTEX:
         m_toolMode = TM_INSERT_NODE;
         break;
-    case kDeleteNode:
+    case IDC_DELETEVERTEX:
         OnDeleteNode();
         break;
-    case kToggleClosed:
+    case CANVAS_CLOSE_BSPLINE:
         OnToggleCurveClosed();
         break;
-    case kLastPoint:
+    case IDC_LASTPOINT:
         OnLastPoint();
         break;
-    case kInvertClip:
+    case ID_INVERT_CLIP:
         OnInvertClip();
         break;
-    case kShapeToCartoon:
+    case CANVAS_SHAPE_TO_CARTOON:
         OnShapeToCartoon();
         break;
-    case kFillAlternate:
-    case kFillWinding:
-    case kFillOutline:
-        OnCombineFillMode(id - kFillAlternate);
+    case CANVAS_FILL_ALTERNATE:
+    case CANVAS_FILL_WINDING:
+    case CANVAS_FILL_OUTLINE:
+        OnCombineFillMode(id - CANVAS_FILL_ALTERNATE);
         break;
-    case kCombineAsPicture:
+    case CANVAS_COMBINE_AS_PICTURE:
         OnCombineAsPicture();
         break;
-    case kCustomView:
-    case kFullScreen:
+    case CANVAS_CUSTOM_VIEW:
+    case CANVAS_FULL_SCREEN:
         OnViewCommand(id);
         break;
     default:

@@ -246,7 +246,7 @@ PopupMenu CanvasController::ContextMenu(QPoint client, bool* balloon)
 
 void CanvasController::runBalloonMenuCommand(CCartoonImage& e, int id)
 {
-    if (id == cartoon::IDM_DELCARTNODE) {
+    if (id == IDM_DELCARTNODE) {
         OnDeleteBalloonNode();
     } else if (isBalloonMenuCommand(id)) {
         runBalloonEdit(e, id);

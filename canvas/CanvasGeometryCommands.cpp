@@ -5,6 +5,7 @@
 #include "canvas/CanvasHost.h"
 #include "document/CModelArea.h"
 #include "document/CRendImage.h"
+#include "document/CommandIds.h"
 #include "document/RectFitting.h"
 #include "geometry/GeometryHelpers.h"
 #include "elements/shapes/CBlockImage.h"
@@ -19,17 +20,15 @@
 
 namespace {
 
-constexpr int kRawSize = 32780, k5Inch = 32781, k7Inch = 32782, k1Inch = 32783, k2Inch = 32784, k6Inch = 32804;
-
 struct PrintFormat {
     int command;
     QSizeF landscape, portrait;
 };
 
 constexpr PrintFormat kPrintFormats[] = {
-    {k1Inch, {37.0, 26.0}, {26.0, 37.4}},     {k2Inch, {53.0, 35.0}, {35.0, 53.8}},
-    {k5Inch, {127.0, 88.9}, {88.9, 127.0}},   {k6Inch, {152.4, 101.6}, {101.6, 152.4}},
-    {k7Inch, {177.8, 127.0}, {127.0, 177.8}},
+    {ID_1INCH, {37.0, 26.0}, {26.0, 37.4}},     {ID_2INCH, {53.0, 35.0}, {35.0, 53.8}},
+    {ID_5INCH, {127.0, 88.9}, {88.9, 127.0}},   {ID_6INCH, {152.4, 101.6}, {101.6, 152.4}},
+    {ID_7INCH, {177.8, 127.0}, {127.0, 177.8}},
 };
 
 // The members of a group land on the page where the group shows them: a
@@ -143,7 +142,7 @@ void CanvasController::OnPhotoSize(int command)
         return;
     const double k = double(s.right - s.left) / m_albumParam.m_spreadWidth;
     double hw = 0, hh = 0;
-    if (command == kRawSize) {
+    if (command == ID_RAWSIZE) {
         const CAlbumData* a = album();
         static constexpr double kQuality[] = {1.33, 1.0, 0.7, 0.5};
         const double q = kQuality[std::clamp(m_resolutionIndex, 0, 3)];
@@ -179,7 +178,7 @@ void CanvasController::OnPhotoSize(int command)
     e->m_frameWidth = float(mirrorX ? -2 * hw : 2 * hw);
     e->m_frameHeight = float(mirrorY ? -2 * hh : 2 * hh);
     QRectF shown;
-    if (command == kRawSize) {
+    if (command == ID_RAWSIZE) {
         shown = QRectF(0, 0, e->m_photoWidth, e->m_photoHeight);
         e->m_legacyScale = 1.0f;
     } else {

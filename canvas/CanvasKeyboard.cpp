@@ -7,6 +7,7 @@
 #include "canvas/CanvasHost.h"
 #include "document/CCanvasUndo.h"
 #include "document/CEnvParam.h"
+#include "document/CommandIds.h"
 #include "document/TextHelpers.h"
 #include "elements/text/CArtfont.h"
 #include "platform/Gbk.h"
@@ -18,7 +19,6 @@ namespace {
 constexpr int kBackspace = 8;
 constexpr int kEnter = 13;
 constexpr int kEscape = 27;
-constexpr int kFullScreenCommand = 35150;
 constexpr int kScrollStep = 10;
 
 bool selectionEmpty(const CArtfont& t)
@@ -84,7 +84,7 @@ void CanvasController::OnChar(int code)
     CArtfont* t = TypedText();
     if (!t) {
         if (Env().m_fullScreenPreview && code == kEscape)
-            OnViewCommand(kFullScreenCommand);
+            OnViewCommand(CANVAS_FULL_SCREEN);
         return;
     }
     int L = m_caret[kCaretLine], C = m_caret[kCaretCharacter];

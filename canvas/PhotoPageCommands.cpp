@@ -27,13 +27,13 @@ bool PhotoPageCommands::OnUseAsHalfBackground()
 bool PhotoPageCommands::Execute(int commandId)
 {
     switch (commandId) {
-    case ID_SHOW_AS_FULL_PAGE:
+    case IDD_SHOWASBACKGRD:
         return OnShowAsFullPage();
-    case ID_SHOW_AS_HALF_PAGE:
+    case IDD_ASHALFBACKGRD:
         return OnShowAsHalfPage();
-    case ID_USE_AS_BACKGROUND:
+    case IDD_MODELBACKGRD:
         return OnUseAsBackground();
-    case ID_USE_AS_HALF_BACKGROUND:
+    case IDD_MODELHALFBACKGRD:
         return OnUseAsHalfBackground();
     default:
         return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/CommandIds.h"
+
 #include <QImage>
 #include <QString>
 
@@ -8,31 +10,6 @@
 class CRendImage;
 struct tagCARETINFO;
 
-// Commands the format controls send to the canvas unchanged.
-enum CanvasCommand : int {
-    ID_ALIGN_LEFT = 35020,
-    ID_ALIGN_RIGHT = 35021,
-    ID_ALIGN_HCENTER = 35022,
-    ID_ALIGN_TOP = 35023,
-    ID_ALIGN_BOTTOM = 35024,
-    ID_ALIGN_VCENTER = 35025,
-    ID_DISTRIBUTE_HORIZONTAL = 35026,
-    ID_DISTRIBUTE_VERTICAL = 35027,
-    ID_SAME_WIDTH = 35028,
-    ID_SAME_HEIGHT = 35029,
-    ID_SAME_SIZE = 35030,
-    ID_PHOTO_RAW_SIZE = 32780,
-    ID_PHOTO_SIZE_5INCH = 32781,
-    ID_PHOTO_SIZE_7INCH = 32782,
-    ID_PHOTO_SIZE_1INCH = 32783,
-    ID_PHOTO_SIZE_2INCH = 32784,
-    ID_PHOTO_SIZE_6INCH = 32804,
-    ID_SHOW_AS_FULL_PAGE = 34032,
-    ID_USE_AS_BACKGROUND = 32801,
-    ID_SHOW_AS_HALF_PAGE = 32802,
-    ID_USE_AS_HALF_BACKGROUND = 32803,
-    ID_INVERT_CLIP = 33106,
-};
 
 // Canvas tool modes that the model and the format controls set.
 enum CanvasToolMode : int {
@@ -85,7 +62,7 @@ public:
     virtual void FlipVertical() = 0;
     virtual void Rotate90() = 0;
     virtual void OnFontMorph() = 0;
-    // One of the CanvasCommand ids, as if sent to the canvas window.
+    // A canvas command id, as if sent to the canvas window.
     virtual void ExecuteCommand(int commandId) = 0;
 
     // Whether the page held by the canvas uses a picture or resource name.

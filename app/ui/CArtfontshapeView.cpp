@@ -12,7 +12,7 @@
 #include "app/ui/CButtonST.h"
 #include "app/ui/CWizFontNamesComboBox.h"
 #include "app/ui/CWizFontSizesComboBox.h"
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 #include "app/ShellPictures.h"
 
 #include <QLineEdit>
@@ -222,16 +222,16 @@ bool CArtfontshapeView::OnCommand(int id)
 
 void CArtfontshapeView::onButton(int id)
 {
-    if (id >= FormatToolbar::kFirstCanvasCommand && id <= FormatToolbar::kLastCanvasCommand) {
+    if (id >= ID_ALIGN_LEFT && id <= ID_SAME_SIZE) {
         if (m_canvasCommand)
             m_canvasCommand(id);
         return;
     }
     switch (id) {
-    case FormatToolbar::kFormatDialog:
+    case TOOLBAR_FORMAT_DIALOG:
         openFormatDialog();
         break;
-    case FormatToolbar::kTextBackground:
+    case TOOLBAR_TEXT_BACKGROUND:
         openBoxFormatDialog();
         break;
     case FormatToolbar::kBold:
@@ -267,15 +267,15 @@ void CArtfontshapeView::onButton(int id)
         if (CanvasServices* canvas = FormatToolbar::Canvas())
             canvas->OnFontMorph();
         break;
-    case FormatToolbar::kPhotoColourReset:
+    case TOOLBAR_RESET_PHOTO_COLOR:
         m_logic.ResetPhotoColour();
         break;
-    case FormatToolbar::kPhotoZoomIn:
-    case FormatToolbar::kPhotoZoomOut:
+    case IDC_PHOTOZOOMOUT:
+    case IDC_PHOTOZOOMIN:
         // The canvas zooms the selected photo inside its frame: a wheel
         // step with the left button held.
         if (m_canvasCommand)
-            m_canvasCommand(id == FormatToolbar::kPhotoZoomIn ? IDC_PHOTOZOOMOUT : IDC_PHOTOZOOMIN);
+            m_canvasCommand(id);
         break;
     case FormatToolbar::kPhotoSize:
         onPhotoSize();
@@ -306,7 +306,7 @@ void CArtfontshapeView::onPhotoSize()
     const auto* split = static_cast<const CButtonST*>(Button(FormatToolbar::kPhotoSize));
     int command = 0;
     if (split->m_hoverZone != 2) {
-        command = 32780;
+        command = ID_RAWSIZE;
     } else {
         QMenu menu(QStringLiteral("照片尺寸"), this);
         for (const FormatToolbar::MenuEntry& e : FormatToolbar::PhotoSizeMenu())

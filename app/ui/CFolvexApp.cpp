@@ -9,7 +9,7 @@
 #include "platform/SettingsStore.h"
 #include "app/ui/CFolvexView.h"
 #include "app/ui/CMainFrame.h"
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 #include "app/ui/RibbonBar.h"
 #include "app/DocumentCommands.h"
 #include "online/ServiceWorker.h"

@@ -30,7 +30,7 @@
 #include "app/CanvasCommands.h"
 #include "app/CanvasControllerServices.h"
 #include "app/ui/CanvasExchangeCommands.h"
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 #include "app/DocumentCommands.h"
 #include "app/InitViewThread.h"
 #include "app/ui/PageColourPopup.h"

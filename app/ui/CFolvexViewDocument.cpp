@@ -16,7 +16,7 @@
 #include "app/DocumentCommands.h"
 #include "app/ui/DocumentWindows.h"
 #include "app/ui/AlbumOutputCommands.h"
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 
 #include <QApplication>
 #include <QTimer>

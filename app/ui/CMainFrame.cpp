@@ -11,7 +11,7 @@
 #include "platform/Messages.h"
 #include "app/CommandActions.h"
 #include "app/CommandIcons.h"
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 #include "app/CommandRegistry.h"
 #include "app/FontControlState.h"
 #include "app/FrameCommands.h"

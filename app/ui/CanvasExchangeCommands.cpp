@@ -21,7 +21,7 @@
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "app/ui/CFolvexView.h"
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 #include "app/PageTemplateDrop.h"
 
 #include <QApplication>

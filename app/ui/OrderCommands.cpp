@@ -1,6 +1,6 @@
 #include "app/ui/OrderCommands.h"
 
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 #include "app/ui/CCountRegs.h"
 #include "app/ui/CFolvexView.h"
 #include "app/ui/CLoginDlg.h"

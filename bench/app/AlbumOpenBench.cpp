@@ -17,7 +17,7 @@
 #include "app/ui/CFolvexView.h"
 #include "app/ui/CImageListView.h"
 #include "app/ui/CMainFrame.h"
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 #include "app/DocumentCommands.h"
 #include "app/InitViewThread.h"
 

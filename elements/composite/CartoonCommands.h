@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/CommandIds.h"
+
 #include <memory>
 
 class CCartoonElement;
@@ -11,18 +13,8 @@ class CRendImage;
 // step and redraws.
 namespace cartoon {
 
-// Command ids of the main frame and of the balloon menus.
-enum CommandId : int {
-    IDC_LINELEADSHAPE = 35184,
-    IDC_ARCLEADSHAPE = 35185,
-    IDC_BOBLELEADSHAPE = 35186,
-    IDC_ADDLEADLINE = 35180,
-    IDC_DELETELEADLINE = 33970,
-    IDC_EDITCARTOONFEATHER = 35182,
-    IDC_SHAPETOCARTOON = 35183,
-    IDC_EXTCARTOON = 33953,
-    IDM_DELCARTNODE = 32913,
-    // The lead-line menu.
+// The lead-line menu's own item ids.
+enum LeadMenuItem : int {
     IDM_ADDLEAD = 32848,
     IDM_ARCLEAD = 32849,
     IDM_LINELEAD = 32850,

@@ -24,9 +24,9 @@ std::vector<C::Control> makeControls()
         {C::kSizeCombo, C::kCombo, QRect(QPoint(168, 1), QPoint(213, 399)), "", 0, 0, 0, {10}},
         {C::kBold, C::kCheckButton, QRect(216, 4, 16, 16), "粗体字", 248, 247, kWhite, {10}},
         {C::kItalic, C::kCheckButton, QRect(234, 4, 16, 16), "斜体字", 250, 249, kWhite, {10}},
-        {C::kPhotoZoomIn, C::kBitmapButton, QRect(208, 1, 22, 21), "放大显示选中的照片", 391, 0, kBlue, {1}},
-        {C::kPhotoZoomOut, C::kBitmapButton, QRect(230, 1, 22, 21), "缩小显示选中的照片", 392, 0, kBlue, {1}},
-        {C::kFormatDialog,
+        {IDC_PHOTOZOOMOUT, C::kBitmapButton, QRect(208, 1, 22, 21), "放大显示选中的照片", 391, 0, kBlue, {1}},
+        {IDC_PHOTOZOOMIN, C::kBitmapButton, QRect(230, 1, 22, 21), "缩小显示选中的照片", 392, 0, kBlue, {1}},
+        {TOOLBAR_FORMAT_DIALOG,
          C::kBitmapButton,
          QRect(252, 1, 22, 21),
          "设置照片效果及艺术字格式",
@@ -43,7 +43,7 @@ std::vector<C::Control> makeControls()
          0,
          kBlue,
          {10}},
-        {C::kTextBackground,
+        {TOOLBAR_TEXT_BACKGROUND,
          C::kBitmapButton,
          QRect(318, 1, 22, 21),
          "设置文字的背景颜色、边框及阴影",
@@ -52,7 +52,7 @@ std::vector<C::Control> makeControls()
          kBlue,
          {10}},
         {C::kPhotoSize, C::kSplitButton, QRect(300, 1, 34, 21), "调整照片的尺寸及显示方式", 376, 0, kWhite, {1}},
-        {C::kPhotoColourReset, C::kBitmapButton, QRect(338, 1, 21, 21), "恢复到照片初始颜色", 568, 0, kRed, {1}},
+        {TOOLBAR_RESET_PHOTO_COLOR, C::kBitmapButton, QRect(338, 1, 21, 21), "恢复到照片初始颜色", 568, 0, kRed, {1}},
         {C::kSpacing, C::kBitmapButton, QRect(340, 1, 22, 21), "艺术字间距", 324, 0, kBlue, {10}},
         {C::kDirection, C::kBitmapButton, QRect(362, 1, 22, 21), "艺术字排列方式", 327, 0, kWhite, {10}},
         {C::kSameHeight, C::kCheckButton, QRect(386, 4, 16, 16), "设置艺术字相同高度", 33001, 33000, kWhite, {10}},
@@ -67,14 +67,14 @@ std::vector<C::Control> makeControls()
         int id;
         const char* tooltip;
     } canvas[] = {
-        {35020, "把选中图片向左对齐"},       {35022, "左右居中选中图片"},         {35021, "把选中图片向右对齐"},
-        {35023, "把选中图片向顶端对齐"},     {35025, "上下居中选中图片"},         {35024, "把选中图片向底端对齐"},
-        {35026, "把选中图片横向均匀布置"},   {35027, "把选中图片纵向均匀布置"},   {35028, "把选中图片设置成相同宽度"},
-        {35029, "把选中图片设置成相同高度"}, {35030, "把选中图片设置成相同大小"},
+        {ID_ALIGN_LEFT, "把选中图片向左对齐"},       {ID_ALIGN_HCENTER, "左右居中选中图片"},         {ID_ALIGN_RIGHT, "把选中图片向右对齐"},
+        {ID_ALIGN_TOP, "把选中图片向顶端对齐"},     {ID_ALIGN_VCENTER, "上下居中选中图片"},         {ID_ALIGN_BOTTOM, "把选中图片向底端对齐"},
+        {ID_DISTRIBUTE_HORIZONTAL, "把选中图片横向均匀布置"},   {ID_DISTRIBUTE_VERTICAL, "把选中图片纵向均匀布置"},   {ID_SAME_WIDTH, "把选中图片设置成相同宽度"},
+        {ID_SAME_HEIGHT, "把选中图片设置成相同高度"}, {ID_SAME_SIZE, "把选中图片设置成相同大小"},
     };
     int x = 100;
     for (const auto& b : canvas) {
-        c.push_back({b.id, C::kBitmapButton, QRect(x, 1, 22, 21), b.tooltip, b.id - 35020 + 32880, 0, kBlue, {13}});
+        c.push_back({b.id, C::kBitmapButton, QRect(x, 1, 22, 21), b.tooltip, b.id - ID_ALIGN_LEFT + 32880, 0, kBlue, {13}});
         x += 22;
     }
     return c;
@@ -280,9 +280,9 @@ void FormatToolbar::ApplySpacing(const std::optional<Spacing>& accepted)
 const std::vector<FormatToolbar::MenuEntry>& FormatToolbar::PhotoSizeMenu()
 {
     static const std::vector<MenuEntry> menu = {
-        {32780, "照片原始尺寸"}, {32783, "1英寸照片"},  {32784, "2英寸照片"},    {32781, "5英寸照片"},
-        {32804, "6英寸照片"},    {32782, "7英寸照片"},  {34032, "整页显示照片"}, {32802, "半页显示照片"},
-        {32801, "作为背景"},     {32803, "作为半背景"},
+        {ID_RAWSIZE, "照片原始尺寸"}, {ID_1INCH, "1英寸照片"},  {ID_2INCH, "2英寸照片"},    {ID_5INCH, "5英寸照片"},
+        {ID_6INCH, "6英寸照片"},    {ID_7INCH, "7英寸照片"},  {IDD_SHOWASBACKGRD, "整页显示照片"}, {IDD_ASHALFBACKGRD, "半页显示照片"},
+        {IDD_MODELBACKGRD, "作为背景"},     {IDD_MODELHALFBACKGRD, "作为半背景"},
     };
     return menu;
 }

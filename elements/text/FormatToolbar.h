@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/CommandIds.h"
+
 #include <QRect>
 #include <QRgb>
 #include <QString>
@@ -31,19 +33,12 @@ public:
         kLeft = 165,
         kCentre = 166,
         kRight = 167,
-        kFormatDialog = 169,
         kShapePopup = 170,
         kSpacing = 171,
         kDirection = 173,
-        kPhotoColourReset = 185,
-        kPhotoZoomIn = 186,
-        kPhotoZoomOut = 187,
         kPhotoSize = 310,
         kGlyphEditing = 397,
         kSameHeight = 33002,
-        kTextBackground = 33114,
-        kFirstCanvasCommand = 35020,
-        kLastCanvasCommand = 35030,
     };
 
     struct Control {

@@ -5,7 +5,7 @@
 #include "geometry/CFontElement.h"
 #include "elements/shapes/CShapeImage.h"
 #include "elements/text/CArtfont.h"
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 #include "tests/canvas/CanvasFixtures.h"
 
 #include <gtest/gtest.h>

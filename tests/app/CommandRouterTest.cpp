@@ -1,5 +1,5 @@
 #include "app/CommandRouter.h"
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 
 #include <QString>
 #include <QStringList>

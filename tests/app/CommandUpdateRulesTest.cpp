@@ -1,5 +1,5 @@
 #include "app/CommandUpdateRules.h"
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 
 #include <functional>
 

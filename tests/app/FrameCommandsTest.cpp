@@ -11,7 +11,7 @@
 #include "elements/composite/CartoonCommands.h"
 #include "geometry/CFontElement.h"
 #include "geometry/GeometryHelpers.h"
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 #include "app/FrameCommands.h"
 
 #include <QBuffer>
@@ -551,7 +551,7 @@ std::unique_ptr<CRendImage> comicWithTwoTips()
 {
     auto comic = cartoon::NewCartoonElement(850, 100, 100, 120);
     if (comic)
-        cartoon::RunBalloonCommand(*comic, cartoon::IDC_ADDLEADLINE);
+        cartoon::RunBalloonCommand(*comic, IDC_ADDLEADLINE);
     return comic;
 }
 

@@ -208,7 +208,7 @@ TEST(CanvasBalloonEdit, HandleMenu)
     EXPECT_FALSE(menu.Find(cartoon::IDM_DELETELEAD)->enabled);
     EXPECT_TRUE(menu.Find(cartoon::IDM_ARCLEAD)->checked);
     EXPECT_FALSE(menu.Find(cartoon::IDM_LINELEAD)->checked);
-    EXPECT_TRUE(menu.Find(cartoon::IDM_DELCARTNODE)->enabled);
+    EXPECT_TRUE(menu.Find(IDM_DELCARTNODE)->enabled);
     // An ellipse has no adjust handle: its shape cannot be fixed.
     EXPECT_FALSE(menu.Find(cartoon::IDM_FIXSHAPE)->enabled);
     EXPECT_EQ(menu.Find(cartoon::IDM_FIXSHAPE)->text, QStringLiteral("禁止改变外形"));
@@ -239,7 +239,7 @@ TEST(CanvasBalloonEdit, ContextMenuItemsNeverReachTheCharacterCommands)
     ASSERT_EQ(f.shown.size(), 1u);
     EXPECT_EQ(f.shown[0].title, QStringLiteral("漫画编辑"));
     // Outside the balloon-editing state the node and shape items are off.
-    EXPECT_FALSE(f.shown[0].Find(cartoon::IDM_DELCARTNODE)->enabled);
+    EXPECT_FALSE(f.shown[0].Find(IDM_DELCARTNODE)->enabled);
     EXPECT_FALSE(f.shown[0].Find(cartoon::IDM_FIXSHAPE)->enabled);
     EXPECT_EQ(f.balloon().m_leadKind, CCartoonElement::kLeadBeads);
 }

@@ -242,9 +242,9 @@ TEST(PhotoPageCommands, ThePhotoFillsThePageOrItsHalf)
         QRectF frame;
     };
     const Case cases[] = {
-        {ID_SHOW_AS_FULL_PAGE, 100, {0, 0, 801, 401}},
-        {ID_SHOW_AS_HALF_PAGE, 100, {0, 0, 401, 401}},
-        {ID_SHOW_AS_HALF_PAGE, 500, {400, 0, 401, 401}},
+        {IDD_SHOWASBACKGRD, 100, {0, 0, 801, 401}},
+        {IDD_ASHALFBACKGRD, 100, {0, 0, 401, 401}},
+        {IDD_ASHALFBACKGRD, 500, {400, 0, 401, 401}},
     };
     for (const Case& c : cases) {
         TemplateFixture f;

@@ -12,7 +12,7 @@
 #include "app/ui/CFolvexView.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CSystemSet.h"
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 #include "app/SystemSettings.h"
 
 #include <QApplication>

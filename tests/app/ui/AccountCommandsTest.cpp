@@ -3,7 +3,7 @@
 #include "SilentListener.h"
 #include "SmtpServer.h"
 
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 #include "app/ui/AccountCommands.h"
 #include "app/ui/AccountFields.h"
 #include "app/ui/CActivateUser.h"

@@ -16,7 +16,7 @@
 #include "app/ui/CFolvexView.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CanvasExchangeCommands.h"
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 #include "app/DocumentCommands.h"
 
 #include <QApplication>

@@ -18,7 +18,7 @@
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CanvasExchangeCommands.h"
 #include "app/CommandActions.h"
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 #include "app/InitViewThread.h"
 #include "app/ui/RibbonBar.h"
 #include "app/ThumbnailListing.h"

@@ -19,7 +19,7 @@
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CPageInfo.h"
 #include "app/CommandActions.h"
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 #include "app/ui/RibbonBar.h"
 #include "app/ui/RibbonGallery.h"
 

@@ -9,7 +9,7 @@
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "platform/NamedStorage.h"
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 #include "tests/support/MessageRecorder.h"
 
 #include <QDir>

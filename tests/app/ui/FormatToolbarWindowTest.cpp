@@ -20,7 +20,7 @@
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CWizFontNamesComboBox.h"
 #include "app/ui/CWizFontSizesComboBox.h"
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -148,8 +148,8 @@ TEST_F(FormatToolbarWindow, CanvasCommandsAndPhotoButtonsGoToTheCanvas)
     view->SetToolbarMode(1);
     toolbar->UpdateToolbarState();
     // Photo zoom: a wheel step of the canvas (the larger picture first).
-    QTest::mouseClick(toolbar->Button(FormatToolbar::kPhotoZoomIn), Qt::LeftButton);
-    QTest::mouseClick(toolbar->Button(FormatToolbar::kPhotoZoomOut), Qt::LeftButton);
+    QTest::mouseClick(toolbar->Button(IDC_PHOTOZOOMOUT), Qt::LeftButton);
+    QTest::mouseClick(toolbar->Button(IDC_PHOTOZOOMIN), Qt::LeftButton);
     // The photo size button's main part: the photo at its own size.
     QTest::mouseClick(toolbar->Button(FormatToolbar::kPhotoSize), Qt::LeftButton, {}, QPoint(5, 10));
     std::vector<int> expected;
@@ -175,7 +175,7 @@ TEST_F(FormatToolbarWindow, FormatDialogAppliesLiveToTheElementAndCancelPutsItBa
         EXPECT_EQ(text.GetCharStyle(0, 0).m_fillColor, Env().m_standardColors[3]) << "applied live";
         dialog->CancelButton()->click();
     });
-    QTest::mouseClick(toolbar->Button(FormatToolbar::kFormatDialog), Qt::LeftButton);
+    QTest::mouseClick(toolbar->Button(TOOLBAR_FORMAT_DIALOG), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(text.GetCharStyle(0, 0).m_fillColor, colour);
     EXPECT_EQ(undoSteps(), before + 1) << "one step for the whole run";
@@ -214,7 +214,7 @@ TEST_F(FormatToolbarWindow, FillEffectsFromTheFormatDialogGiveTheShapeAGradient)
         QApplication::processEvents();
         dialog->OkButton()->click();
     });
-    QTest::mouseClick(toolbar->Button(FormatToolbar::kFormatDialog), Qt::LeftButton);
+    QTest::mouseClick(toolbar->Button(TOOLBAR_FORMAT_DIALOG), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_TRUE(fillEffectsShown);
     ASSERT_FALSE(e.m_styles.empty());

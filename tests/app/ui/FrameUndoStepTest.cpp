@@ -10,7 +10,7 @@
 #include "app/ui/CFolvexApp.h"
 #include "app/ui/CFolvexView.h"
 #include "app/ui/CMainFrame.h"
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -14,7 +14,7 @@
 #include "app/ui/CImageListView.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CXPButton.h"
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 
 #include <QApplication>
 #include <QDropEvent>

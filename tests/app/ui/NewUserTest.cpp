@@ -29,7 +29,7 @@
 #include "app/ui/CMainFrame.h"
 #include "app/AlbumLock.h"
 #include "app/CommandActions.h"
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 #include "app/DocumentCommands.h"
 #include "app/ui/RibbonBar.h"
 #include "app/ui/RibbonGallery.h"

@@ -2,7 +2,7 @@
 
 #include "PostgresServer.h"
 
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 #include "app/ui/CCountRegs.h"
 #include "document/CAlbumData.h"
 #include "document/CFolvexDoc.h"

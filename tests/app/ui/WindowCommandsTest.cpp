@@ -10,7 +10,7 @@
 #include "app/ui/CImageListView.h"
 #include "app/ui/CMainFrame.h"
 #include "app/CommandActions.h"
-#include "app/CommandIds.h"
+#include "document/CommandIds.h"
 #include "app/ui/RibbonBar.h"
 
 #include <QAbstractButton>

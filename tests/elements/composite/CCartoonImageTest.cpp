@@ -393,7 +393,7 @@ TEST_F(CartoonImage, FourAddedLeadsStepBy36Degrees)
 {
     auto e = comic();
     for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(cartoon::RunBalloonCommand(*e, cartoon::IDC_ADDLEADLINE));
+        EXPECT_TRUE(cartoon::RunBalloonCommand(*e, IDC_ADDLEADLINE));
     const CCartoonElement& b = *e->m_balloons[0];
     ASSERT_EQ(b.m_tips.size(), 5u);
     // The box grew around the new tips: the centre is where the frame is.
@@ -407,9 +407,9 @@ TEST_F(CartoonImage, FourAddedLeadsStepBy36Degrees)
     }
     // Deleting leads stops at one.
     for (int i = 0; i < 6; ++i)
-        cartoon::RunBalloonCommand(*e, cartoon::IDC_DELETELEADLINE);
+        cartoon::RunBalloonCommand(*e, IDC_DELETELEADLINE);
     EXPECT_EQ(e->m_balloons[0]->m_tips.size(), 1u);
-    EXPECT_FALSE(cartoon::RunBalloonCommand(*e, cartoon::IDC_DELETELEADLINE));
+    EXPECT_FALSE(cartoon::RunBalloonCommand(*e, IDC_DELETELEADLINE));
 }
 
 TEST_F(CartoonImage, LeadKindAndHandleCommands)
@@ -418,7 +418,7 @@ TEST_F(CartoonImage, LeadKindAndHandleCommands)
         int id, kind;
     };
     for (const Case& c :
-         {Case{cartoon::IDC_LINELEADSHAPE, 1}, Case{cartoon::IDC_BOBLELEADSHAPE, 2}, Case{cartoon::IDC_ARCLEADSHAPE, 3},
+         {Case{IDC_LINELEADSHAPE, 1}, Case{IDC_BOBLELEADSHAPE, 2}, Case{IDC_ARCLEADSHAPE, 3},
           Case{cartoon::IDM_LINELEAD, 1}, Case{cartoon::IDM_BEADLEAD, 2}, Case{cartoon::IDM_ARCLEAD, 3}}) {
         auto e = comic();
         cartoon::ExtendCartoon(*e, 970);
@@ -432,11 +432,11 @@ TEST_F(CartoonImage, LeadKindAndHandleCommands)
     // The balloon whose text is edited is the one the commands change.
     e->m_editState = CCartoonImage::kEditText;
     e->m_editedBalloon = 1;
-    cartoon::RunBalloonCommand(*e, cartoon::IDC_LINELEADSHAPE);
+    cartoon::RunBalloonCommand(*e, IDC_LINELEADSHAPE);
     EXPECT_EQ(e->m_balloons[1]->m_leadKind, 1);
     EXPECT_EQ(e->m_balloons[0]->m_leadKind, 3);
     const int before = e->m_balloons[1]->m_outline->m_handleEnabled;
-    cartoon::RunBalloonCommand(*e, cartoon::IDC_EDITCARTOONFEATHER);
+    cartoon::RunBalloonCommand(*e, IDC_EDITCARTOONFEATHER);
     EXPECT_EQ(e->m_balloons[1]->m_outline->m_handleEnabled, before ? 0 : 1);
     EXPECT_FALSE(cartoon::RunBalloonCommand(*e, 12345));
 }
@@ -444,7 +444,7 @@ TEST_F(CartoonImage, LeadKindAndHandleCommands)
 TEST_F(CartoonImage, DeletingBalloonZeroPassesItsLeads)
 {
     auto e = comic();
-    cartoon::RunBalloonCommand(*e, cartoon::IDC_ADDLEADLINE);
+    cartoon::RunBalloonCommand(*e, IDC_ADDLEADLINE);
     cartoon::ExtendCartoon(*e, 972);
     const std::vector<QPointF> leads = e->m_balloons[0]->m_tips;
     const QRectF secondOnPage(e->LocalToPage(e->m_balloons[1]->Frame().topLeft()), e->m_balloons[1]->Frame().size());

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "elements/composite/CartoonCommands.h"
-
-// Command ids of the ribbon, the accelerators and the commands the frame
-// forwards. The numbers are the program's own and reach the main view, the
-// canvas, the thumbnail pane and the format toolbar unchanged.
+// The one home of the program's command ids: the ribbon's, the
+// accelerators', the skinned buttons' and those the frame forwards to the
+// main view, the canvas, the thumbnail pane and the format toolbar. The
+// numbers are the program's own and reach their targets unchanged. Ids that
+// a single popup menu reuses for items of its own stay with that menu.
 enum CommandId : int {
     // Application menu, buttons beside the tabs, commands without a ribbon element
     IDD_FILE_NEW = 33940,
@@ -246,6 +246,15 @@ enum CommandId : int {
     IDD_BSPLINEOK = 32842,
     IDR_CLOSEBSPLINE = 35201,
     IDC_LEADLINETYPE = 35181,
+    IDC_LINELEADSHAPE = 35184,
+    IDC_ARCLEADSHAPE = 35185,
+    IDC_BOBLELEADSHAPE = 35186,
+    IDC_ADDLEADLINE = 35180,
+    IDC_DELETELEADLINE = 33970,
+    IDC_EDITCARTOONFEATHER = 35182,
+    IDC_SHAPETOCARTOON = 35183,
+    IDC_EXTCARTOON = 33953,
+    IDM_DELCARTNODE = 32913,
 
     // Status-bar panes
     ID_STATUS_ALBUMTYPE = 33920,
@@ -256,30 +265,55 @@ enum CommandId : int {
     ID_NEVER_ENABLED = 33883,
 };
 
-// The comic element's commands keep the ids it defines.
-using cartoon::IDC_ADDLEADLINE;
-using cartoon::IDC_ARCLEADSHAPE;
-using cartoon::IDC_BOBLELEADSHAPE;
-using cartoon::IDC_DELETELEADLINE;
-using cartoon::IDC_EDITCARTOONFEATHER;
-using cartoon::IDC_EXTCARTOON;
-using cartoon::IDC_LINELEADSHAPE;
-using cartoon::IDC_SHAPETOCARTOON;
-using cartoon::IDM_DELCARTNODE;
-
-// Commands the frame sends on to its targets under ids of their own.
-enum ForwardedCommand : int {
-    VIEW_NEW_ALBUM = 127,
-    VIEW_OPEN_ALBUM = 125,
-    VIEW_SAVE_ALBUM = 124,
-    VIEW_SAVE_ALBUM_AS = 126,
+// Commands the frame sends on to its targets under ids of their own, and
+// the ids those targets take from their own buttons and menus.
+enum TargetCommand : int {
+    // The main view: its skinned buttons and commands without a control
+    VIEW_CLOSE_BUTTON = 101,
+    VIEW_MINIMISE_BUTTON = 130,
+    VIEW_RESTORE_BUTTON = 131,
+    VIEW_MAXIMISE_BUTTON = 132,
+    VIEW_UNDO = 110,
+    VIEW_REDO = 111,
     VIEW_SHOW_ALBUM_PAGES = 114,
+    VIEW_SAVE_PAGE_TEMPLATE = 116,
+    VIEW_EDIT_BUTTON = 119,
+    VIEW_CHOOSE_PHOTO_FOLDER = 120,
+    VIEW_VIEW_BUTTON = 121,
+    VIEW_FULL_SCREEN = 122, // 预览
+    VIEW_PAGE_BUTTON = 123,
+    VIEW_SAVE_ALBUM = 124,
+    VIEW_OPEN_ALBUM = 125,
+    VIEW_SAVE_ALBUM_AS = 126,
+    VIEW_NEW_ALBUM = 127,
+    VIEW_FULL_SCREEN_EDIT = 128, // 全屏
+    VIEW_PAGE_COUNT_MENU = 129,
+    VIEW_DELETE_BUTTON = 136,
+    VIEW_FILE_BUTTON = 141,
+    VIEW_SERVICE_BUTTON = 142,
+    VIEW_HELP_BUTTON = 134,
     VIEW_INSERT_TEXT = 174,
-    VIEW_FULL_SCREEN = 122,
+    VIEW_CLOSE_HTML_PANE = 178,
+    VIEW_COMIC_PICKER = 179,
+    VIEW_EDIT_TEMPLATES = 227,
+    VIEW_GROUP = 289,
+    VIEW_ARRANGE_BUTTON = 311,
+    VIEW_UNGROUP = 395,
+    VIEW_3D_BUTTON = 399,
+    VIEW_ROTATE_BUTTON = 35043,
+    VIEW_CHOOSE_PHOTO_FOLDER_BUTTON = 33930,
+    VIEW_LIST_SIZE_MENU = 33931,
+    VIEW_CLOSE_LIST = 33932,
+    // The rotation menu's items, taken by the main view and the canvas
+    MENU_ROTATE_90 = 32809,
+    MENU_FLIP_HORIZONTAL = 32810,
+    MENU_ROTATE_BY_ANGLE = 32811,
+    MENU_FLIP_VERTICAL = 32836,
+
+    // The canvas
     CANVAS_PASTE = 32840,
     CANVAS_CUT = 32838,
     CANVAS_COPY = 32839,
-    CANVAS_SELECT_ALL = 33978,
     CANVAS_BRING_TO_FRONT = 35012,
     CANVAS_SEND_TO_BACK = 35013,
     CANVAS_STEP_UP = 35014,
@@ -289,14 +323,44 @@ enum ForwardedCommand : int {
     CANVAS_ZOOM_250 = 35146,
     CANVAS_ZOOM_350 = 35147,
     CANVAS_ZOOM_450 = 35148,
+    CANVAS_CUSTOM_VIEW = 35149,
+    CANVAS_FULL_SCREEN = 35150,
     CANVAS_RULER = 32837,
     CANVAS_GRID = 32831,
     CANVAS_PHOTO_TEMPLATE = 32833,
     CANVAS_EDIT_ELEMENT = 32835,
     CANVAS_SET_TRANSPARENT = 32822,
+    CANVAS_CLEAR_SELECTION = 34028,
     CANVAS_CLOSE_INPUT_CURVE = 33101,
     CANVAS_CLOSE_BSPLINE = 1332,
     CANVAS_SHAPE_TO_CARTOON = 33112,
+    CANVAS_FILL_ALTERNATE = 33115,
+    CANVAS_FILL_WINDING = 33116,
+    CANVAS_FILL_OUTLINE = 33117,
+    CANVAS_COMBINE_AS_PICTURE = 33118,
+    // The selection aligned to its page (the arrangement menu)
+    CANVAS_ALIGN_PAGE_LEFT = 32863,
+    CANVAS_ALIGN_PAGE_RIGHT = 32864,
+    CANVAS_ALIGN_PAGE_HCENTER = 32865,
+    CANVAS_ALIGN_PAGE_TOP = 32866,
+    CANVAS_ALIGN_PAGE_BOTTOM = 32867,
+    CANVAS_ALIGN_PAGE_VCENTER = 32868,
+    // The selected elements among themselves; the format toolbar sends them
+    // unchanged, the ribbon's 35031 ... 35041 become them
+    ID_ALIGN_LEFT = 35020,
+    ID_ALIGN_RIGHT = 35021,
+    ID_ALIGN_HCENTER = 35022,
+    ID_ALIGN_TOP = 35023,
+    ID_ALIGN_BOTTOM = 35024,
+    ID_ALIGN_VCENTER = 35025,
+    ID_DISTRIBUTE_HORIZONTAL = 35026,
+    ID_DISTRIBUTE_VERTICAL = 35027,
+    ID_SAME_WIDTH = 35028,
+    ID_SAME_HEIGHT = 35029,
+    ID_SAME_SIZE = 35030,
+    ID_INVERT_CLIP = 33106,
+
+    // The format toolbar
     TOOLBAR_FORMAT_DIALOG = 169,
     TOOLBAR_RESET_PHOTO_COLOR = 185,
     TOOLBAR_TEXT_BACKGROUND = 33114,
