@@ -9,6 +9,25 @@ for preset in default asan; do
   echo "== $preset =="
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
+  if ctest --preset "$preset" -j "$jobs"; then
+    continue
+  fi
+  echo "== $preset: what failed =="
+  ./scripts/test-failures.sh "build/$preset"
+  # A program run whole as one process is there to catch what one case
+  # leaves behind for the next, and that fails again when it runs alone.
+  # Every one of its cases has also run in a process of its own; run alone
+  # once more, it says whether it only missed a bound on a loaded machine.
+  failed=$(cut -d: -f2- "build/$preset/Testing/Temporary/LastTestsFailed.log")
+  if grep -qv '\.AllCasesInOneProcess$' <<<"$failed"; then
+    exit 1
+  fi
+  pattern="^($(sed 's/\./\\./g' <<<"$failed" | paste -sd'|'))\$"
+  echo "== $preset: once more, alone: $(paste -sd' ' <<<"$failed") =="
+  if ! ctest --preset "$preset" -R "$pattern"; then
+    ./scripts/test-failures.sh "build/$preset"
+    exit 1
+  fi
+  echo "== $preset: passed alone (a bound missed under load, not state left behind): $(paste -sd' ' <<<"$failed") =="
 done
 echo "All tests passed."

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -272,9 +273,13 @@ TEST(ResourceDownloadStalled, CancelStopsAStalledTransferAndLeavesNoPartFile)
     progress.running = true;
     ResourceDownloadJob::Outcome outcome;
     std::thread worker([&] { outcome = download.Run(progress); });
-    while (!stalling.Commands().contains("RETR s1.png"))
+    // The part file is made once the transfer starts: wait for it, however
+    // slowly a loaded machine gets there.
+    QElapsedTimer waited;
+    waited.start();
+    while ((!stalling.Commands().contains("RETR s1.png") || filesBelow(library.path()).isEmpty()) &&
+           waited.elapsed() < 30000)
         QThread::msleep(20);
-    QThread::msleep(200);
     const QStringList partWhileStalled = filesBelow(library.path());
     progress.keepGoing = false;
     worker.join();
