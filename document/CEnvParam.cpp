@@ -3,6 +3,7 @@
 #include "document/CFontstyle.h"
 #include "document/DatabaseConnection.h"
 #include "platform/AppPaths.h"
+#include "platform/BuiltOnce.h"
 #include "platform/Gbk.h"
 #include "platform/RecordErrors.h"
 
@@ -10,7 +11,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <mutex>
 
 VELMORA_IMPLEMENT_SERIAL(CEnvParam, 1, false)
 
@@ -88,14 +88,9 @@ const PresetTable kGradientTable[CEnvParam::kGradientPresetCount] = {
       {0x0046FE, 0.72f}, {0x000083, 0.87f}, {0x0046FE, 1.0f}}},
 };
 
-// Owns the one environment object; it is made on first use, after main()
-// has set up the process, and destroyed at exit.
-struct EnvHolder {
-    std::recursive_mutex mutex;
-    std::atomic<CEnvParam*> env{nullptr};
-    ~EnvHolder() { delete env.load(); }
-};
-EnvHolder g_holder;
+// The one environment object: made on first use, after main() has set up
+// the process, and destroyed at exit.
+platform::BuiltOnce<CEnvParam> g_env;
 
 } // namespace
 
@@ -117,17 +112,11 @@ CEnvParam::~CEnvParam()
 
 CEnvParam& Env()
 {
-    if (CEnvParam* env = g_holder.env.load(std::memory_order_acquire))
-        return *env;
-    std::lock_guard<std::recursive_mutex> lock(g_holder.mutex);
-    if (!g_holder.env.load()) {
-        // Published before the current style is made: a new style reads the
-        // default face name from the environment.
-        auto* env = new CEnvParam(CEnvParam::NoStyle{});
-        g_holder.env.store(env, std::memory_order_release);
-        env->makeCurrentStyle();
-    }
-    return *g_holder.env.load();
+    // The current style is made after the rest, as a new style reads the
+    // default face name from the environment; no other thread sees the
+    // object before it has its style.
+    return g_env.Get([] { return new CEnvParam(CEnvParam::NoStyle{}); },
+                     [](CEnvParam& env) { env.makeCurrentStyle(); });
 }
 
 void CEnvParam::ResetToConstructed()
