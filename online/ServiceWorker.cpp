@@ -1,8 +1,8 @@
 #include "online/ServiceWorker.h"
 
-#include <QCoreApplication>
+#include "platform/Messages.h"
 
-#include <chrono>
+#include <QCoreApplication>
 
 ServiceWorker::ServiceWorker(QObject* parent) : QObject(parent) {}
 
@@ -16,12 +16,8 @@ void ServiceWorker::wait()
     if (!m_thread.joinable())
         return;
     // A worker that shows a database message waits for the GUI thread to
-    // show it: keep those calls flowing until the worker is done.
-    while (!m_finished) {
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QCoreApplication::sendPostedEvents(app, QEvent::MetaCall);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // show it: keep showing them until the worker is done.
+    platform::WaitShowingWorkerMessages([this] { return m_finished.load(); });
     m_thread.join();
 }
 
@@ -32,6 +28,7 @@ void ServiceWorker::start(std::function<void()> body)
     m_thread = std::thread([this, body = std::move(body)] {
         body();
         m_finished = true;
+        platform::WakeMessageWaiters();
     });
 }
 

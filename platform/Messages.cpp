@@ -2,9 +2,14 @@
 
 #include <QCoreApplication>
 #include <QMutex>
+#include <QSemaphore>
 #include <QThread>
 
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 namespace platform {
@@ -14,6 +19,40 @@ QMutex g_handlerMutex;
 MessageHandler g_handler;
 thread_local ScopedMessageCapture* t_capture = nullptr;
 thread_local ScopedMessageDeferral* t_deferral = nullptr;
+
+// Counts what waiting GUI threads should look at: a message posted by a
+// worker, a condition become true.
+struct MessageWaiters {
+    std::mutex mutex;
+    std::condition_variable changed;
+    uint64_t events = 0;
+};
+
+MessageWaiters& messageWaiters()
+{
+    static MessageWaiters waiters;
+    return waiters;
+}
+
+uint64_t waiterEvents()
+{
+    MessageWaiters& waiters = messageWaiters();
+    std::lock_guard lock(waiters.mutex);
+    return waiters.events;
+}
+
+// Lets a waiting worker go once its posted call ran, or was dropped unrun
+// (the application ended first): the call holds the only reference.
+class ReleaseWhenGone {
+public:
+    explicit ReleaseWhenGone(QSemaphore& semaphore) : m_semaphore(semaphore) {}
+    ~ReleaseWhenGone() { m_semaphore.release(); }
+    ReleaseWhenGone(const ReleaseWhenGone&) = delete;
+    ReleaseWhenGone& operator=(const ReleaseWhenGone&) = delete;
+
+private:
+    QSemaphore& m_semaphore;
+};
 
 MessageHandler& messageBox()
 {
@@ -74,10 +113,43 @@ int ShowMessage(const QString& text, unsigned type, const QString& caption)
     // A worker waits for the answer; the GUI thread keeps its loop running
     // while workers are active (progress dialogs pump events), so this cannot
     // deadlock.
+    // A GUI thread waiting for this worker is woken to show the message.
     int result = DefaultResult(type);
-    QMetaObject::invokeMethod(
-        app, [&] { result = showOnThisThread(text, type, caption); }, Qt::BlockingQueuedConnection);
+    QSemaphore answered;
+    {
+        auto release = std::make_shared<ReleaseWhenGone>(answered);
+        QMetaObject::invokeMethod(
+            app, [&result, &text, &caption, type, release] { result = showOnThisThread(text, type, caption); },
+            Qt::QueuedConnection);
+    }
+    WakeMessageWaiters();
+    answered.acquire();
     return result;
+}
+
+void WakeMessageWaiters()
+{
+    MessageWaiters& waiters = messageWaiters();
+    {
+        std::lock_guard lock(waiters.mutex);
+        ++waiters.events;
+    }
+    waiters.changed.notify_all();
+}
+
+void WaitShowingWorkerMessages(const std::function<bool()>& done)
+{
+    MessageWaiters& waiters = messageWaiters();
+    for (;;) {
+        // Counted before looking: whatever comes after is a new event.
+        const uint64_t seen = waiterEvents();
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QCoreApplication::sendPostedEvents(app, QEvent::MetaCall);
+        if (done())
+            return;
+        std::unique_lock lock(waiters.mutex);
+        waiters.changed.wait(lock, [&] { return waiters.events != seen; });
+    }
 }
 
 void SetMessageHandler(MessageHandler handler)

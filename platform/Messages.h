@@ -42,6 +42,13 @@ void SetMessageBox(MessageHandler box);
 // The result a box of this type gives when nobody can answer it.
 int DefaultResult(unsigned type);
 
+// For the GUI thread waiting for a worker: blocks until done() holds, showing
+// meanwhile the messages workers ask the GUI thread to show (a worker waits
+// for its answer). done() is looked at again whenever WakeMessageWaiters()
+// is called, which whoever makes it true must do.
+void WaitShowingWorkerMessages(const std::function<bool()>& done);
+void WakeMessageWaiters();
+
 // While one is alive, messages raised on the thread that made it are
 // collected instead of shown (answered with the box's default), so that a
 // caller that tries inputs quietly can say once what came of them.
