@@ -6,50 +6,71 @@
 #include "platform/AppPaths.h"
 #include "platform/ProgressState.h"
 #include "app/ui/CWinXPButtonST.h"
+#include "app/ui/ResourceBrowser.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLibrary>
 #include <QListWidget>
+#include <QOpenGLContext>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QSurfaceFormat>
 #include <QTemporaryFile>
 #include <QThread>
 
-#ifdef VELMORA_HAVE_WEBENGINE
-#include <QWebEngineDownloadRequest>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
-#endif
-
+#include <dlfcn.h>
 #include <unistd.h>
+
+#if QT_CONFIG(opengl)
+// Qt's own (exported by Qt GUI, declared only in its private headers).
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+#endif
 
 namespace {
 
 #ifdef VELMORA_HAVE_WEBENGINE
-// The pane's page: clicked links go through the pane, other navigations
-// only to web addresses (and the local file the pane was asked to show),
-// and no page opens a window.
-class ResourcePage : public QWebEnginePage {
-public:
-    ResourcePage(QWebEngineProfile* profile, CResourceView& pane) : QWebEnginePage(profile, &pane), m_pane(pane) {}
+// The browser draws with OpenGL contexts shared with one of the application,
+// which Qt makes at start only when asked before the application exists (at
+// a cost at every start): it is made here, before the browser is loaded.
+void shareOpenGlContexts()
+{
+#if QT_CONFIG(opengl)
+    if (qt_gl_global_share_context())
+        return;
+    // Kept for the process's life; set also when it cannot be made (as Qt
+    // does: the browser then draws without it rather than failing).
+    auto* context = new QOpenGLContext;
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    context->create();
+    qt_gl_set_global_share_context(context);
+#endif
+}
 
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool) override
-    {
-        if (type == NavigationTypeLinkClicked)
-            return m_pane.FollowLink(url);
-        const QString scheme = url.scheme().toLower();
-        return scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
-               scheme == QLatin1String("data") || scheme == QLatin1String("about") || url == m_pane.Address();
-    }
-    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
-
-private:
-    CResourceView& m_pane;
-};
+// The browser library's entry, loaded once (and kept) the first time it is
+// asked for; null when it cannot be loaded.
+CreateResourceBrowserFunction browserFactory()
+{
+    static const CreateResourceBrowserFunction factory = []() -> CreateResourceBrowserFunction {
+        Dl_info self{};
+        if (::dladdr(reinterpret_cast<void*>(&CResourceView::WebEngineUsable), &self) == 0 || !self.dli_fname)
+            return nullptr;
+        // The browser's sandbox refuses to start as root; only then is it off.
+        if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        shareOpenGlContexts();
+        QLibrary library(QFileInfo(QString::fromLocal8Bit(self.dli_fname)).absolutePath() + QLatin1Char('/') +
+                         QLatin1String(kResourceBrowserLibrary));
+        auto factory = reinterpret_cast<CreateResourceBrowserFunction>(library.resolve(kCreateResourceBrowserSymbol));
+        if (!factory)
+            qWarning("velmora: no browser for the HTML pane (%s)", qPrintable(library.errorString()));
+        return factory;
+    }();
+    return factory;
+}
 #endif
 
 // A local page as text: an MHTML document's soft line breaks and "=3D"
@@ -71,7 +92,7 @@ QString localPageText(const QString& path)
 bool CResourceView::WebEngineUsable()
 {
 #ifdef VELMORA_HAVE_WEBENGINE
-    return qEnvironmentVariableIntValue("VELMORA_NO_WEBENGINE") != 1;
+    return qEnvironmentVariableIntValue("VELMORA_NO_WEBENGINE") != 1 && browserFactory() != nullptr;
 #else
     return false;
 #endif
@@ -82,16 +103,11 @@ CResourceView::CResourceView(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("view"));
 #ifdef VELMORA_HAVE_WEBENGINE
     if (WebEngineUsable()) {
-        // The browser's sandbox refuses to start as root; only then is it off.
-        if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        auto* view = new QWebEngineView(this);
-        // Nothing of the pages is kept on disk, and nothing is downloaded by the browser.
-        auto* profile = new QWebEngineProfile(view);
-        connect(profile, &QWebEngineProfile::downloadRequested, view,
-                [](QWebEngineDownloadRequest* download) { download->cancel(); });
-        view->setPage(new ResourcePage(profile, *this));
-        m_browser = view;
+        ResourceBrowser::Hooks hooks;
+        hooks.followLink = [this](const QUrl& url) { return FollowLink(url); };
+        hooks.address = [this] { return m_address; };
+        m_webBrowser = browserFactory()(this, std::move(hooks));
+        m_browser = m_webBrowser->Widget();
     }
 #endif
     if (!m_browser) {
@@ -143,12 +159,10 @@ void CResourceView::navigate(const QString& address)
     const QString scheme = url.scheme().toLower();
     if (!url.isLocalFile() && scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return;
-#ifdef VELMORA_HAVE_WEBENGINE
-    if (auto* view = qobject_cast<QWebEngineView*>(m_browser)) {
-        view->load(url);
+    if (m_webBrowser) {
+        m_webBrowser->Load(url);
         return;
     }
-#endif
     listLinksOf(url);
 }
 

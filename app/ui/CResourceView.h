@@ -7,6 +7,7 @@
 #include <functional>
 
 class CWinXPButtonST;
+class ResourceBrowser;
 class QLabel;
 class QListWidget;
 
@@ -17,9 +18,10 @@ class QListWidget;
 // to the main view to download and install instead of being opened. Links
 // never open a second window.
 //
-// The page is shown by Qt WebEngine. Where it cannot run (built without it
-// or under the address sanitizer, or VELMORA_NO_WEBENGINE=1), the pane
-// lists the page's links instead, which work the same way.
+// The page is shown by Qt WebEngine, loaded with the first pane. Where it
+// cannot run (built without it or under the address sanitizer, its library
+// missing, or VELMORA_NO_WEBENGINE=1), the pane lists the page's links
+// instead, which work the same way.
 class CResourceView : public QWidget {
     Q_OBJECT
 public:
@@ -28,7 +30,7 @@ public:
     explicit CResourceView(QWidget* parent = nullptr);
     ~CResourceView() override;
 
-    // Whether pages are shown by WebEngine in this process.
+    // Whether pages are shown by WebEngine in this process (loads it).
     static bool WebEngineUsable();
 
     // Shows a page: a web address, or a local file.
@@ -65,6 +67,7 @@ private:
     QUrl m_address;
     QStringList m_serviceHosts;
     QWidget* m_browser = nullptr;
+    ResourceBrowser* m_webBrowser = nullptr; // the same object as m_browser
     QListWidget* m_links = nullptr;
     QLabel* m_title = nullptr;
     CWinXPButtonST* m_back = nullptr;

@@ -16,11 +16,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#ifdef VELMORA_HAVE_WEBENGINE
-#include <QWebEnginePage>
-#include <QWebEngineView>
-#endif
-
 #include <gtest/gtest.h>
 
 using velmora::test::HttpServer;
@@ -104,14 +99,18 @@ TEST_F(LinkListPane, ALocalPageIsListedAndOnlyWebAddressesAreFollowed)
 }
 
 #ifdef VELMORA_HAVE_WEBENGINE
-// The browser: clicks are run in the page as a user's would be.
+// The browser, loaded by the pane as the program loads it (this test does not
+// link it): links are clicked by the page's own script, the ids after "#".
 TEST(BrowserPane, ClickedSamplesAreInstalledAndNoWindowOpens)
 {
     if (!CResourceView::WebEngineUsable())
         GTEST_SKIP() << "no browser in this process";
     HttpServer server;
     ASSERT_TRUE(server.IsRunning()) << server.Log().toStdString();
-    ASSERT_TRUE(put(server.Root() + "/index.html", kIndex));
+    const QByteArray clicker = "<script>function go() { for (const id of location.hash.slice(1).split(','))"
+                               " if (id) document.getElementById(id).click(); }"
+                               " addEventListener('load', go); addEventListener('hashchange', go);</script>";
+    ASSERT_TRUE(put(server.Root() + "/index.html", QByteArray(kIndex).replace("</body>", clicker + "</body>")));
     ASSERT_TRUE(put(server.Root() + "/page2.html", kPage2));
     CResourceView pane;
     ASSERT_TRUE(pane.ShowsPage());
@@ -120,31 +119,21 @@ TEST(BrowserPane, ClickedSamplesAreInstalledAndNoWindowOpens)
     pane.SetServiceHosts({QStringLiteral("127.0.0.1")});
     QList<QUrl> installed;
     pane.m_installSample = [&](const QUrl& url) { installed << url; };
-    auto* view = qobject_cast<QWebEngineView*>(pane.Browser());
+    QWidget* view = pane.Browser();
     ASSERT_NE(view, nullptr);
-    bool loaded = false;
-    QObject::connect(view, &QWebEngineView::loadFinished, [&](bool ok) { loaded = ok; });
-    pane.navigate(server.Url("index.html"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 20000));
-    const auto click = [&](const char* id) {
-        view->page()->runJavaScript(QStringLiteral("document.getElementById('%1').click()").arg(QLatin1String(id)));
-    };
+    const auto shown = [&] { return view->property("url").toUrl().adjusted(QUrl::RemoveFragment); };
     // The image inside the sample's link: its anchor is what counts.
-    click("pic");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !installed.isEmpty(); }, 10000));
+    pane.navigate(server.Url("index.html") + "#pic");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !installed.isEmpty(); }, 20000));
     EXPECT_EQ(installed, QList<QUrl>{QUrl(server.Url("samples/model1.tpl"))});
-    click("away");
-    click("popup");
-    // The sample's link once more: once it arrives, the two clicks before it
-    // have been decided.
-    click("pic");
+    // Another host's sample and a new window, then the sample once more:
+    // once it arrives, the two clicks before it have been decided.
+    pane.navigate(server.Url("index.html") + "#away,popup,pic");
     ASSERT_TRUE(QTest::qWaitFor([&] { return installed.size() == 2; }, 10000));
     EXPECT_EQ(installed.last(), QUrl(server.Url("samples/model1.tpl"))) << "nothing else was installed";
-    EXPECT_EQ(view->url(), QUrl(server.Url("index.html"))) << "no sample page and no new window";
-    loaded = false;
-    click("next");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 20000));
-    EXPECT_EQ(view->url(), QUrl(server.Url("page2.html")));
+    EXPECT_EQ(shown(), QUrl(server.Url("index.html"))) << "no sample page and no new window";
+    pane.navigate(server.Url("index.html") + "#next");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == QUrl(server.Url("page2.html")); }, 20000)) << "a page link is followed";
 }
 #endif
 
