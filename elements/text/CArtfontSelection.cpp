@@ -28,14 +28,20 @@ void CArtfont::GetSelectionStyle(CFontstyle& out)
     env.m_sameFace = 1;
     env.m_sameSize = 1;
     bool first = true;
+    // Under the user glyph face a space keeps its own face (it has no
+    // outline to edit), so there it does not make the face a mixed one.
+    const std::string& userFace = UserFontFace();
+    bool faceOfSpace = false;
     const std::vector<std::string> lines = Lines();
     for (size_t n = 0; n < lines.size(); ++n) {
         for (size_t i = 0; i < lines[n].size(); ++i) {
             if (IsInSelection(int(n), int(i)) < 0)
                 continue;
             const CFontstyle& s = GetCharStyle(int(n), int(i));
+            const bool space = lines[n][i] == ' ';
             if (first) {
                 out.CopyFrom(s);
+                faceOfSpace = space;
                 first = false;
                 continue;
             }
@@ -53,9 +59,16 @@ void CArtfont::GetSelectionStyle(CFontstyle& out)
                 out.m_font.lfHeight = fallback.m_font.lfHeight;
                 env.m_sameSize = 0;
             }
-            if (out.FaceName() != s.FaceName()) {
-                out.SetFaceName(fallback.FaceName());
-                env.m_sameFace = 0;
+            if (env.m_sameFace && out.FaceName() != s.FaceName()) {
+                if (faceOfSpace && s.FaceName() == userFace) {
+                    out.SetFaceName(userFace);
+                    faceOfSpace = false;
+                } else if (!(space && out.FaceName() == userFace)) {
+                    out.SetFaceName(fallback.FaceName());
+                    env.m_sameFace = 0;
+                }
+            } else if (!space) {
+                faceOfSpace = false;
             }
             merge(out.m_font.lfWeight, s.m_font.lfWeight, fallback.m_font.lfWeight);
             merge(out.m_font.lfItalic, s.m_font.lfItalic, fallback.m_font.lfItalic);

@@ -38,6 +38,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -855,4 +856,64 @@ TEST_F(NewUser, AFlippedBalloonKeepsItsTextReadable)
     canvas().RenderPage(1, 1, 1, 1);
     const QImage after = ShownPart(viewport(), canvas(), textBox());
     EXPECT_LT(Distance(after, before), Distance(after, before.mirrored(true, false)));
+}
+
+// Glyph editing gives the characters the user glyph face while the spaces
+// keep theirs: the font box shows that face, also after the album was
+// saved and opened again, and the text keeps its look.
+TEST_F(NewUser, TheFontBoxShowsTheGlyphEditingFace)
+{
+    activate();
+    frame->OnCommand(ID_NEXT_PAGE);
+    canvas().m_toolMode = TM_INSERT_TEXT;
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, viewport()->rect().center());
+    ASSERT_NE(canvas().TypedText(), nullptr);
+    QTest::keyClicks(view->CanvasView(), QStringLiteral("Ab Cd"));
+    QComboBox* box = frame->Ribbon()->Combo(IDC_FONTNAMECOMBO);
+    const int item = box->findText(QStringLiteral("DejaVu Sans Mono"));
+    ASSERT_GE(item, 0);
+    box->setCurrentIndex(item);
+    emit box->activated(item);
+    QApplication::processEvents();
+    ASSERT_EQ(box->currentText(), QStringLiteral("DejaVu Sans Mono"));
+    const QString glyphFace = platform::FromGbk(CArtfont::UserFontFace());
+
+    frame->OnCommand(IDC_FONTMORPH);
+    EXPECT_EQ(box->currentText(), glyphFace) << "on";
+    frame->OnCommand(IDC_FONTMORPH);
+    EXPECT_EQ(box->currentText(), glyphFace) << "off";
+    auto* text = dynamic_cast<CArtfont*>(&element());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(platform::FromGbk(text->GetCharStyle(0, 2).FaceName()), QStringLiteral("DejaVu Sans Mono"))
+        << "the space keeps its face";
+
+    const auto clickAway = [&] {
+        QTest::mouseClick(viewport(), Qt::LeftButton, {}, viewport()->rect().topLeft() + QPoint(60, 60));
+        QApplication::processEvents();
+    };
+    const auto textBox = [&] {
+        return QRectF(text->m_frameX, text->m_frameY, text->m_frameWidth, text->m_frameHeight);
+    };
+    clickAway();
+    const QImage look = ShownPart(viewport(), canvas(), textBox());
+    dialogs.savePath = dir.filePath(QStringLiteral("变形.vlm"));
+    frame->OnCommand(IDD_FILE_SAVE);
+    frame->OnCommand(IDD_FILE_NEW);
+    QApplication::processEvents();
+    dialogs.openPath = dialogs.savePath;
+    frame->OnCommand(IDD_FILE_OPEN);
+    QApplication::processEvents();
+    frame->OnCommand(ID_NEXT_PAGE);
+    text = dynamic_cast<CArtfont*>(&element());
+    ASSERT_NE(text, nullptr);
+    QImage paper = look;
+    paper.fill(Qt::white);
+    EXPECT_LT(Distance(ShownPart(viewport(), canvas(), textBox()), look), Distance(look, paper) / 20)
+        << "the same look";
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, canvas().PageToClient(textBox().center()));
+    QApplication::processEvents();
+    ASSERT_EQ(canvas().GetSelectedElement(), text);
+    EXPECT_EQ(box->currentText(), glyphFace) << "reopened";
+    canvas().m_selected = -1;
+    canvas().m_multiSelection.clear();
 }
