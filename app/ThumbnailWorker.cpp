@@ -106,6 +106,7 @@ void ThumbnailWorker::runFiles(std::stop_token stop, const FileJob& job, QSize s
     pass.names = job.names;
     pass.cacheFile = job.cacheFile;
     pass.readCache = !job.rebuildCache;
+    pass.filePath = [&job](int i) { return ThumbnailListing::ItemPath(job.folder, job.names[i]); };
     // A file that gives no picture shows the placeholder, which is not cached.
     const auto render = [&](int i) {
         return cached_thumbnails::RenderLibraryFile(ThumbnailListing::ItemPath(job.folder, job.names[i]), job.kind,

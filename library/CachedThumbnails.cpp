@@ -29,13 +29,29 @@ QImage whiteImage(QSize size)
     return image;
 }
 
-QByteArray jpegBytes(const QImage& image)
+// Set in the cached pictures made since photos are turned upright: an
+// older cache's picture of a turned photo lies on its side.
+const QString kUprightKey = QStringLiteral("Orientation");
+const QString kUprightValue = QStringLiteral("upright");
+
+QByteArray jpegBytes(QImage image)
 {
+    image.setText(kUprightKey, kUprightValue);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG");
     return bytes;
+}
+
+bool turnsOnDecoding(const QString& path)
+{
+    QFile file;
+    if (!platform::OpenRegularFile(file, path))
+        return false;
+    QImageReader reader(&file);
+    reader.setAutoTransform(true);
+    return reader.canRead() && reader.transformation() != QImageIOHandler::TransformationNone;
 }
 
 } // namespace
@@ -90,6 +106,8 @@ Result Run(const Job& job, std::stop_token stop, const Render& render, const Del
             }
             picture = QImage::fromData(bytes);
             damaged = picture.isNull();
+            if (!damaged && job.filePath && picture.text(kUprightKey) != kUprightValue && turnsOnDecoding(job.filePath(i)))
+                picture = QImage();
         }
         bool made = false;
         QByteArray encoded;

@@ -22,6 +22,10 @@ struct Job {
     QString cacheFile;    // empty: nothing is read or written
     bool readCache = true;  // false: every file is rendered (a rebuild)
     bool storeNew = true;   // rendered pictures go into the cache (false: it is only read)
+    // The file of item i. When given, a cached picture of a photo that turns
+    // upright on decoding is made again unless it was cached upright (caches
+    // written before photos were turned hold them on their side).
+    std::function<QString(int item)> filePath;
 };
 
 // Renders item i; a null picture is shown as it is given and never cached.

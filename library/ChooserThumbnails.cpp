@@ -74,6 +74,7 @@ int ChooserThumbnails::Start(const QString& folder, const QStringList& names, in
         job.cacheFile = QDir(folder).filePath(QStringLiteral("albumthumb.db"));
     // The installed data is read-only: its thumbnails are made every time.
     job.storeNew = !InProgramFolder(folder);
+    job.filePath = [dir = QDir(folder), names](int i) { return dir.filePath(names[i]); };
     m_running = true;
     m_thread = std::jthread([this, job, folder, generation](std::stop_token stop) {
         const QDir dir(folder);

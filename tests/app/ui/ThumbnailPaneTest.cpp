@@ -1,6 +1,7 @@
 #include "MessageRecorder.h"
 #include "tests/document/AlbumFixtures.h"
 #include "tests/library/PageTemplateTestSupport.h"
+#include "tests/imaging/CameraJpeg.h"
 
 #include "document/CAlbumData.h"
 #include "document/LibraryDragText.h"
@@ -243,6 +244,41 @@ TEST_F(ThumbnailPane, ADamagedCacheOrCachedPictureIsMadeAgain)
     ASSERT_TRUE(ReadThumbCacheFile(cache, {"a.jpg", "b.jpg"}, missing, streams, storage.get()));
     EXPECT_EQ(missing, (std::vector<int>{0, 0}));
     EXPECT_FALSE(QImage::fromData(storage->OpenStream(streams[0])->readAll()).isNull());
+}
+
+// A cache written before photos were turned upright holds a camera photo on
+// its side: that entry is made again, the others are taken as cached, and
+// the new entry is then taken from the cache.
+TEST_F(ThumbnailPane, AnOlderCachesSidewaysCameraPhotoIsMadeUpright)
+{
+    const QByteArray halves = camerajpeg::HalvesJpeg(400, 300);
+    doctest::WriteFile(dir.filePath(QStringLiteral("phone.jpg")), camerajpeg::WithExifOrientation(halves, 6));
+    doctest::WriteFile(dir.filePath(QStringLiteral("plain.jpg")), doctest::JpegBytes(Qt::red, 400, 300));
+    const QString cache = dir.filePath(QStringLiteral("albumthumb.db"));
+    {
+        // What the pane stored before: the photo as stored, and a picture
+        // that tells a cached entry from a made one.
+        auto storage = platform::NamedStorage::CreateTemporary();
+        storage->CreateStream("x")->write(halves);
+        storage->CreateStream("y")->write(doctest::JpegBytes(Qt::yellow));
+        WriteThumbCacheFile(cache, {"phone.jpg", "plain.jpg"}, {"x", "y"}, storage.get());
+    }
+    const auto upright = [](const QImage& thumb) {
+        // Turned a quarter clockwise: red above, blue below, white beside.
+        const int x = thumb.width() / 2, h = thumb.height();
+        return Near(thumb.pixelColor(x, h / 4), Qt::red) && Near(thumb.pixelColor(x, 3 * h / 4), Qt::blue) &&
+               thumb.pixelColor(2, h / 2) == QColor(Qt::white);
+    };
+    FillPhotos(dir.path());
+    ASSERT_EQ(pane.m_files, (QStringList{"phone.jpg", "plain.jpg"}));
+    EXPECT_TRUE(upright(pane.Thumb(0)));
+    EXPECT_TRUE(Near(Middle(pane.Thumb(1)), Qt::yellow)) << "taken from the cache";
+
+    // The photo changes: its new cache entry is shown, not made again.
+    doctest::WriteFile(dir.filePath(QStringLiteral("phone.jpg")),
+                       camerajpeg::WithExifOrientation(doctest::JpegBytes(Qt::green, 400, 300), 6));
+    FillPhotos(dir.path());
+    EXPECT_TRUE(upright(pane.Thumb(0)));
 }
 
 TEST_F(ThumbnailPane, AnotherListStopsTheWorkerAndStartsEmpty)
