@@ -272,6 +272,87 @@ const std::vector<Row> kRows = {
 
 } // namespace
 
+#define VIEW(id, handler) ViewRow{id, #id, ViewHandler::handler}
+#define SKIN(id, handler, skin, caption, tooltip, picture, split, band, x, fromRight, y, fromBottom, w, h)            \
+    ViewRow { id, #id, ViewHandler::handler, Skin::skin, caption, tooltip, picture, split, band, x, fromRight, y, fromBottom, w, h }
+
+const std::vector<ViewRow> kViewRows = {
+    // The list pane's tools (placed with the list)
+    SKIN(VIEW_LIST_SIZE_MENU, Commands, ListTool, "", "改变列表框中的图标大小", 33927, 0, 0, 0, 0, 0, 0, 0, 0),
+    SKIN(VIEW_CHOOSE_PHOTO_FOLDER_BUTTON, Library, ListTool, "", "获取照片目录或蒙板等类型，改变列表内容", 33926, 0, 0,
+         0, 0, 0, 0, 0, 0),
+    SKIN(VIEW_CLOSE_LIST, Commands, ListTool, "", "关闭列表窗口，可在视图菜单中打开列表窗口", 33928, 0, 0, 0, 0, 0, 0, 0,
+         0),
+    // Page turning over the canvas (placed with the canvas)
+    SKIN(ID_COVER_PAGE, Navigation, Navigation, "", "至封面", 291, 0, 0, 0, 0, 0, 0, 0, 0),
+    SKIN(ID_PREVIOUS_PAGE, Navigation, Navigation, "", "上一页", 292, 0, 0, 0, 0, 0, 0, 0, 0),
+    SKIN(ID_NEXT_PAGE, Navigation, Navigation, "", "下一页", 293, 0, 0, 0, 0, 0, 0, 0, 0),
+    SKIN(ID_LAST_PAGE, Navigation, Navigation, "", "至封底", 294, 0, 0, 0, 0, 0, 0, 0, 0),
+    // The caption buttons
+    SKIN(VIEW_CLOSE_BUTTON, Window, Caption, "", "", 152, 0, 0, 23, 1, 5, 0, 15, 15),
+    SKIN(VIEW_MINIMISE_BUTTON, Window, Caption, "", "", 154, 0, 0, 63, 1, 5, 0, 15, 15),
+    SKIN(VIEW_RESTORE_BUTTON, Window, Caption, "", "", 162, 0, 0, 43, 1, 5, 0, 15, 15),
+    SKIN(VIEW_MAXIMISE_BUTTON, Window, Caption, "", "", 163, 0, 0, 43, 1, 5, 0, 15, 15),
+    SKIN(VIEW_PAGE_COUNT_MENU, Commands, Text, "20页", "设置画册的页数", 0, 0, 0, 10, 0, 37, 1, 70, 21),
+    // The bottom band
+    SKIN(VIEW_DELETE_BUTTON, Library, Bottom, "删除", "删除选中的图片、照片蒙板、照片镶边\r\n布置模板、模板背景、背景图",
+         204, 16, 20, 95, 0, 50, 1, 43, 50),
+    SKIN(VIEW_UNDO, Commands, Bottom, "撤消", "撤消最近的操作", 203, 0, 18, 148, 0, 48, 1, 35, 45),
+    SKIN(VIEW_REDO, Commands, Bottom, "重做", "恢复最近的操作", 202, 0, 18, 193, 0, 48, 1, 35, 45),
+    SKIN(VIEW_INSERT_TEXT, Commands, Bottom, "艺术字", "在画册上插入用户自定义文字", 371, 0, 17, 238, 0, 48, 1, 35, 45),
+    SKIN(VIEW_COMIC_PICKER, Picker, Bottom, "漫画", "在画册上插入系统定义的漫画图形", 385, 0, 19, 283, 0, 50, 1, 35, 50),
+    SKIN(VIEW_EDIT_BUTTON, Commands, Bottom, "编辑",
+         "定义照片显示区域，修改亮度、对比度，\r\n复制、剪切、黏贴、导出照片及修改透明度", 205, 12, 18, 384, 0, 48, 1, 35,
+         45),
+    SKIN(VIEW_ROTATE_BUTTON, Commands, Bottom, "旋转",
+         "90度旋转照片、左右翻转及给定角度旋转，\r\n任意旋转可在屏幕上选中照片尖角处拖动", 211, 14, 20, 328, 0, 50, 1, 46,
+         50),
+    SKIN(VIEW_VIEW_BUTTON, Commands, Bottom, "视图", "放大显示屏幕，可以观察版面细节", 208, 14, 20, 429, 0, 50, 1, 46, 50),
+    SKIN(VIEW_FULL_SCREEN, Commands, Bottom, "预览", "预览画册的实际效果", 207, 0, 20, 485, 0, 50, 1, 35, 50),
+    SKIN(VIEW_PAGE_BUTTON, Commands, Bottom, "页面",
+         "插入、删除、黏贴等页面编辑，保存页面模板，定义页面布局，\r\n编辑背景图片，设置页面背景颜色或填色", 383, 13, 19, 530,
+         0, 50, 1, 43, 50),
+    SKIN(VIEW_FULL_SCREEN_EDIT, FullScreen, Bottom, "全屏", "用整屏显示版面照片,并可按ESC键退出全屏模式", 210, 0, 21, 583,
+         0, 50, 1, 35, 50),
+    SKIN(VIEW_ARRANGE_BUTTON, Commands, Bottom, "排列", "调整图片的显示顺序，点击图标缺省为图片显示为最前", 377, 14, 19,
+         628, 0, 50, 1, 46, 50),
+    SKIN(VIEW_GROUP, Commands, Bottom, "组合", "把多个图形组合成一个图块，并可当做一个图像操作", 290, 0, 20, 684, 0, 50, 1,
+         35, 50),
+    SKIN(VIEW_UNGROUP, Commands, Bottom, "分解", "把图块中的图像、文字、插图及图形分解开来", 394, 0, 20, 684, 0, 50, 1, 35,
+         50),
+    SKIN(VIEW_3D_BUTTON, Commands, Bottom, "立体", "在空间中旋转选中图片、文字、图形及组合图，并以立体方式显示", 398, 13,
+         19, 729, 0, 50, 1, 41, 50),
+    SKIN(IDC_SUBMIT, Order, Text, "<< 制作画册", "把画册按页生成图片，方便用户印刷及制作画册", 0, 0, 0, 800, 0, 41, 1, 90,
+         26),
+    SKIN(VIEW_CLOSE_HTML_PANE, Commands, Text, "返  回", "", 0, 0, 0, 780, 0, 41, 1, 100, 26),
+    SKIN(VIEW_LEAVE_FULL_SCREEN, FullScreen, Return, "", "撤销全屏状态并返回正常界面", 223, 0, 0, 0, 0, 0, 0, 0, 0),
+    // The top band
+    SKIN(VIEW_SERVICE_BUTTON, Commands, Top, "", "访问公司的首页、给软件提建议，\r\n获得当前设计的画册的单价。", 219, 12,
+         0, 213, 1, 18, 0, 37, 26),
+    SKIN(VIEW_FILE_BUTTON, Commands, Top, "", "创建新画册、保存及另存画册以及打开画册。", 215, 12, 0, 173, 1, 19, 0, 35,
+         25),
+    SKIN(IDC_SETUP, Commands, Top, "",
+         "设置编辑属性，包括翻页速度、编辑的画质高低,\r\n是否保存照片数据，系统可以恢复的步数及帐号设置。", 159, 0, 0, 135,
+         1, 18, 0, 28, 26),
+    SKIN(VIEW_HELP_BUTTON, Commands, Top, "", "访问公司WEB服务器，可以获得软件\r\n使用方法的演示及说明", 165, 12, 0, 104,
+         1, 18, 0, 38, 26),
+    // Commands without a button of their own
+    VIEW(MENU_ROTATE_90, Commands),
+    VIEW(MENU_FLIP_HORIZONTAL, Commands),
+    VIEW(MENU_ROTATE_BY_ANGLE, Commands),
+    VIEW(MENU_FLIP_VERTICAL, Commands),
+    VIEW(IDR_PAGELAYOUT, Commands),
+    VIEW(IDD_HOMEPAGE, Commands),
+    VIEW(IDR_EDITLEFTBACK, Commands),
+    VIEW(IDR_EDITRIGHTBACK, Commands),
+    VIEW(IDR_TOPHOTO, Commands),
+    VIEW(VIEW_EDIT_TEMPLATES, Commands),
+    VIEW(VIEW_SAVE_PAGE_TEMPLATE, Commands),
+};
+
+#undef VIEW
+#undef SKIN
+
 const std::vector<Row>& Rows()
 {
     return kRows;
@@ -307,6 +388,30 @@ QString ToolTip(int id)
         return QString();
     const QString prompt = QString::fromUtf8(row->prompt);
     return prompt.contains(QLatin1Char('\n')) ? prompt.section(QLatin1Char('\n'), 1) : QString();
+}
+
+const std::vector<ViewRow>& ViewRows()
+{
+    return kViewRows;
+}
+
+const ViewRow* FindViewRow(int id)
+{
+    for (const ViewRow& row : kViewRows) {
+        if (row.id == id)
+            return &row;
+    }
+    return nullptr;
+}
+
+std::vector<int> ViewIds(ViewHandler handler)
+{
+    std::vector<int> ids;
+    for (const ViewRow& row : kViewRows) {
+        if (row.handler == handler)
+            ids.push_back(row.id);
+    }
+    return ids;
 }
 
 const std::vector<Accelerator>& Accelerators()

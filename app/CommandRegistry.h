@@ -66,6 +66,52 @@ QString ToolTip(int id);
 // The frame's accelerator table; the commands take the ribbon's road.
 const std::vector<Accelerator>& Accelerators();
 
+// The main view's own commands: what its skinned buttons send, what its
+// menus and the frame hand it, and which of the view's handlers runs each.
+enum class ViewHandler : unsigned char {
+    Commands,   // ViewCommands::Run
+    Window,     // the caption buttons: close, minimise, restore, maximise
+    Navigation, // page turning (PageNavigation)
+    Library,    // the library pane's buttons (LibraryCommands)
+    Picker,     // the shape and comic-balloon picker
+    Order,      // the order service
+    FullScreen, // full-screen editing and its way back
+};
+
+// How a skinned button looks; None for a command without a button.
+enum class Skin : unsigned char {
+    None,
+    Caption,    // a picture on the top band, at the right
+    Top,        // a picture button on the top band
+    Bottom,     // a captioned picture button on the bottom band
+    Text,       // a rounded text button
+    Navigation, // the page-turning pictures over the canvas
+    ListTool,   // the list pane's tools, in the interface colour
+    Return,     // the way back from full-screen editing
+};
+
+struct ViewRow {
+    int id;
+    const char* name;
+    ViewHandler handler;
+    Skin skin = Skin::None;
+    const char* caption = ""; // UTF-8
+    const char* tooltip = ""; // UTF-8
+    int picture = 0;
+    int split = 0; // width of a split button's arrow part, 0 for a plain button
+    int band = 0;  // height of the caption band under the picture
+    // Its place in the skinned style: x from the left (from the right edge
+    // when fromRight), y likewise, and its size; all 0 when another rule
+    // places it.
+    int x = 0, fromRight = 0, y = 0, fromBottom = 0, width = 0, height = 0;
+};
+
+// In creation order of the skinned buttons, then the commands without one.
+const std::vector<ViewRow>& ViewRows();
+const ViewRow* FindViewRow(int id);
+// The ids one of the view's handlers runs, in table order.
+std::vector<int> ViewIds(ViewHandler handler);
+
 // The visual looks form one range; 205 to 214 have no row of their own.
 constexpr bool IsLook(int id)
 {

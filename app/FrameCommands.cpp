@@ -15,6 +15,7 @@
 #include "elements/text/CArtfont.h"
 #include "platform/Gbk.h"
 #include "document/CommandIds.h"
+#include "app/CommandRegistry.h"
 
 #include <QFileInfo>
 #include <QImageWriter>
@@ -23,78 +24,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int kCommands[] = {
-    ID_EXPORT_PAGE_PICTURE,
-    IDC_INPUTTEMPLATE,
-    ID_INPUTTEMPLATE_MENU,
-    IDC_LOCALHELP,
-    IDC_BROWSE_WEB_TEMPLATE,
-    ID_EDIT_UNDO,
-    ID_EDIT_REDO,
-    IDC_EDIT_ZUHE,
-    IDD_FILLMODEALTERNATE,
-    IDD_FILLMODEOUTLINE,
-    IDD_FILLMODECOMBINE,
-    IDD_FILLMODEBREAK,
-    IDC_ZOOMOUT,
-    IDC_ZOOMIN,
-    IDC_SETPAGENUM,
-    IDC_SHOWTOPIMAGELIST,
-    IDC_CLOSEIMAGELIST,
-    IDC_SHOWPAGEBUTTON,
-    IDR_TOPHOTO,
-    IDC_BKCOLORGALLERY,
-    ID_BKCOLOR_MORE,
-    ID_BKCOLOR_FILL,
-    IDC_SET3DIMENSION,
-    ID_3D_CUSTOM,
-    IDC_PHOTOCLIP,
-    IDC_FONTNAMECOMBO,
-    IDC_FONTSIZECOMBO,
-    IDC_FONTBOLD,
-    IDC_FONTITALIC,
-    IDC_FONTGAP,
-    IDC_FONTFORMAT,
-    IDC_FONT_SAMEHEIGHT,
-    IDC_FONT_VERT_DIRECTSHOW,
-    IDC_FONT_AUTORETURN,
-    IDC_REFITFONT,
-    IDC_FONTALIGNLEFT,
-    IDC_FONTALIGNMID,
-    IDC_FONTALIGNRIGHT,
-    IDC_TEXTALIGNMENT_TOP,
-    IDC_TEXTALIGNMENT_MID,
-    IDC_TEXTALIGNMENT_BOTTOM,
-    IDC_FONTSHAPE,
-    IDC_CALENDARYEAR,
-    IDC_CALENDARMONTH,
-    IDC_WEEK_SINGLE,
-    IDC_WEEK_TWO,
-    IDC_WEEK_THREE,
-    IDC_WEEK_ALL,
-    IDC_SIMPLECALENDAR,
-    ID_MONTHNAME_ENGLISH,
-    ID_MONTHNAME_CHINESE,
-    ID_MONTHNAME_TRADITIONAL,
-    ID_MONTHNAME_LUNAR,
-    ID_MONTHNAME_NONE,
-    ID_SIXTHWEEK_FIFTH,
-    ID_SIXTHWEEK_FIRST,
-    ID_SIXTHWEEK_SIX,
-    IDC_CALENDAR_MAIN_COLOR,
-    IDC_WEEKEND_COLOR,
-    IDC_HOLIDAY_COLOR,
-    ID_CALENDAR_MAIN_COLOR_MORE,
-    ID_WEEKEND_COLOR_MORE,
-    ID_HOLIDAY_COLOR_MORE,
-    IDC_DELETELEADLINE,
-    IDC_ADDLEADLINE,
-    IDC_EDITCARTOONFEATHER,
-    IDC_LINELEADSHAPE,
-    IDC_ARCLEADSHAPE,
-    IDC_BOBLELEADSHAPE,
-};
 
 // Calendar change flags the commands set (indexes of tagCALENDARPARAM::changed).
 constexpr int kCalFlagWeekend1 = 3, kCalFlagWeekend2 = 4, kCalFlagHoliday = 5;
@@ -124,7 +53,14 @@ CRendImage* calendarCell(CRendImage* e)
 
 const std::vector<int>& FrameCommands::Ids()
 {
-    static const std::vector<int> ids(std::begin(kCommands), std::end(kCommands));
+    static const std::vector<int> ids = [] {
+        std::vector<int> out;
+        for (const commands::Row& row : commands::Rows()) {
+            if (row.route == commands::Route::Frame && row.sentId == 0)
+                out.push_back(row.id);
+        }
+        return out;
+    }();
     return ids;
 }
 
@@ -137,6 +73,9 @@ bool FrameCommands::Run(int id, int paletteIndex)
     case IDC_INPUTTEMPLATE:
     case ID_INPUTTEMPLATE_MENU:
         importTemplatePack();
+        break;
+    case IDC_CALENDARSETUP:
+        m_host.RunCalendarSetup();
         break;
     case IDC_LOCALHELP:
         localHelp();
@@ -245,7 +184,7 @@ bool FrameCommands::Run(int id, int paletteIndex)
         leadLine(id);
         break;
     default:
-        if (std::find(std::begin(kCommands), std::end(kCommands), id) == std::end(kCommands))
+        if (std::find(Ids().begin(), Ids().end(), id) == Ids().end())
             return false;
         calendarSetting(id);
         break;

@@ -60,6 +60,8 @@ public:
     virtual bool RunSpacingDialog() = 0;
     virtual bool RunSolidEffectDialog(CRendImage& element) = 0;
     virtual bool InstallTemplatePack(const QString& path) = 0;
+    // The calendar setup dialog on the selected calendar.
+    virtual void RunCalendarSetup() = 0;
     // The main view shows a local page in its HTML pane; false when it
     // has no HTML pane.
     virtual bool ShowHtmlPage(const QString& path) = 0;

@@ -8,6 +8,7 @@
 #include "document/MainViewServices.h"
 #include "elements/text/CArtfont.h"
 #include "document/CommandIds.h"
+#include "app/CommandRegistry.h"
 #include "app/FrameCommands.h"
 #include "app/ViewMenus.h"
 
@@ -123,38 +124,6 @@ void ViewCommands::ApplyPageCount(int index)
 
 namespace {
 
-constexpr int kCommands[] = {VIEW_UNDO,
-                             VIEW_REDO,
-                             VIEW_PAGE_COUNT_MENU,
-                             VIEW_INSERT_TEXT,
-                             VIEW_ROTATE_BUTTON,
-                             MENU_ROTATE_90,
-                             MENU_FLIP_HORIZONTAL,
-                             MENU_ROTATE_BY_ANGLE,
-                             MENU_FLIP_VERTICAL,
-                             VIEW_EDIT_BUTTON,
-                             VIEW_VIEW_BUTTON,
-                             VIEW_FULL_SCREEN,
-                             VIEW_PAGE_BUTTON,
-                             VIEW_ARRANGE_BUTTON,
-                             VIEW_GROUP,
-                             VIEW_UNGROUP,
-                             VIEW_3D_BUTTON,
-                             IDR_PAGELAYOUT,
-                             VIEW_FILE_BUTTON,
-                             VIEW_SERVICE_BUTTON,
-                             IDD_HOMEPAGE,
-                             IDC_SETUP,
-                             VIEW_HELP_BUTTON,
-                             VIEW_CLOSE_HTML_PANE,
-                             VIEW_LIST_SIZE_MENU,
-                             VIEW_CLOSE_LIST,
-                             IDR_EDITLEFTBACK,
-                             IDR_EDITRIGHTBACK,
-                             IDR_TOPHOTO,
-                             VIEW_EDIT_TEMPLATES,
-                             VIEW_SAVE_PAGE_TEMPLATE};
-
 // The 3-D menu's item that opens the effect dialog instead of setting values.
 constexpr int kCustomThreeDItem = 32834;
 
@@ -167,7 +136,7 @@ bool isLive(const CanvasController& c, int index)
 
 const std::vector<int>& ViewCommands::Ids()
 {
-    static const std::vector<int> ids(std::begin(kCommands), std::end(kCommands));
+    static const std::vector<int> ids = commands::ViewIds(commands::ViewHandler::Commands);
     return ids;
 }
 

@@ -1,5 +1,7 @@
 #include "app/ViewLayout.h"
 
+#include "app/CommandRegistry.h"
+
 #include <algorithm>
 
 ViewLayout::Areas ViewLayout::CalcViewLayout(const Input& in, const Areas& previous)
@@ -100,24 +102,8 @@ QRect ViewLayout::HtmlPane(bool ribbonStyle, int width, int height)
 
 QRect ViewLayout::SkinnedButton(int id, int cx, int cy)
 {
-    struct Place {
-        int id, x, fromRight, y, fromBottom, w, h;
-    };
-    // x: from the left, or from the right edge when fromRight; y likewise.
-    static constexpr Place kPlaces[] = {
-        {101, 23, 1, 5, 0, 15, 15},   {130, 63, 1, 5, 0, 15, 15},    {131, 43, 1, 5, 0, 15, 15},
-        {132, 43, 1, 5, 0, 15, 15},   {142, 213, 1, 18, 0, 37, 26},  {141, 173, 1, 19, 0, 35, 25},
-        {133, 135, 1, 18, 0, 28, 26}, {134, 104, 1, 18, 0, 38, 26},  {129, 10, 0, 37, 1, 70, 21},
-        {136, 95, 0, 50, 1, 43, 50},  {110, 148, 0, 48, 1, 35, 45},  {111, 193, 0, 48, 1, 35, 45},
-        {174, 238, 0, 48, 1, 35, 45}, {179, 283, 0, 50, 1, 35, 50},  {35043, 328, 0, 50, 1, 46, 50},
-        {119, 384, 0, 48, 1, 35, 45}, {121, 429, 0, 50, 1, 46, 50},  {122, 485, 0, 50, 1, 35, 50},
-        {123, 530, 0, 50, 1, 43, 50}, {128, 583, 0, 50, 1, 35, 50},  {311, 628, 0, 50, 1, 46, 50},
-        {289, 684, 0, 50, 1, 35, 50}, {395, 684, 0, 50, 1, 35, 50},  {399, 729, 0, 50, 1, 41, 50},
-        {138, 800, 0, 41, 1, 90, 26}, {178, 780, 0, 41, 1, 100, 26},
-    };
-    for (const Place& p : kPlaces) {
-        if (p.id == id)
-            return QRect(p.fromRight ? cx - p.x : p.x, p.fromBottom ? cy - p.y : p.y, p.w, p.h);
-    }
-    return {};
+    const commands::ViewRow* p = commands::FindViewRow(id);
+    if (!p || p->width == 0)
+        return {};
+    return QRect(p->fromRight ? cx - p->x : p->x, p->fromBottom ? cy - p->y : p->y, p->width, p->height);
 }

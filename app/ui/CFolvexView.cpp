@@ -29,6 +29,7 @@
 #include "app/ui/CXPButton.h"
 #include "app/CanvasCommands.h"
 #include "app/CanvasControllerServices.h"
+#include "app/CommandRegistry.h"
 #include "app/ui/CanvasExchangeCommands.h"
 #include "document/CommandIds.h"
 #include "app/DocumentCommands.h"
@@ -75,49 +76,6 @@ constexpr Tab kTabs[8] = {
     {3, 106, "图片蒙板", "蒙板"}, {2, 107, "页面插图", "插图"}, {8, 137, "图片镶边", "镶边"},
     {9, 158, "图片模板", "模板"}, {4, 109, "页面背景", "背景"},
 };
-
-struct ToolButton {
-    int id;
-    const char* caption;
-    int picture;
-    const char* tooltip;
-    int split;
-    int band;
-};
-
-// The bottom and top tool buttons of the skinned style, in creation order.
-constexpr ToolButton kBottomButtons[] = {
-    {136, "删除", 204, "删除选中的图片、照片蒙板、照片镶边\r\n布置模板、模板背景、背景图", 16, 20},
-    {110, "撤消", 203, "撤消最近的操作", 0, 18},
-    {111, "重做", 202, "恢复最近的操作", 0, 18},
-    {174, "艺术字", 371, "在画册上插入用户自定义文字", 0, 17},
-    {179, "漫画", 385, "在画册上插入系统定义的漫画图形", 0, 19},
-    {119, "编辑", 205, "定义照片显示区域，修改亮度、对比度，\r\n复制、剪切、黏贴、导出照片及修改透明度", 12, 18},
-    {35043, "旋转", 211, "90度旋转照片、左右翻转及给定角度旋转，\r\n任意旋转可在屏幕上选中照片尖角处拖动", 14, 20},
-    {121, "视图", 208, "放大显示屏幕，可以观察版面细节", 14, 20},
-    {122, "预览", 207, "预览画册的实际效果", 0, 20},
-    {123, "页面", 383,
-     "插入、删除、黏贴等页面编辑，保存页面模板，定义页面布局，\r\n编辑背景图片，设置页面背景颜色或填色", 13, 19},
-    {128, "全屏", 210, "用整屏显示版面照片,并可按ESC键退出全屏模式", 0, 21},
-    {311, "排列", 377, "调整图片的显示顺序，点击图标缺省为图片显示为最前", 14, 19},
-    {289, "组合", 290, "把多个图形组合成一个图块，并可当做一个图像操作", 0, 20},
-    {395, "分解", 394, "把图块中的图像、文字、插图及图形分解开来", 0, 20},
-    {399, "立体", 398, "在空间中旋转选中图片、文字、图形及组合图，并以立体方式显示", 13, 19},
-};
-
-constexpr ToolButton kTopButtons[] = {
-    {142, "", 219, "访问公司的首页、给软件提建议，\r\n获得当前设计的画册的单价。", 12, 0},
-    {141, "", 215, "创建新画册、保存及另存画册以及打开画册。", 12, 0},
-    {133, "", 159, "设置编辑属性，包括翻页速度、编辑的画质高低,\r\n是否保存照片数据，系统可以恢复的步数及帐号设置。", 0,
-     0},
-    {134, "", 165, "访问公司WEB服务器，可以获得软件\r\n使用方法的演示及说明", 12, 0},
-};
-
-constexpr int kCaptionButtons[] = {101, 130, 131, 132};
-constexpr int kCaptionPictures[] = {152, 154, 162, 163};
-constexpr int kNavigationIds[] = {145, 112, 113, 146};
-constexpr int kNavigationPictures[] = {291, 292, 293, 294};
-constexpr const char* kNavigationTips[] = {"至封面", "上一页", "下一页", "至封底"};
 
 const QColor kBandTop(156, 170, 193);
 const QColor kBandBottom(208, 212, 221);
@@ -171,7 +129,8 @@ CFolvexView::CFolvexView(CFolvexDoc* document, int interfaceStyle, QWidget* pare
     installFormatControls();
     for (int id : ViewCommands::Ids())
         SetCommandHandler(id, [this, id] { m_viewCommands.Run(id); });
-    SetCommandHandler(179, [this] { m_cartoonPicker.Show(); });
+    for (int id : commands::ViewIds(commands::ViewHandler::Picker))
+        SetCommandHandler(id, [this] { m_cartoonPicker.Show(); });
     SetCommandHandler(IDD_ADVICE, [this] {
         CAdviceDlg dialog(Env().m_accountId, Env().m_accountPassword, this);
         dialog.exec();
@@ -423,8 +382,8 @@ void CFolvexView::OnPageSwitch(int slot, int mode)
             : 0;
     env.m_undoAvailable = position > 0 ? 1 : 0;
     if (!RibbonStyle()) {
-        m_buttons.value(110)->setEnabled(env.m_undoAvailable != 0);
-        m_buttons.value(111)->setEnabled(env.m_redoAvailable != 0);
+        m_buttons.value(VIEW_UNDO)->setEnabled(env.m_undoAvailable != 0);
+        m_buttons.value(VIEW_REDO)->setEnabled(env.m_redoAvailable != 0);
     }
 }
 
@@ -610,15 +569,18 @@ CWinXPButtonST* CFolvexView::xpButton(int id, const QString& caption, const QStr
 
 void CFolvexView::createButtons()
 {
+    using commands::Skin;
     const QColor colour = interfaceColour();
-    const struct {
-        int id, picture;
-        const char* tooltip;
-    } listTools[] = {{33931, 33927, "改变列表框中的图标大小"},
-                     {33930, 33926, "获取照片目录或蒙板等类型，改变列表内容"},
-                     {33932, 33928, "关闭列表窗口，可在视图菜单中打开列表窗口"}};
-    for (const auto& t : listTools) {
-        CBmpButtonST* b = bmpButton(t.id, QString(), t.picture, tr8(t.tooltip));
+    const auto rows = [](Skin skin) {
+        std::vector<const commands::ViewRow*> out;
+        for (const commands::ViewRow& row : commands::ViewRows()) {
+            if (row.skin == skin)
+                out.push_back(&row);
+        }
+        return out;
+    };
+    for (const commands::ViewRow* t : rows(Skin::ListTool)) {
+        CBmpButtonST* b = bmpButton(t->id, QString(), t->picture, tr8(t->tooltip));
         b->m_bgIn = b->m_bgOut = b->m_bgFocus = colour;
     }
     for (int i = 0; i < 8; ++i) {
@@ -635,45 +597,50 @@ void CFolvexView::createButtons()
             (vertical ? m_verticalTabs : m_horizontalTabs)[std::size_t(i)] = tab;
         }
     }
-    for (int i = 0; i < 4; ++i) {
-        CBmpButtonST* b = bmpButton(kNavigationIds[i], QString(), kNavigationPictures[i], tr8(kNavigationTips[i]));
+    for (const commands::ViewRow* t : rows(Skin::Navigation)) {
+        CBmpButtonST* b = bmpButton(t->id, QString(), t->picture, tr8(t->tooltip));
         b->m_bgOut = b->m_bgFocus = Qt::white;
         b->m_bgIn = QColor(255, 237, 178);
     }
-    for (int i = 0; i < 4; ++i) {
+    for (const commands::ViewRow* t : rows(Skin::Caption)) {
         auto* b = new CButtonST(this);
-        b->SetBitmaps(ShellPictures::Bitmap(kCaptionPictures[i]),
-                      ShellPictures::TransparentColour(kCaptionPictures[i]));
+        b->SetBitmaps(ShellPictures::Bitmap(t->picture), ShellPictures::TransparentColour(t->picture));
         b->m_bgIn = b->m_bgOut = b->m_bgFocus = kBandTop;
         b->setFocusPolicy(Qt::NoFocus);
-        const int id = kCaptionButtons[i];
+        const int id = t->id;
         connect(b, &QAbstractButton::clicked, this, [this, id] { onButton(id); });
         m_buttons.insert(id, b);
     }
-    xpButton(129, QStringLiteral("20页"), QStringLiteral("设置画册的页数"));
-    for (const ToolButton& t : kBottomButtons) {
-        CBmpButtonST* b = bmpButton(t.id, tr8(t.caption), t.picture, tr8(t.tooltip));
+    xpButton(VIEW_PAGE_COUNT_MENU, tr8(commands::FindViewRow(VIEW_PAGE_COUNT_MENU)->caption),
+             tr8(commands::FindViewRow(VIEW_PAGE_COUNT_MENU)->tooltip));
+    for (const commands::ViewRow* t : rows(Skin::Bottom)) {
+        CBmpButtonST* b = bmpButton(t->id, tr8(t->caption), t->picture, tr8(t->tooltip));
         b->m_align = 1;
-        b->m_splitWidth = t.split;
-        b->m_bottomInset = t.band;
-        if (t.id == 174)
+        b->m_splitWidth = t->split;
+        b->m_bottomInset = t->band;
+        if (t->id == VIEW_INSERT_TEXT)
             b->m_font.setPixelSize(11);
     }
-    m_buttons.value(110)->setEnabled(false);
-    m_buttons.value(111)->setEnabled(false);
-    m_buttons.value(395)->hide();
-    auto* make =
-        xpButton(138, QStringLiteral("<< 制作画册"), QStringLiteral("把画册按页生成图片，方便用户印刷及制作画册"));
-    make->m_font.setPixelSize(14);
-    xpButton(178, QStringLiteral("返  回"), QString());
-    CBmpButtonST* back = bmpButton(147, QString(), 223, QStringLiteral("撤销全屏状态并返回正常界面"));
-    back->m_bgOut = back->m_bgFocus = Qt::white;
-    back->m_bgIn = QColor(255, 237, 178);
+    m_buttons.value(VIEW_UNDO)->setEnabled(false);
+    m_buttons.value(VIEW_REDO)->setEnabled(false);
+    m_buttons.value(VIEW_UNGROUP)->hide();
+    for (const commands::ViewRow* t : rows(Skin::Text)) {
+        if (t->id == VIEW_PAGE_COUNT_MENU)
+            continue;
+        CWinXPButtonST* b = xpButton(t->id, tr8(t->caption), tr8(t->tooltip));
+        if (t->id == IDC_SUBMIT)
+            b->m_font.setPixelSize(14);
+    }
+    for (const commands::ViewRow* t : rows(Skin::Return)) {
+        CBmpButtonST* back = bmpButton(t->id, QString(), t->picture, tr8(t->tooltip));
+        back->m_bgOut = back->m_bgFocus = Qt::white;
+        back->m_bgIn = QColor(255, 237, 178);
+    }
     m_pageInfo = new CPageInfo(this);
-    for (const ToolButton& t : kTopButtons) {
-        CBmpButtonST* b = bmpButton(t.id, QString(), t.picture, tr8(t.tooltip));
+    for (const commands::ViewRow* t : rows(Skin::Top)) {
+        CBmpButtonST* b = bmpButton(t->id, QString(), t->picture, tr8(t->tooltip));
         b->m_bgIn = b->m_bgOut = b->m_bgFocus = kBandTop;
-        b->m_splitWidth = t.split;
+        b->m_splitWidth = t->split;
     }
     m_titleLabel = new CTitleStatic(this);
     CMyToolTipCtrl::AddControlToolTip(m_titleLabel,
@@ -684,16 +651,16 @@ void CFolvexView::onButton(int id)
 {
     QWidget* frame = window();
     switch (id) {
-    case 101:
+    case VIEW_CLOSE_BUTTON:
         frame->close();
         return;
-    case 130:
+    case VIEW_MINIMISE_BUTTON:
         frame->showMinimized();
         return;
-    case 131:
+    case VIEW_RESTORE_BUTTON:
         frame->showNormal();
         return;
-    case 132:
+    case VIEW_MAXIMISE_BUTTON:
         frame->showMaximized();
         return;
     default:
@@ -805,8 +772,10 @@ void CFolvexView::layoutChildren()
     const bool listVisible = list && !full && !html;
     const int layoutMode = in.layoutMode;
 
-    for (int id : {33931, 33930, 33932})
-        m_buttons.value(id)->setVisible(listVisible);
+    for (const commands::ViewRow& row : commands::ViewRows()) {
+        if (row.skin == commands::Skin::ListTool)
+            m_buttons.value(row.id)->setVisible(listVisible);
+    }
     if (m_thumbnailPane)
         m_thumbnailPane->setVisible(listVisible);
     for (int i = 0; i < 8; ++i) {
@@ -814,9 +783,9 @@ void CFolvexView::layoutChildren()
         m_horizontalTabs[std::size_t(i)]->setVisible(listVisible && layoutMode != 0);
     }
     const bool navigation = (!RibbonStyle() || env.m_showPageButtons) && !html;
-    for (int i = 0; i < 4; ++i) {
-        m_buttons.value(kNavigationIds[i])->setVisible(navigation);
-        m_buttons.value(kNavigationIds[i])->setGeometry(ViewLayout::NavigationButton(c, i));
+    for (std::size_t i = 0; i < PageNavigation::kCommands.size(); ++i) {
+        m_buttons.value(PageNavigation::kCommands[i])->setVisible(navigation);
+        m_buttons.value(PageNavigation::kCommands[i])->setGeometry(ViewLayout::NavigationButton(c, int(i)));
     }
     if (m_canvas) {
         m_canvas->setVisible(!html);
@@ -831,9 +800,9 @@ void CFolvexView::layoutChildren()
 
     ViewLayout::ListChildren children;
     if (ViewLayout::PlaceListChildren(layoutMode, l, children)) {
-        m_buttons.value(33931)->setGeometry(children.sizeButton);
-        m_buttons.value(33930)->setGeometry(children.contentButton);
-        m_buttons.value(33932)->setGeometry(children.closeButton);
+        m_buttons.value(VIEW_LIST_SIZE_MENU)->setGeometry(children.sizeButton);
+        m_buttons.value(VIEW_CHOOSE_PHOTO_FOLDER_BUTTON)->setGeometry(children.contentButton);
+        m_buttons.value(VIEW_CLOSE_LIST)->setGeometry(children.closeButton);
         if (m_thumbnailPane)
             m_thumbnailPane->setGeometry(children.pane);
     }
@@ -849,12 +818,12 @@ void CFolvexView::layoutChildren()
     if (m_formatBar)
         m_formatBar->setGeometry(ViewLayout::FormatToolbar(c));
 
-    QList<int> chrome = {101, 130, 131, 132, 142, 141, 133, 134, 129, 138, 178, 147};
-    for (const ToolButton& t : kBottomButtons)
-        chrome << t.id;
+    using commands::Skin;
     if (RibbonStyle()) {
-        for (int id : chrome)
-            m_buttons.value(id)->hide();
+        for (const commands::ViewRow& row : commands::ViewRows()) {
+            if (row.skin != Skin::None && row.skin != Skin::ListTool && row.skin != Skin::Navigation)
+                m_buttons.value(row.id)->hide();
+        }
         m_titleLabel->hide();
         m_pageInfo->hide();
         if (m_formatBar)
@@ -863,41 +832,42 @@ void CFolvexView::layoutChildren()
     }
 
     m_pageInfo->setGeometry(ViewLayout::PageLabel(c, m_formatBarVisible));
-    m_buttons.value(147)->setGeometry(ViewLayout::FullScreenReturnButton(c));
+    m_buttons.value(VIEW_LEAVE_FULL_SCREEN)->setGeometry(ViewLayout::FullScreenReturnButton(c));
+    for (const commands::ViewRow& row : commands::ViewRows()) {
+        QAbstractButton* b = m_buttons.value(row.id);
+        switch (row.skin) {
+        case Skin::Caption:
+            b->setGeometry(ViewLayout::SkinnedButton(row.id, width(), height()));
+            b->setVisible(!full && (row.id == VIEW_RESTORE_BUTTON    ? window()->isMaximized()
+                                    : row.id == VIEW_MAXIMISE_BUTTON ? !window()->isMaximized()
+                                                                     : true));
+            break;
+        case Skin::Top:
+        case Skin::Bottom:
+        case Skin::Text:
+            b->setGeometry(ViewLayout::SkinnedButton(row.id, width(), height()));
+            b->setVisible(row.id == VIEW_CLOSE_HTML_PANE ? html : !full && !html);
+            break;
+        case Skin::Return:
+            b->setVisible(full && !html);
+            break;
+        default:
+            break;
+        }
+    }
     if (full) {
-        for (int id : {101, 130, 131, 132})
-            m_buttons.value(id)->hide();
         m_titleLabel->hide();
     } else {
-        for (int id : {101, 130, 131, 132})
-            m_buttons.value(id)->setGeometry(ViewLayout::SkinnedButton(id, width(), height()));
-        m_buttons.value(101)->show();
-        m_buttons.value(130)->show();
-        const bool maximised = window()->isMaximized();
-        m_buttons.value(131)->setVisible(maximised);
-        m_buttons.value(132)->setVisible(!maximised);
         if (const CAlbumData* album = m_document ? m_document->GetAlbum() : nullptr)
             m_titleLabel->m_text = platform::FromGbk(GetAlbumTypeTitle(*album));
         m_titleLabel->setGeometry(ViewLayout::TitleLabel(width()));
         m_titleLabel->show();
     }
-    QList<int> tools = {142, 141, 133, 134, 129};
-    for (const ToolButton& t : kBottomButtons)
-        tools << t.id;
-    for (int id : tools) {
-        m_buttons.value(id)->setGeometry(ViewLayout::SkinnedButton(id, width(), height()));
-        m_buttons.value(id)->setVisible(!full && !html);
-    }
-    m_buttons.value(138)->setGeometry(ViewLayout::SkinnedButton(138, width(), height()));
-    m_buttons.value(138)->setVisible(!full && !html);
     if (!full && !html)
         showCombineOrBreak();
-    m_buttons.value(178)->setGeometry(ViewLayout::SkinnedButton(178, width(), height()));
-    m_buttons.value(178)->setVisible(html);
     m_pageInfo->setVisible(!html);
     if (html && m_formatBar)
         m_formatBar->hide();
-    m_buttons.value(147)->setVisible(full && !html);
 }
 
 int CFolvexView::selectedCount() const
@@ -913,8 +883,8 @@ void CFolvexView::showCombineOrBreak()
     CanvasServices* canvas = m_canvasServices;
     const int kind = selectedCount() == 1 && canvas->GetSelectedElement() ? canvas->GetSelectedType() : -1;
     const bool breakUp = kind == 12 || kind == 16;
-    m_buttons.value(395)->setVisible(breakUp);
-    m_buttons.value(289)->setVisible(!breakUp);
+    m_buttons.value(VIEW_UNGROUP)->setVisible(breakUp);
+    m_buttons.value(VIEW_GROUP)->setVisible(!breakUp);
 }
 
 void CFolvexView::paintEvent(QPaintEvent*)
@@ -958,7 +928,7 @@ void CFolvexView::paintEvent(QPaintEvent*)
     if (RibbonStyle())
         emit pageCountShown(QString::number(pages));
     else
-        m_buttons.value(129)->setText(QStringLiteral("︽ %1页").arg(pages));
+        m_buttons.value(VIEW_PAGE_COUNT_MENU)->setText(QStringLiteral("︽ %1页").arg(pages));
     refreshInterfaceColour();
 }
 
@@ -994,8 +964,10 @@ void CFolvexView::drawCategoryTabs(QPainter& p)
 void CFolvexView::refreshInterfaceColour()
 {
     const QColor colour = interfaceColour();
-    for (int id : {33931, 33930, 33932}) {
-        auto* b = static_cast<CButtonST*>(m_buttons.value(id));
+    for (const commands::ViewRow& row : commands::ViewRows()) {
+        if (row.skin != commands::Skin::ListTool)
+            continue;
+        auto* b = static_cast<CButtonST*>(m_buttons.value(row.id));
         if (b->m_bgOut != colour) {
             b->m_bgIn = b->m_bgOut = b->m_bgFocus = colour;
             b->update();
@@ -1037,18 +1009,18 @@ void CFolvexView::OnUndoState(uint32_t wParam, uint32_t lParam)
     const int selected = selectedCount();
     if (!env.m_fullScreenPreview) {
         showCombineOrBreak();
-        m_buttons.value(289)->setEnabled(selected > 1);
+        m_buttons.value(VIEW_GROUP)->setEnabled(selected > 1);
     }
     const unsigned s = lParam & 0xFFFF;
     if (s == 0 || selected > 1) {
-        m_buttons.value(35043)->setEnabled(false);
-        m_buttons.value(399)->setEnabled(false);
+        m_buttons.value(VIEW_ROTATE_BUTTON)->setEnabled(false);
+        m_buttons.value(VIEW_3D_BUTTON)->setEnabled(false);
     } else if (s == 1 && selected == 1) {
-        m_buttons.value(35043)->setEnabled(true);
-        m_buttons.value(399)->setEnabled(true);
+        m_buttons.value(VIEW_ROTATE_BUTTON)->setEnabled(true);
+        m_buttons.value(VIEW_3D_BUTTON)->setEnabled(true);
     }
-    m_buttons.value(110)->setEnabled(env.m_undoAvailable != 0);
-    m_buttons.value(111)->setEnabled(env.m_redoAvailable != 0);
+    m_buttons.value(VIEW_UNDO)->setEnabled(env.m_undoAvailable != 0);
+    m_buttons.value(VIEW_REDO)->setEnabled(env.m_redoAvailable != 0);
 }
 
 void CFolvexView::OnSelectionKind(int kind)

@@ -94,7 +94,7 @@ void CFolvexView::installDocumentCommands()
         on(id, &CFolvexView::OnAlbumInfo);
     on(33104, &CFolvexView::OnEditAlbumTypes);
     on(35149, &CFolvexView::OnFitView);
-    for (int id : {35150, 128, 147})
+    for (int id : {CANVAS_FULL_SCREEN, VIEW_FULL_SCREEN_EDIT, VIEW_LEAVE_FULL_SCREEN})
         on(id, &CFolvexView::OnFullScreen);
 
     m_autosaveTimer = new QTimer(this);

@@ -106,7 +106,6 @@ CMainFrame::CMainFrame(int interfaceStyle, QWidget* parent)
         SetFrameCommandHandler(id, [this, id](int paletteIndex) { m_frameCommands->Run(id, paletteIndex); });
     m_calendarSetup = std::make_unique<CalendarSetupRunner>([this] { return m_view ? m_view->Controller() : nullptr; },
                                                             this);
-    SetFrameCommandHandler(IDC_CALENDARSETUP, [this](int) { m_calendarSetup->Run(); });
 
     // The command states follow what can change them: input to the
     // program's windows, the clipboard, and the view's reports of edits,
@@ -117,6 +116,11 @@ CMainFrame::CMainFrame(int interfaceStyle, QWidget* parent)
 }
 
 CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::RunCalendarSetup()
+{
+    m_calendarSetup->Run();
+}
 
 void CMainFrame::createRibbon()
 {

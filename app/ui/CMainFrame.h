@@ -42,6 +42,9 @@ public:
     // text switches, calendar settings, undo and redo, file operations).
     void SetFrameCommandHandler(int id, std::function<void(int paletteIndex)> handler);
 
+    // The calendar setup dialog on the selected calendar (command 35236).
+    void RunCalendarSetup();
+
     // Routes a command as the ribbon, an accelerator or another window sends it.
     bool OnCommand(int id, int paletteIndex = -1);
     // Every action's state from the update rules, now.

@@ -186,6 +186,11 @@ bool MainFrameCommandHost::InstallTemplatePack(const QString& path)
     return ::InstallTemplatePack(path, library_folders::Writable(QStringLiteral("template")), 0) == 1;
 }
 
+void MainFrameCommandHost::RunCalendarSetup()
+{
+    m_frame.RunCalendarSetup();
+}
+
 bool MainFrameCommandHost::ShowHtmlPage(const QString& path)
 {
     return m_frame.View() && m_frame.View()->ShowHtmlPage(path);

@@ -35,6 +35,7 @@ public:
     bool RunSpacingDialog() override;
     bool RunSolidEffectDialog(CRendImage& element) override;
     bool InstallTemplatePack(const QString& path) override;
+    void RunCalendarSetup() override;
     bool ShowHtmlPage(const QString& path) override;
     void ShowWebTemplatePage() override;
     void Report(const QString& message) override;

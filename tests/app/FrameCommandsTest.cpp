@@ -87,6 +87,7 @@ public:
         return true;
     }
     bool InstallTemplatePack(const QString&) override { return false; }
+    void RunCalendarSetup() override { log("calendar setup"); }
     bool ShowHtmlPage(const QString&) override { return false; }
     void ShowWebTemplatePage() override { log("web template page"); }
     void Report(const QString& message) override { log("report " + message.toStdString()); }

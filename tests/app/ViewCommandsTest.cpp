@@ -6,8 +6,12 @@
 #include "document/CFontstyle.h"
 #include "document/MainViewServices.h"
 #include "elements/text/CArtfont.h"
+#include "app/CommandRegistry.h"
 #include "app/ViewCommands.h"
+#include "app/ViewLayout.h"
 #include "app/ViewMenus.h"
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -359,3 +363,22 @@ TEST_F(ViewCommandsTest, ShapesFromThePicker)
 }
 
 } // namespace
+
+TEST_F(ViewCommandsTest, RunTakesTheIdsItsRegistryRowsGiveItAndNoOther)
+{
+    std::set<int> ids;
+    for (const commands::ViewRow& row : commands::ViewRows()) {
+        EXPECT_TRUE(ids.insert(row.id).second) << "two rows for " << row.name;
+        EXPECT_EQ(commands::FindViewRow(row.id), &row);
+        const bool placed = !ViewLayout::SkinnedButton(row.id, 1000, 700).isNull();
+        const bool placedElsewhere = row.skin == commands::Skin::None || row.skin == commands::Skin::ListTool ||
+                                     row.skin == commands::Skin::Navigation || row.skin == commands::Skin::Return;
+        EXPECT_NE(placed, placedElsewhere) << row.name;
+    }
+    for (int id : ViewCommands::Ids()) {
+        EXPECT_EQ(commands::FindViewRow(id)->handler, commands::ViewHandler::Commands);
+        EXPECT_TRUE(commands.Run(id)) << commands::FindViewRow(id)->name;
+    }
+    for (int id : commands::ViewIds(commands::ViewHandler::Navigation))
+        EXPECT_FALSE(commands.Run(id)) << commands::FindViewRow(id)->name;
+}
