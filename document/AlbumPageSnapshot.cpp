@@ -6,6 +6,8 @@
 #include "document/PageRenderer.h"
 #include "document/tagALBUMTYPE.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr double kMmPerInch = 25.4;
@@ -41,8 +43,21 @@ AlbumPageSnapshot::AlbumPageSnapshot(const CAlbumData& album) : m_album(std::mak
     a.m_ringPositions.assign(size_t(n), 0);
     for (int slot = 0; slot < n; ++slot) {
         a.m_pageSlots[size_t(slot)] = CAlbumData::MakeRing();
-        if (const CCanvasUndo* page = album.GetCurrentPage(slot))
-            a.m_pageSlots[size_t(slot)]->back() = ClonePageRecord(*page);
+        const CCanvasUndo* page = album.GetCurrentPage(slot);
+        std::unique_ptr<CCanvasUndo> copy;
+        if (page) {
+            copy = ClonePageRecord(*page);
+        } else {
+            // Never edited: what the canvas shows for it, a blank page of the
+            // spread's size.
+            const QSizeF mm = album.GetSpreadSize(slot);
+            copy = std::make_unique<CCanvasUndo>();
+            copy->m_pageWidth = float(mm.width());
+            copy->m_pageHeight = float(mm.height());
+            copy->m_pageRect = IntRect{0, 0, std::max(1, int(mm.width() * 4)), std::max(1, int(mm.height() * 4))};
+            copy->m_slotNumber = slot;
+        }
+        a.m_pageSlots[size_t(slot)]->back() = std::move(copy);
     }
     m_flyPageEdit = Env().m_allowFlyPageEdit != 0;
 }
@@ -56,7 +71,7 @@ QSize AlbumPageSnapshot::AlbumPixelSize(int slot) const
                  static_cast<int>(mm.height() * m_album->m_resolutionY / kMmPerInch));
 }
 
-QImage AlbumPageSnapshot::RenderSlot(int slot, QSize size) const
+QImage AlbumPageSnapshot::RenderSlot(int slot, QSize size, bool transparent) const
 {
     if (slot < 0 || slot >= SlotCount())
         return {};
@@ -66,6 +81,7 @@ QImage AlbumPageSnapshot::RenderSlot(int slot, QSize size) const
     PageContent content = PageContentOf(*page, m_album.get());
     content.geometry.PlaceSlot(*m_album, slot, m_flyPageEdit);
     OutputRenderOptions options;
+    options.transparent = transparent;
     if (size.isEmpty()) {
         options.albumSize = true;
     } else {

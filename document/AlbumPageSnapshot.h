@@ -33,9 +33,11 @@ public:
 
     // The slot's page for output at exactly size pixels (the album's own
     // resolution when size is empty): no empty template slots, laid out as
-    // the canvas lays the slot out. Null when the slot has no page or the
-    // size cannot be rendered.
-    QImage RenderSlot(int slot, QSize size = {}) const;
+    // the canvas lays the slot out; a slot never edited is a blank page of
+    // its spread. Transparent leaves what nothing covers clear instead of
+    // white. Null when the slot does not exist or its page or the size
+    // cannot be rendered (a page record without an extent).
+    QImage RenderSlot(int slot, QSize size = {}, bool transparent = false) const;
 
 private:
     std::unique_ptr<CAlbumData> m_album;

@@ -23,10 +23,11 @@ inline int PagesInFlight(int64_t pageBytes, int cores, int64_t budgetBytes = int
 // them to consume on the calling thread in index order. At most inFlight
 // items are produced or waiting at any time, so memory stays flat in the
 // count. Stops starting items once consume returns false or keepGoing
-// clears; returns true when every item was consumed. produce must not throw.
+// turns false (polled); returns true when every item was consumed. produce
+// and consume must not throw.
 template <class T>
 bool ProduceInOrder(int count, int inFlight, const std::function<T(int)>& produce,
-                    const std::function<bool(int, T&&)>& consume, const std::atomic<bool>& keepGoing)
+                    const std::function<bool(int, T&&)>& consume, const std::function<bool()>& keepGoing)
 {
     if (count <= 0)
         return true;
@@ -44,7 +45,7 @@ bool ProduceInOrder(int count, int inFlight, const std::function<T(int)>& produc
             {
                 std::unique_lock lock(mutex);
                 changed.wait(lock, [&] { return stop || next >= count || next < consumed + inFlight; });
-                if (stop || next >= count || !keepGoing)
+                if (stop || next >= count || !keepGoing())
                     return;
                 index = next++;
             }
@@ -65,9 +66,9 @@ bool ProduceInOrder(int count, int inFlight, const std::function<T(int)>& produc
     while (consumed < count) {
         std::unique_lock lock(mutex);
         // keepGoing is cleared by another thread without a notification.
-        while (!done.count(consumed) && keepGoing)
+        while (!done.count(consumed) && keepGoing())
             changed.wait_for(lock, std::chrono::milliseconds(20));
-        if (!keepGoing) {
+        if (!keepGoing()) {
             complete = false;
             break;
         }
@@ -90,4 +91,11 @@ bool ProduceInOrder(int count, int inFlight, const std::function<T(int)>& produc
     for (std::thread& t : threads)
         t.join();
     return complete && consumed == count;
+}
+
+template <class T>
+bool ProduceInOrder(int count, int inFlight, const std::function<T(int)>& produce,
+                    const std::function<bool(int, T&&)>& consume, const std::atomic<bool>& keepGoing)
+{
+    return ProduceInOrder<T>(count, inFlight, produce, consume, [&keepGoing] { return keepGoing.load(); });
 }

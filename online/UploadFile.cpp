@@ -1,8 +1,11 @@
 #include "online/UploadFile.h"
 
+#include "document/AlbumPageSnapshot.h"
 #include "document/CAlbumData.h"
 #include "document/FolderHelpers.h"
+#include "document/SlotsInOrder.h"
 #include "imaging/JpegWriter.h"
+#include "imaging/RunOnThreads.h"
 #include "platform/Archive.h"
 #include "platform/ArchiveError.h"
 #include "platform/Gbk.h"
@@ -16,16 +19,10 @@
 #include <QImageWriter>
 #include <QSaveFile>
 
-#include <QThread>
-
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
-#include <map>
-#include <mutex>
-#include <thread>
-#include <vector>
+#include <functional>
+#include <optional>
 
 using U = tagUSERINFO;
 
@@ -58,108 +55,32 @@ bool encode(const QImage& page, int format, QIODevice& target)
     return writer.write(page);
 }
 
-// Renders and encodes the pages on a few threads, ahead of the writer, and
-// hands them over in page order. At most `window` pages are under way or
-// waiting at once, so memory stays that of a few pages however many the
-// album has; the window follows the page size.
-class PageEncoder {
-public:
-    PageEncoder(const CAlbumData& album, const SlotRenderer& render, const platform::ProgressState& progress)
-        : m_render(render), m_progress(progress), m_total(album.GetSlotCount())
-    {
-        int64_t largest = 1;
-        for (int slot = 0; slot < std::min(m_total, 2); ++slot) {
-            const QSizeF mm = album.GetSpreadSize(slot);
-            largest = std::max<int64_t>(largest, int64_t(mm.width() * album.m_resolutionX / 25.4) *
-                                                     int64_t(mm.height() * album.m_resolutionY / 25.4) * 4);
-        }
-        const int cores = std::max(1, QThread::idealThreadCount());
-        m_window = static_cast<int>(std::clamp<int64_t>(kPixelBudget / largest, 1, std::min(cores, 8)));
-        for (int i = 0; i < std::min(m_window, m_total); ++i)
-            m_threads.emplace_back([this] { work(); });
+bool going(const platform::ProgressState& progress)
+{
+    return progress.keepGoing && progress.running;
+}
+
+// Pages under way at once: as many as the cores and a memory budget of
+// print-size pages hold.
+int pagesInFlight(const CAlbumData& album)
+{
+    int64_t largest = 1;
+    for (int slot = 0; slot < std::min(album.GetSlotCount(), 2); ++slot) {
+        const QSizeF mm = album.GetSpreadSize(slot);
+        largest = std::max<int64_t>(largest, int64_t(mm.width() * album.m_resolutionX / kMmPerInch) *
+                                                 int64_t(mm.height() * album.m_resolutionY / kMmPerInch) * 4);
     }
-    ~PageEncoder()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_changed.notify_all();
-        for (std::thread& t : m_threads)
-            t.join();
-    }
-    PageEncoder(const PageEncoder&) = delete;
-    PageEncoder& operator=(const PageEncoder&) = delete;
-
-    // The JPEG of the slot, empty when it could not be made; false when the
-    // run was stopped first.
-    bool Take(int slot, QByteArray& jpeg)
-    {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            if (stopped())
-                return false;
-            const auto it = m_done.find(slot);
-            if (it != m_done.end()) {
-                jpeg = std::move(it->second);
-                m_done.erase(it);
-                ++m_taken;
-                m_changed.notify_all();
-                return true;
-            }
-            m_changed.wait_for(lock, std::chrono::milliseconds(50));
-        }
-    }
-
-private:
-    // A print-size page (50 MB of pixels and more) goes alone: its photos and
-    // encoding bands already use the free cores, and more pages at once only
-    // add memory (measured: faster and 217 MiB instead of 313 MiB at two).
-    static constexpr int64_t kPixelBudget = 64LL * 1024 * 1024;
-
-    bool stopped() const { return m_stop || !m_progress.keepGoing || !m_progress.running; }
-
-    void work()
-    {
-        for (;;) {
-            int slot = 0;
-            {
-                std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, [this] { return m_stop || m_next >= m_total || m_next < m_taken + m_window; });
-                if (m_stop || m_next >= m_total)
-                    return;
-                slot = m_next++;
-            }
-            QByteArray jpeg;
-            if (!stopped()) {
-                QImage page = m_render(slot, false);
-                QBuffer buffer(&jpeg);
-                buffer.open(QIODevice::WriteOnly);
-                if (page.isNull() || !WriteJpeg(page, buffer))
-                    jpeg.clear();
-            }
-            {
-                std::lock_guard lock(m_mutex);
-                m_done[slot] = std::move(jpeg);
-            }
-            m_changed.notify_all();
-        }
-    }
-
-    const SlotRenderer& m_render;
-    const platform::ProgressState& m_progress;
-    const int m_total;
-    int m_window = 1;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::map<int, QByteArray> m_done;
-    int m_next = 0;
-    int m_taken = 0;
-    bool m_stop = false;
-    std::vector<std::thread> m_threads;
-};
+    return PagesInFlight(largest, int(UsableCores()));
+}
 
 } // namespace
+
+SlotRenderer RendererOf(std::shared_ptr<const AlbumPageSnapshot> pages)
+{
+    return [pages = std::move(pages)](int slot, bool transparent) {
+        return pages ? pages->RenderSlot(slot, {}, transparent) : QImage();
+    };
+}
 
 std::array<int32_t, 4> CoverLayoutValues(const CAlbumData& album)
 {
@@ -199,24 +120,39 @@ int64_t WriteUploadFile(const QString& path, const tagUSERINFO& source, const CA
         const int total = album.GetSlotCount();
         ar.WriteI32(total);
         setDone(progress, 0, total);
-        PageEncoder pages(album, render, progress);
-        for (int slot = 0; slot < total; ++slot) {
+        std::optional<platform::ArchiveError> writeError;
+        const std::function<QByteArray(int)> produce = [&](int slot) {
             QByteArray jpeg;
-            if (!pages.Take(slot, jpeg))
-                break;
+            const QImage page = render(slot, false);
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            if (page.isNull() || !WriteJpeg(page, buffer))
+                jpeg.clear();
+            return jpeg;
+        };
+        const std::function<bool(int, QByteArray&&)> consume = [&](int slot, QByteArray&& jpeg) {
             if (jpeg.isEmpty()) {
                 why = pageFailure(slot);
-                break;
+                return false;
             }
-            ar.WriteI32(static_cast<int32_t>(jpeg.size()));
-            ar.WriteRaw(jpeg.constData(), jpeg.size());
+            try {
+                ar.WriteI32(static_cast<int32_t>(jpeg.size()));
+                ar.WriteRaw(jpeg.constData(), jpeg.size());
+            } catch (const platform::ArchiveError& e) {
+                writeError = e;
+                return false;
+            }
             setDone(progress, slot + 1, total);
-        }
+            return true;
+        };
+        ProduceInOrder<QByteArray>(total, pagesInFlight(album), produce, consume, [&] { return going(progress); });
+        if (writeError)
+            throw *writeError;
         if (!file.flush())
             throw platform::ArchiveError(errno == ENOSPC ? platform::ArchiveCause::DiskFull
                                                          : platform::ArchiveCause::ReadWrite,
                                          file.errorString().toStdString());
-        if (why.isEmpty() && progress.keepGoing && progress.running)
+        if (why.isEmpty() && going(progress))
             length = file.size();
     } catch (const platform::ArchiveError& e) {
         why = QString::fromUtf8(e.cause() == platform::ArchiveCause::DiskFull ? "磁盘已满!"
@@ -280,10 +216,21 @@ Result Write(const Request& request, const CAlbumData& album, const SlotRenderer
     const int total = album.GetSlotCount();
     setDone(progress, 0, total);
     int answer = 0;
-    int slot = 0;
-    for (; slot < total; ++slot) {
-        if (!progress.keepGoing || !progress.running)
-            break;
+    int written = 0;
+    const bool transparent = request.format == 1;
+    // Rendered and encoded side by side, named and written in page order.
+    const std::function<std::optional<QByteArray>(int)> produce = [&](int slot) {
+        std::optional<QByteArray> out;
+        const QImage page = render(slot, transparent);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!page.isNull() && encode(page, request.format, buffer))
+            out = std::move(bytes);
+        return out;
+    };
+    const std::function<bool(int, std::optional<QByteArray>&&)> consume = [&](int slot,
+                                                                              std::optional<QByteArray>&& bytes) {
         QString path = dir.filePath(QStringLiteral("page%1.%2").arg(slot).arg(extension));
         if (QFileInfo::exists(path)) {
             if (answer != OverwriteAll && answer != KeepAll)
@@ -293,14 +240,18 @@ Result Write(const Request& request, const CAlbumData& album, const SlotRenderer
             if (answer == Keep || answer == KeepAll)
                 path = KeptPagePath(request.folder, slot, extension);
         }
-        const QImage page = render(slot, request.format == 1);
         QSaveFile out(path);
-        const bool written = !path.isEmpty() && !page.isNull() && out.open(QIODevice::WriteOnly) &&
-                             encode(page, request.format, out) && out.commit();
-        if (!written)
-            result.failed << (path.isEmpty() ? pageFailure(slot) : path);
+        const bool ok = !path.isEmpty() && bytes && out.open(QIODevice::WriteOnly) &&
+                        out.write(*bytes) == bytes->size() && out.commit();
+        if (!ok)
+            result.failed << (path.isEmpty() || !bytes ? pageFailure(slot) : path);
         setDone(progress, slot + 1, total);
-    }
+        ++written;
+        return going(progress);
+    };
+    ProduceInOrder<std::optional<QByteArray>>(total, pagesInFlight(album), produce, consume,
+                                              [&] { return going(progress); });
+    const int slot = written;
     result.complete = slot == total && result.failed.isEmpty();
     return result;
 }

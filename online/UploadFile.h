@@ -9,7 +9,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
+class AlbumPageSnapshot;
 class CAlbumData;
 
 namespace platform {
@@ -18,8 +20,13 @@ class ProgressState;
 
 // Renders one page slot of the album at its print size (spread size x the
 // album's resolution) on the calling thread, with a renderer of the
-// caller's own: never the on-screen canvas. Null when it cannot.
+// caller's own: never the on-screen canvas. Null when it cannot. Distinct
+// slots may be asked for on different threads at once.
 using SlotRenderer = std::function<QImage(int slot, bool transparent)>;
+
+// The output renderer: the slots of copies taken on the user-interface
+// thread (held while the renderer lives).
+SlotRenderer RendererOf(std::shared_ptr<const AlbumPageSnapshot> pages);
 
 // The four cover-layout values in millimetres: the reserved area at the foot
 // of the cover beside the spine (left, top, right, bottom).
@@ -27,8 +34,9 @@ std::array<int32_t, 4> CoverLayoutValues(const CAlbumData& album);
 
 // Writes the upload file (".smt") of the order record: 13 fields of text and
 // numbers, the cover layout in pixels, the slot count and one JPEG blob per
-// page slot at print size and the album's density. Pages are rendered,
-// encoded and written one at a time. The file's length, or 0 when it was
+// page slot at print size and the album's density. Pages are rendered and
+// encoded side by side and written in order, a few at a time (memory flat in
+// the page count). The file's length, or 0 when it was
 // cancelled or failed; failure then holds what went wrong (a file error, or
 // the page that could not be rendered), for the caller to tell.
 int64_t WriteUploadFile(const QString& path, const tagUSERINFO& record, const CAlbumData& album,
@@ -62,7 +70,8 @@ struct Result {
     QStringList failed;    // files or pages that could not be written
 };
 
-// Writes every page slot as "page<i>.<ext>" into the folder.
+// Writes every page slot as "page<i>.<ext>" into the folder (rendered and
+// encoded side by side, named and written in order).
 Result Write(const Request& request, const CAlbumData& album, const SlotRenderer& render,
              platform::ProgressState& progress);
 

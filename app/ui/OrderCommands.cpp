@@ -4,7 +4,7 @@
 #include "app/ui/CCountRegs.h"
 #include "app/ui/CFolvexView.h"
 #include "app/ui/CLoginDlg.h"
-#include "canvas/OutputSlotRenderer.h"
+#include "document/AlbumPageSnapshot.h"
 #include "document/AlbumTypeNames.h"
 #include "document/CAlbumData.h"
 #include "document/CEnvParam.h"
@@ -31,17 +31,6 @@ using U = tagUSERINFO;
 namespace order_commands {
 
 namespace {
-
-class FileWork {
-public:
-    explicit FileWork(CFolvexDoc& doc) : m_doc(doc) { ++m_doc.m_fileWork; }
-    ~FileWork() { --m_doc.m_fileWork; }
-    FileWork(const FileWork&) = delete;
-    FileWork& operator=(const FileWork&) = delete;
-
-private:
-    CFolvexDoc& m_doc;
-};
 
 QString picturesFolder()
 {
@@ -219,18 +208,20 @@ void OnSubmitAlbum(CFolvexView& view)
             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
 
     // 8. The canvas page into the album, then every page rendered on the
-    // worker from the album; the document stays busy meanwhile.
+    // worker from copies of the album's pages; the document stays busy
+    // meanwhile.
     view.StoreCanvasPage();
+    const auto pages = std::make_shared<const AlbumPageSnapshot>(*album);
     request.record = record;
-    request.album = album;
-    request.render = [album](int slot, bool transparent) { return RenderSlotForOutput(*album, slot, transparent); };
+    request.album = &pages->Album();
+    request.render = RendererOf(pages);
     request.upload = online;
     request.folder = folder;
     request.format = format;
     request.askOverwrite = [&view](const QString& question) { return AskOverwriteFromWorker(&view, question); };
     OrderUpload::Result result;
     {
-        const FileWork busy(*doc);
+        const DocumentBusyHold busy(doc);
         CSummitData progress(request, &view);
         result = progress.Run();
     }

@@ -13,7 +13,7 @@
 #include "SmtpServer.h"
 #include "bench/common/BenchMain.h"
 #include "bench/common/BenchPhotos.h"
-#include "canvas/OutputSlotRenderer.h"
+#include "document/AlbumPageSnapshot.h"
 #include "document/CAlbumData.h"
 #include "document/CCanvasUndo.h"
 #include "document/CEnvParam.h"
@@ -119,7 +119,7 @@ std::unique_ptr<CAlbumData> PhotoAlbum(int slotCount)
 
 SlotRenderer renderer(const CAlbumData& album)
 {
-    return [&album](int slot, bool transparent) { return RenderSlotForOutput(album, slot, transparent); };
+    return RendererOf(std::make_shared<const AlbumPageSnapshot>(album));
 }
 
 // Every page decodes its photos again, as distinct photos would.
@@ -230,7 +230,7 @@ void BM_UploadFileAgainstFortyFloorPages(benchmark::State& state)
     auto album = PhotoAlbum(40);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("album.smt"));
-    const QImage page = RenderSlotForOutput(*album, 0, false).convertToFormat(QImage::Format_RGB32);
+    const QImage page = AlbumPageSnapshot(*album).RenderSlot(0).convertToFormat(QImage::Format_RGB32);
     std::vector<double> floors, works, ratios;
     for (auto _ : state) {
         for (int round = 0; round < 3; ++round) {

@@ -92,9 +92,12 @@ TEST(AlbumPageSnapshot, KeepsThePagesAsTheyWereWhenTaken)
     album.SetPageSlot(3, CAlbumData::MakeRing());
     EXPECT_TRUE(IsRed(snapshot.RenderSlot(2, QSize(100, 75)).pixelColor(50, 37)));
     EXPECT_TRUE(IsRed(snapshot.RenderSlot(3, QSize(100, 75)).pixelColor(20, 37)));
-    // A slot without a page gives no picture.
+    // A slot never edited is a blank page of its spread, as the canvas shows it.
     const AlbumPageSnapshot later(album);
-    EXPECT_TRUE(later.RenderSlot(3).isNull());
+    const QImage blank = later.RenderSlot(3);
+    ASSERT_EQ(blank.size(), later.AlbumPixelSize(3));
+    EXPECT_TRUE(IsWhite(blank.pixelColor(100, 375)));
+    EXPECT_TRUE(IsWhite(blank.pixelColor(900, 375)));
 }
 
 TEST(AlbumPageSnapshot, SlotsRenderSideBySideAndArriveInOrder)

@@ -7,7 +7,7 @@
 #include "SmtpServer.h"
 
 #include "canvas/CanvasController.h"
-#include "canvas/OutputSlotRenderer.h"
+#include "document/AlbumPageSnapshot.h"
 #include "document/CAlbumData.h"
 #include "document/CCanvasUndo.h"
 #include "document/CRendImage.h"
@@ -91,7 +91,12 @@ std::unique_ptr<CAlbumData> smallAlbum(int pageCount)
 
 SlotRenderer realRenderer(const CAlbumData& album)
 {
-    return [&album](int slot, bool transparent) { return RenderSlotForOutput(album, slot, transparent); };
+    return RendererOf(std::make_shared<const AlbumPageSnapshot>(album));
+}
+
+QImage renderOne(const CAlbumData& album, int slot, bool transparent)
+{
+    return AlbumPageSnapshot(album).RenderSlot(slot, {}, transparent);
 }
 
 tagUSERINFO orderRecord()
@@ -226,7 +231,7 @@ TEST(UploadFile, FailuresGiveNoLengthAndSayWhy)
         QString failure;
     } cases[] = {
         {"a page that cannot be rendered", folder.filePath(QStringLiteral("a.smt")),
-         [&](int slot, bool t) { return slot == 2 ? QImage() : RenderSlotForOutput(*album, slot, t); },
+         [&](int slot, bool t) { return slot == 2 ? QImage() : renderOne(*album, slot, t); },
          QStringLiteral("第3面画册数据无法生成，画册没有提交。")},
         {"disk full", QStringLiteral("/dev/full"), realRenderer(*album), QStringLiteral("磁盘已满!")},
         {"folder missing", folder.filePath(QStringLiteral("no/a.smt")), realRenderer(*album),
@@ -243,7 +248,7 @@ TEST(UploadFile, FailuresGiveNoLengthAndSayWhy)
     QString failure;
     const SlotRenderer cancelling = [&](int slot, bool t) {
         progress.keepGoing = false;
-        return RenderSlotForOutput(*album, slot, t);
+        return renderOne(*album, slot, t);
     };
     EXPECT_EQ(WriteUploadFile(folder.filePath(QStringLiteral("c.smt")), orderRecord(), *album, cancelling, progress,
                               &failure),
@@ -298,7 +303,7 @@ TEST(ProductionOutput, EveryFormatAndEveryOverwriteAnswer)
                 EXPECT_EQ(old, kept) << name.toStdString();
                 if (!old) {
                     const QImage picture(folder.filePath(name));
-                    EXPECT_EQ(picture.size(), RenderSlotForOutput(*album, name.mid(4, 1).toInt(), false).size())
+                    EXPECT_EQ(picture.size(), renderOne(*album, name.mid(4, 1).toInt(), false).size())
                         << name.toStdString();
                 }
             }
@@ -482,7 +487,7 @@ TEST_F(OrderSubmission, CancelWhileGeneratingSubmitsNothing)
     r.render = [&](int slot, bool t) {
         if (slot == 2)
             progress.keepGoing = false;
-        return RenderSlotForOutput(*album, slot, t);
+        return renderOne(*album, slot, t);
     };
     const OrderUpload::Result result = job.Run(r, progress);
     expectNothingSubmitted(result, OrderUpload::Outcome::Cancelled, "cancel");

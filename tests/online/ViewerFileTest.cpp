@@ -308,8 +308,13 @@ TEST(ViewerFile, CancelAndFailuresLeaveThePreviousFile)
         EXPECT_EQ(AlbumExport::Run(pages, o, StandInAssets(), progress, keepGoing), AlbumExport::Result::Cancelled);
         EXPECT_EQ(doctest::ReadFile(path), QByteArray("previous album"));
     }
-    // A page that cannot be rendered fails the export and is named.
-    doc.GetAlbum()->SetPageSlot(1, CAlbumData::MakeRing());
+    // A page that cannot be rendered (a record without an extent) fails the
+    // export and is named.
+    {
+        auto ring = CAlbumData::MakeRing();
+        ring->back() = std::make_unique<CCanvasUndo>();
+        doc.GetAlbum()->SetPageSlot(1, std::move(ring));
+    }
     const Exported e = Export(doc, path);
     EXPECT_EQ(e.result, AlbumExport::Result::Failed);
     EXPECT_EQ(e.bytes, QByteArray("previous album"));
