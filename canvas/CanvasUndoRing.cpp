@@ -14,6 +14,8 @@
 namespace {
 
 constexpr uint32_t kUnchangedZoomAndHint = 0xFFFF0064;
+// The last entry of the zoom table, whose factor the user sets.
+constexpr int kCustomZoomIndex = CEnvParam::kZoomFactorCount - 1;
 constexpr uint32_t kRedoAvailable = 0x10000;
 constexpr uint32_t kHintFromUndo = 100;
 constexpr int kMaxUndoDepth = 50;
@@ -145,6 +147,7 @@ std::unique_ptr<CCanvasUndo> CanvasController::SnapshotPage() const
     r->m_editedElement = remap(m_editElement);
 
     r->m_zoomIndex = m_zoomIndex;
+    r->m_customZoomFactor = m_zoomIndex == kCustomZoomIndex ? Env().m_zoomFactors[kCustomZoomIndex] : 0.0f;
     r->m_viewCentreX = float(m_viewCentre.x());
     r->m_viewCentreY = float(m_viewCentre.y());
     r->m_backgroundMode = m_halfBackground;
@@ -292,7 +295,11 @@ void CanvasController::SetUndoSet(const PageRing* set, int position)
     }
     // The page is the set's last entry; a set of another depth than the
     // one in force keeps its page and drops its history.
-    LoadPage(ClonePageRecord(*set->back()));
+    const CCanvasUndo& page = *set->back();
+    // The view shows the page at the custom factor it was stored with.
+    if (page.m_zoomIndex == kCustomZoomIndex && page.m_customZoomFactor > 0.0f)
+        Env().m_zoomFactors[kCustomZoomIndex] = page.m_customZoomFactor;
+    LoadPage(ClonePageRecord(page));
     m_pageModified = 0;
     if (set->size() != static_cast<size_t>(d) + 1)
         return;

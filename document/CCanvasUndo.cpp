@@ -89,7 +89,9 @@ void CCanvasUndo::writeRecord(platform::ArchiveWriter& ar) const
     ar.WriteI32(m_pageRect.bottom);
     ar.WriteFloat(m_pageWidth);
     ar.WriteFloat(m_pageHeight);
-    ar.WriteFloat(ZoomFactorAt(m_zoomIndex));
+    // A page not shown since it was read keeps its own custom factor.
+    const bool ownFactor = m_zoomIndex == kCustomZoom && m_customZoomFactor > 0.0f;
+    ar.WriteFloat(ownFactor ? m_customZoomFactor : ZoomFactorAt(m_zoomIndex));
     ar.WriteI32(m_crossPageEditing);
     m_basePicture.WriteRecord(ar);
     m_pageStyle.WriteRecord(ar);
@@ -145,11 +147,12 @@ void CCanvasUndo::readRecord(platform::ArchiveReader& ar)
     };
     // A zoom index outside the table selects the custom zoom, which takes the
     // factor the page was stored with when the form carries it.
+    m_customZoomFactor = 0.0f;
     auto settleZoom = [&](bool hasFactor, float storedFactor) {
         if (m_zoomIndex < 0 || m_zoomIndex >= kCustomZoom + (hasFactor ? 0 : 1)) {
             m_zoomIndex = kCustomZoom;
             if (hasFactor)
-                env.m_zoomFactors[kCustomZoom] = storedFactor;
+                m_customZoomFactor = storedFactor;
         }
     };
 
@@ -294,6 +297,7 @@ std::unique_ptr<CCanvasUndo> ClonePageRecord(const CCanvasUndo& page)
     copy->m_selected = page.m_selected;
     copy->m_multiSelection = page.m_multiSelection;
     copy->m_zoomIndex = page.m_zoomIndex;
+    copy->m_customZoomFactor = page.m_customZoomFactor;
     copy->m_viewCentreX = page.m_viewCentreX;
     copy->m_viewCentreY = page.m_viewCentreY;
     copy->m_backgroundMode = page.m_backgroundMode;

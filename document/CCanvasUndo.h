@@ -49,6 +49,9 @@ public:
     int32_t m_selected = -1;
     std::vector<uint32_t> m_multiSelection; // not stored
     int32_t m_zoomIndex = 1;
+    // The custom zoom's factor the page was stored with (0 when it has none):
+    // the canvas takes it into its zoom table when it shows the page.
+    float m_customZoomFactor = 0.0f;
     float m_viewCentreX = 0.0f;
     float m_viewCentreY = 0.0f;
     int32_t m_backgroundMode = 0;

@@ -251,3 +251,38 @@ TEST(PageExchange, StoreAndShowAlbumPages)
 }
 
 } // namespace
+
+namespace {
+
+// Each page is shown at the custom factor it was stored with, and stored
+// back with the factor the view had.
+TEST(PageExchange, PagesKeepTheirOwnCustomZoom)
+{
+    CanvasFixture f;
+    CanvasController& c = *f.controller;
+    for (const auto& [slot, factor] : {std::pair{1, 1.5f}, std::pair{2, 3.0f}}) {
+        auto page = std::make_unique<CCanvasUndo>();
+        page->m_pageRect = IntRect{0, 0, 800, 400};
+        page->m_pageWidth = 400;
+        page->m_pageHeight = 200;
+        page->m_zoomIndex = 6;
+        page->m_customZoomFactor = factor;
+        auto ring = CAlbumData::MakeRing();
+        ring->back() = std::move(page);
+        f.album->SetPageSlot(slot, std::move(ring));
+    }
+    c.ShowAlbumPage(*f.album, 1);
+    EXPECT_EQ(c.m_zoomIndex, 6);
+    EXPECT_EQ(Env().m_zoomFactors[6], 1.5f);
+    Env().m_zoomFactors[6] = 2.5f; // the user's custom zoom on this page
+    c.StorePageInto(*f.album, 1);
+    EXPECT_EQ(f.album->GetCurrentPage(1)->m_customZoomFactor, 2.5f);
+
+    c.ShowAlbumPage(*f.album, 2);
+    EXPECT_EQ(Env().m_zoomFactors[6], 3.0f);
+    c.StorePageInto(*f.album, 2);
+    c.ShowAlbumPage(*f.album, 1);
+    EXPECT_EQ(Env().m_zoomFactors[6], 2.5f);
+}
+
+} // namespace

@@ -139,17 +139,19 @@ TEST_F(PageRecordTest, AnElementNamedTwiceInTheOrderIsStoredOnce)
     EXPECT_TRUE(m_messages.Messages().isEmpty());
 }
 
+// The page keeps the custom factor it was stored with, and writes it back
+// whatever the view's zoom table holds; reading leaves the table alone.
 TEST_F(PageRecordTest, ZoomIndexOutsideTheTableTakesTheCustomZoom)
 {
     struct Case {
         const char* form;
         int32_t zoom;
         int32_t expectZoom;
-        float expectCustom;
+        float expectCustom; // the page's own factor, 0 for none
     };
     const Case cases[] = {
-        {"$$V3", 9, 6, 7.5f}, {"$$V3", -1, 6, 7.5f}, {"$$V3", 6, 6, 7.5f}, {"$$V3", 4, 4, 5.0f},
-        {"$$V2", 9, 6, 7.5f}, {"$$V1", 9, 6, 7.5f},  {"$$", 9, 6, 5.0f},   {"$$", 6, 6, 5.0f},
+        {"$$V3", 9, 6, 7.5f}, {"$$V3", -1, 6, 7.5f}, {"$$V3", 6, 6, 7.5f}, {"$$V3", 4, 4, 0.0f},
+        {"$$V2", 9, 6, 7.5f}, {"$$V1", 9, 6, 7.5f},  {"$$", 9, 6, 0.0f},   {"$$", 6, 6, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.form) + " " + std::to_string(c.zoom));
@@ -188,8 +190,15 @@ TEST_F(PageRecordTest, ZoomIndexOutsideTheTableTakesTheCustomZoom)
         EXPECT_EQ(Read(page, bytes), 0);
         EXPECT_FALSE(Env().m_loadFailed);
         EXPECT_EQ(page.m_zoomIndex, c.expectZoom);
-        EXPECT_EQ(Env().m_zoomFactors[6], c.expectCustom);
+        EXPECT_EQ(page.m_customZoomFactor, c.expectCustom);
+        EXPECT_EQ(Env().m_zoomFactors[6], 5.0f);
         EXPECT_EQ(page.m_crossPageEditing, (form == "$$V3" || form == "$$V2") ? 1 : 0);
+
+        // Another page was shown at another custom factor meanwhile.
+        Env().m_zoomFactors[6] = 2.0f;
+        CCanvasUndo again;
+        EXPECT_EQ(Read(again, Write(*ClonePageRecord(page))), 0);
+        EXPECT_EQ(again.m_customZoomFactor, c.expectCustom > 0.0f ? c.expectCustom : (c.expectZoom == 6 ? 2.0f : 0.0f));
     }
 }
 
