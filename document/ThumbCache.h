@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -25,5 +28,15 @@ bool ReadThumbCacheFile(const QString& path, const std::vector<std::string>& key
 // failure leaves the previous cache (or none).
 void WriteThumbCacheFile(const QString& path, const std::vector<std::string>& keys,
                          const std::vector<std::string>& streamNames, const platform::NamedStorage* storage);
+
+// The same file read into memory in one pass: per key, the bytes of its
+// picture (empty where the file has none). Nothing when the file is
+// missing, of another tag or damaged.
+std::optional<std::vector<QByteArray>> ReadThumbCacheEntries(const QString& path, const std::vector<std::string>& keys);
+
+// Writes a cache file of the keys whose pictures are not empty, as
+// WriteThumbCacheFile does.
+void WriteThumbCacheEntries(const QString& path, const std::vector<std::string>& keys,
+                            const std::vector<QByteArray>& pictures);
 
 inline constexpr char kThumbCacheTag[] = ".thumbfile2.0";

@@ -5,7 +5,6 @@
 #include "library/FileThumbnail.h"
 #include "library/TemplateThumbnail.h"
 #include "platform/Gbk.h"
-#include "platform/NamedStorage.h"
 #include "platform/RegularFile.h"
 
 #include <QBuffer>
@@ -13,8 +12,8 @@
 #include <QImageReader>
 #include <QPainter>
 
-#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,27 +63,21 @@ Result Run(const Job& job, std::stop_token stop, const Render& render, const Del
     keys.reserve(size_t(count));
     for (const QString& name : job.names)
         keys.push_back(platform::ToGbk(name));
-    std::vector<int> missing(size_t(count), 1);
-    std::vector<std::string> streams(static_cast<size_t>(count));
+    // The cached pictures are held in memory (per item, empty where none).
+    std::vector<QByteArray> pictures(static_cast<size_t>(count));
     const bool cached = !job.cacheFile.isEmpty();
-    std::unique_ptr<platform::NamedStorage> storage;
-    if (cached) {
-        storage = platform::NamedStorage::CreateTemporary(QStringLiteral("thumbs"));
-        if (!storage)
-            return result;
-    }
     // A damaged cache is written anew after the pass, never just dropped.
     bool rewrite = cached && !job.readCache;
-    if (cached && job.readCache && QFile::exists(job.cacheFile) &&
-        !ReadThumbCacheFile(job.cacheFile, keys, missing, streams, storage.get())) {
-        std::fill(missing.begin(), missing.end(), 1);
-        std::fill(streams.begin(), streams.end(), std::string());
-        rewrite = true;
+    if (cached && job.readCache && QFile::exists(job.cacheFile)) {
+        if (std::optional<std::vector<QByteArray>> read = ReadThumbCacheEntries(job.cacheFile, keys))
+            pictures = std::move(*read);
+        else
+            rewrite = true;
     }
 
     // Items are made on every free core, taken in list order so that the
     // first screenful comes first, and handed out in list order. The
-    // storage and the hand-out are guarded; decoding, rendering and
+    // pictures and the hand-out are guarded; decoding, rendering and
     // encoding run outside the lock.
     std::mutex lock;
     std::vector<QImage> done(static_cast<size_t>(count));
@@ -97,13 +90,12 @@ Result Run(const Job& job, std::stop_token stop, const Render& render, const Del
             return;
         QImage picture;
         bool damaged = false;
-        if (!missing[index]) {
-            QByteArray bytes;
-            {
-                const std::lock_guard guard(lock);
-                if (const std::unique_ptr<QFile> stream = storage->OpenStream(streams[index]))
-                    bytes = stream->readAll();
-            }
+        QByteArray bytes;
+        {
+            const std::lock_guard guard(lock);
+            bytes = pictures[index];
+        }
+        if (!bytes.isEmpty()) {
             picture = QImage::fromData(bytes);
             damaged = picture.isNull();
             if (!damaged && job.filePath && picture.text(kUprightKey) != kUprightValue && turnsOnDecoding(job.filePath(i)))
@@ -119,18 +111,14 @@ Result Run(const Job& job, std::stop_token stop, const Render& render, const Del
         }
         const std::lock_guard guard(lock);
         if (damaged) {
-            streams[index].clear();
+            pictures[index].clear();
             rewrite = true;
         }
         if (made) {
             ++rendered;
             if (!encoded.isEmpty()) {
-                const std::string name = "templatebitmap" + std::to_string(i);
-                if (std::unique_ptr<QFile> stream = storage->CreateStream(name)) {
-                    stream->write(encoded);
-                    streams[index] = name;
-                    rewrite = true;
-                }
+                pictures[index] = std::move(encoded);
+                rewrite = true;
             }
         }
         done[index] = std::move(picture);
@@ -148,7 +136,7 @@ Result Run(const Job& job, std::stop_token stop, const Render& render, const Del
     result.rendered = rendered;
     result.complete = delivered == count;
     if (cached && job.storeNew && rewrite && result.complete) {
-        WriteThumbCacheFile(job.cacheFile, keys, streams, storage.get());
+        WriteThumbCacheEntries(job.cacheFile, keys, pictures);
         result.cacheWritten = true;
     }
     return result;

@@ -96,11 +96,39 @@ TEST(ThumbCache, ForeignOrDamagedFilesReadAsNothing)
         std::vector<int> missing{1};
         std::vector<std::string> streams(1);
         EXPECT_FALSE(ReadThumbCacheFile(path, {"k"}, missing, streams, storage.get()));
+        EXPECT_FALSE(ReadThumbCacheEntries(path, {"k"}).has_value());
     }
     std::vector<int> missing{1};
     std::vector<std::string> streams(1);
     EXPECT_FALSE(ReadThumbCacheFile(dir.filePath("none.db"), {"k"}, missing, streams, storage.get()));
     EXPECT_EQ(missing[0], 1);
+    EXPECT_FALSE(ReadThumbCacheEntries(dir.filePath("none.db"), {"k"}).has_value());
+}
+
+// In memory: the same bytes as through streams; a key the file holds twice
+// takes its last entry, a key wanted twice is found at its first place.
+TEST(ThumbCache, EntriesInMemoryReadAndWriteTheSameFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("c.db");
+    WriteThumbCacheEntries(path, {"a.jpg", "b.jpg", "c.jpg"}, {"AAA", QByteArray(), "CC"});
+    EXPECT_EQ(readAll(path), FromHex("02000000 0d") + ".thumbfile2.0" + FromHex("05") + "a.jpg" + FromHex("03000000") +
+                                 "AAA" + FromHex("05") + "c.jpg" + FromHex("02000000") + "CC");
+    const auto read = ReadThumbCacheEntries(path, {"c.jpg", "x.jpg", "a.jpg", "c.jpg"});
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, (std::vector<QByteArray>{"CC", {}, "AAA", {}}));
+
+    QFile twice(path);
+    ASSERT_TRUE(twice.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    twice.write(FromHex("02000000 0d") + ".thumbfile2.0" + FromHex("01") + "k" + FromHex("01000000") + "1" +
+                FromHex("01") + "k" + FromHex("02000000") + "22");
+    twice.close();
+    EXPECT_EQ(ReadThumbCacheEntries(path, {"k"}), (std::vector<QByteArray>{"22"}));
+    auto storage = NamedStorage::CreateTemporary();
+    std::vector<int> missing{1};
+    std::vector<std::string> streams(1);
+    ASSERT_TRUE(ReadThumbCacheFile(path, {"k"}, missing, streams, storage.get()));
+    EXPECT_EQ(storage->OpenStream(streams[0])->readAll(), "22");
 }
 
 TEST(ThumbCache, BadFolderIsReported)
