@@ -131,8 +131,9 @@ TEST(InitViewThreadTest, TheDialogShowsThePhotoListFillAndCannotBeClosedBeforeIt
         const bool running = dialog.Worker().IsRunning();
         QTest::keyClick(&dialog, Qt::Key_Escape);
         dialog.close();
-        if (running)
+        if (running) {
             EXPECT_TRUE(dialog.isVisible()) << "no closing while the worker runs";
+        }
         QProgressBar* bar = dialog.ProgressBar();
         EXPECT_EQ(bar->maximum(), 200);
         const QImage before = bar->grab().toImage();
