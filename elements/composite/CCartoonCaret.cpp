@@ -26,10 +26,18 @@ void CCartoonImage::GetBalloonEditFrame(tagCARETINFO& caret, bool pick)
         return;
     }
     // The text lies in the balloon's frame, in the element's local units.
-    // The caret's ends are kept in the unturned element's frame.
-    const auto toLocal = [this](float x, float y) { return PageToLocal(QPointF(x, y)); };
-    work.hitX = float(local.x());
-    work.hitY = float(local.y());
+    // The caret's ends are kept in the unturned element's frame. A flipped
+    // element draws its texts mirrored back about their own boxes
+    // (paintTexts), so points go through the same mirror both ways.
+    const QPointF centre = QRectF(text->m_frameX, text->m_frameY, text->m_frameWidth, text->m_frameHeight).center();
+    const bool backX = SignX() < 0, backY = SignY() < 0;
+    const auto mirror = [&](QPointF p) {
+        return QPointF(backX ? 2 * centre.x() - p.x() : p.x(), backY ? 2 * centre.y() - p.y() : p.y());
+    };
+    const auto toLocal = [&](float x, float y) { return mirror(PageToLocal(QPointF(x, y))); };
+    const QPointF textHit = mirror(local);
+    work.hitX = float(textHit.x());
+    work.hitY = float(textHit.y());
     const QPointF top0 = toLocal(caret.topX, caret.topY), bottom0 = toLocal(caret.bottomX, caret.bottomY);
     work.topX = float(top0.x());
     work.topY = float(top0.y());
@@ -45,8 +53,8 @@ void CCartoonImage::GetBalloonEditFrame(tagCARETINFO& caret, bool pick)
     caret.penX = work.penX;
     caret.penY = work.penY;
     caret.advance = work.advance;
-    const QPointF top = LocalToPage(QPointF(work.topX, work.topY));
-    const QPointF bottom = LocalToPage(QPointF(work.bottomX, work.bottomY));
+    const QPointF top = LocalToPage(mirror(QPointF(work.topX, work.topY)));
+    const QPointF bottom = LocalToPage(mirror(QPointF(work.bottomX, work.bottomY)));
     caret.topX = float(top.x());
     caret.topY = float(top.y());
     caret.bottomX = float(bottom.x());

@@ -827,6 +827,26 @@ TEST_F(NewUser, AFlippedBalloonKeepsItsTextReadable)
     canvas().RenderPage(1, 1, 1, 1);
     const QImage after = ShownPart(viewport(), canvas(), textBox());
     EXPECT_LT(Distance(after, before), Distance(after, before.mirrored(true, false)));
+
+    // Typing into it, a click at either end of the shown text puts the
+    // caret at that end.
+    struct Case {
+        double share; // across the shown text box
+        int character;
+    };
+    for (const Case c : {Case{0.1, 0}, Case{0.9, 2}}) {
+        canvas().m_selected = 0;
+        canvas().m_multiSelection = {0};
+        canvas().m_toolMode = TM_EDIT_CONTENT;
+        const QRectF box = textBox();
+        QTest::mouseClick(viewport(), Qt::LeftButton, {},
+                          canvas().PageToClient(QPointF(box.left() + c.share * box.width(), box.center().y())));
+        ASSERT_EQ(comic->EditedBalloonText(), &text) << c.share;
+        std::array<int32_t, 14> caret{};
+        canvas().GetTextEditState(caret);
+        ASSERT_TRUE(caret[CanvasController::kCaretFound]) << c.share;
+        EXPECT_EQ(caret[CanvasController::kCaretCharacter], c.character) << c.share;
+    }
 }
 
 // Glyph editing gives the characters the user glyph face while the spaces
