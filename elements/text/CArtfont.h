@@ -221,6 +221,8 @@ private:
     bool turned(bool doubleByte) const { return m_direction == kVertical && (doubleByte || m_rotateAll); }
     // A point of the design box along the outline curves.
     QPointF placeOnCurve(float x, float y, float penX, float cellAdvance, bool* placed);
+    // The text runs along its outline curves (placeOnCurve places it).
+    bool laidAlongCurve() const;
     void renderTitlePlaceholder();
     // Cross-axis offset of the text block in a box larger than the text.
     float blockOffsetY() const;

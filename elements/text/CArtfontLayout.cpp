@@ -111,6 +111,13 @@ void CArtfont::MapRectFromElement(QRectF& rect) const
     rect = QRectF((rect.x() - m_frameX) * sx, (rect.y() - m_frameY) * sy, rect.width() * sx, rect.height() * sy);
 }
 
+bool CArtfont::laidAlongCurve() const
+{
+    if (m_outline.empty() || !m_fixedDesignSize)
+        return false;
+    return (m_outlineMode == 2 && m_outline.size() >= 2) || m_outlineMode == 1 || m_outlineMode == 3;
+}
+
 QPointF CArtfont::placeOnCurve(float x, float y, float penX, float cellAdvance, bool* placed)
 {
     *placed = false;
@@ -340,6 +347,10 @@ QSizeF CArtfont::WrapLine(int line, std::vector<tagSUBLINEINFO>* subLines, const
     float penX = continueMode && subLines && recorded == 1 ? startX : 0;
     const float elementWidth = std::fabs(m_frameWidth);
     const int base = styleIndex(line, 0);
+    // Along a curve a line is laid over the curve's whole length, whatever
+    // the box's width: broken at that width, its parts would lie over each
+    // other.
+    const bool wrap = m_wrap && !laidAlongCurve();
 
     for (size_t i = 0; i < text.size(); ++i) {
         const size_t first = i;
@@ -363,7 +374,7 @@ QSizeF CArtfont::WrapLine(int line, std::vector<tagSUBLINEINFO>* subLines, const
             e = std::max(e, float(f.text.tmDescent + int32_t(f.letterJ.gmBlackBoxY)));
         }
         // A sub-line holds at least one character, however narrow the box.
-        if (m_wrap && subLines && w > 0 && elementWidth < w + a - g) {
+        if (wrap && subLines && w > 0 && elementWidth < w + a - g) {
             if (!continueMode)
                 subLines->push_back({line, counter - 1, int32_t(first), w, float(s)});
             ++counter;

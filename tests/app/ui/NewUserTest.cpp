@@ -908,3 +908,33 @@ TEST_F(NewUser, TheFontBoxShowsTheGlyphEditingFace)
     canvas().m_selected = -1;
     canvas().m_multiSelection.clear();
 }
+
+// A text laid along an arc runs its lines along the curve: the box's width
+// does not break them into more lines, which would lie over each other.
+TEST_F(NewUser, TextAlongAnArcKeepsItsLinesWhole)
+{
+    activate();
+    frame->OnCommand(ID_NEXT_PAGE);
+    canvas().m_toolMode = TM_INSERT_TEXT;
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, viewport()->rect().center());
+    ASSERT_NE(canvas().TypedText(), nullptr);
+    QTest::keyClicks(view->CanvasView(), QStringLiteral("Happy Birthday"));
+    QTest::keyClick(view->CanvasView(), Qt::Key_Return);
+    QTest::keyClicks(view->CanvasView(), QStringLiteral("to you"));
+    auto* text = dynamic_cast<CArtfont*>(&element());
+    ASSERT_NE(text, nullptr);
+    Env().m_wrap = 1;
+    frame->OnCommand(IDC_FONTSHAPE, 3); // the first arc of 跟随转换
+    QApplication::processEvents();
+    ASSERT_FALSE(text->m_outline.empty()) << "laid along the arc";
+    ASSERT_TRUE(text->m_wrap);
+    const float lines = float(text->GetLineHeight(0) + text->GetLineHeight(1));
+    for (const float width : {400.0f, 40.0f}) {
+        text->m_frameWidth = width;
+        text->m_reRender = 1;
+        canvas().RenderPage(1, 1, 1, 1);
+        EXPECT_LE(text->MeasureText().height(), lines * 1.01f) << width;
+    }
+    canvas().m_selected = -1;
+    canvas().m_multiSelection.clear();
+}
