@@ -57,6 +57,7 @@ void readElement(const CRendImage& e, UpdateSnapshot& s)
             std::vector<QPointF> handles, from, to;
             s.balloonHasAdjustHandles =
                 balloon.m_outline->GetAdjustHandles(handles, from, to, balloon.Frame()) > 0 && !handles.empty();
+            s.balloonAdjustSwitch = balloon.m_outline->m_handleEnabled != 0;
         }
     }
 }

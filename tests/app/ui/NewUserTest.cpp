@@ -677,6 +677,35 @@ TEST_F(NewUser, RibbonStatesFollowEveryPartOfTheSelection)
         }
     }
 
+    // 编辑 of a balloon under editing shows its outline's adjust switch and
+    // toggles it.
+    canvas().m_elements.clear();
+    canvas().m_zOrder.clear();
+    {
+        // A balloon whose outline has an adjust handle.
+        auto e = std::make_unique<CCartoonImage>();
+        e->BuildForInsertion(851, QSizeF(120, 120));
+        e->m_frameWidth = e->m_frameHeight = 120;
+        e->m_activeOutline = 0;
+        e->m_editState = CCartoonImage::kEditText;
+        canvas().m_elements.push_back(std::move(e));
+    }
+    canvas().m_zOrder.push_back(0);
+    canvas().m_selected = 0;
+    canvas().m_multiSelection = {0};
+    auto* balloon = dynamic_cast<CCartoonImage&>(*canvas().m_elements.front()).m_balloons.front().get();
+    ASSERT_EQ(balloon->m_outline->m_handleEnabled, 1);
+    frame->UpdateCommandStates();
+    const QAction* edit = frame->Actions().Action(IDC_EDITCARTOONFEATHER);
+    ASSERT_TRUE(edit->isEnabled());
+    EXPECT_TRUE(edit->isChecked());
+    frame->OnCommand(IDC_EDITCARTOONFEATHER);
+    EXPECT_EQ(balloon->m_outline->m_handleEnabled, 0);
+    EXPECT_TRUE(edit->isEnabled()) << "a switch that is off can be turned on";
+    EXPECT_FALSE(edit->isChecked());
+    frame->OnCommand(IDC_EDITCARTOONFEATHER);
+    EXPECT_TRUE(edit->isChecked());
+
     // An element sent behind the background can come up again though it is
     // last in the drawing order.
     canvas().m_elements.clear();
