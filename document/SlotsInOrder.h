@@ -12,8 +12,12 @@
 #include <vector>
 
 // How many output pages may be under way at once: one per core, but no more
-// than a memory budget holds of pages of pageBytes each (at least one).
-inline int PagesInFlight(int64_t pageBytes, int cores, int64_t budgetBytes = int64_t(192) << 20)
+// than a memory budget holds of pages of pageBytes each (at least one). A
+// page under way holds about twice its picture's bytes (the page and its
+// elements' pictures): callers count that. Measured on 13-megapixel print
+// pages: two side by side take half the time of one, a third adds little
+// time and much memory.
+inline int PagesInFlight(int64_t pageBytes, int cores, int64_t budgetBytes = int64_t(256) << 20)
 {
     const int64_t byMemory = pageBytes > 0 ? budgetBytes / pageBytes : cores;
     return int(std::clamp<int64_t>(std::min<int64_t>(byMemory, cores), 1, 64));

@@ -265,7 +265,7 @@ AlbumExport::Result writePictures(const AlbumPageSnapshot& pages, const AlbumExp
         return true;
     };
     const bool complete = ProduceInOrder<std::optional<QByteArray>>(
-        slotCount, PagesInFlight(imageBytes(pictureSize(pages, 0, o)), cores()), produce, consume, keepGoing);
+        slotCount, PagesInFlight(imageBytes(pictureSize(pages, 0, o)) * 2, cores()), produce, consume, keepGoing);
     if (complete)
         return AlbumExport::Result::Written;
     return failed ? AlbumExport::Result::Failed : AlbumExport::Result::Cancelled;

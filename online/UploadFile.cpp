@@ -70,7 +70,7 @@ int pagesInFlight(const CAlbumData& album)
         largest = std::max<int64_t>(largest, int64_t(mm.width() * album.m_resolutionX / kMmPerInch) *
                                                  int64_t(mm.height() * album.m_resolutionY / kMmPerInch) * 4);
     }
-    return PagesInFlight(largest, int(UsableCores()));
+    return PagesInFlight(2 * largest, int(UsableCores()));
 }
 
 } // namespace

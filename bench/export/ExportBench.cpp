@@ -2,12 +2,13 @@
 // - a 40-page album (single pages 304.8 mm square at 300 dpi, four
 //   4000 x 3000 JPEG photos a page) exported as a self-viewing file on all
 //   cores, beside the floor of decoding every photo once and encoding every
-//   output picture on one thread (one page's floor times 40: the pages are
-//   alike); its peak memory;
+//   output picture on one core (one page's floor times 40: the pages are
+//   alike), in alternating rounds (medians); its peak memory;
 // - the viewer program from its start to the first painted cover, for that
 //   file and for a two-page one; a page flip in the viewer's window.
 #include "bench/common/BenchMain.h"
 #include "bench/common/BenchPhotos.h"
+#include "bench/common/BenchTiming.h"
 #include "document/AlbumPageSnapshot.h"
 #include "document/CCanvasUndo.h"
 #include "document/CEnvParam.h"
@@ -32,6 +33,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -119,62 +121,72 @@ AlbumExport::Assets Assets()
     return a;
 }
 
-double g_exportSeconds = 0;
-
-void BM_ExportFortyPagesOnAllCores(benchmark::State& state)
+// One page's floor: its four photos decoded in full and the page encoded,
+// by Qt, on one thread.
+void FloorPage(const Fixture& f, const QImage& page)
 {
+    for (const QByteArray& bytes : f.photoBytes) {
+        QImage decoded;
+        decoded.loadFromData(bytes, "JPG");
+        benchmark::DoNotOptimize(decoded.bits());
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    page.save(&buffer, "JPG");
+    benchmark::DoNotOptimize(jpeg.data());
+}
+
+// Rounds of the floor (one page on one core, times 40) and the export on
+// all cores, alternating, so that both see the same load of the machine;
+// the medians are reported.
+void BM_ExportFortyPagesAgainstFloor(benchmark::State& state)
+{
+    using velmora::bench::Median;
+    using velmora::bench::Seconds;
     Fixture& f = TheFixture();
     const AlbumExport::Assets assets = Assets();
-    for (auto _ : state) {
-        DecodedPictureCache::Instance().Clear();
-        DecodedPictureCache::Instance().SetBudget(0); // every page decodes its photos, as distinct pages would
-        PictureBufferPool::Instance().Clear();
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const long before = PeakKib();
-        const AlbumPageSnapshot pages(f.album);
-        AlbumExport::Options o;
-        o.outputPath = f.exported;
-        platform::ProgressState progress;
-        std::atomic<bool> keepGoing{true};
-        QElapsedTimer t;
-        t.start();
-        const AlbumExport::Result r = AlbumExport::Run(pages, o, assets, progress, keepGoing);
-        g_exportSeconds = t.nsecsElapsed() / 1e9;
-        if (r != AlbumExport::Result::Written)
-            state.SkipWithError("export failed");
-        state.counters["peak_MiB"] = double(PeakKib()) / 1024;
-        state.counters["peak_rise_MiB"] = double(PeakKib() - before) / 1024;
-        state.counters["file_MiB"] = double(QFile(f.exported).size()) / (1 << 20);
-    }
-}
-BENCHMARK(BM_ExportFortyPagesOnAllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-
-void BM_ExportFloorOnOneThread(benchmark::State& state)
-{
-    Fixture& f = TheFixture();
     // The page the export encodes, rendered once outside the floor.
-    const AlbumPageSnapshot pages(f.album);
-    const QImage page = pages.RenderSlot(0).convertToFormat(QImage::Format_RGB32);
+    const QImage page = AlbumPageSnapshot(f.album).RenderSlot(0).convertToFormat(QImage::Format_RGB32);
+    std::vector<double> floors, exports, ratios;
+    double peak = 0, rise = 0;
+    bool ok = true;
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        for (const QByteArray& bytes : f.photoBytes) {
-            QImage decoded;
-            decoded.loadFromData(bytes, "JPG");
-            benchmark::DoNotOptimize(decoded.bits());
+        for (int round = 0; round < 5; ++round) {
+            double floor = 0;
+            velmora::bench::OnOneCore([&] { floor = kPages * Seconds([&] { FloorPage(f, page); }); });
+            DecodedPictureCache::Instance().Clear();
+            DecodedPictureCache::Instance().SetBudget(0); // every page decodes its photos, as distinct pages would
+            PictureBufferPool::Instance().Clear();
+            std::ofstream("/proc/self/clear_refs") << "5";
+            const long before = PeakKib();
+            const AlbumPageSnapshot pages(f.album);
+            AlbumExport::Options o;
+            o.outputPath = f.exported;
+            platform::ProgressState progress;
+            std::atomic<bool> keepGoing{true};
+            AlbumExport::Result r = AlbumExport::Result::Failed;
+            const double work = Seconds([&] { r = AlbumExport::Run(pages, o, assets, progress, keepGoing); });
+            ok = ok && r == AlbumExport::Result::Written;
+            peak = std::max(peak, double(PeakKib()) / 1024);
+            rise = std::max(rise, double(PeakKib() - before) / 1024);
+            floors.push_back(floor);
+            exports.push_back(work);
+            ratios.push_back(work / floor);
+            std::fprintf(stderr, "round %d: floor %.2f s, export %.2f s, ratio %.3f, peak rise %.0f MiB\n", round,
+                         floor, work, work / floor, double(PeakKib() - before) / 1024);
         }
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        page.save(&buffer, "JPG");
-        benchmark::DoNotOptimize(jpeg.data());
-        const double floor = kPages * t.nsecsElapsed() / 1e9;
-        state.counters["floor_s_40_pages"] = floor;
-        if (g_exportSeconds > 0)
-            state.counters["export_over_floor"] = g_exportSeconds / floor;
     }
+    if (!ok)
+        state.SkipWithError("export failed");
+    state.counters["floor_s_40_pages"] = Median(floors);
+    state.counters["export_s"] = Median(exports);
+    state.counters["export_over_floor"] = Median(ratios);
+    state.counters["peak_MiB"] = peak;
+    state.counters["peak_rise_MiB"] = rise;
+    state.counters["file_MiB"] = double(QFile(f.exported).size()) / (1 << 20);
 }
-BENCHMARK(BM_ExportFloorOnOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ExportFortyPagesAgainstFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 double FirstPaintMs(const QString& file)
 {
@@ -195,7 +207,7 @@ void BM_ViewerStartToFirstCover(benchmark::State& state)
 {
     Fixture& f = TheFixture();
     if (!QFile::exists(f.exported)) {
-        state.SkipWithError("run BM_ExportFortyPagesOnAllCores first");
+        state.SkipWithError("run BM_ExportFortyPagesAgainstFloor first");
         return;
     }
     // A two-page file beside the forty-page one.
@@ -239,7 +251,7 @@ void BM_ViewerPageFlip(benchmark::State& state)
     Fixture& f = TheFixture();
     ViewerAlbum album;
     if (album.Open(f.exported, {}) != ViewerAlbum::Opened::Ok) {
-        state.SkipWithError("run BM_ExportFortyPagesOnAllCores first");
+        state.SkipWithError("run BM_ExportFortyPagesAgainstFloor first");
         return;
     }
     ViewerWindow window(album);

@@ -13,6 +13,7 @@
 #include "SmtpServer.h"
 #include "bench/common/BenchMain.h"
 #include "bench/common/BenchPhotos.h"
+#include "bench/common/BenchTiming.h"
 #include "document/AlbumPageSnapshot.h"
 #include "document/CAlbumData.h"
 #include "document/CCanvasUndo.h"
@@ -33,7 +34,6 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
@@ -42,11 +42,8 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <memory>
 #include <vector>
-
-#include <sched.h>
 
 namespace {
 
@@ -134,19 +131,6 @@ struct ColdPictureCache {
     ~ColdPictureCache() { DecodedPictureCache::Instance().SetBudget(budget); }
 };
 
-double seconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 long peakKib()
 {
     std::ifstream status("/proc/self/status");
@@ -155,25 +139,6 @@ long peakKib()
         if (line.rfind("VmHWM:", 0) == 0)
             return std::stol(line.substr(6));
     return 0;
-}
-
-// Runs work on one core (see the canvas benchmark: Qt's raster pool keeps
-// the cores of the thread that first uses it).
-void onOneCore(const std::function<void()>& work)
-{
-    std::promise<void> done;
-    QThreadPool::globalInstance()->start([&] {
-        cpu_set_t all;
-        sched_getaffinity(0, sizeof(all), &all);
-        cpu_set_t core;
-        CPU_ZERO(&core);
-        CPU_SET(sched_getcpu(), &core);
-        sched_setaffinity(0, sizeof(core), &core);
-        work();
-        sched_setaffinity(0, sizeof(all), &all);
-        done.set_value();
-    });
-    done.get_future().wait();
 }
 
 // One page's floor: its four photos decoded in full and the rendered page
@@ -235,16 +200,16 @@ void BM_UploadFileAgainstFortyFloorPages(benchmark::State& state)
     for (auto _ : state) {
         for (int round = 0; round < 3; ++round) {
             double floor = 0;
-            onOneCore([&] { floor = seconds([&] { floorPage(page); }); });
-            const double work = seconds([&] { benchmark::DoNotOptimize(generate(*album, path)); });
+            velmora::bench::OnOneCore([&] { floor = velmora::bench::Seconds([&] { floorPage(page); }); });
+            const double work = velmora::bench::Seconds([&] { benchmark::DoNotOptimize(generate(*album, path)); });
             floors.push_back(40 * floor);
             works.push_back(work);
             ratios.push_back(work / (40 * floor));
         }
     }
-    state.counters["forty_floor_s"] = median(floors);
-    state.counters["generation_s"] = median(works);
-    state.counters["ratio"] = median(ratios);
+    state.counters["forty_floor_s"] = velmora::bench::Median(floors);
+    state.counters["generation_s"] = velmora::bench::Median(works);
+    state.counters["ratio"] = velmora::bench::Median(ratios);
     state.counters["file_mib"] = double(QFileInfo(path).size()) / (1024 * 1024);
 }
 BENCHMARK(BM_UploadFileAgainstFortyFloorPages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
@@ -262,12 +227,12 @@ void BM_UploadAgainstPlainStore(benchmark::State& state)
         for (int round = 0; round < 3; ++round) {
             platform::ProgressState progress;
             progress.running = true;
-            const double floor = seconds([&] {
+            const double floor = velmora::bench::Seconds([&] {
                 CftpOp ftp(&progress);
                 ok = ok && ftp.Connect(0) == 0 && ftp.ChangeDirectory("albumdata") == 0 &&
                      ftp.StoreFile("plain.smt", path) == 0;
             });
-            const double work = seconds([&] {
+            const double work = velmora::bench::Seconds([&] {
                 CftpOp ftp(&progress);
                 ok = ok && ftp.Connect(0) == 0 &&
                      ftp.UploadAndRename("order.smt", "order.smt.run.part", path, "albumdata") == 0;
@@ -279,9 +244,9 @@ void BM_UploadAgainstPlainStore(benchmark::State& state)
     }
     if (!ok)
         state.SkipWithError("upload failed");
-    state.counters["store_s"] = median(floors);
-    state.counters["upload_s"] = median(works);
-    state.counters["rate_ratio"] = median(ratios);
+    state.counters["store_s"] = velmora::bench::Median(floors);
+    state.counters["upload_s"] = velmora::bench::Median(works);
+    state.counters["rate_ratio"] = velmora::bench::Median(ratios);
 }
 BENCHMARK(BM_UploadAgainstPlainStore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
@@ -299,8 +264,8 @@ void BM_SubmissionAgainstGenerationPlusUpload(benchmark::State& state)
     double generation = 0, upload = 0, submission = 0;
     bool ok = true;
     for (auto _ : state) {
-        generation = seconds([&] { generate(*album, path); });
-        upload = seconds([&] {
+        generation = velmora::bench::Seconds([&] { generate(*album, path); });
+        upload = velmora::bench::Seconds([&] {
             platform::ProgressState progress;
             progress.running = true;
             CftpOp ftp(&progress);
@@ -317,7 +282,7 @@ void BM_SubmissionAgainstGenerationPlusUpload(benchmark::State& state)
         r.upload = true;
         platform::ProgressState progress;
         progress.running = true;
-        submission = seconds([&] { ok = ok && job.Run(r, progress).outcome == OrderUpload::Outcome::Done; });
+        submission = velmora::bench::Seconds([&] { ok = ok && job.Run(r, progress).outcome == OrderUpload::Outcome::Done; });
     }
     if (!ok)
         state.SkipWithError("submission failed");
