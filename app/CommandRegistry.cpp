@@ -348,6 +348,18 @@ const std::vector<ViewRow> kViewRows = {
     VIEW(IDR_TOPHOTO, Commands),
     VIEW(VIEW_EDIT_TEMPLATES, Commands),
     VIEW(VIEW_SAVE_PAGE_TEMPLATE, Commands),
+    // The library pane's list kinds, in the order of its menu, and its menus
+    VIEW(VIEW_SHOW_PHOTOS, Library),
+    VIEW(VIEW_SHOW_ALBUM_PAGES, Library),
+    VIEW(VIEW_SHOW_PAGE_TEMPLATES, Library),
+    VIEW(VIEW_SHOW_MASKS, Library),
+    VIEW(VIEW_SHOW_CLIPART, Library),
+    VIEW(VIEW_SHOW_BORDERS, Library),
+    VIEW(VIEW_SHOW_PICTURE_TEMPLATES, Library),
+    VIEW(VIEW_SHOW_BACKGROUNDS, Library),
+    VIEW(VIEW_CHOOSE_PHOTO_FOLDER, Library),
+    VIEW(VIEW_CATEGORY_MENU, Library),
+    VIEW(VIEW_LIBRARY_MENU, Library),
 };
 
 #undef VIEW

@@ -9,6 +9,7 @@
 #include "elements/composite/CCartoonImage.h"
 #include "library/AlbumTypes.h"
 #include "platform/Gbk.h"
+#include "app/CommandRegistry.h"
 #include "app/ViewMenus.h"
 
 #include <QFileInfo>
@@ -17,24 +18,25 @@
 
 namespace {
 
-constexpr int kPhotoFolderButton = 33930;
-constexpr int kPhotoFolderCommand = 120;
-constexpr int kCategoryMenuCommand = 139;
-constexpr int kLibraryMenuCommand = 160;
-constexpr int kDeleteButton = 136;
-constexpr int kDeleteSelected = 135;
 constexpr int kFirstCategoryId = 2000;
 
 struct ShowCommand {
     int command;
     int kind;
     const char* text;
+    void (LibraryCommands::*run)();
 };
 
 // Menu 279 ("资源设置") in its order.
 constexpr ShowCommand kShowCommands[] = {
-    {102, 1, "图片列表"}, {114, 5, "画册内容"}, {115, 6, "页面模板"}, {106, 3, "图片效果"},
-    {107, 2, "页面插图"}, {137, 8, "图片镶边"}, {158, 9, "图片模板"}, {109, 4, "页面背景"},
+    {VIEW_SHOW_PHOTOS, 1, "图片列表", &LibraryCommands::OnShowPhotos},
+    {VIEW_SHOW_ALBUM_PAGES, 5, "画册内容", &LibraryCommands::OnShowAlbumPages},
+    {VIEW_SHOW_PAGE_TEMPLATES, 6, "页面模板", &LibraryCommands::OnShowPageTemplates},
+    {VIEW_SHOW_MASKS, 3, "图片效果", &LibraryCommands::OnShowMasks},
+    {VIEW_SHOW_CLIPART, 2, "页面插图", &LibraryCommands::OnShowClipart},
+    {VIEW_SHOW_BORDERS, 8, "图片镶边", &LibraryCommands::OnShowBorders},
+    {VIEW_SHOW_PICTURE_TEMPLATES, 9, "图片模板", &LibraryCommands::OnShowPictureTemplates},
+    {VIEW_SHOW_BACKGROUNDS, 4, "页面背景", &LibraryCommands::OnShowBackgrounds},
 };
 
 MenuItem item(int id, const QString& text, bool enabled = true)
@@ -50,14 +52,7 @@ MenuItem item(int id, const QString& text, bool enabled = true)
 
 const std::vector<int>& LibraryCommands::Ids()
 {
-    static const std::vector<int> ids = [] {
-        std::vector<int> v;
-        for (const ShowCommand& c : kShowCommands)
-            v.push_back(c.command);
-        for (int id : {kPhotoFolderButton, kPhotoFolderCommand, kCategoryMenuCommand, kLibraryMenuCommand, kDeleteButton})
-            v.push_back(id);
-        return v;
-    }();
+    static const std::vector<int> ids = commands::ViewIds(commands::ViewHandler::Library);
     return ids;
 }
 
@@ -81,23 +76,25 @@ int LibraryCommands::CommandOfKind(int kind)
 
 bool LibraryCommands::Run(int id)
 {
-    if (const int kind = KindOfCommand(id)) {
-        Show(kind);
-        return true;
+    for (const ShowCommand& c : kShowCommands) {
+        if (c.command == id) {
+            (this->*c.run)();
+            return true;
+        }
     }
     switch (id) {
-    case kPhotoFolderButton:
-    case kPhotoFolderCommand:
-        ChoosePhotoFolder(id == kPhotoFolderButton);
+    case VIEW_CHOOSE_PHOTO_FOLDER_BUTTON:
+    case VIEW_CHOOSE_PHOTO_FOLDER:
+        OnChoosePhotoFolder(id == VIEW_CHOOSE_PHOTO_FOLDER_BUTTON);
         return true;
-    case kCategoryMenuCommand:
-        CategoryMenu();
+    case VIEW_CATEGORY_MENU:
+        OnLibraryCategoryMenu();
         return true;
-    case kLibraryMenuCommand:
-        LibraryMenu();
+    case VIEW_LIBRARY_MENU:
+        OnLibraryMenu();
         return true;
-    case kDeleteButton:
-        DeleteMenu();
+    case VIEW_DELETE_BUTTON:
+        OnDeleteMenu();
         return true;
     default:
         return false;
@@ -153,7 +150,7 @@ void LibraryCommands::Show(int kind, bool force)
     toolModeSelect();
 }
 
-void LibraryCommands::LibraryMenu()
+void LibraryCommands::OnLibraryMenu()
 {
     Menu menu;
     menu.title = QStringLiteral("资源设置");
@@ -190,7 +187,7 @@ Menu LibraryCommands::CategoryMenuOf(int kind) const
     return menu;
 }
 
-void LibraryCommands::CategoryMenu()
+void LibraryCommands::OnLibraryCategoryMenu()
 {
     m_categories.LoadFromFiles();
     const int kind = m_host.ListKind();
@@ -280,11 +277,11 @@ void LibraryCommands::ShowCurrentTemplate(const std::string& gbkTemplateName)
     Show(6, true);
 }
 
-void LibraryCommands::ChoosePhotoFolder(bool fromListButton)
+void LibraryCommands::OnChoosePhotoFolder(bool fromListButton)
 {
     const int kind = m_host.ListKind();
     if (fromListButton && kind != 1 && kind != 5) {
-        CategoryMenu();
+        OnLibraryCategoryMenu();
         return;
     }
     const QString start = library_folders::RememberedToLocal(Env().m_folders[RememberedPhotos]);
@@ -318,7 +315,7 @@ Menu LibraryCommands::DeleteMenuFor(const CanvasController& canvas)
     Menu menu;
     menu.title = QStringLiteral("删除照片");
     menu.items = {
-        item(kDeleteSelected, QStringLiteral("删除选中图片"), editable),
+        item(IDC_DELETEIMAGE, QStringLiteral("删除选中图片"), editable),
         item(32777, QStringLiteral("删除照片蒙板"), single && e->HasMask()),
         item(34026, QStringLiteral("删除照片镶边"), single && e->HasFrame()),
         item(32805, QStringLiteral("删除照片边框"), frameLine),
@@ -333,14 +330,14 @@ Menu LibraryCommands::DeleteMenuFor(const CanvasController& canvas)
     return menu;
 }
 
-void LibraryCommands::DeleteMenu()
+void LibraryCommands::OnDeleteMenu()
 {
     CanvasController* canvas = m_host.Controller();
     if (!canvas)
         return;
-    if (m_host.ButtonZone(kDeleteButton) == 1) {
+    if (m_host.ButtonZone(VIEW_DELETE_BUTTON) == 1) {
         if (const CRendImage* e = canvas->GetSelectedElement(); e && e->IsEditable())
-            m_host.CanvasCommand(kDeleteSelected);
+            m_host.CanvasCommand(IDC_DELETEIMAGE);
         return;
     }
     if (const int id = m_host.ShowMenu(DeleteMenuFor(*canvas), QPoint(95, m_host.ClientHeight() - 22)))

@@ -64,14 +64,23 @@ public:
     static int CommandOfKind(int kind);
     // Shows a list kind (its show command); reloads when force.
     void Show(int kind, bool force = false);
+    // The show commands 102, 114, 115, 106, 107, 137, 158 and 109.
+    void OnShowPhotos() { Show(1); }
+    void OnShowAlbumPages() { Show(5); }
+    void OnShowPageTemplates() { Show(6); }
+    void OnShowMasks() { Show(3); }
+    void OnShowClipart() { Show(2); }
+    void OnShowBorders() { Show(8); }
+    void OnShowPictureTemplates() { Show(9); }
+    void OnShowBackgrounds() { Show(4); }
     // Command 139: the category popup of the current list kind.
-    void CategoryMenu();
+    void OnLibraryCategoryMenu();
     // Command 160: the menu of list kinds.
-    void LibraryMenu();
+    void OnLibraryMenu();
     // Commands 33930 (fromListButton) and 120: the photo folder chooser.
-    void ChoosePhotoFolder(bool fromListButton);
+    void OnChoosePhotoFolder(bool fromListButton);
     // Command 136: the delete button and its menu.
-    void DeleteMenu();
+    void OnDeleteMenu();
     // Message 1244 with 6: the page templates of the current template.
     void ShowCurrentTemplate(const std::string& gbkTemplateName);
 

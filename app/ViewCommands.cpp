@@ -2,6 +2,7 @@
 
 #include "canvas/CanvasController.h"
 #include "document/AlbumTypeNames.h"
+#include "document/CCanvasUndo.h"
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
 #include "document/CRendImage.h"
@@ -11,10 +12,30 @@
 #include "app/CommandRegistry.h"
 #include "app/FrameCommands.h"
 #include "app/ViewMenus.h"
+#include "platform/Archive.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 
 #include <algorithm>
+
+namespace {
+
+bool samePage(const CCanvasUndo& a, const CCanvasUndo& b)
+{
+    QByteArray bytesA, bytesB;
+    QBuffer bufferA(&bytesA), bufferB(&bytesB);
+    bufferA.open(QIODevice::WriteOnly);
+    bufferB.open(QIODevice::WriteOnly);
+    {
+        platform::ArchiveWriter writerA(bufferA), writerB(bufferB);
+        a.WriteRecord(writerA);
+        b.WriteRecord(writerB);
+    }
+    return bytesA == bytesB;
+}
+
+} // namespace
 
 void ViewCommands::ApplyFormat(int shapeId, int mode)
 {
@@ -22,8 +43,12 @@ void ViewCommands::ApplyFormat(int shapeId, int mode)
     if (!canvas || canvas->m_selected < 0 || canvas->m_selected >= int(canvas->m_elements.size()))
         return;
     CRendImage& e = *canvas->m_elements[std::size_t(canvas->m_selected)];
-    if (!Env().m_formatDialogLive)
-        canvas->PushUndo(true);
+    // The step is taken only when the page changed: a dialog closed with
+    // nothing changed leaves neither a step nor an unsaved album.
+    std::unique_ptr<CCanvasUndo> before;
+    if (!Env().m_formatDialogLive && canvas->UndoDepth() > 0)
+        before = canvas->SnapshotPage();
+    const bool styleOnly = (mode & ~kApplyEndsInvertedClip) == 0;
     if (mode & kApplyEndsInvertedClip) {
         e.m_clipCombineMode = 0;
         mode &= ~kApplyEndsInvertedClip;
@@ -59,6 +84,8 @@ void ViewCommands::ApplyFormat(int shapeId, int mode)
     default:
         break;
     }
+    if (before && (!styleOnly || !samePage(*before, *canvas->SnapshotPage())))
+        canvas->PushUndoStep(std::move(before), true);
     canvas->RenderPage(1, 1, 1, 1);
 }
 

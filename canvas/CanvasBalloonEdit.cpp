@@ -109,7 +109,7 @@ void CanvasController::DragBalloonStep(QPointF p)
         }
     } else if (m_toolMode == TM_BALLOON_ADJUST) {
         e->m_enteredPoints = {pointer, previous};
-        e->DragOutlineHandle();
+        e->DragLeadTip();
     } else if (m_toolMode >= TM_BALLOON_FRAME1 && m_toolMode <= TM_BALLOON_POINT) {
         e->m_enteredPoints = {pointer, previous};
         try {

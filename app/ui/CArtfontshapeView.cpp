@@ -229,10 +229,10 @@ void CArtfontshapeView::onButton(int id)
     }
     switch (id) {
     case TOOLBAR_FORMAT_DIALOG:
-        openFormatDialog();
+        OpenFormatDialog();
         break;
     case TOOLBAR_TEXT_BACKGROUND:
-        openBoxFormatDialog();
+        OpenBoxFormatDialog();
         break;
     case FormatToolbar::kBold:
         FormatToolbar::MarkChange(ChangeBold);
@@ -258,7 +258,7 @@ void CArtfontshapeView::onButton(int id)
         m_logic.ApplySpacing(m_runSpacingDialog ? m_runSpacingDialog() : std::nullopt);
         break;
     case FormatToolbar::kShapePopup:
-        showShapePopup();
+        ShowShapePopup();
         break;
     case FormatToolbar::kSameHeight:
         m_logic.ToggleSameHeight();
@@ -278,7 +278,7 @@ void CArtfontshapeView::onButton(int id)
             m_canvasCommand(id);
         break;
     case FormatToolbar::kPhotoSize:
-        onPhotoSize();
+        OnPhotoSize();
         break;
     default:
         break;
@@ -290,7 +290,7 @@ QPoint CArtfontshapeView::screenPoint(int x, int y) const
     return mapToGlobal(QPoint(x, y));
 }
 
-void CArtfontshapeView::showShapePopup()
+void CArtfontshapeView::ShowShapePopup()
 {
     const int mode = Mode();
     if (mode == FormatToolbar::kArtFontMode && m_gallery) {
@@ -301,7 +301,7 @@ void CArtfontshapeView::showShapePopup()
     }
 }
 
-void CArtfontshapeView::onPhotoSize()
+void CArtfontshapeView::OnPhotoSize()
 {
     const auto* split = static_cast<const CButtonST*>(Button(FormatToolbar::kPhotoSize));
     int command = 0;
@@ -325,7 +325,7 @@ CArtfontstylesetDlg* CArtfontshapeView::FormatDialog()
     return m_formatDialog.get();
 }
 
-void CArtfontshapeView::openFormatDialog()
+void CArtfontshapeView::OpenFormatDialog()
 {
     if (!m_logic.PrepareFormatDialog())
         return;
@@ -334,7 +334,7 @@ void CArtfontshapeView::openFormatDialog()
     dialog->exec();
 }
 
-void CArtfontshapeView::openBoxFormatDialog()
+void CArtfontshapeView::OpenBoxFormatDialog()
 {
     if (!m_logic.PrepareBoxFormatDialog())
         return;

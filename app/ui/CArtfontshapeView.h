@@ -56,6 +56,15 @@ public:
     CArtfontshapeDlg* Gallery() const { return m_gallery; }
     // The element format dialog, made on first use.
     CArtfontstylesetDlg* FormatDialog();
+    // Command 169: the format dialog on the page of the selected element.
+    void OpenFormatDialog();
+    // Command 33114: the text box's background and border dialog.
+    void OpenBoxFormatDialog();
+    // The art-shape gallery (art fonts) or the photo shape panel (photos).
+    void ShowShapePopup();
+    // Command 310: a print size for the selected photo, from the split
+    // button's main part or its menu.
+    void OnPhotoSize();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -67,10 +76,6 @@ private:
     void onFaceChosen();
     void onSizeChosen();
     void onButton(int id);
-    void showShapePopup();
-    void onPhotoSize();
-    void openFormatDialog();
-    void openBoxFormatDialog();
     QPoint screenPoint(int x, int y) const;
 
     FormatToolbar m_logic;

@@ -168,7 +168,7 @@ int CCartoonImage::HitTestParts(float px, float py)
     return kBalloonHitNone;
 }
 
-void CCartoonImage::DragOutlineHandle()
+void CCartoonImage::DragLeadTip()
 {
     CCartoonElement* b = SelectedBalloonOrNull();
     if (!b || !b->m_outline || m_enteredPoints.empty())

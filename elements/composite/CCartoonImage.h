@@ -76,7 +76,7 @@ public:
     int HitTestParts(float px, float py);
     // Applies the drag of the selected balloon's outline adjust handle to
     // the first entered point.
-    void DragOutlineHandle();
+    void DragLeadTip();
     // Whether the text of the balloon under editing is edited on the canvas
     // now (edit state, valid balloon, canvas typing).
     bool IsEditingBalloonText() const;

@@ -220,6 +220,27 @@ TEST_F(ViewCommandsTest, ApplyFormatTakesOneUndoStepUnlessADialogTookIt)
     EXPECT_EQ(f.controller->m_undoPos, 1) << "no selection: nothing";
 }
 
+TEST_F(ViewCommandsTest, ApplyFormatThatChangesNothingTakesNoStep)
+{
+    CRendImage& e = Select(Element(kElementShape, 0, 0, 50, 50));
+    CEnvParam& env = Env();
+    // A format dialog closed with OK and nothing changed: its style is the element's.
+    env.m_pCurrentStyle->CopyFrom(*e.m_styles[0]);
+    env.m_artShapeId = e.m_shapeId;
+    f.controller->m_pageModified = 0;
+    commands.ApplyFormat(0, 0);
+    EXPECT_EQ(f.controller->m_undoPos, 0);
+    EXPECT_EQ(f.controller->m_pageModified, 0);
+
+    env.m_pCurrentStyle->m_lineWidth = e.m_styles[0]->m_lineWidth + 2;
+    env.m_changeFlags[ChangeLineWidth] = 1;
+    commands.ApplyFormat(0, 0);
+    EXPECT_EQ(f.controller->m_undoPos, 1);
+    f.controller->Undo();
+    EXPECT_EQ(f.controller->m_elements.back()->m_styles[0]->m_lineWidth, env.m_pCurrentStyle->m_lineWidth - 2)
+        << "the step goes back to the page before the change";
+}
+
 TEST_F(ViewCommandsTest, ApplyFormatOnAnArtFont)
 {
     auto text = std::make_unique<CArtfont>();
