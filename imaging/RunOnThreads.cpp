@@ -70,6 +70,12 @@ public:
         return m_held;
     }
 
+    size_t IdleChecks()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_idleChecks;
+    }
+
     void Run(Batch& batch)
     {
         Claim();
@@ -142,7 +148,10 @@ private:
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [&] { return !m_open.empty() && m_held < m_budget; });
+            while (m_open.empty() || m_held >= m_budget) {
+                ++m_idleChecks;
+                m_wake.wait(lock);
+            }
             // The oldest work first: the page begun first is done first.
             Batch& batch = *m_open.front();
             const size_t i = take(batch);
@@ -163,6 +172,7 @@ private:
     std::vector<Batch*> m_open; // batches with jobs nobody has taken, oldest first
     const size_t m_budget;
     size_t m_held = 0;
+    size_t m_idleChecks = 0;
     bool m_started = false;
 };
 
@@ -199,4 +209,9 @@ CoreClaim::~CoreClaim()
 size_t CoresHeld()
 {
     return Helpers::Instance().Held();
+}
+
+size_t HelperIdleChecks()
+{
+    return Helpers::Instance().IdleChecks();
 }

@@ -30,3 +30,6 @@ public:
 
 // Cores held now in the whole process (for tests and benchmarks).
 size_t CoresHeld();
+// How often a helper looked for work and found none it may take (no open
+// jobs, or every core held), then went to wait (for tests).
+size_t HelperIdleChecks();

@@ -92,6 +92,7 @@ TEST(RunOnThreads, HelpersTakeCoresFreedLater)
     ASSERT_TRUE(waitFor([&] { return claimed.load() == cores - 1; }));
 
     const std::thread::id caller = std::this_thread::get_id();
+    const size_t idleBefore = HelperIdleChecks();
     ThreadsSeen seen;
     std::atomic<int> startedElsewhere{0};
     std::atomic<bool> ranOnCallerWhileHeld{false};
@@ -103,9 +104,10 @@ TEST(RunOnThreads, HelpersTakeCoresFreedLater)
             // Every core is held: nobody else may have started yet.
             ranOnCallerWhileHeld = std::this_thread::get_id() == caller && startedElsewhere.load() == 0 &&
                                    CoresHeld() == cores;
-            // Helpers woken by the call settle first, so that only the
-            // freed cores can start them.
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            // Every helper the call woke has looked and stayed out, so
+            // only the freed cores can start them.
+            EXPECT_TRUE(waitFor([&] { return HelperIdleChecks() >= idleBefore + (cores - 1); }));
+            EXPECT_EQ(startedElsewhere.load(), 0);
             release.set_value();
             EXPECT_TRUE(waitFor([&] { return startedElsewhere.load() > 0; }));
         }
