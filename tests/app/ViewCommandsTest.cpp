@@ -222,22 +222,25 @@ TEST_F(ViewCommandsTest, ApplyFormatTakesOneUndoStepUnlessADialogTookIt)
 
 TEST_F(ViewCommandsTest, ApplyFormatThatChangesNothingTakesNoStep)
 {
-    CRendImage& e = Select(Element(kElementShape, 0, 0, 50, 50));
+    Select(Element(kElementShape, 0, 0, 50, 50));
     CEnvParam& env = Env();
-    // A format dialog closed with OK and nothing changed: its style is the element's.
-    env.m_pCurrentStyle->CopyFrom(*e.m_styles[0]);
-    env.m_artShapeId = e.m_shapeId;
-    f.controller->m_pageModified = 0;
-    commands.ApplyFormat(0, 0);
-    EXPECT_EQ(f.controller->m_undoPos, 0);
-    EXPECT_EQ(f.controller->m_pageModified, 0);
-
-    env.m_pCurrentStyle->m_lineWidth = e.m_styles[0]->m_lineWidth + 2;
+    env.m_pCurrentStyle->m_lineWidth = 5;
     env.m_changeFlags[ChangeLineWidth] = 1;
     commands.ApplyFormat(0, 0);
+    ASSERT_EQ(f.controller->m_undoPos, 1);
+    // A format dialog closed with OK and nothing changed sends the same style again.
+    f.controller->m_pageModified = 0;
+    commands.ApplyFormat(0, 0);
     EXPECT_EQ(f.controller->m_undoPos, 1);
+    EXPECT_EQ(f.controller->m_pageModified, 0);
+
+    env.m_pCurrentStyle->m_lineWidth = 8;
+    env.m_changeFlags[ChangeLineWidth] = 1;
+    commands.ApplyFormat(0, 0);
+    EXPECT_EQ(f.controller->m_undoPos, 2);
+    EXPECT_EQ(f.controller->m_pageModified, 1);
     f.controller->Undo();
-    EXPECT_EQ(f.controller->m_elements.back()->m_styles[0]->m_lineWidth, env.m_pCurrentStyle->m_lineWidth - 2)
+    EXPECT_EQ(f.controller->m_elements.back()->m_styles[0]->m_lineWidth, 5)
         << "the step goes back to the page before the change";
 }
 
@@ -261,6 +264,7 @@ TEST_F(ViewCommandsTest, ApplyFormatOnAnArtFont)
     EXPECT_EQ(host.Take(), std::vector<std::string>{"canvas 1132"}) << "typing starts; no style applied";
     EXPECT_EQ(t.m_selEndChar, 4);
 
+    Env().m_lineSpacing = t.m_lineSpacing + 3;
     commands.ApplyFormat(0, 0);
     EXPECT_EQ(t.m_selEndChar, 1) << "the character selection collapses to its start";
     EXPECT_EQ(f.controller->m_toolMode, TM_SELECT);
