@@ -6,6 +6,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -70,14 +71,8 @@ QSize ViewerAlbum::PictureSize(int index) const
     return known;
 }
 
-QImage ViewerAlbum::Picture(int index, QSize size)
+QImage ViewerAlbum::decode(int index, QSize size) const
 {
-    if (index < 0 || index >= PageCount())
-        return {};
-    for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
-        if (it->index == index && it->size == size)
-            return it->picture;
-    }
     QByteArray bytes = entryBytes(m_contents.pages[size_t(index)]);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -86,12 +81,63 @@ QImage ViewerAlbum::Picture(int index, QSize size)
     // Decoded at the shown size: the JPEG reader scales while it decodes.
     if (!size.isEmpty() && own.isValid() && size != own)
         reader.setScaledSize(size);
-    QImage picture = reader.read();
-    if (picture.isNull())
-        return {};
+    return reader.read();
+}
+
+bool ViewerAlbum::kept(int index, QSize size) const
+{
+    return std::any_of(m_cache.begin(), m_cache.end(),
+                       [&](const Cached& c) { return c.index == index && c.size == size; });
+}
+
+void ViewerAlbum::keep(int index, QSize size, const QImage& picture)
+{
     m_cache.remove_if([index](const Cached& c) { return c.index == index; });
     m_cache.push_front(Cached{index, size, picture});
+}
+
+QImage ViewerAlbum::Picture(int index, QSize size)
+{
+    if (index < 0 || index >= PageCount())
+        return {};
+    for (const Cached& c : m_cache) {
+        if (c.index == index && c.size == size)
+            return c.picture;
+    }
+    QImage picture = decode(index, size);
+    if (picture.isNull())
+        return {};
+    keep(index, size, picture);
     return picture;
+}
+
+void ViewerAlbum::Decode(const std::vector<std::pair<int, QSize>>& wanted)
+{
+    std::vector<std::pair<int, QSize>> missing;
+    for (const auto& w : wanted) {
+        if (w.first >= 0 && w.first < PageCount() && !kept(w.first, w.second) &&
+            std::find(missing.begin(), missing.end(), w) == missing.end())
+            missing.push_back(w);
+    }
+    std::vector<QImage> pictures(missing.size());
+    {
+        // Entries are read from the mapping; without one the file's reads
+        // go one after the other.
+        std::vector<std::thread> threads;
+        if (m_map) {
+            for (size_t i = 1; i < missing.size(); ++i)
+                threads.emplace_back([&, i] { pictures[i] = decode(missing[i].first, missing[i].second); });
+        }
+        const size_t here = m_map ? std::min<size_t>(1, missing.size()) : missing.size();
+        for (size_t i = 0; i < here; ++i)
+            pictures[i] = decode(missing[i].first, missing[i].second);
+        for (std::thread& t : threads)
+            t.join();
+    }
+    for (size_t i = 0; i < missing.size(); ++i) {
+        if (!pictures[i].isNull())
+            keep(missing[i].first, missing[i].second, pictures[i]);
+    }
 }
 
 QImage ViewerAlbum::Background(int index) const

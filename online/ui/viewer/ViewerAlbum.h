@@ -10,6 +10,8 @@
 #include <functional>
 #include <list>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // The album a self-viewing file carries: its trailer, where its pictures
 // lie, and the pictures decoded at the size they are shown. The file is
@@ -30,6 +32,9 @@ public:
     QSize PictureSize(int index) const;
     // The picture decoded at size (its own when empty); null when it cannot be.
     QImage Picture(int index, QSize size);
+    // Decodes the pictures (index, size) not kept yet side by side, one
+    // thread each, and keeps them: a spread's two pages take the time of one.
+    void Decode(const std::vector<std::pair<int, QSize>>& wanted);
     QImage Background(int index) const;
     // Only these pictures stay decoded.
     void KeepOnly(const std::vector<int>& indices);
@@ -37,6 +42,10 @@ public:
 
 private:
     QByteArray entryBytes(const viewer_file::Entry& e) const;
+    // Safe on any thread while the file is mapped.
+    QImage decode(int index, QSize size) const;
+    bool kept(int index, QSize size) const;
+    void keep(int index, QSize size, const QImage& picture);
 
     QFile m_file;
     const uchar* m_map = nullptr;

@@ -70,8 +70,14 @@ QImage ViewerWindow::Composed()
         return m_screen;
     prepareBackground();
     QImage screen = m_backgroundCanvas.copy();
-    QPainter g(&screen);
     const ViewerBook::Layout l = layout();
+    std::vector<std::pair<int, QSize>> wanted;
+    for (const auto& page : {l.left, l.right}) {
+        if (page && page->picture >= 0)
+            wanted.emplace_back(page->picture, page->rect.size());
+    }
+    m_album.Decode(wanted);
+    QPainter g(&screen);
     std::vector<int> shown;
     for (const auto& page : {l.left, l.right}) {
         if (!page || page->picture < 0)
@@ -109,10 +115,12 @@ void ViewerWindow::prefetchNext()
     else
         next.Next();
     const ViewerBook::Layout n = next.Lay(size(), [this](int i) { return m_album.PictureSize(i); });
+    std::vector<std::pair<int, QSize>> wanted;
     for (const auto& page : {n.left, n.right}) {
         if (page && page->picture >= 0)
-            pictureFor(*page);
+            wanted.emplace_back(page->picture, page->rect.size());
     }
+    m_album.Decode(wanted);
 }
 
 void ViewerWindow::paintEvent(QPaintEvent*)
