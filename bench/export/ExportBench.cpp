@@ -137,24 +137,22 @@ void FloorPage(const Fixture& f, const QImage& page)
     benchmark::DoNotOptimize(jpeg.data());
 }
 
-// Rounds of the floor (one page on one core, times 40) and the export on
-// all cores, alternating, so that both see the same load of the machine;
-// the medians are reported.
+// Rounds of the export on all cores and the floor (one page on one core,
+// times 40), alternating, so that both see the same load of the machine;
+// the medians are reported. The peak is the first export's, before any
+// floor ran.
 void BM_ExportFortyPagesAgainstFloor(benchmark::State& state)
 {
     using velmora::bench::Median;
     using velmora::bench::Seconds;
     Fixture& f = TheFixture();
     const AlbumExport::Assets assets = Assets();
-    // The page the export encodes, rendered once outside the floor.
-    const QImage page = AlbumPageSnapshot(f.album).RenderSlot(0).convertToFormat(QImage::Format_RGB32);
     std::vector<double> floors, exports, ratios;
+    QImage page; // the page the export encodes, for the floor
     double peak = 0, rise = 0;
     bool ok = true;
     for (auto _ : state) {
         for (int round = 0; round < 5; ++round) {
-            double floor = 0;
-            velmora::bench::OnOneCore([&] { floor = kPages * Seconds([&] { FloorPage(f, page); }); });
             DecodedPictureCache::Instance().Clear();
             DecodedPictureCache::Instance().SetBudget(0); // every page decodes its photos, as distinct pages would
             PictureBufferPool::Instance().Clear();
@@ -168,13 +166,21 @@ void BM_ExportFortyPagesAgainstFloor(benchmark::State& state)
             AlbumExport::Result r = AlbumExport::Result::Failed;
             const double work = Seconds([&] { r = AlbumExport::Run(pages, o, assets, progress, keepGoing); });
             ok = ok && r == AlbumExport::Result::Written;
-            peak = std::max(peak, double(PeakKib()) / 1024);
-            rise = std::max(rise, double(PeakKib() - before) / 1024);
+            // The first round's export runs before anything else has run:
+            // the process's peak as the program would have it.
+            if (round == 0)
+                peak = double(PeakKib()) / 1024;
+            const double roundRise = double(PeakKib() - before) / 1024;
+            rise = std::max(rise, roundRise);
+            if (page.isNull())
+                page = AlbumPageSnapshot(f.album).RenderSlot(0).convertToFormat(QImage::Format_RGB32);
+            double floor = 0;
+            velmora::bench::OnOneCore([&] { floor = kPages * Seconds([&] { FloorPage(f, page); }); });
             floors.push_back(floor);
             exports.push_back(work);
             ratios.push_back(work / floor);
             std::fprintf(stderr, "round %d: floor %.2f s, export %.2f s, ratio %.3f, peak rise %.0f MiB\n", round,
-                         floor, work, work / floor, double(PeakKib() - before) / 1024);
+                         floor, work, work / floor, roundRise);
         }
     }
     if (!ok)
