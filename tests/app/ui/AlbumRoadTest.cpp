@@ -275,6 +275,19 @@ TEST_F(AlbumRoad, AnOpenedAlbumShowsItsFirstPageAtOnceAndGetsItsPreviewsFromTheW
     for (int slot = 0; slot < album.GetSlotCount(); ++slot)
         EXPECT_FALSE(album.m_pageCache[size_t(slot)].isNull()) << slot;
     EXPECT_EQ(view->ImageList()->m_files.size(), 6);
+
+    // A page command of the list stops the page initialisation: no preview
+    // was still due, and the others move with their pages.
+    const qint64 fourth = album.m_pageCache[3].cacheKey();
+    Env().m_pDocument = doc; // the program's document again (the one that wrote the file took its place)
+    view->ImageList()->m_selectedItem = 2;
+    ASSERT_TRUE(view->ImageList()->OnCommand(32860)); // a blank page after the third
+    QApplication::processEvents();
+    ASSERT_EQ(album.GetSlotCount(), 7);
+    for (int slot = 0; slot < album.GetSlotCount(); ++slot)
+        EXPECT_FALSE(album.m_pageCache[size_t(slot)].isNull()) << slot;
+    EXPECT_EQ(album.m_pageCache[4].cacheKey(), fourth);
+    EXPECT_EQ(album.GetCurrentPage(4)->m_elements.front()->m_name, "p3");
 }
 
 // A photo list's pages are made from its templates behind the progress
