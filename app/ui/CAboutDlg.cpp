@@ -3,7 +3,7 @@
 #include "document/CEnvParam.h"
 #include "platform/Gbk.h"
 #include "platform/SettingsStore.h"
-#include "app/ui/CDlgButton.h"
+#include "platform/ui/CDlgButton.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

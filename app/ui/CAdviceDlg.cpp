@@ -1,6 +1,6 @@
 #include "app/ui/CAdviceDlg.h"
 
-#include "app/ui/CDlgButton.h"
+#include "platform/ui/CDlgButton.h"
 #include "online/AccountRules.h"
 #include "online/AdviceMail.h"
 #include "online/ServiceWorker.h"

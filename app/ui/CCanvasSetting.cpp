@@ -1,7 +1,7 @@
 #include "app/ui/CCanvasSetting.h"
 
 #include "app/ui/CButtonST.h"
-#include "app/ui/CTStatic.h"
+#include "platform/ui/CTStatic.h"
 #include "app/SystemSettings.h"
 
 #include <QComboBox>

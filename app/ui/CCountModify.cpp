@@ -1,7 +1,7 @@
 #include "app/ui/CCountModify.h"
 
 #include "app/ui/AccountFields.h"
-#include "app/ui/CDlgButton.h"
+#include "platform/ui/CDlgButton.h"
 #include "app/ui/CModifyPassword.h"
 #include "online/AccountRules.h"
 #include "online/AccountService.h"

@@ -1,7 +1,7 @@
 #include "app/ui/CCountRegs.h"
 
 #include "app/ui/AccountFields.h"
-#include "app/ui/CDlgButton.h"
+#include "platform/ui/CDlgButton.h"
 #include "online/AccountRules.h"
 #include "online/AccountService.h"
 #include "online/ServiceWorker.h"

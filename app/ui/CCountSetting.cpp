@@ -7,8 +7,8 @@
 #include "platform/Messages.h"
 #include "app/ui/AccountCommands.h"
 #include "app/ui/CButtonST.h"
-#include "app/ui/CDlgButton.h"
-#include "app/ui/CTStatic.h"
+#include "platform/ui/CDlgButton.h"
+#include "platform/ui/CTStatic.h"
 #include "app/SystemSettings.h"
 
 #include <QEvent>

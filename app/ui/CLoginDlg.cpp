@@ -6,6 +6,7 @@
 #include "online/UserAccounts.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
+#include "platform/ui/CDlgButton.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -31,9 +32,9 @@ CLoginDlg::CLoginDlg(const std::string& account, const std::string& rememberedPa
     grid->addWidget(new QLabel(QStringLiteral("用户密码："), this), 1, 0);
     grid->addWidget(m_password, 1, 1);
     auto* buttons = new QHBoxLayout;
-    m_login = new QPushButton(QStringLiteral("登录"), this);
-    m_register = new QPushButton(QStringLiteral("注册用户"), this);
-    m_cancel = new QPushButton(QStringLiteral("取消"), this);
+    m_login = new CDlgButton(QStringLiteral("登录"), this);
+    m_register = new CDlgButton(QStringLiteral("注册用户"), this);
+    m_cancel = new CDlgButton(QStringLiteral("取消"), this);
     m_login->setDefault(true);
     buttons->addWidget(m_login);
     buttons->addWidget(m_register);

@@ -1,6 +1,6 @@
 #include "app/ui/CModifyPassword.h"
 
-#include "app/ui/CDlgButton.h"
+#include "platform/ui/CDlgButton.h"
 #include "online/AccountRules.h"
 #include "online/ServiceWorker.h"
 #include "online/UserAccounts.h"

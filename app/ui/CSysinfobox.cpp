@@ -2,7 +2,7 @@
 
 #include "document/CEnvParam.h"
 #include "platform/Gbk.h"
-#include "app/ui/CTStatic.h"
+#include "platform/ui/CTStatic.h"
 
 #include <QVBoxLayout>
 

@@ -2,7 +2,7 @@
 
 #include "platform/Messages.h"
 #include "app/ui/CButtonST.h"
-#include "app/ui/CTStatic.h"
+#include "platform/ui/CTStatic.h"
 #include "app/SystemSettings.h"
 
 #include <QComboBox>

@@ -3,6 +3,7 @@
 #include "online/ViewerFileFormat.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
+#include "platform/ui/CDlgButton.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,9 +30,9 @@ CExportAlbum::CExportAlbum(QWidget* parent) : QDialog(parent)
         m_resolutionBox->addItem(QString::fromUtf8(r.label));
     m_pictureModeBox = new QCheckBox(QStringLiteral("按页面保存画册小样"), this);
     m_folderEdit = new QLineEdit(this);
-    m_browse = new QPushButton(QStringLiteral("浏览"), this);
-    m_ok = new QPushButton(QStringLiteral("确定"), this);
-    m_cancel = new QPushButton(QStringLiteral("取消"), this);
+    m_browse = new CDlgButton(QStringLiteral("浏览"), this);
+    m_ok = new CDlgButton(QStringLiteral("确定"), this);
+    m_cancel = new CDlgButton(QStringLiteral("取消"), this);
     m_ok->setDefault(true);
 
     auto* grid = new QGridLayout;

@@ -9,6 +9,7 @@
 #include "online/ServiceDetails.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
+#include "platform/ui/CDlgButton.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -118,7 +119,7 @@ CSummit::CSummit(SummitSteps& steps, const CAlbumData* album, QWidget* parent) :
     af->addRow(QStringLiteral("服务代理："), m_agent);
     af->addRow(QStringLiteral("验证码："), m_agentCode);
     af->addRow(QString(), m_agentName);
-    m_register = new QPushButton(QStringLiteral("注册帐号"), account);
+    m_register = new CDlgButton(QStringLiteral("注册帐号"), account);
     m_register->setAutoDefault(false);
     m_register->setEnabled(false);
     af->addRow(QString(), m_register);
@@ -216,9 +217,9 @@ CSummit::CSummit(SummitSteps& steps, const CAlbumData* album, QWidget* parent) :
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_back = new QPushButton(QStringLiteral("上一步"), this);
-    m_next = new QPushButton(QStringLiteral("下一步"), this);
-    m_cancel = new QPushButton(QStringLiteral("取消"), this);
+    m_back = new CDlgButton(QStringLiteral("上一步"), this);
+    m_next = new CDlgButton(QStringLiteral("下一步"), this);
+    m_cancel = new CDlgButton(QStringLiteral("取消"), this);
     for (QPushButton* b : {m_back, m_next, m_cancel}) {
         b->setAutoDefault(false);
         buttons->addWidget(b);
@@ -349,7 +350,7 @@ CSummitData::CSummitData(OrderUpload::Request request, QWidget* parent) : QDialo
     grid->addWidget(m_remaining, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("传输速度:"), this), 3, 0);
     grid->addWidget(m_speed, 3, 1);
-    m_cancel = new QPushButton(QStringLiteral("取消"), this);
+    m_cancel = new CDlgButton(QStringLiteral("取消"), this);
     grid->addWidget(m_cancel, 4, 1, Qt::AlignRight);
     connect(m_cancel, &QPushButton::clicked, this, &CSummitData::reject);
     m_timer = new QTimer(this);

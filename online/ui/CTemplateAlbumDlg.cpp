@@ -16,6 +16,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
+#include "platform/ui/CDlgButton.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -35,7 +36,7 @@ constexpr int kPageButtonY = 360;
 
 QPushButton* button(QWidget* parent, int id, const char* text)
 {
-    auto* b = new QPushButton(QString::fromUtf8(text), parent);
+    auto* b = new CDlgButton(QString::fromUtf8(text), parent);
     b->setObjectName(QStringLiteral("button%1").arg(id));
     b->setAutoDefault(false);
     return b;

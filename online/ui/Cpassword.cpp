@@ -1,5 +1,7 @@
 #include "online/ui/Cpassword.h"
 
+#include "platform/ui/CDlgButton.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,8 +13,8 @@ Cpassword::Cpassword(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("密码输入"));
     m_edit = new QLineEdit(this);
     m_edit->setEchoMode(QLineEdit::Password);
-    m_ok = new QPushButton(QStringLiteral("确定"), this);
-    m_cancel = new QPushButton(QStringLiteral("取消"), this);
+    m_ok = new CDlgButton(QStringLiteral("确定"), this);
+    m_cancel = new CDlgButton(QStringLiteral("取消"), this);
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);

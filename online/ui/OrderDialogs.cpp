@@ -6,6 +6,7 @@
 #include "online/ServiceWorker.h"
 #include "online/UploadFile.h"
 #include "platform/Gbk.h"
+#include "platform/ui/CDlgButton.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,7 +46,7 @@ CAlbumPrice::CAlbumPrice(const QString& typeTitle, const QString& pageText, cons
     grid->addWidget(m_pageText, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("画册单价："), this), 2, 0);
     grid->addWidget(m_priceText, 2, 1);
-    m_ok = new QPushButton(QStringLiteral("确定"), this);
+    m_ok = new CDlgButton(QStringLiteral("确定"), this);
     m_ok->setDefault(true);
     grid->addWidget(m_ok, 3, 1, Qt::AlignRight);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -76,7 +77,7 @@ COrderMessage::COrderMessage(const QString& orderNumber, const QString& mailResu
     box->addWidget(label(this, QStringLiteral("联系电话：%1").arg(platform::FromGbk(details.contactPhone))));
     box->addWidget(label(this, QStringLiteral("联系人：%1").arg(platform::FromGbk(details.contactPerson))));
     box->addWidget(label(this, QStringLiteral("联系地址：%1").arg(platform::FromGbk(details.contactAddress))));
-    m_ok = new QPushButton(QStringLiteral("确定"), this);
+    m_ok = new CDlgButton(QStringLiteral("确定"), this);
     m_ok->setDefault(true);
     box->addWidget(m_ok, 0, Qt::AlignRight);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -90,10 +91,10 @@ COverwriteComfirm::COverwriteComfirm(const QString& question, QWidget* parent) :
     m_question->setWordWrap(true);
     box->addWidget(m_question);
     auto* row = new QHBoxLayout;
-    m_overwrite = new QPushButton(QStringLiteral("覆盖文件"), this);
-    m_overwriteAll = new QPushButton(QStringLiteral("全部覆盖"), this);
-    m_keep = new QPushButton(QStringLiteral("不覆盖"), this);
-    m_keepAll = new QPushButton(QStringLiteral("全不覆盖"), this);
+    m_overwrite = new CDlgButton(QStringLiteral("覆盖文件"), this);
+    m_overwriteAll = new CDlgButton(QStringLiteral("全部覆盖"), this);
+    m_keep = new CDlgButton(QStringLiteral("不覆盖"), this);
+    m_keepAll = new CDlgButton(QStringLiteral("全不覆盖"), this);
     for (QPushButton* b : {m_overwrite, m_overwriteAll, m_keep, m_keepAll})
         row->addWidget(b);
     box->addLayout(row);
@@ -124,7 +125,7 @@ CWorkoutAlbum::CWorkoutAlbum(bool uploadFileOnly, bool online, const QString& de
     grid->addWidget(new QLabel(QStringLiteral("保存目录："), this), 1, 0);
     m_folder = new QLineEdit(defaultFolder, this);
     grid->addWidget(m_folder, 1, 1);
-    m_browse = new QPushButton(QStringLiteral("浏览"), this);
+    m_browse = new CDlgButton(QStringLiteral("浏览"), this);
     grid->addWidget(m_browse, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("输出格式："), this), 2, 0);
     m_format = new QComboBox(this);
@@ -138,8 +139,8 @@ CWorkoutAlbum::CWorkoutAlbum(bool uploadFileOnly, bool online, const QString& de
     grid->addWidget(m_format, 2, 1, 1, 2);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    m_ok = new QPushButton(QStringLiteral("确定"), this);
-    m_cancel = new QPushButton(QStringLiteral("取消"), this);
+    m_ok = new CDlgButton(QStringLiteral("确定"), this);
+    m_cancel = new CDlgButton(QStringLiteral("取消"), this);
     m_ok->setDefault(true);
     row->addWidget(m_ok);
     row->addWidget(m_cancel);
@@ -224,8 +225,8 @@ COrderListDlg::COrderListDlg(QWidget* parent) : QDialog(parent)
         grid->addWidget(*d.target, row, 1, 1, 3);
         ++row;
     }
-    m_query = new QPushButton(QStringLiteral("查询定单"), this);
-    m_back = new QPushButton(QStringLiteral("返回"), this);
+    m_query = new CDlgButton(QStringLiteral("查询定单"), this);
+    m_back = new CDlgButton(QStringLiteral("返回"), this);
     grid->addWidget(m_query, row, 2);
     grid->addWidget(m_back, row, 3);
     connect(m_back, &QPushButton::clicked, this, &QDialog::accept);

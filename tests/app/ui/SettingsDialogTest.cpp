@@ -9,7 +9,7 @@
 #include "app/ui/CCanvasSetting.h"
 #include "app/ui/CCountSetting.h"
 #include "app/ui/CSystemSet.h"
-#include "app/ui/CTStatic.h"
+#include "platform/ui/CTStatic.h"
 #include "app/ui/CUndoSetting.h"
 #include "app/SystemSettings.h"
 

@@ -1,4 +1,4 @@
-#include "app/ui/CTStatic.h"
+#include "platform/ui/CTStatic.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "app/ui/CDlgButton.h"
+#include "platform/ui/CDlgButton.h"
 
 #include <QApplication>
 #include <QPainter>
