@@ -10,8 +10,8 @@
 namespace {
 std::atomic<AlbumFileDialogs*> g_dialogs{nullptr};
 
-// Without dialogs the calling thread is the worker: the album record reads
-// and writes its pages only while the shared state says a worker runs.
+// Without dialogs the calling thread is the worker: the album record writes
+// its pages only while the shared state says a worker runs.
 class CallingThreadWork {
 public:
     CallingThreadWork() : m_state(Env().m_progress), m_wasRunning(m_state.running.load())
@@ -55,7 +55,6 @@ int ReadAlbumWithProgress(CFolvexDoc& doc, const AlbumFileContents& into, const 
     const DocumentFileWork busy(doc);
     if (AlbumFileDialogs* dialogs = InstalledAlbumFileDialogs())
         return dialogs->ReadAlbum(into, albumPath);
-    const CallingThreadWork work;
     const std::atomic<bool> keepGoing{true};
     return AlbumFileReader(into).ReadAlbumFile(albumPath, keepGoing);
 }

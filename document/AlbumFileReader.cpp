@@ -35,8 +35,11 @@ int AlbumFileReader::ReadAlbumFile(const QString& path, const std::atomic<bool>&
     platform::NamedStorage* storage = m_into.storage;
     // Picture references of the pages read into the album's own storage.
     const ScopedWorkingStorage scope(storage);
+    // The read's own: cancelled by the caller's flag, its position shown in
+    // the shared progress.
+    platform::ReadContext context(&keepGoing, &progress);
     try {
-        platform::ArchiveReader ar(file);
+        platform::ArchiveReader ar(file, context);
         const std::string id = ar.ReadString();
         if (id != CFolvexDoc::kFormatId && id != CFolvexDoc::kOtherFormatId) {
             // An older album file: a bare album data record from the first byte.
@@ -44,7 +47,7 @@ int AlbumFileReader::ReadAlbumFile(const QString& path, const std::atomic<bool>&
                 property.clear();
             m_into.fileVersion = 0;
             file.seek(0);
-            platform::ArchiveReader bare(file);
+            platform::ArchiveReader bare(file, context);
             album.ReadRecord(bare, CAlbumData::kClassInfo.schema);
         } else {
             m_into.fileVersion = ar.ReadI32();
@@ -57,14 +60,14 @@ int AlbumFileReader::ReadAlbumFile(const QString& path, const std::atomic<bool>&
                 std::vector<std::string> oldNames;
                 std::vector<std::string> newNames;
                 bool lostPictures = false;
-                for (int32_t i = 0; i < n && progress.keepGoing && !env.m_loadFailed; ++i) {
+                for (int32_t i = 0; i < n && context.KeepGoing() && !env.m_loadFailed; ++i) {
                     EmbeddedImageList::Entry entry = EmbeddedImageList::ReadEntry(ar, storage);
                     // The page keeps the picture's reference and shows it
                     // as missing.
                     lostPictures = lostPictures || !entry.copied;
                     newNames.push_back(entry.newName == entry.oldName ? std::string() : entry.newName);
                     oldNames.push_back(std::move(entry.oldName));
-                    progress.SetPosition((i + 2) * 200 / (n + 1));
+                    context.SetPosition((i + 2) * 200 / (n + 1));
                 }
                 album.RenameAllUsedFiles(oldNames, newNames);
                 if (lostPictures)

@@ -411,7 +411,7 @@ void CAlbumData::readPages(platform::ArchiveReader& ar, bool oldForm)
         // Each slot is written at most once.
         if (count < 0 || count > GetSlotCount())
             throw platform::ArchiveError(platform::ArchiveCause::BadFormat, "page number out of range");
-        for (int32_t i = 0; i < count && env.m_progress.keepGoing; ++i) {
+        for (int32_t i = 0; i < count && ar.Context().KeepGoing(); ++i) {
             const int32_t slot = ar.ReadI32();
             if (slot < 0 || slot >= GetSlotCount())
                 throw platform::ArchiveError(platform::ArchiveCause::BadFormat, "page slot out of range");
@@ -428,9 +428,7 @@ void CAlbumData::readPages(platform::ArchiveReader& ar, bool oldForm)
             SetPageSlot(slot, std::move(ring));
             ++done;
             if (oldForm)
-                env.m_progress.SetPosition((i + 1) * 200 / count);
-            if (!env.m_progress.running)
-                return;
+                ar.Context().SetPosition((i + 1) * 200 / count);
         }
     } catch (const platform::ArchiveError& e) {
         if (!oldForm)

@@ -68,9 +68,9 @@ public:
     // the list was filled.
     int MakeColorSwatchImages(QList<QImage>* images, int kind, int width, int height) const;
 
-    // Picture rename map used while an album, page or clipboard container is
-    // read: an embedded picture that became a new stream is found again by
-    // its old name.
+    // Picture rename map of the environment. A read keeps its own map in its
+    // context (platform::ReadContext, reached through its archive), so that
+    // one read's renames never reach another read.
     void AddImageRename(const std::string& streamName, const std::string& oldName);
     std::string FindImageRename(const std::string& oldName) const;
     // 1 when the name is already among the stream names, else adds it and

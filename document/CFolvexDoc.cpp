@@ -102,14 +102,10 @@ AutosaveRead readAutosave(platform::NamedStorage& storage, const char* streamNam
     result.album = std::make_unique<CAlbumData>();
     {
         const platform::ScopedMessageCapture quiet;
-        env.m_progress.keepGoing = true;
-        env.m_progress.running = true;
         env.m_loadFailed = false;
         platform::ArchiveReader ar(*stream);
         result.album->ReadRecord(ar, CAlbumData::kClassInfo.schema);
         result.clean = !env.m_loadFailed && !result.album->WasReadDamaged() && ar.Remaining() == 0;
-        env.m_progress.keepGoing = false;
-        env.m_progress.running = false;
         env.m_loadFailed = false;
     }
     for (int slot = 0; slot < result.album->GetSlotCount(); ++slot)

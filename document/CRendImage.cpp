@@ -251,9 +251,8 @@ void CRendImage::readRecord(ArchiveReader& ar, int schema)
 
 void CRendImage::readEmbeddedPhoto(ArchiveReader& ar, bool embedded)
 {
-    CEnvParam& env = Env();
     if (!embedded) {
-        const std::string renamed = env.FindImageRename(m_name);
+        const std::string renamed = ar.Context().FindImageRename(m_name);
         if (!renamed.empty()) {
             m_name = renamed;
             m_storageKind = kImageFromStorage;
@@ -276,7 +275,7 @@ void CRendImage::readEmbeddedPhoto(ArchiveReader& ar, bool embedded)
         NotifyPhotoLoadFailure();
         return;
     }
-    env.AddImageRename(m_name, oldName);
+    ar.Context().AddImageRename(m_name, oldName);
 }
 
 void CRendImage::UpgradeOldVersion()

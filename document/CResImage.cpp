@@ -91,7 +91,6 @@ void CResImage::ReadRecordChecked(ArchiveReader& ar, int)
     if (m_name.empty() || m_mode == kLibraryMode || m_sourceKind == kImageFromResource)
         return;
 
-    CEnvParam& env = Env();
     if (embedded) {
         platform::NamedStorage* storage = CurrentWorkingStorage();
         const std::string oldName = m_name;
@@ -103,9 +102,9 @@ void CResImage::ReadRecordChecked(ArchiveReader& ar, int)
             NotifyPhotoLoadFailure();
             return;
         }
-        env.AddImageRename(m_name, oldName);
+        ar.Context().AddImageRename(m_name, oldName);
     } else {
-        const std::string renamed = env.FindImageRename(m_name);
+        const std::string renamed = ar.Context().FindImageRename(m_name);
         if (!renamed.empty())
             m_name = renamed;
     }

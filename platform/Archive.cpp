@@ -145,6 +145,11 @@ ArchiveReader::ArchiveReader(QIODevice& device) : m_device(device), m_size(devic
     m_loaded.emplace_back(); // index 0: null
 }
 
+ArchiveReader::ArchiveReader(QIODevice& device, ReadContext& context) : ArchiveReader(device)
+{
+    m_context = &context;
+}
+
 int64_t ArchiveReader::Remaining() const
 {
     if (m_device.isSequential())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ArchiveError.h"
+#include "platform/ReadContext.h"
 #include "platform/Serializable.h"
 
 #include <QPointF>
@@ -61,7 +62,15 @@ private:
 // anything is allocated; damaged input throws ArchiveError, never crashes.
 class ArchiveReader {
 public:
+    // A read of its own (the reader keeps its context).
     explicit ArchiveReader(QIODevice& device);
+    // Part of a read whose context the caller made.
+    ArchiveReader(QIODevice& device, ReadContext& context);
+    ArchiveReader(const ArchiveReader&) = delete;
+    ArchiveReader& operator=(const ArchiveReader&) = delete;
+
+    // What this read keeps for itself, for every record reader in it.
+    ReadContext& Context() { return m_context ? *m_context : m_ownContext; }
 
     int64_t Remaining() const;
     // Throws EndOfFile unless n more bytes can be read.
@@ -136,6 +145,8 @@ private:
     mutable int64_t m_size;      // of a random-access device, as last asked
     std::vector<Entry> m_loaded; // index 0 is the null entry
     std::string m_dataVersion;
+    ReadContext m_ownContext;
+    ReadContext* m_context = nullptr;
 };
 
 } // namespace platform

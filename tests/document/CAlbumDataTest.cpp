@@ -309,13 +309,17 @@ TEST_F(AlbumDataTest, OldFormKeepsPagesBeforeDamageAndSaysSo)
     const QByteArray cut = whole.left(whole.size() - 20);
 
     CAlbumData album;
-    Read(album, cut);
+    // The position goes to the progress of this read.
+    platform::ProgressState progress;
+    platform::ReadContext read(nullptr, &progress);
+    velmora::test::ReadBytes(cut, read, [&](platform::ArchiveReader& ar) { album.ReadRecord(ar, 2); });
     EXPECT_FALSE(Env().m_loadFailed) << "the pages read so far are kept";
     EXPECT_TRUE(album.WasReadDamaged());
     ASSERT_NE(album.GetCurrentPage(0), nullptr);
     EXPECT_EQ(album.GetCurrentPage(1)->m_pageWidth, 101.0f);
     EXPECT_EQ(album.GetCurrentPage(3), nullptr);
-    EXPECT_EQ(Env().m_progress.position, 2 * 200 / 3);
+    EXPECT_EQ(progress.position, 2 * 200 / 3);
+    EXPECT_EQ(Env().m_progress.position, 0);
     ASSERT_FALSE(m_messages.Messages().isEmpty());
     EXPECT_EQ(m_messages.Messages().last(), QStringLiteral("画册文件已损坏，只读出了其中的 2 页。"));
 
@@ -336,11 +340,21 @@ TEST_F(AlbumDataTest, ReadingStopsWhenTheWorkerIsCancelled)
     auto second = Page(101.0f);
     RecordSpec spec;
     spec.pages = {{0, first.get()}, {1, second.get()}};
+    // A read on the calling thread, with no worker running, reads every page;
+    // only its own cancel flag stops it.
     Env().m_progress.running = false;
+    Env().m_progress.keepGoing = false;
     CAlbumData album;
     Read(album, Record(spec));
     EXPECT_NE(album.GetCurrentPage(0), nullptr);
-    EXPECT_EQ(album.GetCurrentPage(1), nullptr);
+    EXPECT_NE(album.GetCurrentPage(1), nullptr);
+    const std::atomic<bool> cancelled{false};
+    platform::ReadContext cancelledRead(&cancelled);
+    CAlbumData none;
+    velmora::test::ReadBytes(Record(spec), cancelledRead, [&](platform::ArchiveReader& ar) { none.ReadRecord(ar, 2); });
+    EXPECT_EQ(none.GetCurrentPage(0), nullptr);
+    Env().m_progress.running = false;
+    Env().m_progress.keepGoing = true;
 
     // Writing stops after the page during which the worker was stopped,
     // leaving fewer pages than announced.

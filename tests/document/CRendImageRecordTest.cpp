@@ -72,10 +72,14 @@ protected:
     {
         return velmora::test::WrittenBytes([&](ArchiveWriter& ar) { e.WriteRecord(ar); });
     }
-    static std::unique_ptr<CRendImage> read(const QByteArray& bytes, int schema, int64_t* left = nullptr)
+    // Within the read whose context is given, else a read of its own.
+    static std::unique_ptr<CRendImage> read(const QByteArray& bytes, int schema, int64_t* left = nullptr,
+                                            platform::ReadContext* context = nullptr)
     {
         auto e = std::make_unique<CRendImage>();
-        const qint64 remaining = velmora::test::ReadBytes(bytes, [&](ArchiveReader& ar) { e->ReadRecord(ar, schema); });
+        platform::ReadContext own;
+        const qint64 remaining = velmora::test::ReadBytes(bytes, context ? *context : own,
+                                                          [&](ArchiveReader& ar) { e->ReadRecord(ar, schema); });
         if (left)
             *left = remaining;
         return e;
@@ -354,24 +358,28 @@ TEST_F(RecordTest, EmbeddedPhotosBecomeStreamsAndLaterReferencesFindThem)
 {
     // A file photo with its picture: a stream named by the time.
     const QByteArray first = oldestForm("C:\\p\\a.jpg", kElementPhoto, 1).i(0).i(5).i(6).b + Bytes().i(3).b + "abc";
-    auto a = read(first, 5);
+    platform::ReadContext context; // one read (one album) holds all three
+    auto a = read(first, 5, nullptr, &context);
     EXPECT_EQ(a->m_storageKind, kImageFromStorage);
     EXPECT_EQ(a->m_name.substr(12), ".jpg");
     EXPECT_EQ(storage->OpenStream(a->m_name)->readAll(), QByteArray("abc"));
 
     // The same photo again without its picture takes the stream.
-    auto b = read(oldestForm("C:\\p\\a.jpg", kElementPhoto, 0).i(0).i(5).i(6).b, 5);
+    const QByteArray again = oldestForm("C:\\p\\a.jpg", kElementPhoto, 0).i(0).i(5).i(6).b;
+    auto b = read(again, 5, nullptr, &context);
     EXPECT_EQ(b->m_name, a->m_name);
     EXPECT_EQ(b->m_storageKind, kImageFromStorage);
+    // Another read does not take this one's renames.
+    EXPECT_EQ(read(again, 5)->m_name, "C:\\p\\a.jpg");
 
     // A stream photo whose name is taken gets an "overlapfile" name.
     Bytes taken = oldestForm(a->m_name, kElementPhoto, 1);
     taken.i(0).i(5).i(6).i(2).i(2).raw("xy", 2);
-    auto c = read(taken.b, 7);
+    auto c = read(taken.b, 7, nullptr, &context);
     EXPECT_EQ(c->m_name, "overlapfile");
     EXPECT_EQ(c->m_storageKind, kImageFromStorage);
     EXPECT_EQ(storage->OpenStream("overlapfile")->readAll(), QByteArray("xy"));
-    EXPECT_EQ(Env().FindImageRename(a->m_name), "overlapfile");
+    EXPECT_EQ(context.FindImageRename(a->m_name), "overlapfile");
 }
 
 TEST_F(RecordTest, EmbeddedPhotoWhoseStreamCannotBeMadeKeepsItsReferenceAndIsReported)
@@ -380,11 +388,12 @@ TEST_F(RecordTest, EmbeddedPhotoWhoseStreamCannotBeMadeKeepsItsReferenceAndIsRep
     ASSERT_TRUE(QDir(storage->Path()).removeRecursively());
     const QByteArray bytes = oldestForm("C:\\p\\a.jpg", kElementPhoto, 1).i(0).i(5).i(6).b + Bytes().i(3).b + "abc";
     int64_t left = -1;
-    auto e = read(bytes, 5, &left);
+    platform::ReadContext context;
+    auto e = read(bytes, 5, &left, &context);
     EXPECT_EQ(left, 0); // the archive stays in step
     EXPECT_EQ(e->m_name, "C:\\p\\a.jpg");
     EXPECT_EQ(e->m_storageKind, kImageFromFile);
-    EXPECT_EQ(Env().FindImageRename("C:\\p\\a.jpg"), "");
+    EXPECT_EQ(context.FindImageRename("C:\\p\\a.jpg"), "");
     EXPECT_EQ(messages.Messages(), QStringList{QStringLiteral("照片文件出现异常，本画册将有部分照片未载入")});
 }
 

@@ -51,12 +51,14 @@ protected:
     static QByteArray i32(int32_t v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); }
 
     // Reads one reference record; reports how many bytes were left over.
-    static CResImage read(const QByteArray& bytes, int64_t* left = nullptr)
+    // Within the read whose context is given, else a read of its own.
+    static CResImage read(const QByteArray& bytes, int64_t* left = nullptr, platform::ReadContext* context = nullptr)
     {
         QByteArray copy = bytes;
         QBuffer buffer(&copy);
         buffer.open(QIODevice::ReadOnly);
-        ArchiveReader ar(buffer);
+        platform::ReadContext own;
+        ArchiveReader ar(buffer, context ? *context : own);
         CResImage r;
         r.ReadRecord(ar, 1);
         if (left)
@@ -125,8 +127,9 @@ TEST_F(ResImageTest, CurrentFormRoundTripsWithoutTouchingTheStorage)
 
 TEST_F(ResImageTest, OlderTaggedFormsAndRenames)
 {
-    // The rename map already knows the old picture "old.jpg".
-    Env().AddImageRename("placed.jpg", "old.jpg");
+    // The read's rename map already knows the old picture "old.jpg".
+    platform::ReadContext context;
+    context.AddImageRename("placed.jpg", "old.jpg");
     struct Case {
         const char* what;
         QByteArray bytes;
@@ -148,7 +151,7 @@ TEST_F(ResImageTest, OlderTaggedFormsAndRenames)
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].what);
         int64_t left = -1;
-        EXPECT_EQ(read(cases[i].bytes, &left), expected[i]);
+        EXPECT_EQ(read(cases[i].bytes, &left, &context), expected[i]);
         EXPECT_EQ(left, 0);
     }
     EXPECT_TRUE(messages.Messages().isEmpty());
@@ -161,7 +164,8 @@ TEST_F(ResImageTest, UntaggedRecordImportsItsPictureOnceForTwoReferences)
     // Oldest form: the name, number, mode, then always the picture.
     const QByteArray first = text("D:\\photos\\mask.jpg") + i32(3) + i32(2) + blob(picture);
     int64_t left = -1;
-    const CResImage a = read(first, &left);
+    platform::ReadContext context;
+    const CResImage a = read(first, &left, &context);
     EXPECT_EQ(left, 0);
     EXPECT_EQ(a.m_sourceKind, kImageFromStorage);
     ASSERT_EQ(a.m_name.size(), std::string("yymmddhhmmss.jpg").size());
@@ -170,20 +174,25 @@ TEST_F(ResImageTest, UntaggedRecordImportsItsPictureOnceForTwoReferences)
 
     // A later reference of the same old file names the picture without it.
     const QByteArray second = text("ver1") + text("D:\\photos\\mask.jpg") + i32(3) + i32(2) + i32(0);
-    const CResImage b = read(second, &left);
+    const CResImage b = read(second, &left, &context);
     EXPECT_EQ(left, 0);
     EXPECT_EQ(b.m_name, a.m_name);
     EXPECT_EQ(b.m_sourceKind, kImageFromStorage);
     EXPECT_EQ(storage->StreamNames().size(), 1u);
+
+    // Another read (another album) does not take this read's renames.
+    const CResImage c = read(second, &left);
+    EXPECT_EQ(c.m_name, "D:\\photos\\mask.jpg");
 }
 
 TEST_F(ResImageTest, EmbeddedStreamPictureKeepsItsName)
 {
     const QByteArray bytes = text("ver2") + text("s1.png") + i32(3) + i32(2) + i32(2) + i32(1) + blob("PNG");
-    const CResImage r = read(bytes);
+    platform::ReadContext context;
+    const CResImage r = read(bytes, nullptr, &context);
     EXPECT_EQ(r.m_name, "s1.png");
     EXPECT_EQ(streamBytes("s1.png"), QByteArray("PNG"));
-    EXPECT_EQ(Env().FindImageRename("s1.png"), "s1.png");
+    EXPECT_EQ(context.FindImageRename("s1.png"), "s1.png");
 }
 
 TEST_F(ResImageTest, APictureTheStorageDoesNotTakeIsReportedAndKeepsItsReference)
@@ -206,11 +215,12 @@ TEST_F(ResImageTest, APictureTheStorageDoesNotTakeIsReportedAndKeepsItsReference
         const QByteArray bytes =
             text("ver2") + text(c.name) + i32(3) + i32(2) + i32(c.sourceKind) + i32(1) + blob("PNG");
         int64_t left = -1;
-        const CResImage r = read(bytes, &left);
+        platform::ReadContext context;
+        const CResImage r = read(bytes, &left, &context);
         EXPECT_EQ(left, 0) << "the picture's bytes are passed over";
         EXPECT_EQ(r.m_name, c.name);
         EXPECT_EQ(r.m_sourceKind, c.sourceKind);
-        EXPECT_EQ(Env().FindImageRename(c.name), "") << "no rename to a stream that does not exist";
+        EXPECT_EQ(context.FindImageRename(c.name), "") << "no rename to a stream that does not exist";
         QCoreApplication::processEvents();
         EXPECT_EQ(messages.Messages(), QStringList{QStringLiteral("照片文件出现异常，本画册将有部分照片未载入")});
         EXPECT_TRUE(storage->StreamNames().empty());

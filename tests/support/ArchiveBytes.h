@@ -29,4 +29,15 @@ template <class F> qint64 ReadBytes(const QByteArray& bytes, F&& read)
     return reader.Remaining();
 }
 
+// The same, as part of a read whose context the caller keeps.
+template <class F> qint64 ReadBytes(const QByteArray& bytes, platform::ReadContext& context, F&& read)
+{
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    platform::ArchiveReader reader(buffer, context);
+    read(reader);
+    return reader.Remaining();
+}
+
 } // namespace velmora::test
