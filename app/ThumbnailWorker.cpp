@@ -40,49 +40,30 @@ ThumbnailWorker::~ThumbnailWorker()
 
 void ThumbnailWorker::Stop()
 {
-    if (m_thread.joinable()) {
-        m_thread.request_stop();
-        m_thread.join();
-    }
-    m_running = false;
+    m_pass.Stop();
 }
 
 void ThumbnailWorker::deliver(int generation, int item, const QImage& picture)
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation, item, picture] {
-            if (generation == m_generation)
-                emit thumbnailReady(generation, item, picture);
-        },
-        Qt::QueuedConnection);
+    m_pass.Post(generation, [this, generation, item, picture] { emit thumbnailReady(generation, item, picture); });
 }
 
 int ThumbnailWorker::StartFiles(FileJob job, QSize thumbSize)
 {
-    Stop();
-    const int generation = ++m_generation;
-    m_running = true;
-    m_thread = std::jthread([this, job = std::move(job), thumbSize, generation](std::stop_token stop) {
-        runFiles(stop, job, thumbSize, generation);
-        m_running = false;
-        QMetaObject::invokeMethod(this, [this, generation] { emit finished(generation); }, Qt::QueuedConnection);
-    });
-    return generation;
+    // The end is told for every pass, a stopped one too.
+    return m_pass.Start(
+        [this, job = std::move(job), thumbSize](std::stop_token stop, int generation) {
+            runFiles(stop, job, thumbSize, generation);
+        },
+        [this](int generation) { emit finished(generation); }, false);
 }
 
 int ThumbnailWorker::StartPages(PageJob job, QSize thumbSize)
 {
-    Stop();
-    const int generation = ++m_generation;
-    m_running = true;
     auto shared = std::make_shared<PageJob>(std::move(job));
-    m_thread = std::jthread([this, shared, thumbSize, generation](std::stop_token stop) {
-        runPages(stop, *shared, thumbSize, generation);
-        m_running = false;
-        QMetaObject::invokeMethod(this, [this, generation] { emit finished(generation); }, Qt::QueuedConnection);
-    });
-    return generation;
+    return m_pass.Start([this, shared, thumbSize](std::stop_token stop,
+                                                  int generation) { runPages(stop, *shared, thumbSize, generation); },
+                        [this](int generation) { emit finished(generation); }, false);
 }
 
 QImage ThumbnailWorker::MakeFileThumbnail(const QString& path)

@@ -1,24 +1,22 @@
 #pragma once
 
+#include "library/ThumbnailPass.h"
+
 #include <QImage>
 #include <QObject>
 #include <QSize>
 #include <QStringList>
 
-#include <atomic>
 #include <memory>
 #include <stop_token>
-#include <thread>
 #include <vector>
 
 class CAlbumData;
 class CCanvasUndo;
 
-// Makes the thumbnail pane's pictures on a thread of its own and hands each
-// one to the pane through a queued signal the moment it is ready. A new
-// start stops the running job first; stopping asks the thread to end after
-// the item it is making and joins it (the thread never waits for the user
-// interface, so the wait is one item long).
+// Makes the thumbnail pane's pictures on a thread of its own (a thumbnail
+// pass) and hands each one to the pane through a queued signal the moment it
+// is ready. A new start stops the running job first.
 class ThumbnailWorker : public QObject {
     Q_OBJECT
 public:
@@ -51,8 +49,8 @@ public:
     int StartFiles(FileJob job, QSize thumbSize);
     int StartPages(PageJob job, QSize thumbSize);
     void Stop();
-    bool Running() const { return m_running.load(); }
-    int Generation() const { return m_generation; }
+    bool Running() const { return m_pass.Running(); }
+    int Generation() const { return m_pass.Generation(); }
 
     // One file's 240 x 180 thumbnail: a picture fitted on white; null when
     // the file is no picture (or no regular file).
@@ -72,7 +70,5 @@ private:
     void runFiles(std::stop_token stop, const FileJob& job, QSize size, int generation);
     void runPages(std::stop_token stop, const PageJob& job, QSize size, int generation);
 
-    std::jthread m_thread;
-    std::atomic<bool> m_running{false};
-    int m_generation = 0;
+    ThumbnailPass m_pass{this};
 };

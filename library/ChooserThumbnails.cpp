@@ -56,17 +56,12 @@ QImage ChooserThumbnails::Render(const QString& path) const
 
 void ChooserThumbnails::Stop()
 {
-    if (m_thread.joinable()) {
-        m_thread.request_stop();
-        m_thread.join();
-    }
-    m_running = false;
+    m_pass.Stop();
 }
 
 int ChooserThumbnails::Start(const QString& folder, const QStringList& names, int kind)
 {
     Stop();
-    const int generation = ++m_generation;
     m_kind = kind;
     cached_thumbnails::Job job;
     job.names = names;
@@ -75,30 +70,16 @@ int ChooserThumbnails::Start(const QString& folder, const QStringList& names, in
     // The installed data is read-only: its thumbnails are made every time.
     job.storeNew = !InProgramFolder(folder);
     job.filePath = [dir = QDir(folder), names](int i) { return dir.filePath(names[i]); };
-    m_running = true;
-    m_thread = std::jthread([this, job, folder, generation](std::stop_token stop) {
-        const QDir dir(folder);
-        const auto render = [&](int i) { return Render(dir.filePath(job.names[i])); };
-        const cached_thumbnails::Result result =
-            cached_thumbnails::Run(job, stop, render, [&](int i, const QImage& picture) {
+    auto result = std::make_shared<cached_thumbnails::Result>();
+    return m_pass.Start(
+        [this, job, folder, result](std::stop_token stop, int generation) {
+            const QDir dir(folder);
+            const auto render = [&](int i) { return Render(dir.filePath(job.names[i])); };
+            *result = cached_thumbnails::Run(job, stop, render, [&](int i, const QImage& picture) {
                 const QImage item = picture.isNull() ? cached_thumbnails::Placeholder(kItemSize)
                                                      : cached_thumbnails::FitOnWhite(picture, kItemSize);
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, generation, i, item] {
-                        if (generation == m_generation)
-                            emit thumbnailReady(generation, i, item);
-                    },
-                    Qt::QueuedConnection);
+                m_pass.Post(generation, [this, generation, i, item] { emit thumbnailReady(generation, i, item); });
             });
-        m_running = false;
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, result] {
-                if (generation == m_generation)
-                    emit finished(generation, result.rendered, result.complete);
-            },
-            Qt::QueuedConnection);
-    });
-    return generation;
+        },
+        [this, result](int generation) { emit finished(generation, result->rendered, result->complete); });
 }

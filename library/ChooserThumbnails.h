@@ -1,19 +1,17 @@
 #pragma once
 
+#include "library/ThumbnailPass.h"
+
 #include <QImage>
 #include <QObject>
 #include <QSize>
 #include <QStringList>
 
-#include <atomic>
-#include <thread>
-
 // The thumbnail worker of the folder and background choosers: a folder's
 // files as 120 x 80 items, made on a thread of its own and handed to the
 // dialog one by one through queued signals, with the folder's cache file
 // "albumthumb.db" read first and written after a complete pass. A new folder
-// stops the running pass (its stop token; the thread never waits for the
-// user interface, so the wait is one item long).
+// stops the running pass.
 class ChooserThumbnails : public QObject {
     Q_OBJECT
 public:
@@ -38,8 +36,8 @@ public:
     // Starts a pass over the files (stopping a running one); its generation.
     int Start(const QString& folder, const QStringList& names, int kind);
     void Stop();
-    bool Running() const { return m_running.load(); }
-    int Generation() const { return m_generation; }
+    bool Running() const { return m_pass.Running(); }
+    int Generation() const { return m_pass.Generation(); }
 
     // One item of the chooser: the file's thumbnail fitted into 120 x 80
     // (what the cache stores: 240 x 180 for the folder chooser, the item for
@@ -54,7 +52,5 @@ signals:
 private:
     Chooser m_chooser;
     int m_kind = 1; // of the running pass
-    std::jthread m_thread;
-    std::atomic<bool> m_running{false};
-    int m_generation = 0;
+    ThumbnailPass m_pass{this};
 };

@@ -116,31 +116,15 @@ TemplateThumbnailWorker::~TemplateThumbnailWorker()
 
 void TemplateThumbnailWorker::Stop()
 {
-    if (m_thread.joinable()) {
-        m_thread.request_stop();
-        m_thread.join();
-    }
-    m_running = false;
+    m_pass.Stop();
 }
 
 int TemplateThumbnailWorker::Start(const QString& folder, const QStringList& names)
 {
-    Stop();
-    const int generation = ++m_generation;
-    m_running = true;
-    m_thread = std::jthread([this, folder, names, generation](std::stop_token stop) {
-        int rendered = 0;
-        run(stop, folder, names, generation, &rendered);
-        m_running = false;
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, rendered] {
-                if (generation == m_generation)
-                    emit finished(generation, rendered);
-            },
-            Qt::QueuedConnection);
-    });
-    return generation;
+    auto rendered = std::make_shared<int>(0);
+    return m_pass.Start([this, folder, names, rendered](std::stop_token stop,
+                                                         int generation) { run(stop, folder, names, generation, rendered.get()); },
+                        [this, rendered](int generation) { emit finished(generation, *rendered); });
 }
 
 void TemplateThumbnailWorker::run(std::stop_token stop, const QString& folder, const QStringList& names, int generation,
@@ -184,13 +168,7 @@ void TemplateThumbnailWorker::run(std::stop_token stop, const QString& folder, c
             ++*rendered;
         }
         const QString label = UserTemplateManager::KindLabel(ReadTemplateFileHeader(path).pageKind);
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, j, thumb, label] {
-                if (generation == m_generation)
-                    emit thumbnailReady(generation, j, thumb, label);
-            },
-            Qt::QueuedConnection);
+        m_pass.Post(generation, [this, generation, j, thumb, label] { emit thumbnailReady(generation, j, thumb, label); });
     }
     WriteThumbCacheFile(cache, keys, streams, storage.get());
 }

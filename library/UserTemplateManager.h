@@ -1,13 +1,13 @@
 #pragma once
 
+#include "library/ThumbnailPass.h"
+
 #include <QImage>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <stop_token>
-#include <thread>
 #include <vector>
 
 // The user's own page templates, by category: the sub-folders of
@@ -47,8 +47,7 @@ public:
 // and writing the cache anew at the end of a run that was not stopped. Each
 // thumbnail reaches the caller through a queued signal with its label; a
 // template whose head can't be read gets no label (and no list item). A new
-// start stops the running one first; Stop asks the thread to end after the
-// template it is making and joins it.
+// start stops the running one first (a thumbnail pass).
 class TemplateThumbnailWorker : public QObject {
     Q_OBJECT
 public:
@@ -60,7 +59,7 @@ public:
 
     int Start(const QString& folder, const QStringList& names);
     void Stop();
-    bool Running() const { return m_running.load(); }
+    bool Running() const { return m_pass.Running(); }
 
 signals:
     void thumbnailReady(int generation, int index, const QImage& picture, const QString& label);
@@ -70,7 +69,5 @@ private:
     // rendered: how many thumbnails were made anew (not from the cache).
     void run(std::stop_token stop, const QString& folder, const QStringList& names, int generation, int* rendered);
 
-    std::jthread m_thread;
-    std::atomic<bool> m_running{false};
-    int m_generation = 0;
+    ThumbnailPass m_pass{this};
 };
