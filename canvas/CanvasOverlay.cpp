@@ -14,6 +14,7 @@
 #include "geometry/CPolyShape.h"
 #include "geometry/GeometryHelpers.h"
 #include "geometry/PathBuilder.h"
+#include "elements/composite/CCartoonImage.h"
 #include "elements/text/CArtfont.h"
 
 #include <QPainter>
@@ -276,28 +277,44 @@ void CanvasController::paintOverlays(QPainter& g, const PaintArgs& a, int offX, 
                 e->DrawOutline(g, float(box.x()), float(box.y()), float(box.width()), float(box.height()), 0);
             }
         } else {
+            // While a balloon's text is edited, its own frame and handles
+            // stand for the element's, in green.
+            const auto* comic = isSelected && e->m_kind == kElementBalloon ? dynamic_cast<const CCartoonImage*>(e)
+                                                                             : nullptr;
+            const bool balloonEditing = comic && comic->m_editState == CCartoonImage::kEditText;
+            if (balloonEditing && comic->m_editedBalloon >= 0 &&
+                size_t(comic->m_editedBalloon) < comic->m_balloons.size()) {
+                const CCartoonElement& b = *comic->m_balloons[size_t(comic->m_editedBalloon)];
+                const double sw = e->m_frameWidth > 0 ? 1 : -1, sh = e->m_frameHeight > 0 ? 1 : -1;
+                F = toWindow(QRectF(e->m_frameX + sw * b.m_x, e->m_frameY + sh * b.m_y, sw * b.m_width,
+                                    sh * b.m_height));
+            }
+            const QRgb frameColour = balloonEditing ? kGreen : kRed;
+            const QRgb handleFill = balloonEditing ? kGreen : 0xFFFFFFFF;
             QRectF N = F.normalized();
             const bool small = e->m_kind == kElementShape && (N.width() < 12 || N.height() < 12);
             const double x = F.x(), y = F.y(), w = F.width(), h = F.height();
             if (!small) {
-                g.setPen(pen(kRed));
+                g.setPen(pen(frameColour));
                 g.setBrush(Qt::NoBrush);
                 g.drawRect(N);
-                const double sgn = h < 0 ? -1 : 1;
-                const QPointF top(x + w / 2, y), knob(x + w / 2, y - 20 * sgn);
-                g.setPen(pen(inverse));
-                g.drawLine(top, knob);
-                drawHandle(g, knob, kGreen, inverse);
+                if (!balloonEditing) {
+                    const double sgn = h < 0 ? -1 : 1;
+                    const QPointF top(x + w / 2, y), knob(x + w / 2, y - 20 * sgn);
+                    g.setPen(pen(inverse));
+                    g.drawLine(top, knob);
+                    drawHandle(g, knob, kGreen, inverse);
+                }
                 for (const QPointF& p : {QPointF(x + w / 2, y), QPointF(x + w / 2, y + h), QPointF(x, y + h / 2),
                                          QPointF(x + w, y + h / 2)})
-                    drawHandle(g, p, 0xFFFFFFFF, inverse);
+                    drawHandle(g, p, handleFill, inverse);
             }
-            drawHandle(g, QPointF(x, y), 0xFFFFFFFF, inverse);
-            drawHandle(g, QPointF(x + w, y + h), 0xFFFFFFFF, inverse);
+            drawHandle(g, QPointF(x, y), handleFill, inverse);
+            drawHandle(g, QPointF(x + w, y + h), handleFill, inverse);
             if (!small) {
-                drawHandle(g, QPointF(x + w, y), 0xFFFFFFFF, inverse);
-                drawHandle(g, QPointF(x, y + h), 0xFFFFFFFF, inverse);
-                if (isSelected)
+                drawHandle(g, QPointF(x + w, y), handleFill, inverse);
+                drawHandle(g, QPointF(x, y + h), handleFill, inverse);
+                if (isSelected && !balloonEditing)
                     e->DrawOutline(g, float(x), float(y), float(w), float(h), 1);
             }
             if (isSelected && m_glyphEditing && e->m_kind == kElementArtFont) {

@@ -305,6 +305,57 @@ TEST(CanvasView, TypesIntoABalloonThroughTheInputMethod)
     f.view->removeEventFilter(&counter);
 }
 
+// Typing in a balloon: the balloon's own frame and handles show, in green,
+// in place of the element's red frame and rotation handle.
+TEST(CanvasView, ABalloonTypedInShowsItsOwnGreenFrame)
+{
+    ViewFixture f;
+    CanvasController& c = f.view->Controller();
+    QWidget* vp = f.view->viewport();
+    Env().m_artShapeId = 855;
+    c.m_toolMode = TM_INSERT_CARTOON;
+    QTest::mouseClick(vp, Qt::LeftButton, {}, QPoint(500, 200));
+    ASSERT_EQ(c.m_elements.size(), 2u);
+    auto* comic = dynamic_cast<CCartoonImage*>(c.m_elements[1].get());
+    ASSERT_TRUE(comic);
+    const CCartoonElement& balloon = *comic->m_balloons[0];
+    const QRect element = QRectF(c.PageToClient(QPointF(comic->m_frameX, comic->m_frameY)),
+                                 c.PageToClient(QPointF(comic->m_frameX + comic->m_frameWidth,
+                                                        comic->m_frameY + comic->m_frameHeight)))
+                              .normalized()
+                              .toRect();
+    const QRect own = QRectF(c.PageToClient(comic->LocalToPage(balloon.Frame().topLeft())),
+                             c.PageToClient(comic->LocalToPage(balloon.Frame().bottomRight())))
+                          .normalized()
+                          .toRect();
+    ASSERT_GT(element.bottom() - own.bottom(), 10) << "the tip reaches below the balloon";
+    // A line of the colour within a pixel of the point, across it.
+    const auto near = [](const QImage& shot, int x, int y, QColor colour) {
+        for (int d = -1; d <= 1; ++d) {
+            if (QColor(shot.pixel(x, y + d)) == colour)
+                return true;
+        }
+        return false;
+    };
+    // Between the side and corner handles, clear of the lead line's handles.
+    const int quarter = own.left() + 3 * own.width() / 4;
+    const QPoint knob(element.center().x(), element.top() - 20);
+
+    QImage shot = f.Shot();
+    EXPECT_TRUE(near(shot, quarter, element.bottom(), Qt::red)) << "the element's frame while it is selected";
+    EXPECT_EQ(QColor(shot.pixel(knob)), QColor(Qt::green)) << "and its rotation handle";
+
+    QTest::mouseDClick(vp, Qt::LeftButton, {}, c.PageToClient(comic->LocalToPage(balloon.Frame().center())));
+    ASSERT_EQ(comic->m_editState, CCartoonImage::kEditText);
+    ASSERT_EQ(comic->m_editedBalloon, 0);
+    shot = f.Shot();
+    EXPECT_TRUE(near(shot, quarter, own.bottom(), Qt::green)) << "the balloon's frame";
+    EXPECT_EQ(QColor(shot.pixel(own.center().x(), own.bottom())), QColor(Qt::green)) << "its side handle";
+    EXPECT_EQ(QColor(shot.pixel(own.right(), own.bottom())), QColor(Qt::green)) << "its corner handle";
+    EXPECT_FALSE(near(shot, quarter, element.bottom(), Qt::red)) << "no element frame";
+    EXPECT_NE(QColor(shot.pixel(knob)), QColor(Qt::green)) << "no rotation handle";
+}
+
 // A double click on a photo opens the photo processing dialog; greyscale and
 // a quarter turn become a new picture in one undo step, and undo brings the
 // old picture back.
