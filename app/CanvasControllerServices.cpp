@@ -52,31 +52,32 @@ void CanvasControllerServices::RenderPage()
     m_canvas.RenderPage(1, 1, 1, 1);
 }
 
-QImage CanvasControllerServices::renderSlot(int pageSlot, int width, int height, bool albumSize)
+QImage CanvasControllerServices::renderSlot(int pageSlot, int width, int height, bool albumSize, bool guides)
 {
     const CAlbumData* album = m_document ? m_document->GetAlbum() : nullptr;
     if (!album || pageSlot < 0 || pageSlot >= album->GetSlotCount())
         return {};
     if (pageSlot == m_document->m_currentSlot)
-        return m_canvas.RenderPageBitmap(width, height, 0, albumSize ? 1 : 0, 0);
+        return m_canvas.RenderPageBitmap(width, height, guides ? 1 : 0, albumSize ? 1 : 0, 0);
     // Another slot: its stored page, placed by a controller of its own so
     // that the canvas's page, selection and zoom stay as they are.
     CanvasController other;
     other.ShowAlbumPage(*album, pageSlot);
-    return other.RenderPageBitmap(width, height, 0, albumSize ? 1 : 0, 0);
+    return other.RenderPageBitmap(width, height, guides ? 1 : 0, albumSize ? 1 : 0, 0);
 }
 
 QImage CanvasControllerServices::RenderPageBitmap(int pageSlot)
 {
     const OutputRenderingScope output;
-    return renderSlot(pageSlot, 0, 0, true);
+    return renderSlot(pageSlot, 0, 0, true, false);
 }
 
 QImage CanvasControllerServices::RenderPageImage(int pageSlot, QSize size)
 {
     if (size.width() <= 0 || size.height() <= 0)
         return {};
-    return renderSlot(pageSlot, size.width(), size.height(), false);
+    // The preview shows the book: fold, spine and the halves left empty.
+    return renderSlot(pageSlot, size.width(), size.height(), false, true);
 }
 
 int CanvasControllerServices::ToolMode() const

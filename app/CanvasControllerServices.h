@@ -23,8 +23,8 @@ public:
 
     void RenderPage() override;
     QImage RenderPageBitmap(int pageSlot) override;
-    // The slot's page fitted into a size (album preview, thumbnails); the
-    // current slot is taken from the canvas, others from the album.
+    // The slot's page fitted into a size, with the guide marks (the album
+    // preview); the current slot is taken from the canvas, others from the album.
     QImage RenderPageImage(int pageSlot, QSize size);
 
     int ToolMode() const override;
@@ -44,7 +44,7 @@ public:
     bool SavePageAsTemplate(const QString& path) override;
 
 private:
-    QImage renderSlot(int pageSlot, int width, int height, bool albumSize);
+    QImage renderSlot(int pageSlot, int width, int height, bool albumSize, bool guides);
 
     CanvasController& m_canvas;
     CommandReceiver& m_commands;

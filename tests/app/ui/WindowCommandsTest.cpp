@@ -7,6 +7,7 @@
 #include "elements/text/CArtfont.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
+#include "app/ui/CAlbumPrev.h"
 #include "app/ui/CImageListView.h"
 #include "app/ui/CMainFrame.h"
 #include "app/CommandActions.h"
@@ -372,4 +373,44 @@ TEST_F(WindowCommands, SavingAPageWithoutPhotosAsksBeforeTheFileIsChosen)
     frame->OnCommand(ID_SAVEASMODEL);
     EXPECT_EQ(messages.Messages().size(), 1);
     EXPECT_EQ(order, QStringList{"file dialog"});
+}
+
+// The album preview shows the pages as a book: the fold of every spread and,
+// on the first spread, the left half that stays empty hatched.
+TEST_F(WindowCommands, TheAlbumPreviewShowsTheFoldAndTheEmptyHalf)
+{
+    ASSERT_EQ(doc->m_currentSlot, 1);
+    doc->GetAlbum()->m_binding = 2; // a bound book: its first left page stays empty
+    QImage shot;
+    QTimer::singleShot(0, frame, [&] {
+        auto* preview = qobject_cast<CAlbumPrev*>(QApplication::activeModalWidget());
+        if (preview)
+            shot = preview->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    clickRibbon(IDC_FULLSCREEN);
+    ASSERT_FALSE(shot.isNull());
+    // The page picture, fitted into the black screen.
+    int left = 0, right = shot.width() - 1;
+    const int y = shot.height() / 2;
+    while (left < right && qGray(shot.pixel(left, y)) < 20)
+        ++left;
+    while (right > left && qGray(shot.pixel(right, y)) < 20)
+        --right;
+    ASSERT_GT(right - left, 100) << "a page is shown";
+    const int middle = (left + right + 1) / 2;
+    bool fold = false;
+    for (int x = middle - 1; x <= middle + 1; ++x)
+        fold = fold || std::abs(qGray(shot.pixel(x, y)) - 0x96) < 16;
+    EXPECT_TRUE(fold) << "the fold line in the middle";
+    const auto hatched = [&](int x0) {
+        for (int x = x0; x < x0 + 12; ++x) {
+            if (std::abs(qGray(shot.pixel(x, y)) - 0xE6) < 8)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(hatched(left + (middle - left) / 2)) << "the empty left half";
+    EXPECT_FALSE(hatched(middle + (right - middle) / 2)) << "the right half is the page";
 }
