@@ -64,6 +64,7 @@ void CanvasController::RenderPage(int notifyPreview, int paint, int drawMultiSel
     options.dpiX = env.m_screenDpiX;
     options.dpiY = env.m_screenDpiY;
     options.leaveOut = drawMultiSelection ? nullptr : &m_multiSelection;
+    options.multiSelection = &m_multiSelection;
     options.selected = m_selected;
     options.editState = m_editState;
     options.glyphEditing = m_glyphEditing;

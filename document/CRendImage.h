@@ -96,6 +96,8 @@ public:
     virtual int HitTestHandle(float x, float y);
     virtual void UpdateHandle();
     virtual void DrawOutline(QPainter& painter, float x, float y, float w, float h, int withHandles);
+    // A picture title whose text is empty: the canvas marks its box.
+    virtual bool IsEmptyTitleBox() const { return false; }
     virtual void DrawNewPath(QPainter& painter, float mx, float my, float bx, float by, float bw, float bh, float zoom,
                              int originX, int originY);
     virtual void DrawAdjustPreview(QPainter& painter, float x, float y, float w, float h);

@@ -185,14 +185,32 @@ bool drawnFlat(const CRendImage& e, int index, const ScreenRenderOptions& o)
     return (typedKind && o.editState != 0) || (o.glyphEditing && index == o.selected && e.m_kind == kElementArtFont);
 }
 
-bool leftOut(int index, const ScreenRenderOptions& o)
+bool inList(const std::vector<uint32_t>* list, int index, const ScreenRenderOptions& o)
 {
-    if (!o.leaveOut)
+    if (!list)
         return false;
-    return std::any_of(o.leaveOut->begin(), o.leaveOut->end(), [&](uint32_t entry) {
+    return std::any_of(list->begin(), list->end(), [&](uint32_t entry) {
         const int resolved = entry == uint32_t(-1) ? o.selected : static_cast<int>(entry);
         return resolved == index;
     });
+}
+
+bool leftOut(int index, const ScreenRenderOptions& o)
+{
+    return inList(o.leaveOut, index, o);
+}
+
+// An empty picture title would vanish from the page: a dashed box keeps it
+// in sight while the page is edited, never in output.
+void drawEmptyTitleBox(QPainter& g, const CRendImage& e, int index, float z, const ScreenRenderOptions& o)
+{
+    if (!e.IsEmptyTitleBox() || inList(o.multiSelection, index, o) || Env().m_outputRendering)
+        return;
+    QPen pen(QColor::fromRgba(0xFF000000), 1, Qt::DashLine);
+    pen.setCosmetic(true);
+    g.setPen(pen);
+    g.setBrush(Qt::NoBrush);
+    g.drawRect(QRectF(e.m_frameX * z, e.m_frameY * z, e.m_frameWidth * z, e.m_frameHeight * z).normalized());
 }
 
 // The backgrounds on the page, and alone on a transparent copy that the
@@ -278,6 +296,7 @@ void composeScreen(QPainter& g, PageContent& page, int w, int h, const ScreenRen
             g.save();
             g.setClipRect(elementClip(page, *e, w, h, area), Qt::IntersectClip);
             e->Draw(g, z, orNull(copy), e->m_reRender, drawnFlat(*e, index, o) ? 1 : 0);
+            drawEmptyTitleBox(g, *e, index, z, o);
             g.restore();
             continue;
         }

@@ -69,6 +69,8 @@ struct ScreenRenderOptions {
     float dpiY = 96.0f;
     // Elements left out (the multiple selection while it is dragged).
     const std::vector<uint32_t>* leaveOut = nullptr;
+    // The multiple selection: its empty title boxes show their frames instead.
+    const std::vector<uint32_t>* multiSelection = nullptr;
     // Typing and glyph editing draw the edited elements flat.
     int32_t selected = -1;
     int32_t editState = 0;

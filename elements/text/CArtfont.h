@@ -74,6 +74,7 @@ public:
     void ApplyCurrentStyle(int relayout) override;
     void ApplyHandleDrag() override;
     void FinishNewPath(int left, int top, int right, int bottom, float unused, int closedFlag) override;
+    bool IsEmptyTitleBox() const override { return m_text.empty() && m_cellKind == kTitleBoxCell; }
 
     // ---- layout (CArtfontLayout.cpp)
     // The size that layout coordinates refer to: the stored design size

@@ -3,6 +3,7 @@
 #include "document/CCanvasUndo.h"
 #include "document/CFontstyle.h"
 #include "document/CModelArea.h"
+#include "elements/text/CArtfont.h"
 #include "imaging/PictureBufferPool.h"
 #include "platform/Gbk.h"
 #include "tests/document/AlbumFixtures.h"
@@ -262,3 +263,45 @@ TEST(PageRender, PagesRenderOnSeveralThreadsAtOnce)
 }
 
 } // namespace
+
+// An empty picture title keeps a dashed box on the canvas while it has no
+// text and is not selected; output pages never show it.
+TEST(PageRender, AnEmptyPictureTitleShowsADashedBoxOnTheCanvasOnly)
+{
+    const auto topEdge = [](const QImage& image) {
+        std::string marks;
+        for (int x = 120; x < 140; ++x)
+            marks += qGray(image.pixel(x, 100)) < 60 ? '#' : '.';
+        return marks;
+    };
+    const std::string none(20, '.');
+    CanvasFixture f;
+    CanvasController& c = *f.controller;
+    auto title = std::make_unique<CArtfont>();
+    title->m_cellKind = CArtfont::kTitleBoxCell;
+    title->m_frameX = 100;
+    title->m_frameY = 100;
+    title->m_frameWidth = 200;
+    title->m_frameHeight = 60;
+    CArtfont* t = title.get();
+    f.Add(std::move(title));
+
+    c.RenderPage(0, 0, 1, 0);
+    const std::string dashed = topEdge(c.m_pageBitmap);
+    EXPECT_NE(dashed.find('#'), std::string::npos) << dashed;
+    EXPECT_NE(dashed.find('.'), std::string::npos) << "dashed, not solid: " << dashed;
+    EXPECT_LT(qGray(c.m_pageBitmap.pixel(100, 130)), 60) << "the left side";
+    EXPECT_EQ(topEdge(c.RenderPageBitmap(800, 400, 0, 0, 0)), none) << "not in output";
+
+    c.m_selected = 0;
+    c.m_multiSelection = {uint32_t(-1)};
+    c.RenderPage(0, 0, 1, 0);
+    EXPECT_EQ(topEdge(c.m_pageBitmap), none) << "a selected title shows its selection frame instead";
+
+    c.m_selected = -1;
+    c.m_multiSelection.clear();
+    t->m_text = "A";
+    t->m_reRender = 1;
+    c.RenderPage(0, 0, 1, 0);
+    EXPECT_EQ(topEdge(c.m_pageBitmap), none) << "a title with text";
+}
