@@ -41,22 +41,24 @@ bool IsReplaced(int32_t origin, bool wholePage, int side, bool general)
     return origin == kOriginWholePage || origin == kOriginGeneral || origin == side || origin == kOriginGeneral + side;
 }
 
-void TakeBackground(CCanvasUndo& page, int into, std::unique_ptr<CRendImage> background, int32_t origin)
+// A background of one half is marked as that half's, so that a later refit
+// of the page (a new page size) keeps it there.
+void TakeHalfBackground(CCanvasUndo& page, int side, std::unique_ptr<CRendImage> background)
 {
     if (background)
-        SetElementOrigin(*background, origin);
-    page.m_backgrounds[into] = std::move(background);
+        SetElementOrigin(*background, side);
+    page.m_backgrounds[side - 1] = std::move(background);
 }
 
-// Step of the fit of the page's backgrounds: a first background covers the
-// whole page when the page has one background over the spread, or when a
-// whole-page template (of a version that marks it) put it there; otherwise
-// the halves.
+// Step of the fit of the page's backgrounds: from version 2.2 on a first
+// background covers the whole page only when it says it is the whole
+// page's; older templates do not say so, and one background over the
+// spread covers it. Otherwise the halves.
 void FitBackgrounds(CCanvasUndo& page, const std::string& version, float w, float h)
 {
     if (CRendImage* first = page.m_backgrounds[0].get()) {
-        const bool whole = page.m_backgroundMode == 0 ||
-                           (ElementOrigin(*first) == kOriginWholePage && version >= std::string("Version 2.2"));
+        const bool marked = version >= std::string("Version 2.2");
+        const bool whole = marked ? ElementOrigin(*first) == kOriginWholePage : page.m_backgroundMode == 0;
         FitBackgroundInto(*first, 0.0f, whole ? w + 1 : w / 2 + 1, h + 1);
     }
     if (CRendImage* second = page.m_backgrounds[1].get())
@@ -145,9 +147,9 @@ int ApplyPageTemplate(const TemplateTarget& target, const QString& path, int cat
             page.m_pageStyle.CopyFrom(read.m_pageStyle);
             page.m_cachedBasePicture = QImage();
         }
-        // Backgrounds the template replaces. An ordinary template on a page
-        // of two leaves them: it takes none of its own there.
-        if (wholePage || (singleSide && page.m_backgroundMode == 0)) {
+        // Backgrounds the template replaces: all of them, unless the page's
+        // halves have backgrounds of their own.
+        if (wholePage || page.m_backgroundMode == 0) {
             page.m_backgrounds[0].reset();
             page.m_backgrounds[1].reset();
         }
@@ -166,13 +168,13 @@ int ApplyPageTemplate(const TemplateTarget& target, const QString& path, int cat
         }
         if (!general && t.hasBackgrounds) {
             if (wholePage) {
-                TakeBackground(page, 0, std::move(read.m_backgrounds[0]), kOriginWholePage);
-                TakeBackground(page, 1, std::move(read.m_backgrounds[1]), kOriginWholePage);
+                page.m_backgrounds[0] = std::move(read.m_backgrounds[0]);
+                page.m_backgrounds[1] = std::move(read.m_backgrounds[1]);
                 page.m_backgroundMode = 0;
             } else {
                 page.m_backgrounds[side - 1].reset();
                 if (read.m_backgrounds[0]) {
-                    TakeBackground(page, side - 1, std::move(read.m_backgrounds[0]), side);
+                    TakeHalfBackground(page, side, std::move(read.m_backgrounds[0]));
                     page.m_backgroundMode = side;
                 }
             }

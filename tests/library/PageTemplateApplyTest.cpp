@@ -165,26 +165,32 @@ TEST_F(PageTemplateApplyTest, RescaleAndOriginCodes)
 
 TEST_F(PageTemplateApplyTest, BackgroundsBySideAndKind)
 {
-    const auto tb0 = MakeElement(0, 0, 200, 100);
-    const auto tb1 = MakeElement(0, 0, 100, 100);
     struct Case {
         int kind, category, side, splitBefore;
+        int32_t templateOrigin; // of the template's first background
+        const char* version;
         bool first, second; // which page backgrounds are the template's
         bool keptFirst;     // the page's own first background stays
         int splitAfter;
         float firstWidth;
     };
     const Case cases[] = {
-        {3, -1, 2, 0, false, true, false, 2, 0},   // one background over the spread goes
-        {3, -1, 2, 1, false, true, true, 2, 211},  // the left half stays
-        {3, -1, 1, 2, true, false, false, 1, 211}, // a side-1 template replaces the left one
-        {5, -1, 1, 1, true, true, false, 0, 421},  // a cover template takes both
-        {1, -1, 1, 0, false, false, true, 0, 421}, // an ordinary template keeps the page's
-        {5, 10, 1, 0, false, false, true, 0, 421}, // so does a general one
+        {3, -1, 2, 0, -1, "Version 3", false, true, false, 2, 0},    // one background over the spread goes
+        {3, -1, 2, 1, -1, "Version 3", false, true, true, 2, 211},   // the left half stays
+        {3, -1, 1, 2, 0, "Version 3", true, false, false, 1, 211},   // a side-1 template replaces the left one
+        {5, -1, 1, 1, 0, "Version 3", true, true, false, 0, 421},    // a cover template takes both
+        {5, -1, 1, 1, -1, "Version 3", true, true, false, 0, 211},   // not marked as the whole page's: a half
+        {5, -1, 1, 1, -1, "Version 2.1", true, true, false, 0, 421}, // older versions mark nothing
+        {1, -1, 1, 0, 0, "Version 3", false, false, false, 0, 0},    // an ordinary one clears a spread's
+        {1, -1, 1, 1, 0, "Version 3", false, false, true, 1, 211},   // and keeps the halves'
+        {5, 10, 1, 0, 0, "Version 3", false, false, true, 0, 421},   // a general one keeps the page's
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " cat " << c.category << " side " << c.side << " split "
-                                        << c.splitBefore);
+                                        << c.splitBefore << " origin " << c.templateOrigin << " " << c.version);
+        const auto tb0 = MakeElement(0, 0, 200, 100);
+        const auto tb1 = MakeElement(0, 0, 100, 100);
+        SetElementOrigin(*tb0, c.templateOrigin);
         auto page = MakePage();
         page->m_backgroundMode = c.splitBefore;
         page->m_backgrounds[0] = MakeElement(0, 0, 420, 300);
@@ -192,6 +198,7 @@ TEST_F(PageTemplateApplyTest, BackgroundsBySideAndKind)
         SetElementOrigin(*page->m_backgrounds[0], c.splitBefore == 0 ? 0 : 1);
         TemplateSpec spec;
         spec.kind = c.kind;
+        spec.version = c.version;
         spec.background0 = tb0.get();
         spec.background1 = tb1.get();
         const CRendImage* before = page->m_backgrounds[0].get();
