@@ -174,11 +174,14 @@ bool CResourceView::FollowLink(const QUrl& url)
             navigate(url.toString());
         return true;
     case resource_links::Action::InstallSample:
-        // After the click has returned: the install runs a dialog.
+        // After the click has returned: the install runs a dialog. The link
+        // is followed once it has closed, as any other link.
         QMetaObject::invokeMethod(
-            this, [this, url] {
-                if (m_installSample)
-                    m_installSample(url);
+            this, [pane = QPointer<CResourceView>(this), url] {
+                if (pane && pane->m_installSample)
+                    pane->m_installSample(url);
+                if (pane)
+                    pane->navigate(url.toString());
             },
             Qt::QueuedConnection);
         return false;

@@ -15,7 +15,7 @@ class QListWidget;
 // template page or the local help, shown in place of the canvas. A link
 // the user clicks is followed only when it is a web address; an album
 // sample ("model" in the address, from the service's own hosts) is handed
-// to the main view to download and install instead of being opened. Links
+// to the main view to download and install, and followed afterwards. Links
 // never open a second window.
 //
 // The page is shown by Qt WebEngine, loaded with the first pane. Where it

@@ -69,11 +69,21 @@ TEST_F(LinkListPane, AWebPageIsListedAndItsLinksFollowed)
     ASSERT_TRUE(listed(url("index.html")));
     QListWidget* list = pane->LinkList();
     ASSERT_EQ(list->count(), 4);
-    // A sample from the service's host is handed over, not opened.
+    // A sample from the service's host is handed over first, and followed
+    // once it is installed.
+    QList<QUrl> shownAtInstall;
+    pane->m_installSample = [this, &shownAtInstall](const QUrl& url) {
+        installed << url;
+        shownAtInstall << pane->Address();
+    };
     emit list->itemActivated(list->item(1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !installed.isEmpty(); }, 2000));
     EXPECT_EQ(installed, QList<QUrl>{url("samples/model1.tpl")});
-    EXPECT_EQ(pane->Address(), url("index.html"));
+    EXPECT_EQ(shownAtInstall, QList<QUrl>{url("index.html")});
+    EXPECT_EQ(pane->Address(), url("samples/model1.tpl"));
+    pane->navigate(server.Url("index.html"));
+    ASSERT_TRUE(listed(url("index.html")));
+    ASSERT_EQ(list->count(), 4);
     // One from another host is not followed at all.
     emit list->itemActivated(list->item(2));
     QCoreApplication::processEvents();
@@ -122,16 +132,20 @@ TEST(BrowserPane, ClickedSamplesAreInstalledAndNoWindowOpens)
     QWidget* view = pane.Browser();
     ASSERT_NE(view, nullptr);
     const auto shown = [&] { return view->property("url").toUrl().adjusted(QUrl::RemoveFragment); };
-    // The image inside the sample's link: its anchor is what counts.
+    const QUrl sample(server.Url("samples/model1.tpl"));
+    // The image inside the sample's link: its anchor is what counts. The
+    // link is followed once the sample is installed (here to the server's
+    // answer that it has no such file).
     pane.navigate(server.Url("index.html") + "#pic");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !installed.isEmpty(); }, 20000));
-    EXPECT_EQ(installed, QList<QUrl>{QUrl(server.Url("samples/model1.tpl"))});
+    EXPECT_EQ(installed, QList<QUrl>{sample});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == sample; }, 20000)) << "followed afterwards";
     // Another host's sample and a new window, then the sample once more:
     // once it arrives, the two clicks before it have been decided.
     pane.navigate(server.Url("index.html") + "#away,popup,pic");
     ASSERT_TRUE(QTest::qWaitFor([&] { return installed.size() == 2; }, 10000));
-    EXPECT_EQ(installed.last(), QUrl(server.Url("samples/model1.tpl"))) << "nothing else was installed";
-    EXPECT_EQ(shown(), QUrl(server.Url("index.html"))) << "no sample page and no new window";
+    EXPECT_EQ(installed.last(), sample) << "nothing else was installed";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == sample; }, 20000)) << "only the sample's link was followed";
     pane.navigate(server.Url("index.html") + "#next");
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == QUrl(server.Url("page2.html")); }, 20000)) << "a page link is followed";
 }
