@@ -728,7 +728,10 @@ bool CFolvexView::OnCommand(int id)
 
 void CFolvexView::SetCommandHandler(int id, std::function<void()> handler)
 {
-    m_handlers.insert(id, std::move(handler));
+    if (handler)
+        m_handlers.insert(id, std::move(handler));
+    else
+        m_handlers.remove(id);
 }
 
 void CFolvexView::SetHtmlShown(bool shown)

@@ -84,8 +84,8 @@ public:
     int CanvasZoomIndex() const;
     void SetCanvasZoom(int zoomIndex);
 
-    // Commands sent to the view; handlers are registered by the Parts that
-    // own them.
+    // Commands sent to the view; each handler is registered by the code that
+    // owns its command, and an empty one removes it.
     bool OnCommand(int id) override;
     void SetCommandHandler(int id, std::function<void()> handler);
     void SetPaneCurrentPage(int slot);

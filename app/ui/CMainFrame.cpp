@@ -834,7 +834,10 @@ void CMainFrame::FrameworkCommand(int id)
 
 void CMainFrame::SetFrameCommandHandler(int id, std::function<void(int)> handler)
 {
-    m_frameHandlers.insert(id, std::move(handler));
+    if (handler)
+        m_frameHandlers.insert(id, std::move(handler));
+    else
+        m_frameHandlers.remove(id);
 }
 
 void CMainFrame::FrameCommand(int id, int paletteIndex)

@@ -39,7 +39,8 @@ public:
     // The application's handlers of the framework's new, open and save.
     void SetApplicationCommandHandler(std::function<void(int)> handler) { m_appCommand = std::move(handler); }
     // The handler of one of the frame's own commands (galleries, colours,
-    // text switches, calendar settings, undo and redo, file operations).
+    // text switches, calendar settings, undo and redo, file operations);
+    // an empty one removes it.
     void SetFrameCommandHandler(int id, std::function<void(int paletteIndex)> handler);
 
     // The calendar setup dialog on the selected calendar (command 35236).

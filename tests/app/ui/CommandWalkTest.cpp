@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -170,7 +171,44 @@ std::vector<int> sentIds(CMainFrame& frame)
     return sent;
 }
 
+// Sends one command as its control would; what is wrong with its road, or
+// empty when a receiver took it.
+std::string walkStep(CMainFrame& frame, int id)
+{
+    const std::string name = std::string(commands::Find(id)->name) + " (" + std::to_string(id) + ")";
+    if (!frame.OnCommand(id))
+        return name + " is not routed";
+    const CMainFrame::Delivery& d = frame.LastDelivery();
+    if (!d.refused.empty()) {
+        std::string refused;
+        for (int r : d.refused)
+            refused += std::to_string(r) + " ";
+        return name + ": not taken by the receiver of " + refused;
+    }
+    if (d.answered == 0)
+        return name + " reached nothing";
+    return "";
+}
+
 } // namespace
+
+// The walk's step sees a command whose handler is gone, on each road a
+// handler is installed on: the main view's and the frame's own.
+TEST_F(CommandWalk, AStepFindsACommandWhoseHandlerIsGone)
+{
+    emptyPage();
+    frame->UpdateCommandStates();
+    for (int id : {IDM_BINDING, IDC_LOCALHELP})
+        ASSERT_TRUE(frame->Actions().Action(id)->isEnabled()) << id;
+    EXPECT_EQ(walkStep(*frame, IDM_BINDING), "");
+
+    view->SetCommandHandler(IDM_BINDING, nullptr);
+    frame->SetFrameCommandHandler(IDC_LOCALHELP, nullptr);
+    EXPECT_EQ(walkStep(*frame, IDM_BINDING), "IDM_BINDING (35143): not taken by the receiver of 35143 ");
+    EXPECT_EQ(walkStep(*frame, IDC_LOCALHELP), "IDC_LOCALHELP (35331): not taken by the receiver of 35331 ");
+    // Help keys reach the same frame handler under its id.
+    EXPECT_EQ(walkStep(*frame, ID_HELP), "ID_HELP (57670): not taken by the receiver of 35331 ");
+}
 
 TEST_F(CommandWalk, EveryEnabledCommandReachesAHandlerThatTakesIt)
 {
@@ -261,15 +299,7 @@ TEST_F(CommandWalk, EveryEnabledCommandReachesAHandlerThatTakesIt)
                 continue;
             prepared = false;
             walked.insert(id);
-            ASSERT_TRUE(frame->OnCommand(id)) << id << " with " << state.name;
-            const CMainFrame::Delivery& d = frame->LastDelivery();
-            std::string refused;
-            for (int r : d.refused)
-                refused += std::to_string(r) + " ";
-            EXPECT_TRUE(d.refused.empty()) << commands::Find(id)->name << " (" << id << ") with " << state.name
-                                           << ": not taken by the receiver of " << refused;
-            EXPECT_GT(d.answered, 0) << commands::Find(id)->name << " (" << id << ") with " << state.name
-                                     << " reached nothing";
+            EXPECT_EQ(walkStep(*frame, id), "") << " with " << state.name;
             QApplication::processEvents();
         }
     }
