@@ -84,6 +84,11 @@ bool usesName(const CRendImage* element, const std::string& name)
     return element && element->UsesPictureName(name);
 }
 
+platform::ArchiveCause diskFullCause(int error)
+{
+    return error == ENOSPC || error == EDQUOT ? platform::ArchiveCause::DiskFull : platform::ArchiveCause::ReadWrite;
+}
+
 // One autosave stream read into a fresh album.
 struct AutosaveRead {
     std::unique_ptr<CAlbumData> album;
@@ -340,7 +345,11 @@ bool CFolvexDoc::WriteAutosave(const QString& albumPath)
     // The records nested in the album would each say what went wrong: the
     // autosave says it once.
     std::optional<platform::ArchiveCause> cause;
-    if (std::unique_ptr<QFile> stream = storage->CreateStream(kAutosavePendingStream)) {
+    errno = 0;
+    std::unique_ptr<QFile> stream = storage->CreateStream(kAutosavePendingStream);
+    if (!stream)
+        cause = diskFullCause(errno);
+    if (stream) {
         platform::CrashPoint("autosave: pending created");
         env.m_progress.keepGoing = true;
         env.m_progress.running = true;
@@ -356,8 +365,7 @@ bool CFolvexDoc::WriteAutosave(const QString& albumPath)
                 errno = 0;
                 ok = platform::NamedStorage::SyncStream(*stream);
                 if (!ok)
-                    cause = errno == ENOSPC || errno == EDQUOT ? platform::ArchiveCause::DiskFull
-                                                               : platform::ArchiveCause::ReadWrite;
+                    cause = diskFullCause(errno);
             }
         } catch (const platform::ArchiveError& e) {
             ok = false;

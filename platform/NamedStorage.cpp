@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -96,8 +97,13 @@ std::unique_ptr<QFile> NamedStorage::CreateStream(std::string_view name)
         return nullptr;
     notifyChange(m_path, name);
     auto file = std::make_unique<QFile>(p);
-    if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate))
+    if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate)) {
+        // The caller tells a full disk from other causes by it.
+        const int cause = errno;
+        file.reset();
+        errno = cause;
         return nullptr;
+    }
     m_index.Add(name, StorageNameIndex::kStream);
     return file;
 }

@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
 using namespace doctest;
 using velmora::test::ChildRun;
 using velmora::test::RunInKilledChild;
@@ -283,4 +287,63 @@ TEST_F(CrashRecovery, AKillWhileTheRecoveryTakesALockLeavesTheAlbumForTheNextSta
                 break; // past the recovery's last lock
         }
     }
+}
+
+namespace {
+// In a child: the cache home becomes a small file system of this process's
+// own (a mount namespace of its own, so nothing outside sees it). False
+// where the machine lets no test mount one.
+bool mountOwnFileSystem(const QString& at)
+{
+    if (::unshare(CLONE_NEWNS) != 0) {
+        const uid_t uid = ::getuid();
+        const gid_t gid = ::getgid();
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return false;
+        WriteFile("/proc/self/setgroups", "deny");
+        WriteFile("/proc/self/uid_map", "0 " + QByteArray::number(uid) + " 1");
+        WriteFile("/proc/self/gid_map", "0 " + QByteArray::number(gid) + " 1");
+    }
+    return ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("tmpfs", QFile::encodeName(at).constData(), "tmpfs", 0, "size=4m,nr_inodes=256") == 0;
+}
+
+// Fills the file system under folder: no byte and no new name is left.
+void fillUp(const QString& folder)
+{
+    QFile filler(folder + "/filler");
+    filler.open(QIODevice::WriteOnly);
+    const QByteArray block(64 * 1024, 'x');
+    while (filler.write(block) > 0 && filler.flush()) {
+    }
+    for (int i = 0; QFile(folder + "/f" + QString::number(i)).open(QIODevice::WriteOnly); ++i) {
+    }
+}
+} // namespace
+
+TEST_F(CrashRecovery, AStartOnAFullDiskRecoversTheAlbumAndTheAutosaveSaysTheDiskIsFull)
+{
+    const QString cacheHome = qEnvironmentVariable("XDG_CACHE_HOME");
+    const ChildRun run = RunInKilledChild([&] {
+        if (!mountOwnFileSystem(cacheHome)) {
+            velmora::test::SendToParent("no mount");
+            velmora::test::DieNow();
+        }
+        if (!autosavingRun(true, QString()).killed)
+            velmora::test::DieNow();
+        fillUp(cacheHome);
+        QStringList seen;
+        CFolvexDoc next;
+        next.OnNewDocument();
+        seen << QString::number(next.m_state) << QString::fromStdString(next.GetAlbum()->m_albumName);
+        const auto picture = next.GetWorkingStorage() ? next.GetWorkingStorage()->OpenStream("p.jpg") : nullptr;
+        seen << (picture && picture->readAll() == JpegBytes(Qt::green) ? "picture" : "no picture");
+        seen << QString::number(next.WriteAutosave("/albums/a.vlm"));
+        seen << messages.Messages();
+        velmora::test::SendToParent(seen.join('|').toUtf8());
+        velmora::test::DieNow();
+    });
+    if (run.sent == "no mount")
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    EXPECT_EQ(run.sent, QString("%1|second|picture|0|硬盘空间不足!").arg(CFolvexDoc::StateOpened).toUtf8());
 }
