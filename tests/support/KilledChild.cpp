@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,7 +34,8 @@ void recordStep(std::string_view step)
 }
 } // namespace
 
-ChildRun RunInKilledChild(const std::function<void()>& body)
+namespace {
+ChildRun runChild(const std::function<void()>& body, std::optional<std::chrono::microseconds> killAfter)
 {
     int fds[2];
     if (::pipe(fds) != 0)
@@ -47,6 +50,11 @@ ChildRun RunInKilledChild(const std::function<void()>& body)
         DieNow();
     }
     ::close(fds[1]);
+    if (killAfter) {
+        // The child's messages are small: the pipe holds them meanwhile.
+        std::this_thread::sleep_for(*killAfter);
+        ::kill(child, SIGKILL);
+    }
     ChildRun run;
     char buffer[4096];
     for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) != 0;) {
@@ -61,6 +69,17 @@ ChildRun RunInKilledChild(const std::function<void()>& body)
     }
     run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     return run;
+}
+} // namespace
+
+ChildRun RunInKilledChild(const std::function<void()>& body)
+{
+    return runChild(body, std::nullopt);
+}
+
+ChildRun RunAndKillAfter(const std::function<void()>& body, std::chrono::microseconds delay)
+{
+    return runChild(body, delay);
 }
 
 void DieNow()

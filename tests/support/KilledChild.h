@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -19,6 +20,9 @@ struct ChildRun {
 // as a killed program would (no destructor, no release), unless a crash
 // point killed it earlier. The parent waits for it, so its locks are stale.
 ChildRun RunInKilledChild(const std::function<void()>& body);
+// Runs body (which should not end by itself) in a forked copy of this test
+// process and kills it by SIGKILL after delay, wherever it then is.
+ChildRun RunAndKillAfter(const std::function<void()>& body, std::chrono::microseconds delay);
 // From inside body: dies by SIGKILL here, before body's locals are released.
 [[noreturn]] void DieNow();
 // From inside body: bytes for the parent, written at once.
