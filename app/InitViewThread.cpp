@@ -57,6 +57,7 @@ void InitViewThread::Prepare(const CAlbumData& album, int mode, std::vector<tagP
     m_pairs = std::move(pairs);
     m_storage = storage;
     m_mode = mode;
+    m_settings = CanvasViewSettings::FromEnv();
     m_complete = false;
 }
 
@@ -69,12 +70,16 @@ int InitViewThread::Run(const std::atomic<bool>& keepGoing, platform::ProgressSt
         };
         bool complete = true;
         if (m_mode == kApplyTemplates) {
-            FillPagesFromTemplatePairs(*m_pages, m_pairs, m_storage, [&](int slot, CanvasController& canvas) {
-                complete = afterSlot(slot, canvas);
-                return complete;
-            });
+            FillPagesFromTemplatePairs(
+                *m_pages, m_pairs, m_storage,
+                [&](int slot, CanvasController& canvas) {
+                    complete = afterSlot(slot, canvas);
+                    return complete;
+                },
+                m_settings);
         } else if (m_mode == kReloadPages) {
             CanvasController canvas(nullptr, nullptr);
+            canvas.UseSettings(m_settings);
             for (int slot = m_pages->GetSlotCount() - 1; slot >= 0 && complete; --slot) {
                 canvas.ShowAlbumPage(*m_pages, slot);
                 complete = afterSlot(slot, canvas);
@@ -100,8 +105,9 @@ bool InitViewThread::renderPreview(CanvasController& canvas, int slot, int gener
     // belong to the user interface's canvas).
     ScreenRenderOptions options;
     options.zoom = canvas.ZoomFactor();
-    options.dpiX = Env().m_screenDpiX;
-    options.dpiY = Env().m_screenDpiY;
+    const CanvasViewSettings view = canvas.Settings();
+    options.dpiX = view.dpiX;
+    options.dpiY = view.dpiY;
     PageContent content = canvas.Content();
     const QImage preview = PageRenderer::RenderPage(content, options);
     const int value = ProgressAfter(slot, m_pages->GetSlotCount());

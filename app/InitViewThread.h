@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/CanvasViewSettings.h"
 #include "document/tagPAGETEMPLATE.h"
 
 #include <QImage>
@@ -67,6 +68,9 @@ private:
     std::vector<tagPAGETEMPLATE> m_pairs;
     platform::NamedStorage* m_storage = nullptr;
     int m_mode = 0;
+    // The window's settings when the run was prepared: it writes them while
+    // the worker runs.
+    CanvasViewSettings m_settings;
     std::atomic<bool> m_complete{false};
     std::atomic<int> m_generation{0};
 };

@@ -8,9 +8,11 @@
 #include "platform/Messages.h"
 
 int FillPagesFromTemplatePairs(CAlbumData& album, const std::vector<tagPAGETEMPLATE>& pairs,
-                               platform::NamedStorage* storage, const AfterTemplateSlot& afterSlot)
+                               platform::NamedStorage* storage, const AfterTemplateSlot& afterSlot,
+                               const CanvasViewSettings& settings)
 {
     CanvasController canvas(nullptr, nullptr);
+    canvas.UseSettings(settings);
     canvas.OnInitialUpdate();
     const int slotCount = static_cast<int>(album.m_pageSlots.size());
     int applied = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/CanvasViewSettings.h"
 #include "document/tagPAGETEMPLATE.h"
 
 #include <functional>
@@ -18,7 +19,9 @@ class NamedStorage;
 // its slot. A template that can't be read leaves its half empty; the first
 // such failure is told once. Returns how many templates were applied.
 // afterSlot sees every slot's page placed in the canvas, from the last slot
-// to the cover; false from it stops the filling.
+// to the cover; false from it stops the filling. A worker passes the
+// window's settings as they were when it started.
 using AfterTemplateSlot = std::function<bool(int slot, CanvasController& canvas)>;
 int FillPagesFromTemplatePairs(CAlbumData& album, const std::vector<tagPAGETEMPLATE>& pairs,
-                               platform::NamedStorage* storage, const AfterTemplateSlot& afterSlot = {});
+                               platform::NamedStorage* storage, const AfterTemplateSlot& afterSlot = {},
+                               const CanvasViewSettings& settings = CanvasViewSettings::FromEnv());

@@ -2,6 +2,7 @@
 
 #include "canvas/CPromptMessage.h"
 #include "canvas/PopupMenu.h"
+#include "canvas/CanvasViewSettings.h"
 #include "document/CAlbumData.h"
 #include "document/CAlbumParam.h"
 #include "document/CFontstyle.h"
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -210,6 +212,10 @@ public:
     CanvasController& operator=(const CanvasController&) = delete;
 
     void SetWindow(CanvasWindow* window) { m_window = window; }
+    // A canvas on a worker places and renders with these, never with what
+    // the window writes meanwhile; without them, the window's as they are now.
+    void UseSettings(const CanvasViewSettings& settings) { m_ownSettings = settings; }
+    CanvasViewSettings Settings() const { return m_ownSettings ? *m_ownSettings : CanvasViewSettings::FromEnv(); }
     CanvasHost* Host() const { return m_host; }
 
     // ---- view life (CanvasController.cpp)
@@ -617,6 +623,7 @@ public:
     std::vector<std::unique_ptr<CCanvasUndo>> m_undoRing;
     int m_undoPos = 0;
     int m_zoomIndex = 1;
+    std::optional<CanvasViewSettings> m_ownSettings;
     QPointF m_viewCentre; // millimetres
     int m_halfBackground = 0;
     int m_pageOption = 3;

@@ -29,29 +29,30 @@ int height(const IntRect& r)
 }
 
 // Room above the page for the page buttons.
-int topRoom(int withButtons, int without)
+int topRoom(const CanvasViewSettings& view, int withButtons, int without)
 {
-    const CEnvParam& env = Env();
-    return env.m_interfaceStyle == 0 || env.m_showPageButtons ? withButtons : without;
+    return view.interfaceStyle == 0 || view.showPageButtons ? withButtons : without;
 }
 
 } // namespace
 
 float CanvasController::ZoomFactor() const
 {
+    if (m_ownSettings)
+        return m_ownSettings->zoomFactors[std::clamp(m_zoomIndex, 0, CEnvParam::kZoomFactorCount - 1)];
     return Env().m_zoomFactors[std::clamp(m_zoomIndex, 0, CEnvParam::kZoomFactorCount - 1)];
 }
 
 IntRect CanvasController::PlacePage(const CAlbumData& album, int pageIndex, bool markDirty)
 {
     m_album = &album;
-    const CEnvParam& env = Env();
+    const CanvasViewSettings view = Settings();
     CAlbumParam& g = m_albumParam;
-    g.PlaceSlot(album, pageIndex, env.m_allowFlyPageEdit != 0);
+    g.PlaceSlot(album, pageIndex, view.allowFlyPageEdit != 0);
     const float f = ZoomFactor();
     const int bars = f > 1.0f ? m_scrollBarExtent : 0;
 
-    const IntRect& A = env.m_canvasArea;
+    const IntRect& A = view.canvasArea;
     if (isEmpty(A))
         return IntRect{};
     if (m_zoomIndex == 1) {
@@ -70,7 +71,7 @@ IntRect CanvasController::PlacePage(const CAlbumData& album, int pageIndex, bool
         window.left = A.left + 2;
         window.right = A.right - 2;
     }
-    const int t = env.m_interfaceStyle != 0 && !env.m_showPageButtons ? 0 : 25;
+    const int t = view.interfaceStyle != 0 && !view.showPageButtons ? 0 : 25;
     const int H = height(A);
     if (ph < H - t) {
         window.top = (H - ph) / 2 - bars / 2 + A.top + 11;
@@ -79,7 +80,7 @@ IntRect CanvasController::PlacePage(const CAlbumData& album, int pageIndex, bool
         window.top = A.top + t;
         window.bottom = A.bottom - 2;
     }
-    const int offset = env.m_useRuler ? kRulerBand : 0;
+    const int offset = view.useRuler ? kRulerBand : 0;
     g.m_spreadRect = IntRect{offset, offset, offset + width(g.m_spreadRect), offset + height(g.m_spreadRect)};
     if (markDirty) {
         for (auto& e : m_elements) {
@@ -96,14 +97,14 @@ IntRect CanvasController::PlacePage(const CAlbumData& album, int pageIndex, bool
 
 void CanvasController::FitWholeView(bool markDirty)
 {
-    const CEnvParam& env = Env();
-    const IntRect& A = env.m_canvasArea;
+    const CanvasViewSettings view = Settings();
+    const IntRect& A = view.canvasArea;
     if (m_zoomIndex != 1 || isEmpty(A))
         return;
     CAlbumParam& g = m_albumParam;
     const IntRect old = g.m_spreadRect;
-    const int t = topRoom(25, 2);
-    const bool ruler = env.m_useRuler != 0;
+    const int t = topRoom(view, 25, 2);
+    const bool ruler = view.useRuler != 0;
     const IntRect box = ruler ? IntRect{A.left + 22, A.top + t + 20, A.right - 2, A.bottom - 2}
                               : IntRect{A.left + 2, A.top + t, A.right - 2, A.bottom - 2};
     const IntRect fitted =
@@ -159,7 +160,7 @@ void CanvasController::UpdateScrollSizes()
     const int w = width(page), h = height(page);
     const float r = m_albumParam.GetMmPerPixel();
     const float f = ZoomFactor();
-    const IntRect& A = Env().m_canvasArea;
+    const IntRect A = Settings().canvasArea;
     if (m_zoomIndex == 1) {
         m_scrollTotal = QSize(100, 100);
         m_scrollMax = QPoint(0, 0);
@@ -188,7 +189,7 @@ int CanvasController::ScrollPageStep(int bar) const
 void CanvasController::ScrollTo(int bar, int position)
 {
     m_lastScrollBar = bar == 0 ? 0 : 1;
-    const IntRect& A = Env().m_canvasArea;
+    const IntRect A = Settings().canvasArea;
     const float r = m_albumParam.GetMmPerPixel();
     const float f = ZoomFactor();
     if (m_lastScrollBar == 0) {
@@ -250,7 +251,7 @@ bool CanvasController::BeginPaint(float dpiX, float dpiY)
         const IntRect& page = m_albumParam.m_spreadRect;
         m_viewCentre = QPointF(width(page) * 0.5f * r, height(page) * 0.5f * r);
     } else {
-        const IntRect& A = Env().m_canvasArea;
+        const IntRect A = Settings().canvasArea;
         const float r = m_albumParam.GetMmPerPixel();
         const float f = ZoomFactor();
         m_viewCentre =

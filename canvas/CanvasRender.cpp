@@ -61,8 +61,9 @@ void CanvasController::RenderPage(int notifyPreview, int paint, int drawMultiSel
     }
     ScreenRenderOptions options;
     options.zoom = ZoomFactor();
-    options.dpiX = env.m_screenDpiX;
-    options.dpiY = env.m_screenDpiY;
+    const CanvasViewSettings view = Settings();
+    options.dpiX = view.dpiX;
+    options.dpiY = view.dpiY;
     options.leaveOut = drawMultiSelection ? nullptr : &m_multiSelection;
     options.multiSelection = &m_multiSelection;
     options.selected = m_selected;

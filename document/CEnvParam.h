@@ -111,8 +111,10 @@ public:
     int32_t m_pageTurnSpeed;   // persisted; 5..30
     // Factor of each canvas zoom index (1 whole view ... 6 custom; 0 unused).
     std::array<float, kZoomFactorCount> m_zoomFactors{};
-    float m_screenDpiX;
-    float m_screenDpiY;
+    // Written by the window on every paint, read by workers rendering
+    // pictures and thumbnails.
+    std::atomic<float> m_screenDpiX;
+    std::atomic<float> m_screenDpiY;
     int32_t m_changedSinceAutosave;
     int32_t m_templateSet; // persisted; 0 all, 1 standard, 2..11 a style set
     std::vector<QPointF> m_curvePoints;

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 using namespace velmora::test;
@@ -86,6 +87,64 @@ TEST(InitViewThreadTest, EveryPageIsRenderedFromTheLastToTheCoverFromCopies)
     EXPECT_EQ(Values(progress), (std::vector<int>{0, 66, 133, 200}));
     EXPECT_EQ(state.position, 200);
     EXPECT_FALSE(worker.InstallPages(album)) << "mode 2 changes no page";
+}
+
+// The window writes its dpi on every paint, its canvas area on a resize, the
+// custom zoom, the rulers and the style while the worker renders: the
+// worker keeps the values it was prepared with.
+TEST(InitViewThreadTest, WhatTheWindowChangesWhileTheWorkerRunsDoesNotReachIt)
+{
+    CEnvParam& env = Env();
+    const auto zoomFactors = env.m_zoomFactors;
+    const int32_t interfaceStyle = env.m_interfaceStyle;
+    QTemporaryDir dir;
+    const QString photo = dir.filePath(QStringLiteral("red.jpg"));
+    doctest::WriteFile(photo, doctest::JpegBytes(Qt::red));
+    CAlbumData album;
+    album.SetPageCount(3);
+    album.ResetPages();
+    for (int slot = 0; slot < album.GetSlotCount(); ++slot)
+        doctest::PutPage(album, slot, doctest::Photo(platform::LocalPathToStored(photo), kImageFromFile));
+
+    auto previews = [&](const std::function<void()>& whileRunning) {
+        env.m_canvasArea = IntRect{0, 0, 800, 600};
+        env.m_screenDpiX = env.m_screenDpiY = 96.0f;
+        env.m_useRuler = 0;
+        env.m_interfaceStyle = 1;
+        InitViewThread worker;
+        QSignalSpy pages(&worker, &InitViewThread::pageRendered);
+        QSignalSpy done(&worker, &InitViewThread::finished);
+        worker.Prepare(album, InitViewThread::kReloadPages);
+        platform::ProgressState state;
+        std::atomic<bool> keepGoing{true};
+        whileRunning();
+        std::thread thread([&] { worker.Run(keepGoing, state); });
+        EXPECT_TRUE(done.wait(20000));
+        thread.join();
+        std::vector<QImage> images;
+        for (const QList<QVariant>& page : pages)
+            images.push_back(page[1].value<QImage>());
+        return images;
+    };
+    const std::vector<QImage> unchanged = previews([] {});
+    ASSERT_EQ(unchanged.size(), 3u);
+    const std::vector<QImage> changed = previews([&] {
+        env.m_canvasArea = IntRect{0, 0, 1200, 400};
+        env.m_screenDpiX = env.m_screenDpiY = 192.0f;
+        env.m_useRuler = 1;
+        env.m_interfaceStyle = 0;
+        env.m_zoomFactors[1] = 3.0f;
+    });
+    env.m_zoomFactors = zoomFactors;
+    env.m_interfaceStyle = interfaceStyle;
+    env.m_useRuler = 0;
+    env.m_screenDpiX = env.m_screenDpiY = 96.0f;
+    ASSERT_EQ(changed.size(), 3u);
+    for (size_t i = 0; i < changed.size(); ++i) {
+        EXPECT_EQ(changed[i].size(), unchanged[i].size()) << i;
+        EXPECT_EQ(changed[i].dotsPerMeterX(), unchanged[i].dotsPerMeterX()) << i;
+        EXPECT_EQ(changed[i], unchanged[i]) << i;
+    }
 }
 
 // Mode 6 behind its dialog: the photo list's templates go onto copies of the
