@@ -6,6 +6,7 @@
 #include "document/CEnvParam.h"
 #include "document/PageRenderer.h"
 #include "document/tagALBUMTYPE.h"
+#include "platform/CrossThread.h"
 #include "platform/Messages.h"
 #include "platform/ProgressState.h"
 #include "app/PhotoListPages.h"
@@ -87,13 +88,12 @@ int InitViewThread::Run(const std::atomic<bool>& keepGoing, platform::ProgressSt
         }
         m_complete = complete;
     }
-    QMetaObject::invokeMethod(
+    platform::PostTo(
         this,
         [this, generation] {
             if (generation == m_generation)
                 emit finished();
-        },
-        Qt::QueuedConnection);
+        });
     return platform::IDOK;
 }
 
@@ -113,7 +113,7 @@ bool InitViewThread::renderPreview(CanvasController& canvas, int slot, int gener
     const int value = ProgressAfter(slot, m_pages->GetSlotCount());
     if (value >= 0)
         progress.SetPosition(value);
-    QMetaObject::invokeMethod(
+    platform::PostTo(
         this,
         [this, generation, slot, preview, value] {
             if (generation != m_generation)
@@ -121,8 +121,7 @@ bool InitViewThread::renderPreview(CanvasController& canvas, int slot, int gener
             emit pageRendered(slot, preview);
             if (value >= 0)
                 emit progressChanged(value);
-        },
-        Qt::QueuedConnection);
+        });
     return generation == m_generation;
 }
 

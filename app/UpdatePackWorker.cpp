@@ -3,6 +3,7 @@
 #include "document/CEnvParam.h"
 #include "library/PackFile.h"
 #include "online/UpdatePackDownload.h"
+#include "platform/CrossThread.h"
 
 #include <QThread>
 
@@ -36,8 +37,8 @@ void UpdatePackWorker::Start(int version)
     m_thread.reset(QThread::create([this, job, previous] {
         if (DownloadUpdatePackThread(job) == UpdatePackResult::Installed)
             return;
-        QMetaObject::invokeMethod(
-            this, [previous] { Env().m_updatePackVersion = previous; }, Qt::QueuedConnection);
+        platform::PostTo(
+            this, [previous] { Env().m_updatePackVersion = previous; });
     }));
     m_thread->start();
 }

@@ -1,5 +1,6 @@
 #include "document/PhotoFailureNotice.h"
 
+#include "platform/CrossThread.h"
 #include "platform/Messages.h"
 
 #include <QCoreApplication>
@@ -26,5 +27,5 @@ void NotifyPhotoLoadFailure()
         show();
         return;
     }
-    QMetaObject::invokeMethod(app, &show, Qt::QueuedConnection);
+    platform::PostTo(app, &show);
 }

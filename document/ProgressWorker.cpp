@@ -1,6 +1,7 @@
 #include "document/ProgressWorker.h"
 
 #include "platform/ArchiveError.h"
+#include "platform/CrossThread.h"
 #include "platform/Messages.h"
 
 #include <QCoreApplication>
@@ -53,7 +54,7 @@ void ProgressWorker::Start(Job job, Finished finished)
         m_waiting = false;
         m_state.running = false;
         if (finished)
-            QMetaObject::invokeMethod(relay, [finished, command] { finished(command); }, Qt::QueuedConnection);
+            platform::PostTo(relay, [finished, command] { finished(command); });
     });
 }
 

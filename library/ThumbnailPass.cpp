@@ -1,5 +1,7 @@
 #include "library/ThumbnailPass.h"
 
+#include "platform/CrossThread.h"
+
 ThumbnailPass::ThumbnailPass(QObject* owner) : m_owner(owner) {}
 
 ThumbnailPass::~ThumbnailPass()
@@ -33,11 +35,10 @@ int ThumbnailPass::Start(Body body, std::function<void(int generation)> finished
 
 void ThumbnailPass::Post(int generation, std::function<void()> call, bool onlyCurrent)
 {
-    QMetaObject::invokeMethod(
+    platform::PostTo(
         m_owner,
         [this, generation, call = std::move(call), onlyCurrent] {
             if (!onlyCurrent || generation == m_generation)
                 call();
-        },
-        Qt::QueuedConnection);
+        });
 }

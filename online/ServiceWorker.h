@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CrossThread.h"
+
 #include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
@@ -27,8 +29,7 @@ public:
     {
         start([this, work = std::move(work), deliver = std::move(deliver)] {
             Result result = work();
-            QMetaObject::invokeMethod(
-                this, [deliver, result = std::move(result)] { deliver(result); }, Qt::QueuedConnection);
+            platform::PostTo(this, [deliver, result = std::move(result)] { deliver(result); });
         });
     }
     // The last run's work has ended (its result may still be on its way).

@@ -1,5 +1,7 @@
 #include "platform/Messages.h"
 
+#include "platform/CrossThread.h"
+
 #include <QCoreApplication>
 #include <QMutex>
 #include <QSemaphore>
@@ -46,7 +48,12 @@ uint64_t waiterEvents()
 class ReleaseWhenGone {
 public:
     explicit ReleaseWhenGone(QSemaphore& semaphore) : m_semaphore(semaphore) {}
-    ~ReleaseWhenGone() { m_semaphore.release(); }
+    ~ReleaseWhenGone()
+    {
+        // What the call did comes before the worker's next step.
+        CrossThreadRelease(&m_semaphore);
+        m_semaphore.release();
+    }
     ReleaseWhenGone(const ReleaseWhenGone&) = delete;
     ReleaseWhenGone& operator=(const ReleaseWhenGone&) = delete;
 
@@ -118,12 +125,11 @@ int ShowMessage(const QString& text, unsigned type, const QString& caption)
     QSemaphore answered;
     {
         auto release = std::make_shared<ReleaseWhenGone>(answered);
-        QMetaObject::invokeMethod(
-            app, [&result, &text, &caption, type, release] { result = showOnThisThread(text, type, caption); },
-            Qt::QueuedConnection);
+        PostTo(app, [&result, &text, &caption, type, release] { result = showOnThisThread(text, type, caption); });
     }
     WakeMessageWaiters();
     answered.acquire();
+    CrossThreadAcquire(&answered);
     return result;
 }
 

@@ -15,6 +15,7 @@
 #include "online/UserAccounts.h"
 #include "online/ui/CSummit.h"
 #include "online/ui/OrderDialogs.h"
+#include "platform/CrossThread.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 
@@ -57,7 +58,7 @@ int AskOverwriteFromWorker(QWidget* owner, const QString& question)
     if (!owner || QThread::currentThread() == owner->thread())
         ask();
     else
-        QMetaObject::invokeMethod(owner, ask, Qt::BlockingQueuedConnection);
+        platform::RunAndWait(owner, ask);
     return answer;
 }
 
