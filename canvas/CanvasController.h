@@ -274,6 +274,9 @@ public:
     // still have to be made.
     bool BeginPaint(float dpiX, float dpiY);
     float ZoomFactor() const;
+    // The zoom table of this canvas (a worker's copy, or the window's).
+    float ZoomFactorAt(int index) const;
+    void SetCustomZoomFactor(float factor);
 
     // ---- page rendering (CanvasRender.cpp)
     void RenderPage(int notifyPreview, int paint, int drawMultiSelection, int notifyFormat);

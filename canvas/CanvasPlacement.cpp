@@ -38,9 +38,19 @@ int topRoom(const CanvasViewSettings& view, int withButtons, int without)
 
 float CanvasController::ZoomFactor() const
 {
-    if (m_ownSettings)
-        return m_ownSettings->zoomFactors[std::clamp(m_zoomIndex, 0, CEnvParam::kZoomFactorCount - 1)];
-    return Env().m_zoomFactors[std::clamp(m_zoomIndex, 0, CEnvParam::kZoomFactorCount - 1)];
+    return ZoomFactorAt(m_zoomIndex);
+}
+
+float CanvasController::ZoomFactorAt(int index) const
+{
+    const auto& factors = m_ownSettings ? m_ownSettings->zoomFactors : Env().m_zoomFactors;
+    return factors[size_t(std::clamp(index, 0, CEnvParam::kZoomFactorCount - 1))];
+}
+
+void CanvasController::SetCustomZoomFactor(float factor)
+{
+    auto& factors = m_ownSettings ? m_ownSettings->zoomFactors : Env().m_zoomFactors;
+    factors[CEnvParam::kZoomFactorCount - 1] = factor;
 }
 
 IntRect CanvasController::PlacePage(const CAlbumData& album, int pageIndex, bool markDirty)

@@ -788,7 +788,7 @@ void CanvasController::zoomWindowRelease(QPointF p)
     // A window without width or height asks for the largest zoom.
     const double zx = R.width() > 0 ? (s.right - s.left) / R.width() : 5.0;
     const double zy = R.height() > 0 ? (s.bottom - s.top) / R.height() : 5.0;
-    Env().m_zoomFactors[6] = float(std::min({zx, zy, 5.0}));
+    SetCustomZoomFactor(float(std::min({zx, zy, 5.0})));
     if (m_host)
         m_host->OnViewCommand(35149);
 }

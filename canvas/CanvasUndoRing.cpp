@@ -147,7 +147,7 @@ std::unique_ptr<CCanvasUndo> CanvasController::SnapshotPage() const
     r->m_editedElement = remap(m_editElement);
 
     r->m_zoomIndex = m_zoomIndex;
-    r->m_customZoomFactor = m_zoomIndex == kCustomZoomIndex ? Env().m_zoomFactors[kCustomZoomIndex] : 0.0f;
+    r->m_customZoomFactor = m_zoomIndex == kCustomZoomIndex ? ZoomFactorAt(kCustomZoomIndex) : 0.0f;
     r->m_viewCentreX = float(m_viewCentre.x());
     r->m_viewCentreY = float(m_viewCentre.y());
     r->m_backgroundMode = m_halfBackground;
@@ -298,7 +298,7 @@ void CanvasController::SetUndoSet(const PageRing* set, int position)
     const CCanvasUndo& page = *set->back();
     // The view shows the page at the custom factor it was stored with.
     if (page.m_zoomIndex == kCustomZoomIndex && page.m_customZoomFactor > 0.0f)
-        Env().m_zoomFactors[kCustomZoomIndex] = page.m_customZoomFactor;
+        SetCustomZoomFactor(page.m_customZoomFactor);
     LoadPage(ClonePageRecord(page));
     m_pageModified = 0;
     if (set->size() != static_cast<size_t>(d) + 1)

@@ -105,6 +105,10 @@ TEST(InitViewThreadTest, WhatTheWindowChangesWhileTheWorkerRunsDoesNotReachIt)
     album.ResetPages();
     for (int slot = 0; slot < album.GetSlotCount(); ++slot)
         doctest::PutPage(album, slot, doctest::Photo(platform::LocalPathToStored(photo), kImageFromFile));
+    // A page stored at a custom zoom: the worker's canvas takes its factor
+    // into its own zoom table, not the window's.
+    album.GetCurrentPage(1)->m_zoomIndex = CEnvParam::kZoomFactorCount - 1;
+    album.GetCurrentPage(1)->m_customZoomFactor = 2.5f;
 
     auto previews = [&](const std::function<void()>& whileRunning) {
         env.m_canvasArea = IntRect{0, 0, 800, 600};
@@ -128,6 +132,7 @@ TEST(InitViewThreadTest, WhatTheWindowChangesWhileTheWorkerRunsDoesNotReachIt)
     };
     const std::vector<QImage> unchanged = previews([] {});
     ASSERT_EQ(unchanged.size(), 3u);
+    EXPECT_EQ(env.m_zoomFactors, zoomFactors);
     const std::vector<QImage> changed = previews([&] {
         env.m_canvasArea = IntRect{0, 0, 1200, 400};
         env.m_screenDpiX = env.m_screenDpiY = 192.0f;
