@@ -25,6 +25,8 @@ double msToPaint(const QString& program, const QProcessEnvironment& env, const Q
     QProcess run;
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::SeparateChannels);
+    // Waited on as it comes (the default channel would be the output).
+    run.setReadChannel(QProcess::StandardError);
     QByteArray said;
     QElapsedTimer t;
     t.start();
@@ -32,7 +34,7 @@ double msToPaint(const QString& program, const QProcessEnvironment& env, const Q
     double ms = -1;
     while (t.elapsed() < 30000 && run.state() != QProcess::NotRunning) {
         run.waitForReadyRead(50);
-        said += run.readAllStandardError();
+        said += run.readAll();
         if (said.contains(line)) {
             ms = t.nsecsElapsed() / 1e6;
             break;
