@@ -109,6 +109,9 @@ protected:
         ResourceDownloadJob j;
         j.records = std::move(records);
         j.completeFromService = false;
+        // No case here waits out a silent server: a generous bound keeps a
+        // slow test server on a loaded machine from failing a transfer.
+        j.timeoutMs = 30000;
         pointAt(j.servers, 0, first.Port());
         j.libraryFolder = library.path();
         return j;
