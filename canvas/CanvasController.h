@@ -327,6 +327,8 @@ public:
     static double RulerMajorStep(double pixelsPerMm);
     // The arguments of the ordinary paint (the selection as it stands).
     PaintArgs SelectionPaintArgs(int drawCaret) const;
+    // The rotation drag's label: the angle counted the other way, "0°" for a full turn.
+    static QString AngleLabel(double angle);
 
     // ---- mouse input and tool modes (CanvasMouseInput.cpp)
     // The mouse handlers of the canvas window: key flags are MouseKeyFlag

@@ -477,9 +477,6 @@ void CanvasController::paintOverlays(QPainter& g, const PaintArgs& a, int offX, 
     }
 
     if (a.angleLabel) {
-        int degrees = 360 - static_cast<int>(a.angle);
-        if (degrees == 360)
-            degrees = 0;
         QFont font(QStringLiteral("Arial"));
         font.setPixelSize(14);
         font.setBold(true);
@@ -487,7 +484,15 @@ void CanvasController::paintOverlays(QPainter& g, const PaintArgs& a, int offX, 
         g.setFont(font);
         g.setPen(pen(kRed));
         g.drawText(QPointF(a.point.x() * z + page.left, a.point.y() * z + page.top),
-                   QStringLiteral("%1°").arg(degrees));
+                   AngleLabel(a.angle));
         g.restore();
     }
+}
+
+QString CanvasController::AngleLabel(double angle)
+{
+    int degrees = 360 - static_cast<int>(angle);
+    if (degrees == 360)
+        degrees = 0;
+    return QStringLiteral("%1°").arg(degrees);
 }

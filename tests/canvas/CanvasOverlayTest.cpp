@@ -93,6 +93,32 @@ TEST(Overlay, GridShowsOnTheEmptyPageOnlyWithItsGuides)
     EXPECT_EQ(At(shot, 230, 170), QColor(Qt::white)) << "no dot over the element";
 }
 
+TEST(Overlay, GridStepConvertsItsSettingAtTwentyFiveFourMillimetresPerInch)
+{
+    CanvasFixture f; // 400 x 200 mm at 100 dpi on 800 x 400 units
+    CanvasController& c = *f.controller;
+    c.m_guideV = 30;
+    c.m_guideH = 20;
+    CEnvParam& env = Env();
+    const auto step = env.m_gridStep;
+    env.m_gridStep = 200; // 400 x 200 x 25.4 / 200 / 100 = 101.6 units: every 101st
+    env.m_useGrid = 1;
+    const QImage shot = c.PaintCanvas(QSize(810, 410), c.SelectionPaintArgs(0));
+    env.m_gridStep = step;
+    EXPECT_EQ(At(shot, 30 + 7 * 101, 20 + 3 * 101), QColor(Qt::black));
+    EXPECT_EQ(At(shot, 30 + 7 * 100, 20 + 3 * 100), QColor(Qt::white)) << "not every 100th (25 mm per inch)";
+}
+
+TEST(Overlay, AngleLabelCountsTheOtherWayAndAFullTurnIsNought)
+{
+    const struct {
+        double angle;
+        const char* label;
+    } cases[] = {{0, "0°"}, {0.9, "0°"}, {1, "359°"}, {90.7, "270°"}, {359.5, "1°"}, {360, "0°"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CanvasController::AngleLabel(c.angle), QString::fromUtf8(c.label)) << c.angle;
+}
+
 TEST(Overlay, DropHighlightOnTheSlotUnderThePointer)
 {
     CanvasFixture f;

@@ -235,6 +235,18 @@ TEST_F(CalendarCells, OneRowLayout)
     ExpectFrame(*c, 68, QRectF(29 * 40, 70, 40, 40)); // the 30th
 }
 
+// One row holds as many weeks as the month touches, Sunday first.
+TEST_F(CalendarCells, OneRowCountsTheWeeksTheMonthTouches)
+{
+    const struct {
+        int month, weeks;
+    } cases[] = {{2, 4} /* Sunday the 1st, 28 days */, {4, 5}, {5, 6} /* Friday the 1st, 31 days */, {8, 6}};
+    for (const auto& m : cases) {
+        auto c = Build(2015, m.month, [](tagCALENDARPARAM& p) { p.weeksPerRow = 4; });
+        EXPECT_EQ(c->WeeksSideBySide(), m.weeks) << "2015-" << m.month;
+    }
+}
+
 TEST_F(CalendarCells, VerticalAndMirroredPlacement)
 {
     auto v = Build(2013, 3, [](tagCALENDARPARAM& p) { p.horizontal = 0; });
