@@ -203,6 +203,7 @@ template_downloads::Options CTemplateAlbumDlg::downloadOptions() const
 {
     template_downloads::Options options;
     options.servers = m_servers;
+    options.timeoutMs = m_serverWaitMs;
     return options;
 }
 

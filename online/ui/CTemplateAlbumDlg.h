@@ -39,6 +39,8 @@ public:
     std::string m_albumTypeName;
     std::string m_defaultDescription;
     bool m_showBlankButton = true;
+    // Every wait for a server by the icon, page and template fetches.
+    int m_serverWaitMs = 3000;
 
     // IDOK when an album was made, IDCANCEL otherwise.
     int DoModal();

@@ -35,6 +35,10 @@ using velmora::test::ServiceDatabase;
 
 namespace {
 
+// No case waits out a silent server: a loaded machine's loopback server
+// gets time enough for every answer.
+constexpr int kLoadedMachineWaitMs = 30000;
+
 QByteArray s(const QByteArray& text)
 {
     return char(text.size()) + text;
@@ -141,6 +145,7 @@ TEST_F(TemplateGallery, ListsLocalAndServiceTemplatesAndFetchesTheIconOnce)
 {
     CFolvexDoc doc;
     CTemplateAlbumDlg gallery(doc);
+    gallery.m_serverWaitMs = kLoadedMachineWaitMs;
     gallery.m_albumTypeName = Gbk("经典相册");
     gallery.show();
     waitListed(gallery);
@@ -171,6 +176,7 @@ TEST_F(TemplateGallery, AnIconOfAnHttpRowComesByHttp)
                            {http.Url("icons/sea.jpg")}));
     CFolvexDoc doc;
     CTemplateAlbumDlg gallery(doc);
+    gallery.m_serverWaitMs = kLoadedMachineWaitMs;
     gallery.m_albumTypeName = Gbk("经典相册");
     gallery.show();
     waitListed(gallery);
@@ -189,6 +195,7 @@ TEST_F(TemplateGallery, ClosingStopsAStalledIconDownloadAndLeavesNoPartFile)
     Env().m_systemInfo.server0Address = "127.0.0.1:" + std::to_string(stalling.Port());
     CFolvexDoc doc;
     CTemplateAlbumDlg gallery(doc);
+    gallery.m_serverWaitMs = kLoadedMachineWaitMs;
     gallery.m_albumTypeName = Gbk("经典相册");
     gallery.show();
     waitListed(gallery);
@@ -207,6 +214,7 @@ TEST_F(TemplateGallery, PreviewFetchesOnlyMissingPagesAndTurnsThem)
     ASSERT_TRUE(put(cache + QString::fromUtf8("/海滨/1.jpg"), jpeg(QColor(80, 0, 0))));
     CFolvexDoc doc;
     CTemplateAlbumDlg gallery(doc);
+    gallery.m_serverWaitMs = kLoadedMachineWaitMs;
     gallery.m_albumTypeName = Gbk("经典相册");
     gallery.show();
     waitListed(gallery);
@@ -244,6 +252,7 @@ TEST_F(TemplateGallery, ANetworkTemplateIsDownloadedInstalledAndOpened)
     velmora::test::MainViewRecorder view;
     CFolvexDoc doc;
     CTemplateAlbumDlg gallery(doc);
+    gallery.m_serverWaitMs = kLoadedMachineWaitMs;
     gallery.m_albumTypeName = Gbk("经典相册");
     int result = 0;
     QTimer::singleShot(0, &gallery, [&] {
@@ -267,6 +276,7 @@ TEST_F(TemplateGallery, ANetworkTemplateIsDownloadedInstalledAndOpened)
 
     // Next time it is a local template: listed once, with its description.
     CTemplateAlbumDlg again(doc);
+    again.m_serverWaitMs = kLoadedMachineWaitMs;
     again.m_albumTypeName = Gbk("经典相册");
     again.show();
     waitListed(again);
@@ -291,6 +301,7 @@ TEST_F(TemplateGallery, LocalTemplateAndBlankAlbum)
         CFolvexDoc doc;
         doc.GetAlbum()->m_albumName = "old";
         CTemplateAlbumDlg gallery(doc);
+        gallery.m_serverWaitMs = kLoadedMachineWaitMs;
         gallery.m_albumTypeName = Gbk("经典相册");
         QTimer::singleShot(0, &gallery, [&] {
             if (c.row >= 0)
