@@ -106,7 +106,10 @@ TEST_F(Orders, AnOpenReservationIsReusedWithoutANewRow)
     tagUSERINFO again = order(26);
     EXPECT_EQ(CreateOrder(1, again), number);
     EXPECT_EQ(again[U::OrderNumber], number);
-    EXPECT_EQ(again[U::SubmitDate], first[U::SubmitDate]);
+    // The reservation's own creation time, which the server gave the row
+    // (a second may have passed since the first submission read the clock).
+    EXPECT_EQ(again[U::SubmitDate],
+              db.Value(QStringLiteral(R"(SELECT CAST("OrderDate" AS TEXT) FROM "ORDERINFO")")).toString().toStdString());
     EXPECT_EQ(db.Value(QStringLiteral(R"(SELECT COUNT(*) FROM "ORDERINFO")")).toInt(), 1);
 
     // Uploaded orders are not reused.
