@@ -443,23 +443,28 @@ bool CFolvexDoc::OpenAlbumFile(const QString& path, bool isPhotoList)
 
 bool CFolvexDoc::ReplaceAlbum(const std::function<bool(CAlbumData&, platform::NamedStorage&)>& fill)
 {
-    std::unique_ptr<CAlbumData> previousAlbum = std::move(m_pAlbum);
-    std::unique_ptr<WorkingStorage> previousStorage = std::move(m_storage);
-    m_pAlbum = std::make_unique<CAlbumData>();
-    installStorage(WorkingStorage::Create());
-    if (GetWorkingStorage() && fill(*m_pAlbum, *GetWorkingStorage())) {
-        freeAlbum(previousAlbum);
-        releaseStorage(previousStorage);
-        m_currentSlot = 0;
-        m_state = StateOpened;
-        return true;
+    // Filled on the side, as an album file is read: the windows keep the
+    // album they had until the import succeeded, and a failed one leaves it
+    // untouched.
+    auto album = std::make_unique<CAlbumData>();
+    std::unique_ptr<WorkingStorage> storage = WorkingStorage::Create();
+    if (!storage)
+        return false;
+    SetRecoveryListEntry(storage->Path(), QString(), 0);
+    if (!fill(*album, *storage->Storage())) {
+        freeAlbum(album);
+        releaseStorage(storage);
+        return false;
     }
     freeAlbum(m_pAlbum);
-    releaseStorage(m_storage);
-    m_pAlbum = std::move(previousAlbum);
-    m_storage = std::move(previousStorage);
+    m_pAlbum = std::move(album);
+    std::unique_ptr<WorkingStorage> previousStorage = std::move(m_storage);
+    m_storage = std::move(storage);
     publishStorage();
-    return false;
+    releaseStorage(previousStorage);
+    m_currentSlot = 0;
+    m_state = StateOpened;
+    return true;
 }
 
 bool CFolvexDoc::readPhotoList(const QString& path, CAlbumData& album, std::vector<tagPAGETEMPLATE>& pagePairs)

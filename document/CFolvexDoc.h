@@ -53,9 +53,10 @@ public:
     // Opens an album file or a photo list into a fresh album and storage; on
     // failure the previous album and storage stay.
     bool OpenAlbumFile(const QString& path, bool isPhotoList);
-    // Fills a fresh album and working storage (an import); they replace the
-    // document's only when fill returns true, else the previous album and
-    // storage stay. The filled album's pages are then to be initialised.
+    // Fills a fresh album and working storage (an import) while the document
+    // keeps its own; they replace the document's only when fill returns true,
+    // else the previous album and storage stay as they were. The filled
+    // album's pages are then to be initialised.
     bool ReplaceAlbum(const std::function<bool(CAlbumData& album, platform::NamedStorage& storage)>& fill);
     // The framework's open and save: OpenAlbumFile or the save dialog, then
     // the document's path, title and modified flag.

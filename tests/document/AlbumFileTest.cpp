@@ -442,6 +442,63 @@ TEST_F(AlbumFile, WhileAnAlbumOpensTheWindowsSeeOnlyTheAlbumTheyHad)
     EXPECT_TRUE(messages.Messages().isEmpty());
 }
 
+// An import fills an album and storage of its own: while it runs the
+// windows see the album they had, and only a successful one replaces it.
+TEST_F(AlbumFile, AnImportReplacesTheAlbumOnlyWhenItSucceeds)
+{
+    for (const bool succeeds : {false, true}) {
+        SCOPED_TRACE(succeeds ? "succeeds" : "fails");
+        CFolvexDoc doc;
+        MakeTwoPageAlbum(doc, dir.filePath("photo.jpg"));
+        CAlbumData* shown = doc.GetAlbum();
+        const int slotCount = shown->GetSlotCount();
+        const std::vector<std::string> shownNames = UsedNames(*shown);
+        const QString storagePath = doc.GetWorkingStoragePath();
+        QString importPath;
+        bool foreign = false;
+        const bool replaced = doc.ReplaceAlbum([&](CAlbumData& album, platform::NamedStorage& storage) {
+            foreign = doc.GetAlbum() != shown || &album == shown || CurrentWorkingStorage() != doc.GetWorkingStorage() ||
+                      Env().m_workingStoragePath != storagePath || &storage == doc.GetWorkingStorage();
+            album.ResetPages();
+            PutPage(album, 0, Photo("imp.tmp", kImageFromStorage));
+            std::unique_ptr<QFile> stream = storage.CreateStream("imp.tmp");
+            EXPECT_TRUE(stream && stream->write(JpegBytes(Qt::green)) > 0);
+            stream.reset();
+            for (const std::string& entry : RecoveryList().ReadEntries())
+                if (const QString listedPath = RecoveryList::ParseEntry(entry).storagePath;
+                    listedPath != storagePath && QFileInfo::exists(listedPath))
+                    importPath = listedPath;
+            return succeeds;
+        });
+        EXPECT_EQ(replaced, succeeds);
+        EXPECT_FALSE(foreign);
+        ASSERT_FALSE(importPath.isEmpty()) << "the import's storage is listed for recovery while it is filled";
+        std::set<QString> listed;
+        for (const std::string& entry : RecoveryList().ReadEntries())
+            listed.insert(RecoveryList::ParseEntry(entry).storagePath);
+        if (!succeeds) {
+            EXPECT_EQ(doc.GetAlbum(), shown);
+            EXPECT_EQ(shown->GetSlotCount(), slotCount);
+            EXPECT_EQ(UsedNames(*shown), shownNames);
+            EXPECT_EQ(doc.GetWorkingStoragePath(), storagePath);
+            EXPECT_EQ(doc.GetWorkingStorage()->OpenStream(shownNames.at(1))->readAll(), JpegBytes(Qt::blue));
+            EXPECT_TRUE(listed.count(storagePath) && !listed.count(importPath));
+            EXPECT_FALSE(QFileInfo::exists(importPath)) << "the import's storage is gone";
+        } else {
+            EXPECT_NE(doc.GetAlbum(), shown);
+            EXPECT_EQ(UsedNames(*doc.GetAlbum()), std::vector<std::string>{"imp.tmp"});
+            EXPECT_EQ(doc.GetWorkingStoragePath(), importPath);
+            EXPECT_EQ(doc.GetWorkingStorage()->OpenStream("imp.tmp")->readAll(), JpegBytes(Qt::green));
+            EXPECT_TRUE(listed.count(importPath) && !listed.count(storagePath));
+            EXPECT_FALSE(QFileInfo::exists(storagePath)) << "the previous storage is released";
+            EXPECT_EQ(doc.m_state, CFolvexDoc::StateOpened);
+        }
+        EXPECT_EQ(CurrentWorkingStorage(), doc.GetWorkingStorage());
+        EXPECT_EQ(Env().m_workingStoragePath, doc.GetWorkingStoragePath());
+        EXPECT_TRUE(messages.Messages().isEmpty());
+    }
+}
+
 TEST_F(AlbumFile, CancelDuringSaveLeavesTheOldFileAsItWas)
 {
     CFolvexDoc doc;
