@@ -1,6 +1,7 @@
 #include "online/SubmitWizard.h"
 
 #include "online/AgentQueries.h"
+#include "online/DatabaseSettings.h"
 #include "online/PriceQueries.h"
 #include "online/UserAccounts.h"
 #include "platform/Gbk.h"
@@ -9,6 +10,49 @@
 #include <algorithm>
 
 using U = tagUSERINFO;
+
+QString NoOnlineOrderText(const QStringList& details)
+{
+    QString text = QStringLiteral("无法连接在线服务，现在不能在线订购画册。");
+    for (const QString& detail : details)
+        if (!detail.trimmed().isEmpty())
+            text += QLatin1Char('\n') + detail.trimmed();
+    return text;
+}
+
+void ShowServiceMessages(const QStringList& messages)
+{
+    for (const QString& message : messages)
+        platform::ShowMessage(message);
+}
+
+SubmitStart AskSubmitStart(const std::string& account, const std::string& password, const std::string& agent,
+                           const std::string& agentCode, const std::string& albumTypeTitle, int pages)
+{
+    SubmitStart start;
+    start.configured = !DatabaseSettings::StoredConnectionText().isEmpty();
+    const platform::ScopedMessageCapture capture;
+    const UserInfoAnswer remembered = AskUserInfo(account);
+    start.answered = remembered.answered;
+    start.row = remembered.record;
+    if (start.answered) {
+        start.passwordMatch = start.row.found && CheckUserPassword(account, password) == 2;
+        start.agentOk = !agent.empty() && CheckAgentCode(agent, agentCode) != 0;
+        start.price = GetAlbumPriceData(albumTypeTitle, pages);
+    }
+    start.messages = capture.Messages();
+    return start;
+}
+
+PriceAnswer AskAlbumPrice(const std::string& albumTypeTitle, int pages)
+{
+    PriceAnswer answer;
+    const platform::ScopedMessageCapture capture;
+    answer.price = GetAlbumPriceData(albumTypeTitle, pages);
+    answer.messages = capture.Messages();
+    answer.failed = !answer.messages.isEmpty();
+    return answer;
+}
 
 SummitSteps::SummitSteps(bool autoUse, int templateSet)
     : m_step(autoUse ? Order : Account), m_autoUse(autoUse), m_templateSet(templateSet)
@@ -51,8 +95,7 @@ SummitSteps::NextResult SummitSteps::Next()
     NextResult result = NextResult::Moved;
     switch (m_step) {
     case Account:
-        result = checkAccount();
-        break;
+        return NextResult::Ask;
     case Recipient:
         result = checkRecipient();
         break;
@@ -66,14 +109,37 @@ SummitSteps::NextResult SummitSteps::Next()
     return result;
 }
 
-SummitSteps::NextResult SummitSteps::checkAccount()
+SummitSteps::AccountAnswer SummitSteps::AskAccount(const Fields& fields)
 {
-    const tagUSERINFO row = ReadUserInfo(fields.account);
-    if (!row.found || CheckUserPassword(fields.account, fields.password) != 2) {
+    AccountAnswer answer;
+    const platform::ScopedMessageCapture capture;
+    const UserInfoAnswer asked = AskUserInfo(fields.account);
+    answer.answered = asked.answered;
+    answer.row = asked.record;
+    if (answer.answered && answer.row.found) {
+        answer.passwordMatch = CheckUserPassword(fields.account, fields.password) == 2;
+        if (answer.passwordMatch && !fields.agent.empty())
+            answer.agentOk = CheckAgentCode(fields.agent, fields.agentCode) != 0;
+    }
+    answer.messages = capture.Messages();
+    return answer;
+}
+
+SummitSteps::NextResult SummitSteps::AnswerAccount(const AccountAnswer& answer)
+{
+    if (m_step != Account)
+        return NextResult::Stayed;
+    if (!answer.answered) {
+        platform::ShowMessage(NoOnlineOrderText(answer.messages));
+        return NextResult::Stayed;
+    }
+    ShowServiceMessages(answer.messages);
+    const tagUSERINFO& row = answer.row;
+    if (!row.found || !answer.passwordMatch) {
         platform::ShowMessage(QStringLiteral("用户账号或密码不正确，请在系统设置中重新输入用户帐号及密码!"));
         return NextResult::Stayed;
     }
-    if (!fields.agent.empty() && !CheckAgentCode(fields.agent, fields.agentCode)) {
+    if (!answer.agentOk) {
         if (platform::ShowMessage(QStringLiteral("服务代理或验证码不正确，是否重新输入(Y/N)?"),
                                   platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES)
             return NextResult::Stayed;
@@ -89,6 +155,7 @@ SummitSteps::NextResult SummitSteps::checkAccount()
         fields.officePhone = row[U::OfficePhone];
         fields.homePhone = row[U::HomePhone];
     }
+    ++m_step;
     return NextResult::Moved;
 }
 
@@ -101,12 +168,12 @@ SummitSteps::NextResult SummitSteps::checkRecipient()
     return NextResult::Moved;
 }
 
-bool SummitSteps::SetQuantity(int quantity)
+bool SummitSteps::SetQuantity(int quantity, float discountRate)
 {
     if (quantity < 1 || quantity > 10000)
         return false;
     fields.quantity = quantity;
-    fields.discountRate = GetDiscountRate(fields.albumTypeTitle, quantity);
+    fields.discountRate = discountRate;
     fields.totalPrice = fields.discountRate * fields.unitPrice * static_cast<float>(quantity);
     return true;
 }

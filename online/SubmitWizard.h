@@ -3,9 +3,43 @@
 #include "online/tagUSERINFO.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <string>
+
+// The order command and the wizard ask the service on a worker, never on
+// the window's thread; what the service said meanwhile (its failures) comes
+// back with the answer and is shown by the window afterwards.
+
+// "Cannot reach the service": the command's own words first, then what the
+// service's client said.
+QString NoOnlineOrderText(const QStringList& details = {});
+// Shows each message on this thread.
+void ShowServiceMessages(const QStringList& messages);
+
+// What the order command needs from the service before its dialogs: the
+// remembered account, its password and agent checked, the album's price.
+struct SubmitStart {
+    bool configured = false; // a service is set at all
+    bool answered = false;   // it answered the account question
+    tagUSERINFO row;         // the account's row (found flag when it exists)
+    bool passwordMatch = false;
+    bool agentOk = false; // the agent and its code match (asked only with an agent)
+    float price = 0.0f;   // asked only when the service answered
+    QStringList messages;
+};
+// Runs on a worker.
+SubmitStart AskSubmitStart(const std::string& account, const std::string& password, const std::string& agent,
+                           const std::string& agentCode, const std::string& albumTypeTitle, int pages);
+
+// The album's price from the service (the price command), on a worker.
+struct PriceAnswer {
+    float price = 0.0f;
+    bool failed = false; // the service was asked and did not answer
+    QStringList messages;
+};
+PriceAnswer AskAlbumPrice(const std::string& albumTypeTitle, int pages);
 
 // The steps of the order wizard (CSummit) without its windows: account,
 // order line, recipient, payment, preview. The fields are the pages' data;
@@ -14,7 +48,9 @@ class SummitSteps {
 public:
     enum Step { Account = 0, Order = 1, Recipient = 2, Payment = 3, Preview = 4 };
     static constexpr int kStepCount = 5;
-    enum class NextResult { Moved, Stayed, Finished };
+    // Ask: the step needs the service's answer first; ask AskAccount on a
+    // worker and hand what it said to AnswerAccount.
+    enum class NextResult { Moved, Stayed, Finished, Ask };
 
     struct Fields {
         // account page (at most 20 characters each)
@@ -48,13 +84,26 @@ public:
 
     void Back();
     // The current step's checks, then one step on; the last step finishes.
-    // Asks the account and agent on the service at the account step.
+    // The account step answers Ask.
     NextResult Next();
 
-    // The order page's figures for a quantity: rate by the album title's
-    // tier, total = rate x unit price x quantity. False for a quantity
-    // outside 1..10000 (the fields stay).
-    bool SetQuantity(int quantity);
+    // The account page's questions to the service (run on a worker).
+    struct AccountAnswer {
+        bool answered = false; // the service could be asked
+        tagUSERINFO row;
+        bool passwordMatch = false;
+        bool agentOk = true; // true without an agent
+        QStringList messages;
+    };
+    static AccountAnswer AskAccount(const Fields& fields);
+    // The account step's checks with the service's answer (on the window's
+    // thread: it may ask the user); moves on when they pass.
+    NextResult AnswerAccount(const AccountAnswer& answer);
+
+    // The order page's figures for a quantity and the rate of its tier
+    // (GetDiscountRate, asked on a worker): total = rate x unit price x
+    // quantity. False for a quantity outside 1..10000 (the fields stay).
+    bool SetQuantity(int quantity, float discountRate);
 
     // The record of the order as the wizard leaves it.
     void FillOrder(tagUSERINFO& record) const;
@@ -67,7 +116,6 @@ public:
     tagUSERINFO accountRow;
 
 private:
-    NextResult checkAccount();
     NextResult checkRecipient();
 
     int m_step = 0;

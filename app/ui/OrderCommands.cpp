@@ -9,8 +9,7 @@
 #include "document/CAlbumData.h"
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
-#include "online/AgentQueries.h"
-#include "online/PriceQueries.h"
+#include "online/ServiceWorker.h"
 #include "online/SubmitWizard.h"
 #include "online/UserAccounts.h"
 #include "online/ui/CSummit.h"
@@ -25,6 +24,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
 using platform::FromGbk;
 using U = tagUSERINFO;
@@ -37,11 +37,6 @@ QString picturesFolder()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     return folder.isEmpty() ? QDir::homePath() : folder;
-}
-
-QString noServiceText()
-{
-    return QStringLiteral("无法连接在线服务，现在不能在线订购画册。");
 }
 
 } // namespace
@@ -62,52 +57,101 @@ int AskOverwriteFromWorker(QWidget* owner, const QString& question)
     return answer;
 }
 
-void OnGetAlbumPrice(CFolvexView& view)
+namespace {
+
+constexpr char kRunningProperty[] = "orderCommandRunning";
+
+void setRunning(CFolvexView& view, bool running)
+{
+    view.setProperty(kRunningProperty, running);
+}
+
+// The command's state between its question to the service and its dialogs.
+struct Asked {
+    CFolvexDoc* doc = nullptr;
+    CAlbumData* album = nullptr;
+    std::string title;
+    int pages = 0;
+    bool afterLogin = false;
+};
+
+// The view's album is still the one asked about.
+bool sameAlbum(CFolvexView& view, const Asked& asked)
 {
     CFolvexDoc* doc = view.Document();
-    CAlbumData* album = doc ? doc->GetAlbum() : nullptr;
-    if (!album)
-        return;
-    const std::string title = GetAlbumTypeTitle(*album);
-    const float price = GetAlbumPriceData(title, album->m_pageCount);
-    album->m_basePrice = price;
-    CAlbumPrice dialog(FromGbk(title), QStringLiteral("共%1页").arg(album->m_pageCount),
-                       QString::asprintf("%4.1f", double(price)) + QStringLiteral("元"), &view);
-    dialog.exec();
+    return doc == asked.doc && doc && doc->GetAlbum() == asked.album && !doc->IsAlbumFileBusy();
 }
 
-void OnOrderList(CFolvexView& view)
+// The view shows that it waits for the service; it stays usable meanwhile.
+void showWaiting(CFolvexView& view, bool waiting)
 {
-    COrderListDlg dialog(&view);
-    dialog.exec();
+    if (waiting) {
+        view.setCursor(Qt::BusyCursor);
+        view.ShowHint(QStringLiteral("正在连接在线服务......"));
+    } else {
+        view.unsetCursor();
+        view.ShowHint(QString());
+    }
 }
 
-void OnSubmitAlbum(CFolvexView& view)
+// Ends the command however its dialogs end, unless it asks again.
+class RunningScope {
+public:
+    explicit RunningScope(CFolvexView& view) : m_view(view) {}
+    ~RunningScope()
+    {
+        if (!m_kept)
+            setRunning(m_view, false);
+    }
+    RunningScope(const RunningScope&) = delete;
+    RunningScope& operator=(const RunningScope&) = delete;
+    void Keep() { m_kept = true; }
+
+private:
+    CFolvexView& m_view;
+    bool m_kept = false;
+};
+
+void askSubmitStart(CFolvexView& view, Asked asked);
+
+void submitWithAnswer(CFolvexView& view, const Asked& asked, const SubmitStart& start)
 {
+    RunningScope running(view);
     CEnvParam& env = Env();
-    CFolvexDoc* doc = view.Document();
-    CAlbumData* album = doc ? doc->GetAlbum() : nullptr;
-    if (!album || doc->IsAlbumFileBusy())
+    if (!sameAlbum(view, asked))
+        return; // another album by now: the click was for the one that is gone
+    CFolvexDoc* doc = asked.doc;
+    CAlbumData* album = asked.album;
+    const std::string title = GetAlbumTypeTitle(*album);
+    if (title != asked.title || album->m_pageCount != asked.pages) {
+        // Pages added or removed while the service was asked: ask the price again.
+        running.Keep();
+        Asked again = asked;
+        again.title = title;
+        again.pages = album->m_pageCount;
+        askSubmitStart(view, again);
         return;
+    }
 
     // 1. The remembered account: an unknown one or a wrong password asks the
-    // login; no service means no online order at all.
-    UserInfoAnswer remembered = AskUserInfo(env.m_accountId);
-    const bool service = remembered.answered;
-    bool passwordMatch = false;
-    if (service) {
-        const int check = remembered.record.found ? CheckUserPassword(env.m_accountId, env.m_accountPassword) : 1;
-        passwordMatch = check == 2;
-        if (!passwordMatch) {
-            CLoginDlg login(env.m_accountId, env.m_accountPassword, &view);
-            if (login.exec() != QDialog::Accepted)
-                return;
-            env.m_accountId = login.Account();
-            env.m_accountPassword = login.Password();
-            env.m_autoUseAccount = 1;
-            remembered = AskUserInfo(env.m_accountId);
-            passwordMatch = remembered.record.found && CheckUserPassword(env.m_accountId, env.m_accountPassword) == 2;
-        }
+    // login (then the service once more); no service means no online order.
+    const bool service = start.answered;
+    const bool unreachable = start.configured && !service;
+    if (service)
+        ShowServiceMessages(start.messages);
+    const bool passwordMatch = start.passwordMatch;
+    if (service && !passwordMatch && !asked.afterLogin) {
+        CLoginDlg login(env.m_accountId, env.m_accountPassword, &view);
+        if (login.exec() != QDialog::Accepted)
+            return;
+        env.m_accountId = login.Account();
+        env.m_accountPassword = login.Password();
+        env.m_autoUseAccount = 1;
+        running.Keep();
+        Asked again = asked;
+        again.afterLogin = true;
+        askSubmitStart(view, again);
+        return;
     }
 
     // 2. Online order or local output.
@@ -116,6 +160,8 @@ void OnSubmitAlbum(CFolvexView& view)
     int format = 0;
     const bool uploadFileOnly = env.m_sendOrderByMail != 0;
     if (env.m_templateSet < 2 || uploadFileOnly) {
+        if (unreachable)
+            platform::ShowMessage(NoOnlineOrderText(start.messages));
         CWorkoutAlbum options(uploadFileOnly, service, folder, &view);
         if (options.exec() != QDialog::Accepted)
             return;
@@ -123,26 +169,27 @@ void OnSubmitAlbum(CFolvexView& view)
         folder = options.Folder();
         format = options.Format();
     } else if (!service) {
-        platform::ShowMessage(noServiceText());
+        platform::ShowMessage(NoOnlineOrderText(start.messages));
         return;
     }
 
     // 3. The order record.
+    const tagUSERINFO& rememberedRow = start.row;
     tagUSERINFO record = InitUserRecord();
     record[U::AccountId] = env.m_accountId;
     record[U::Password] = env.m_accountPassword;
     std::string keptCode = env.m_agentCode;
     bool autoUse = env.m_autoUseAccount != 0;
     if (online && autoUse) {
-        if (!remembered.record.found || !passwordMatch) {
+        if (!rememberedRow.found || !passwordMatch) {
             autoUse = false;
         } else {
-            record = remembered.record;
+            record = rememberedRow;
             record[U::Password] = env.m_accountPassword;
         }
         record[U::AgentId].clear();
         if (!env.m_serviceAgent.empty()) {
-            if (CheckAgentCode(env.m_serviceAgent, env.m_agentCode))
+            if (start.agentOk)
                 record[U::AgentId] = env.m_serviceAgent;
             else
                 autoUse = false;
@@ -150,8 +197,7 @@ void OnSubmitAlbum(CFolvexView& view)
     }
 
     // 4. The price by the album's title.
-    const std::string title = GetAlbumTypeTitle(*album);
-    const float price = online || service ? GetAlbumPriceData(title, album->m_pageCount) : album->m_basePrice;
+    const float price = service ? start.price : album->m_basePrice;
     album->m_basePrice = price;
 
     OrderUpload::Request request;
@@ -171,9 +217,10 @@ void OnSubmitAlbum(CFolvexView& view)
             env.m_accountPassword = password;
             return true;
         });
-        if (wizard.exec() != QDialog::Accepted)
+        if (wizard.exec() != QDialog::Accepted || !sameAlbum(view, asked))
             return;
-        const tagUSERINFO row = ReadUserInfo(steps.fields.account);
+        // The row of the account the wizard checked (or the remembered one).
+        const tagUSERINFO& row = steps.accountRow;
         if (autoUse) {
             env.m_accountId = steps.fields.account;
             env.m_accountPassword = steps.fields.password;
@@ -185,7 +232,7 @@ void OnSubmitAlbum(CFolvexView& view)
         // 6. Local production: the account's fields only for a matching password.
         record = InitUserRecord();
         if (passwordMatch) {
-            record = remembered.record;
+            record = rememberedRow;
             record[U::Password].clear();
         }
         record.quantity = 1;
@@ -196,7 +243,7 @@ void OnSubmitAlbum(CFolvexView& view)
                              QStringLiteral("上传文件(*.smt);;所有文件(*.*)"));
             save.setAcceptMode(QFileDialog::AcceptSave);
             save.setDefaultSuffix(QStringLiteral("smt"));
-            if (save.exec() != QDialog::Accepted || save.selectedFiles().isEmpty())
+            if (save.exec() != QDialog::Accepted || save.selectedFiles().isEmpty() || !sameAlbum(view, asked))
                 return;
             request.uploadFilePath = save.selectedFiles().first();
         }
@@ -254,6 +301,79 @@ void OnSubmitAlbum(CFolvexView& view)
     }
     // 9.
     view.RefreshCanvas();
+}
+
+void askSubmitStart(CFolvexView& view, Asked asked)
+{
+    const CEnvParam& env = Env();
+    showWaiting(view, true);
+    QPointer<CFolvexView> owner(&view);
+    ServiceWorker::RunFor<SubmitStart>(
+        &view,
+        [account = env.m_accountId, password = env.m_accountPassword, agent = env.m_serviceAgent,
+         code = env.m_agentCode, title = asked.title, pages = asked.pages] {
+            return AskSubmitStart(account, password, agent, code, title, pages);
+        },
+        [owner, asked](const SubmitStart& start) {
+            showWaiting(*owner, false);
+            // The dialogs start from the view's own event, not inside the
+            // worker's answer.
+            QTimer::singleShot(0, owner.data(), [owner, asked, start] { submitWithAnswer(*owner, asked, start); });
+        });
+}
+
+} // namespace
+
+bool Running(const CFolvexView& view)
+{
+    return view.property(kRunningProperty).toBool();
+}
+
+void OnGetAlbumPrice(CFolvexView& view)
+{
+    CFolvexDoc* doc = view.Document();
+    CAlbumData* album = doc ? doc->GetAlbum() : nullptr;
+    if (!album || Running(view))
+        return;
+    setRunning(view, true);
+    Asked asked{doc, album, GetAlbumTypeTitle(*album), album->m_pageCount, false};
+    showWaiting(view, true);
+    QPointer<CFolvexView> owner(&view);
+    ServiceWorker::RunFor<PriceAnswer>(
+        &view, [title = asked.title, pages = asked.pages] { return AskAlbumPrice(title, pages); },
+        [owner, asked](const PriceAnswer& answer) {
+            showWaiting(*owner, false);
+            QTimer::singleShot(0, owner.data(), [owner, asked, answer] {
+                CFolvexView& view = *owner;
+                RunningScope running(view);
+                if (answer.failed) {
+                    platform::ShowMessage(NoOnlineOrderText(answer.messages));
+                    return;
+                }
+                if (!sameAlbum(view, asked))
+                    return;
+                asked.album->m_basePrice = answer.price;
+                CAlbumPrice dialog(FromGbk(asked.title), QStringLiteral("共%1页").arg(asked.pages),
+                                   QString::asprintf("%4.1f", double(answer.price)) + QStringLiteral("元"), &view);
+                dialog.exec();
+            });
+        });
+}
+
+void OnOrderList(CFolvexView& view)
+{
+    COrderListDlg dialog(&view);
+    dialog.exec();
+}
+
+void OnSubmitAlbum(CFolvexView& view)
+{
+    CFolvexDoc* doc = view.Document();
+    CAlbumData* album = doc ? doc->GetAlbum() : nullptr;
+    if (!album || doc->IsAlbumFileBusy() || Running(view))
+        return;
+    setRunning(view, true);
+    askSubmitStart(view, Asked{doc, album, GetAlbumTypeTitle(*album), album->m_pageCount, false});
 }
 
 void Install(CFolvexView& view)

@@ -13,9 +13,14 @@ namespace order_commands {
 
 void Install(CFolvexView& view);
 
+// Each asks the service on a worker first and comes back at once; its
+// dialogs follow the answer. A second click meanwhile is ignored.
 void OnSubmitAlbum(CFolvexView& view);
 void OnGetAlbumPrice(CFolvexView& view);
 void OnOrderList(CFolvexView& view);
+
+// From the click until the command's last dialog closed.
+bool Running(const CFolvexView& view);
 
 // The overwrite question asked from a worker: shown on the window thread.
 int AskOverwriteFromWorker(QWidget* owner, const QString& question);

@@ -6,7 +6,9 @@
 #include "document/PageRenderer.h"
 #include "document/ProgressWorker.h"
 #include "online/AgentQueries.h"
+#include "online/PriceQueries.h"
 #include "online/ServiceDetails.h"
+#include "online/ServiceWorker.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "platform/ui/CDlgButton.h"
@@ -131,21 +133,7 @@ CSummit::CSummit(SummitSteps& steps, const CAlbumData* album, QWidget* parent) :
         m_password->setText(FromGbk(newPassword));
     });
     m_pages->addWidget(account);
-    connect(m_agent, &QLineEdit::editingFinished, this, [this] {
-        const std::string agent = ToGbk(m_agent->text());
-        if (agent.empty()) {
-            m_agentName->setText(QStringLiteral("   "));
-            return;
-        }
-        const tagAGENTINFO info = ReadAgentInfo(agent);
-        if (!info.found) {
-            platform::ShowMessage(QStringLiteral("您输入的服务代理并不存在!"));
-            m_agent->clear();
-            m_agentName->setText(QStringLiteral("   "));
-        } else {
-            m_agentName->setText(FromGbk(info.strings[2]));
-        }
-    });
+    connect(m_agent, &QLineEdit::editingFinished, this, &CSummit::askAgentName);
 
     auto* order = new QWidget(m_pages);
     auto* of = new QFormLayout(order);
@@ -166,10 +154,7 @@ CSummit::CSummit(SummitSteps& steps, const CAlbumData* album, QWidget* parent) :
     of->addRow(QStringLiteral("折扣率："), m_rate);
     of->addRow(QStringLiteral("总价："), m_totalPrice);
     m_pages->addWidget(order);
-    connect(m_quantity, &QSpinBox::valueChanged, this, [this](int q) {
-        m_steps.SetQuantity(q);
-        showPrices();
-    });
+    connect(m_quantity, &QSpinBox::valueChanged, this, &CSummit::askDiscount);
 
     auto* recipient = new QWidget(m_pages);
     auto* rf = new QFormLayout(recipient);
@@ -239,6 +224,76 @@ void CSummit::SetRegistration(std::function<bool(std::string&, std::string&)> re
     m_register->setEnabled(static_cast<bool>(m_registration));
 }
 
+template <class Result>
+void CSummit::ask(std::function<Result()> question, std::function<void(const Result&)> answer)
+{
+    ++m_asking;
+    updateButtons();
+    ServiceWorker::RunFor<Result>(this, std::move(question), [this, answer = std::move(answer)](const Result& result) {
+        --m_asking;
+        updateButtons();
+        if (isVisible()) // a closed wizard acts on no late answer
+            answer(result);
+    });
+}
+
+void CSummit::askAgentName()
+{
+    const std::string agent = ToGbk(m_agent->text());
+    if (agent.empty()) {
+        m_agentName->setText(QStringLiteral("   "));
+        return;
+    }
+    struct Answer {
+        AgentInfoAnswer info;
+        QStringList messages;
+    };
+    ask<Answer>(
+        [agent] {
+            const platform::ScopedMessageCapture capture;
+            Answer a;
+            a.info = AskAgentInfo(agent);
+            a.messages = capture.Messages();
+            return a;
+        },
+        [this, agent](const Answer& a) {
+            ShowServiceMessages(a.messages);
+            if (!a.info.answered || ToGbk(m_agent->text()) != agent)
+                return; // told already, or typed anew meanwhile
+            if (!a.info.record.found) {
+                platform::ShowMessage(QStringLiteral("您输入的服务代理并不存在!"));
+                m_agent->clear();
+                m_agentName->setText(QStringLiteral("   "));
+            } else {
+                m_agentName->setText(FromGbk(a.info.record.strings[2]));
+            }
+        });
+}
+
+void CSummit::askDiscount(int quantity)
+{
+    // Only the last quantity's rate counts; Next waits for it.
+    m_quantityAsked = quantity;
+    const std::string title = m_steps.fields.albumTypeTitle;
+    ask<float>([title, quantity] { return GetDiscountRate(title, quantity); },
+               [this, quantity](const float& rate) {
+                   if (quantity != m_quantityAsked)
+                       return;
+                   m_steps.SetQuantity(quantity, rate);
+                   showPrices();
+               });
+}
+
+void CSummit::updateButtons()
+{
+    const bool asking = Asking();
+    m_next->setEnabled(!asking);
+    m_back->setEnabled(!asking && m_steps.CanGoBack());
+    m_pages->widget(SummitSteps::Account)->setEnabled(!m_checkingAccount);
+    m_prompt->setText(m_checkingAccount ? QStringLiteral("正在向在线服务核对帐号......")
+                                        : SummitSteps::StepPrompt(m_pages->currentIndex()));
+}
+
 void CSummit::fillPages()
 {
     const SummitSteps::Fields& f = m_steps.fields;
@@ -290,7 +345,6 @@ void CSummit::showPrices()
 
 void CSummit::ShowStep(int step)
 {
-    m_prompt->setText(SummitSteps::StepPrompt(step));
     for (int i = 0; i < 6; ++i) {
         QString style = QStringLiteral("color: #0096C8; background: #EBEBEB; font-weight: 600;");
         if (i == 0 && m_steps.AutoUse())
@@ -301,16 +355,33 @@ void CSummit::ShowStep(int step)
         m_stepLabels[std::size_t(i)]->setStyleSheet(style);
     }
     m_pages->setCurrentIndex(step);
-    m_back->setEnabled(m_steps.CanGoBack());
     m_next->setText(m_steps.NextText());
+    updateButtons();
 }
 
 void CSummit::OnNext()
 {
+    if (Asking())
+        return;
     readPages();
     const SummitSteps::NextResult result = m_steps.Next();
     if (result == SummitSteps::NextResult::Finished) {
         accept();
+        return;
+    }
+    if (result == SummitSteps::NextResult::Ask) {
+        // The account is checked on the service; the wizard stays open and
+        // Cancel works meanwhile.
+        m_checkingAccount = true;
+        const SummitSteps::Fields fields = m_steps.fields;
+        ask<SummitSteps::AccountAnswer>([fields] { return SummitSteps::AskAccount(fields); },
+                                        [this](const SummitSteps::AccountAnswer& answer) {
+                                            m_checkingAccount = false;
+                                            updateButtons();
+                                            m_steps.AnswerAccount(answer);
+                                            fillPages();
+                                            ShowStep(m_steps.Current());
+                                        });
         return;
     }
     fillPages();
@@ -319,6 +390,8 @@ void CSummit::OnNext()
 
 void CSummit::OnBack()
 {
+    if (Asking())
+        return;
     readPages();
     m_steps.Back();
     ShowStep(m_steps.Current());

@@ -32,6 +32,8 @@ public:
     void ShowStep(int step);
     void OnNext();
     void OnBack();
+    // A question to the service is on its way: Next and Back wait for it.
+    bool Asking() const { return m_asking > 0; }
 
     SummitSteps& m_steps;
     std::array<QLabel*, 6> m_stepLabels{};
@@ -78,8 +80,17 @@ private:
     void readPages();
     void fillPages();
     void showPrices();
+    void updateButtons();
+    // Runs the service's question on a worker; answer comes back here while
+    // the wizard is open.
+    template <class Result> void ask(std::function<Result()> question, std::function<void(const Result&)> answer);
+    void askAgentName();
+    void askDiscount(int quantity);
 
     std::function<bool(std::string&, std::string&)> m_registration;
+    int m_asking = 0;
+    bool m_checkingAccount = false;
+    int m_quantityAsked = 0; // the quantity whose rate was asked last
 };
 
 // Preview captions: one item per page slot.

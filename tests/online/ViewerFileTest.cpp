@@ -3,13 +3,18 @@
 #include "tests/document/AlbumFixtures.h"
 
 #include "document/AlbumPageSnapshot.h"
+#include "document/WorkingStorage.h"
 #include "online/AlbumExport.h"
 #include "online/ViewerFileFormat.h"
+#include "online/ViewerFileImport.h"
 #include "platform/ProgressState.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
 #include <QtEndian>
+
+#include <functional>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -395,4 +400,78 @@ TEST(ViewerFile, HostileFilesAreRefusedWithoutReadingPastTheirEnd)
                 EXPECT_EQ(ReadEntry(buffer, e).size(), e.length) << c.what;
         }
     }
+}
+
+// The import's own checks on files that pass the sum rule: a value no real
+// album has is refused before anything is read, and the pictures are read
+// only as far as the file holds them.
+TEST(ViewerFile, ImportRefusesImplausibleTrailersAndReadsOnlyWhatTheFileHolds)
+{
+    MessageRecorder messages;
+    QTemporaryDir dir;
+    CFolvexDoc source;
+    MakeColouredAlbum(source, true, {Qt::red, Qt::green, Qt::blue}, {Qt::red, Qt::green, Qt::blue});
+    const Exported good = Export(source, dir.filePath(QStringLiteral("good")));
+    ASSERT_EQ(good.result, AlbumExport::Result::Written) << messages.Messages().join(';').toStdString();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* what;
+        std::function<void(ViewerTrailer&)> change;
+    } refused[] = {
+        {"DPI not a number", [&](ViewerTrailer& t) { t.dpiX = nan; }},
+        {"infinite DPI", [&](ViewerTrailer& t) { t.dpiY = inf; }},
+        {"DPI out of range", [](ViewerTrailer& t) { t.dpiX = 5.0f; }},
+        {"picture DPI out of range", [](ViewerTrailer& t) { t.pictureDpiY = 1e9f; }},
+        {"zero page width", [](ViewerTrailer& t) { t.pageWidth = 0.0f; }},
+        {"negative page height", [](ViewerTrailer& t) { t.pageHeight = -5.0f; }},
+        {"infinite page width", [&](ViewerTrailer& t) { t.pageWidth = inf; }},
+        {"price not a number", [&](ViewerTrailer& t) { t.price = nan; }},
+        {"no pages", [](ViewerTrailer& t) { t.pageCount = 0; }},
+        {"more pages than the file could hold", [](ViewerTrailer& t) { t.pageCount = 1 << 20; }},
+        {"negative reserved width", [](ViewerTrailer& t) { t.reservedWidth = -1; }},
+        {"huge spine", [](ViewerTrailer& t) { t.spineThickness = 100000; }},
+    };
+    const QByteArray head = good.bytes.left(good.bytes.size() - kTrailerSize);
+    const ViewerTrailer trailer = DecodeTrailer(good.bytes.constData() + head.size());
+    for (const auto& c : refused) {
+        messages.Clear();
+        ViewerTrailer t = trailer;
+        c.change(t);
+        const QString path = dir.filePath(QStringLiteral("hostile"));
+        doctest::WriteFile(path, head + EncodeTrailer(t));
+        Contents contents;
+        EXPECT_FALSE(ViewerFileImport::Inspect(path, {}, contents)) << c.what;
+        EXPECT_EQ(messages.Messages(), QStringList{QStringLiteral("无效的文件!")}) << c.what;
+    }
+
+    // A plausible file whose second picture is no picture and that is cut
+    // short after it was inspected: the pages read are those it holds.
+    const QString path = dir.filePath(QStringLiteral("damaged"));
+    doctest::WriteFile(path, good.bytes);
+    messages.Clear();
+    Contents contents;
+    ASSERT_TRUE(ViewerFileImport::Inspect(path, {}, contents));
+    ASSERT_EQ(contents.pages.size(), 3u);
+    QByteArray damaged = good.bytes;
+    const Entry second = contents.pages[1];
+    damaged.replace(second.offset, second.length, QByteArray(second.length, 'x'));
+    damaged.truncate(contents.pages[2].offset + contents.pages[2].length / 2);
+    doctest::WriteFile(path, damaged);
+    CAlbumData album;
+    ViewerFileImport::SetUpAlbum(contents, album);
+    std::unique_ptr<WorkingStorage> storage = WorkingStorage::Create();
+    ASSERT_TRUE(storage);
+    platform::ProgressState progress;
+    std::atomic<bool> keepGoing{true};
+    EXPECT_TRUE(ViewerFileImport::ReadPictures(path, contents, false, album, *storage->Storage(), progress, keepGoing));
+    ASSERT_EQ(album.GetSlotCount(), 3);
+    std::vector<size_t> photos;
+    for (int slot = 0; slot < 3; ++slot) {
+        const CCanvasUndo* page = album.GetCurrentPage(slot);
+        photos.push_back(page ? page->m_elements.size() : 0);
+    }
+    EXPECT_EQ(photos, (std::vector<size_t>{1, 0, 0})) << "a photo only where a whole picture was read";
+    EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join(';').toStdString();
+    album.FreePages();
 }

@@ -1,12 +1,18 @@
 #include "ProgramStart.h"
 
 #include "PostgresServer.h"
+#include "SilentListener.h"
 
 #include "document/CommandIds.h"
 #include "app/ui/CCountRegs.h"
+#include "app/ui/CFolvexView.h"
+#include "app/ui/CLoginDlg.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/OrderCommands.h"
 #include "document/CAlbumData.h"
 #include "document/CFolvexDoc.h"
 #include "document/DatabaseConnection.h"
+#include "online/DatabaseSettings.h"
 #include "online/OrderInfoFile.h"
 #include "online/ServiceWorker.h"
 #include "online/ui/CSummit.h"
@@ -61,6 +67,13 @@ protected:
         m_timer = timer;
     }
     void stopAnswering() { delete m_timer; }
+    // The command comes back at once; its dialogs follow the service's answer.
+    void runCommand(int id)
+    {
+        EXPECT_TRUE(frame->OnCommand(id)) << id;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !order_commands::Running(*view); }, 30000)) << id;
+        stopAnswering();
+    }
 
     velmora::test::ServiceDatabase db;
     QTimer* m_timer = nullptr;
@@ -80,8 +93,7 @@ TEST_F(OrderCommands, PriceOfTheAlbumFromTheService)
         QTest::mouseClick(dialog->m_ok, Qt::LeftButton);
         return true;
     });
-    EXPECT_TRUE(frame->OnCommand(IDD_GETPRICE));
-    stopAnswering();
+    runCommand(IDD_GETPRICE);
     EXPECT_EQ(pages, QStringLiteral("共%1页").arg(doc->GetAlbum()->m_pageCount));
     EXPECT_TRUE(price.endsWith(QStringLiteral("元"))) << price.toStdString();
     EXPECT_FLOAT_EQ(doc->GetAlbum()->m_basePrice, price.chopped(1).toFloat());
@@ -123,8 +135,7 @@ TEST_F(OrderCommands, SubmitProducesPicturesLocally)
             progressSeen = true;
         return false;
     });
-    EXPECT_TRUE(frame->OnCommand(IDC_SUBMIT));
-    stopAnswering();
+    runCommand(IDC_SUBMIT);
     const int slotCount = doc->GetAlbum()->GetSlotCount();
     QStringList expected;
     for (int i = 0; i < slotCount; ++i)
@@ -155,8 +166,10 @@ TEST_F(OrderCommands, CancelInAnyDialogSubmitsNothing)
         answerModals([&](QWidget* modal) {
             if (modal->metaObject()->className() == QByteArray(c.cancelled)) {
                 if (auto* wizard = qobject_cast<CSummit*>(modal)) {
-                    for (int i = 0; i < c.wizardSteps; ++i)
+                    for (int i = 0; i < c.wizardSteps; ++i) {
                         QTest::mouseClick(wizard->m_next, Qt::LeftButton);
+                        EXPECT_TRUE(QTest::qWaitFor([&] { return !wizard->Asking(); }, 20000));
+                    }
                     EXPECT_EQ(wizard->m_steps.Current(), c.wizardSteps) << c.name;
                     QTest::mouseClick(wizard->m_cancel, Qt::LeftButton);
                 } else {
@@ -171,8 +184,7 @@ TEST_F(OrderCommands, CancelInAnyDialogSubmitsNothing)
             }
             return false;
         });
-        EXPECT_TRUE(frame->OnCommand(IDC_SUBMIT)) << c.name;
-        stopAnswering();
+        runCommand(IDC_SUBMIT);
         EXPECT_TRUE(cancelledSeen) << c.name;
         EXPECT_EQ(db.Value(QStringLiteral(R"(SELECT COUNT(*) FROM "ORDERINFO")")).toInt(), 0) << c.name;
         EXPECT_EQ(db.Value(QStringLiteral(R"(SELECT COALESCE(SUM("制作小计"), 0) FROM "SUMMARY")")).toInt(), 0);
@@ -206,8 +218,91 @@ TEST_F(OrderCommands, TheWizardsRegisterButtonOpensTheRegistration)
         }
         return false;
     });
-    EXPECT_TRUE(frame->OnCommand(IDC_SUBMIT));
-    stopAnswering();
+    runCommand(IDC_SUBMIT);
     EXPECT_TRUE(registrationSeen);
     EXPECT_EQ(Env().m_accountId, "zhang@example.com") << "a cancelled registration changes nothing";
+}
+
+// The submit command asks the service on a worker: the click comes back at
+// once, the view shows that it waits, and a service that never answers is
+// told once the client gives up, with local output still offered.
+TEST_F(OrderCommands, ASilentServiceHoldsNeitherTheWindowNorTheCommand)
+{
+    velmora::test::SilentListener silent;
+    ASSERT_TRUE(silent.IsListening());
+    DatabaseSettings::StoreConnectionText(silent.ConnectionText());
+    int optionsSeen = 0;
+    bool onlineOffered = true;
+    answerModals([&](QWidget* modal) {
+        auto* options = qobject_cast<CWorkoutAlbum*>(modal);
+        if (!options)
+            return false;
+        ++optionsSeen;
+        onlineOffered = options->m_online->isEnabled();
+        QTest::mouseClick(options->m_cancel, Qt::LeftButton);
+        return true;
+    });
+    EXPECT_TRUE(frame->OnCommand(IDC_SUBMIT));
+    EXPECT_TRUE(order_commands::Running(*view));
+    EXPECT_FALSE(QApplication::activeModalWidget());
+    EXPECT_EQ(view->cursor().shape(), Qt::BusyCursor);
+    if (view->RibbonStyle()) {
+        EXPECT_TRUE(frame->StatusPaneText(ID_STATUS_HINT).contains(QStringLiteral("正在连接在线服务")));
+    }
+    // Clicks meanwhile ask nothing more.
+    EXPECT_TRUE(frame->OnCommand(IDC_SUBMIT));
+    EXPECT_TRUE(frame->OnCommand(IDD_GETPRICE));
+    EXPECT_EQ(ServiceWorker::DetachedCount(), 1);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !order_commands::Running(*view); }, 30000));
+    stopAnswering();
+    ASSERT_EQ(messages.Messages().size(), 1) << messages.Messages().join('|').toStdString();
+    EXPECT_TRUE(messages.Messages()[0].startsWith(NoOnlineOrderText())) << messages.Messages()[0].toStdString();
+    EXPECT_EQ(optionsSeen, 1);
+    EXPECT_FALSE(onlineOffered) << "only local output without the service";
+    EXPECT_NE(view->cursor().shape(), Qt::BusyCursor);
+    EXPECT_EQ(db.Value(QStringLiteral(R"(SELECT COUNT(*) FROM "ORDERINFO")")).toInt(), 0);
+    DatabaseSettings::StoreConnectionText(QString());
+}
+
+// A remembered password the service refuses asks the login; the service is
+// then asked again for the account logged in.
+TEST_F(OrderCommands, AWrongRememberedPasswordAsksTheLoginAndThenTheServiceAgain)
+{
+    Env().m_accountPassword = "wrong";
+    Env().m_autoUseAccount = 0;
+    int logins = 0;
+    bool autoUseAtTheWizard = false;
+    QString recipient;
+    answerModals([&](QWidget* modal) {
+        if (auto* login = qobject_cast<CLoginDlg*>(modal)) {
+            if (login->Busy())
+                return false;
+            if (++logins > 1) {
+                QTest::mouseClick(login->m_cancel, Qt::LeftButton);
+                return true;
+            }
+            login->m_password->clear();
+            QTest::keyClicks(login->m_password, QStringLiteral("Secret7"));
+            QTest::mouseClick(login->m_login, Qt::LeftButton);
+            return true;
+        }
+        if (auto* options = qobject_cast<CWorkoutAlbum*>(modal)) {
+            QTest::mouseClick(options->m_ok, Qt::LeftButton);
+            return true;
+        }
+        if (auto* wizard = qobject_cast<CSummit*>(modal)) {
+            autoUseAtTheWizard = wizard->m_steps.AutoUse();
+            recipient = wizard->m_fullName->text();
+            QTest::mouseClick(wizard->m_cancel, Qt::LeftButton);
+            return true;
+        }
+        return false;
+    });
+    runCommand(IDC_SUBMIT);
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(Env().m_accountPassword, "Secret7");
+    EXPECT_TRUE(autoUseAtTheWizard) << "the logged-in account is used as it matched on the service";
+    EXPECT_EQ(recipient, QStringLiteral("张明")) << "the account's row was read after the login";
+    EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
 }

@@ -1,8 +1,10 @@
 #include "MessageRecorder.h"
 #include "PostgresServer.h"
+#include "SilentListener.h"
 
 #include "document/CEnvParam.h"
 #include "document/DatabaseConnection.h"
+#include "online/DatabaseSettings.h"
 #include "online/OrderInfoFile.h"
 #include "online/ServiceWorker.h"
 #include "online/SubmitWizard.h"
@@ -126,6 +128,10 @@ protected:
             QTest::qWait(10);
         Env().m_database.reset();
     }
+    static bool Answered(const CSummit& wizard)
+    {
+        return QTest::qWaitFor([&] { return !wizard.Asking(); }, 20000);
+    }
     ServiceDatabase db;
     MessageRecorder messages;
 };
@@ -143,6 +149,7 @@ TEST_F(OrderWindows, WizardEnterOnTheAccountPageChecksThePassword)
     wizard.show();
     EXPECT_FALSE(wizard.m_back->isEnabled());
     QTest::keyClick(&wizard, Qt::Key_Return);
+    ASSERT_TRUE(Answered(wizard));
     EXPECT_EQ(steps.Current(), 0);
     EXPECT_TRUE(wizard.isVisible());
     EXPECT_EQ(messages.Messages(),
@@ -150,10 +157,13 @@ TEST_F(OrderWindows, WizardEnterOnTheAccountPageChecksThePassword)
 
     wizard.m_password->setText(QStringLiteral("Secret7"));
     QTest::keyClick(&wizard, Qt::Key_Return);
+    ASSERT_TRUE(Answered(wizard));
     ASSERT_EQ(steps.Current(), 1);
     EXPECT_EQ(wizard.m_fullName->text(), QStringLiteral("张明")) << "the recipient comes from the account";
     // The quantity's tier: 10 copies at 0.9.
     wizard.m_quantity->setValue(10);
+    EXPECT_FALSE(wizard.m_next->isEnabled()) << "Next waits for the quantity's rate";
+    ASSERT_TRUE(Answered(wizard));
     EXPECT_EQ(wizard.m_rate->text(), QStringLiteral("0.900"));
     EXPECT_EQ(wizard.m_totalPrice->text(), QStringLiteral("900.0元"));
     QTest::mouseClick(wizard.m_next, Qt::LeftButton);
@@ -243,11 +253,58 @@ TEST_F(OrderWindows, AWrongAgentCodeAsksWhetherToTypeItAgain)
         steps.fields.password = "Secret7";
         steps.fields.agent = "agent01";
         steps.fields.agentCode = c.code;
-        steps.Next();
+        ASSERT_EQ(steps.Next(), SummitSteps::NextResult::Ask) << c.name;
+        steps.AnswerAccount(SummitSteps::AskAccount(steps.fields));
         EXPECT_EQ(steps.Current(), c.step) << c.name;
         EXPECT_EQ(steps.fields.agent, c.agentAfter) << c.name;
         EXPECT_EQ(messages.Messages(),
                   c.reply ? QStringList{QStringLiteral("服务代理或验证码不正确，是否重新输入(Y/N)?")} : QStringList{})
             << c.name;
     }
+}
+
+// The account step asks the service on a worker: the wizard stays open and
+// can be cancelled; a service that never answers is told once it gives up.
+TEST_F(OrderWindows, TheAccountStepWaitsForAServiceThatDoesNotAnswerWithoutHolding)
+{
+    velmora::test::SilentListener silent;
+    ASSERT_TRUE(silent.IsListening());
+    DatabaseSettings::StoreConnectionText(silent.ConnectionText());
+    auto wizardFor = [](SummitSteps& steps) {
+        tagUSERINFO record;
+        record[U::AccountId] = "zhang@example.com";
+        record[U::Password] = "Secret7";
+        steps.Start(record, "", Gbk("经典相册"), 20, 100.0f);
+        auto wizard = std::make_unique<CSummit>(steps, nullptr);
+        wizard->show();
+        return wizard;
+    };
+
+    // Cancel while the service is silent closes the wizard at once.
+    SummitSteps cancelled(false, 0);
+    auto first = wizardFor(cancelled);
+    QTest::keyClick(first.get(), Qt::Key_Return);
+    EXPECT_TRUE(first->Asking()) << "Enter came back while the service is asked";
+    EXPECT_FALSE(first->m_next->isEnabled());
+    EXPECT_FALSE(first->m_account->isEnabled()) << "nothing typed while the account is checked";
+    EXPECT_EQ(first->m_prompt->text(), QStringLiteral("正在向在线服务核对帐号......"));
+    QTest::mouseClick(first->m_cancel, Qt::LeftButton);
+    EXPECT_EQ(first->result(), QDialog::Rejected);
+    EXPECT_FALSE(first->isVisible());
+
+    // Waited for: the client gives up after its time-out and says so.
+    SummitSteps waited(false, 0);
+    auto second = wizardFor(waited);
+    QTest::mouseClick(second->m_next, Qt::LeftButton);
+    EXPECT_TRUE(second->Asking());
+    ASSERT_TRUE(Answered(*second));
+    EXPECT_EQ(waited.Current(), 0);
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_TRUE(second->m_next->isEnabled());
+    EXPECT_TRUE(second->m_account->isEnabled());
+    ASSERT_EQ(messages.Messages().size(), 1) << messages.Messages().join('|').toStdString();
+    EXPECT_TRUE(messages.Messages()[0].startsWith(NoOnlineOrderText())) << messages.Messages()[0].toStdString();
+    EXPECT_EQ(first->result(), QDialog::Rejected) << "the cancelled wizard's answer went nowhere";
+    silent.Close();
+    DatabaseSettings::StoreConnectionText(QString());
 }
