@@ -277,6 +277,11 @@ public:
     // The zoom table of this canvas (a worker's copy, or the window's).
     float ZoomFactorAt(int index) const;
     void SetCustomZoomFactor(float factor);
+    // Device pixels per canvas pixel of the screen the canvas is shown on:
+    // the page and the composed canvas are drawn at that density. A change
+    // renders the page again.
+    void SetDevicePixelRatio(qreal ratio);
+    qreal DevicePixelRatio() const { return m_devicePixelRatio; }
 
     // ---- page rendering (CanvasRender.cpp)
     void RenderPage(int notifyPreview, int paint, int drawMultiSelection, int notifyFormat);
@@ -611,7 +616,7 @@ public:
     void PaintPageTurn(QPainter& painter) const;
 
     // ---- members (the design's names)
-    QImage m_pageBitmap;
+    QImage m_pageBitmap; // at the device pixel ratio (its devicePixelRatio says so)
     std::array<std::unique_ptr<CRendImage>, 2> m_backgrounds;
     QImage m_dragPicture;
     CResImage m_basePicture;
@@ -657,6 +662,7 @@ public:
     // The client area as the window painted it last, and the picture the
     // page turn draws its frames onto (starting from the old spread).
     QImage m_shownPicture;
+    qreal m_devicePixelRatio = 1;
     QImage m_turnScreen;
 
     // The drag preview marks the slot or photo under this client point as

@@ -140,7 +140,9 @@ QImage CanvasController::PaintCanvas(QSize clientSize, const PaintArgs& args)
     }
     if (clientSize.isEmpty())
         return {};
-    QImage out(clientSize, QImage::Format_ARGB32_Premultiplied);
+    // Composed in device pixels, drawn in canvas pixels.
+    QImage out(clientSize * m_devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(m_devicePixelRatio);
     out.fill(Qt::white);
     QPainter g(&out);
     const QPoint s = m_zoomIndex > 1 ? m_scrollPos : QPoint(0, 0);

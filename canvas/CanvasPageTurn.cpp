@@ -23,21 +23,29 @@ void CanvasController::StartPageTurn(int direction)
     m_turning = 1;
     m_turnDirection = direction == 1 ? 1 : 2;
     m_turnProgress = 0;
-    m_turnHalfWidth = m_pageBitmap.width() / 2;
-    m_turnHeight = m_pageBitmap.height();
-    m_turnBitmap = QImage(m_pageBitmap.size(), QImage::Format_ARGB32_Premultiplied);
+    // The turn runs in canvas pixels, on the screen's dense pictures scaled
+    // down.
+    const QSize pageSize = m_pageBitmap.deviceIndependentSize().toSize();
+    m_turnHalfWidth = pageSize.width() / 2;
+    m_turnHeight = pageSize.height();
+    m_turnBitmap = QImage(pageSize, QImage::Format_ARGB32_Premultiplied);
     m_turnBitmap.fill(Qt::white);
     {
         QPainter g(&m_turnBitmap);
-        g.drawImage(0, 0, m_pageBitmap);
+        g.setRenderHint(QPainter::SmoothPixmapTransform);
+        g.drawImage(QRectF(QPointF(0, 0), QSizeF(pageSize)), m_pageBitmap);
         if (const CAlbumData* a = album())
             DrawBookPreview(g, m_zoomIndex, m_albumParam, 0, 0, *a, CurrentWorkingStorage());
     }
     // The old spread stays where the leaf has not uncovered the new one yet.
     const QSize client = m_prompt.m_clientRect.size();
-    if (m_shownPicture.isNull() || (!client.isEmpty() && m_shownPicture.size() != client)) {
-        m_turnScreen = QImage(client.isEmpty() ? m_pageBitmap.size() : client, QImage::Format_ARGB32_Premultiplied);
+    const QSize shown = m_shownPicture.deviceIndependentSize().toSize();
+    if (m_shownPicture.isNull() || (!client.isEmpty() && shown != client)) {
+        m_turnScreen = QImage(client.isEmpty() ? pageSize : client, QImage::Format_ARGB32_Premultiplied);
         m_turnScreen.fill(Qt::white);
+    } else if (m_shownPicture.devicePixelRatio() != 1) {
+        m_turnScreen = m_shownPicture.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_turnScreen.setDevicePixelRatio(1);
     } else {
         m_turnScreen = m_shownPicture.copy();
     }

@@ -60,7 +60,7 @@ void CanvasController::RenderPage(int notifyPreview, int paint, int drawMultiSel
         m_pageColourApplied = 0;
     }
     ScreenRenderOptions options;
-    options.zoom = ZoomFactor();
+    options.zoom = ZoomFactor() * float(m_devicePixelRatio);
     const CanvasViewSettings view = Settings();
     options.dpiX = view.dpiX;
     options.dpiY = view.dpiY;
@@ -71,9 +71,19 @@ void CanvasController::RenderPage(int notifyPreview, int paint, int drawMultiSel
     options.glyphEditing = m_glyphEditing;
     PageContent content = Content();
     m_pageBitmap = PageRenderer::RenderPage(content, options);
+    m_pageBitmap.setDevicePixelRatio(m_devicePixelRatio);
     if (paint)
         RepaintWithSelection(0);
     notifyPageRendered(notifyPreview, notifyFormat);
+}
+
+void CanvasController::SetDevicePixelRatio(qreal ratio)
+{
+    if (!(ratio > 0) || ratio == m_devicePixelRatio)
+        return;
+    m_devicePixelRatio = ratio;
+    if (!m_pageBitmap.isNull())
+        RenderPage(0, 0, 1, 0);
 }
 
 QImage CanvasController::RenderPageBitmap(int width, int height, int drawGuides, int albumSize, int transparent)

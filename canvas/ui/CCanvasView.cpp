@@ -216,6 +216,7 @@ void CCanvasView::paintEvent(QPaintEvent*)
     }
     if (!c.BeginPaint(float(logicalDpiX()), float(logicalDpiY())))
         return;
+    c.SetDevicePixelRatio(viewport()->devicePixelRatioF());
     const QImage composed = c.PaintCanvas(viewport()->size(), c.SelectionPaintArgs(c.m_repaintCaret));
     QPainter painter(viewport());
     painter.drawImage(0, 0, composed);

@@ -967,3 +967,54 @@ TEST_F(NewUser, TextAlongAnArcKeepsItsLinesWhole)
     canvas().m_selected = -1;
     canvas().m_multiSelection.clear();
 }
+
+// On a screen of two device pixels per canvas pixel the canvas is composed
+// at that density: a photo's fine stripes show in device pixels, not as a
+// picture of canvas pixels scaled up.
+TEST_F(NewUser, TheCanvasIsDrawnAtTheScreensPixelDensity)
+{
+    QImage stripes(800, 600, QImage::Format_RGB32);
+    for (int x = 0; x < stripes.width(); ++x) {
+        for (int y = 0; y < stripes.height(); ++y)
+            stripes.setPixel(x, y, (x / 3) % 2 ? 0xFFFFFFFF : 0xFF000000);
+    }
+    stripes.setDotsPerMeterX(qRound(150 / 0.0254));
+    stripes.setDotsPerMeterY(qRound(150 / 0.0254));
+    const QString path = dir.filePath(QStringLiteral("条纹.jpg"));
+    ASSERT_TRUE(stripes.save(path, "JPEG", 98));
+    frame->OnCommand(ID_NEXT_PAGE);
+    ASSERT_TRUE(dropPhoto(path, viewport()->rect().center()));
+    ASSERT_EQ(canvas().m_elements.size(), 1u);
+    canvas().m_selected = -1;
+    canvas().m_multiSelection.clear();
+    const CRendImage& photo = element();
+    const QRect shown = QRect(canvas().PageToClient(QPointF(photo.m_frameX, photo.m_frameY)),
+                              canvas().PageToClient(QPointF(photo.m_frameX + photo.m_frameWidth,
+                                                            photo.m_frameY + photo.m_frameHeight)))
+                            .normalized()
+                            .adjusted(4, 4, -4, -4);
+    ASSERT_GT(shown.width(), 20);
+
+    // Within each pair of device pixels of one canvas pixel.
+    const auto pairDifference = [&](const QImage& composed) {
+        const qreal r = composed.devicePixelRatio();
+        double d = 0;
+        int pairs = 0;
+        for (int y = int(shown.top() * r); y < int(shown.bottom() * r); y += 2) {
+            for (int x = int(shown.left() * r); x + 1 < int(shown.right() * r); x += 2, ++pairs)
+                d += std::abs(qGray(composed.pixel(x, y)) - qGray(composed.pixel(x + 1, y)));
+        }
+        return pairs ? d / pairs : 0.0;
+    };
+    canvas().SetDevicePixelRatio(2);
+    const QImage dense = canvas().PaintCanvas(viewport()->size(), canvas().SelectionPaintArgs(0));
+    EXPECT_EQ(dense.size(), viewport()->size() * 2);
+    EXPECT_EQ(dense.devicePixelRatio(), 2);
+    EXPECT_GT(pairDifference(dense), 20) << "the stripes' edges fall inside canvas pixels";
+
+    // Back on a plain screen the canvas is as before.
+    canvas().SetDevicePixelRatio(1);
+    const QImage plain = canvas().PaintCanvas(viewport()->size(), canvas().SelectionPaintArgs(0));
+    EXPECT_EQ(plain.size(), viewport()->size());
+    EXPECT_EQ(canvas().m_pageBitmap.devicePixelRatio(), 1);
+}
