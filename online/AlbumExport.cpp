@@ -154,10 +154,13 @@ AlbumExport::Result writeViewerFile(const AlbumPageSnapshot& pages, const AlbumE
         if (single) {
             out.whole = encode(page, out.ok);
         } else {
+            // The halves are views of the page's rows, not copies; the page
+            // outlives them.
             const int half = page.width() / 2;
-            QImage left = page.copy(0, 0, half, page.height());
-            QImage right = page.copy(half, 0, half, page.height());
-            page = QImage();
+            const uchar* rows = page.constBits();
+            QImage left(rows, half, page.height(), page.bytesPerLine(), page.format());
+            QImage right(rows + qsizetype(half) * (page.depth() / 8), half, page.height(), page.bytesPerLine(),
+                         page.format());
             setDpi(left, dpiX, dpiY);
             setDpi(right, dpiX, dpiY);
             out.left = encode(left, out.ok);
