@@ -9,6 +9,7 @@
 //   controller of its own, beside one page on one core.
 #include "bench/common/BenchMain.h"
 #include "bench/common/BenchPhotos.h"
+#include "bench/common/BenchTiming.h"
 #include "canvas/CanvasController.h"
 #include "document/CCanvasUndo.h"
 #include "document/CEnvParam.h"
@@ -47,6 +48,8 @@
 namespace {
 
 using velmora::bench::Jpeg;
+using velmora::bench::Median;
+using velmora::bench::OnOneCore;
 
 std::unique_ptr<CRendImage> Photo(const QString& path, int pw, int ph, float x, float y, float w, float h, bool shadow)
 {
@@ -386,30 +389,6 @@ MachineTicks ReadMachineTicks()
     return ticks;
 }
 
-// Runs work on one core. Qt's raster engine spreads big fills and scales
-// over its global thread pool, unless it is called from one of that pool's
-// threads, and a new thread keeps the cores of the thread that starts it. So
-// the work runs as a task of that pool, pinned to the core it starts on and
-// unpinned afterwards: its fills stay on the core, and no thread the pool
-// starts later stays pinned to it (the pool, made on the main thread, keeps a
-// thread for every core).
-void OnOneCore(const std::function<void()>& work)
-{
-    std::promise<void> done;
-    QThreadPool::globalInstance()->start([&] {
-        cpu_set_t all;
-        sched_getaffinity(0, sizeof(all), &all);
-        cpu_set_t core;
-        CPU_ZERO(&core);
-        CPU_SET(sched_getcpu(), &core);
-        sched_setaffinity(0, sizeof(core), &core);
-        work();
-        sched_setaffinity(0, sizeof(all), &all);
-        done.set_value();
-    });
-    done.get_future().wait();
-}
-
 template <class Work> Timing Timed(Work&& work)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -417,12 +396,6 @@ template <class Work> Timing Timed(Work&& work)
     work();
     return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
             CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu};
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // Relative spread of a set of times: (largest - smallest) / median.

@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <benchmark/benchmark.h>
+
 #include <cmath>
 
 namespace velmora::bench {
@@ -23,6 +25,20 @@ QByteArray Jpeg(int w, int h, int seed)
     buffer.open(QIODevice::WriteOnly);
     photo.save(&buffer, "JPG", 90);
     return bytes;
+}
+
+void DecodePhotosAndEncodePage(const std::vector<QByteArray>& photos, const QImage& page)
+{
+    for (const QByteArray& bytes : photos) {
+        QImage decoded;
+        decoded.loadFromData(bytes, "JPG");
+        benchmark::DoNotOptimize(decoded.bits());
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    page.save(&buffer, "JPG");
+    benchmark::DoNotOptimize(jpeg.data());
 }
 
 } // namespace velmora::bench

@@ -27,8 +27,12 @@ inline double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// Runs work pinned to one core, on a pool thread (Qt's raster pool keeps
-// the cores of the thread that first uses it, so never on the main one).
+// Runs work on one core. Qt's raster engine spreads big fills and scales
+// over its global thread pool, unless it is called from one of that pool's
+// threads, and a new thread keeps the cores of the thread that starts it. So
+// the work runs as a task of that pool, pinned to the core it starts on and
+// unpinned afterwards: its fills stay on the core, and no thread the pool
+// starts later stays pinned to it.
 inline void OnOneCore(const std::function<void()>& work)
 {
     std::promise<void> done;

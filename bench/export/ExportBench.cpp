@@ -121,22 +121,6 @@ AlbumExport::Assets Assets()
     return a;
 }
 
-// One page's floor: its four photos decoded in full and the page encoded,
-// by Qt, on one thread.
-void FloorPage(const Fixture& f, const QImage& page)
-{
-    for (const QByteArray& bytes : f.photoBytes) {
-        QImage decoded;
-        decoded.loadFromData(bytes, "JPG");
-        benchmark::DoNotOptimize(decoded.bits());
-    }
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    page.save(&buffer, "JPG");
-    benchmark::DoNotOptimize(jpeg.data());
-}
-
 // Rounds of the export on all cores and the floor (one page on one core,
 // times 40), alternating, so that both see the same load of the machine;
 // the medians are reported. The peak is the first export's, before any
@@ -175,7 +159,7 @@ void BM_ExportFortyPagesAgainstFloor(benchmark::State& state)
             if (page.isNull())
                 page = AlbumPageSnapshot(f.album).RenderSlot(0).convertToFormat(QImage::Format_RGB32);
             double floor = 0;
-            velmora::bench::OnOneCore([&] { floor = kPages * Seconds([&] { FloorPage(f, page); }); });
+            velmora::bench::OnOneCore([&] { floor = kPages * Seconds([&] { velmora::bench::DecodePhotosAndEncodePage(f.photoBytes, page); }); });
             floors.push_back(floor);
             exports.push_back(work);
             ratios.push_back(work / floor);

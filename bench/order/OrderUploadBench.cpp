@@ -141,22 +141,6 @@ long peakKib()
     return 0;
 }
 
-// One page's floor: its four photos decoded in full and the rendered page
-// encoded, by Qt, on one thread.
-void floorPage(const QImage& page)
-{
-    for (const QByteArray& bytes : photos().bytes) {
-        QImage decoded;
-        decoded.loadFromData(bytes, "JPG");
-        benchmark::DoNotOptimize(decoded.bits());
-    }
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    page.save(&buffer, "JPG");
-    benchmark::DoNotOptimize(jpeg.data());
-}
-
 int64_t generate(const CAlbumData& album, const QString& path)
 {
     platform::ProgressState progress;
@@ -200,7 +184,7 @@ void BM_UploadFileAgainstFortyFloorPages(benchmark::State& state)
     for (auto _ : state) {
         for (int round = 0; round < 3; ++round) {
             double floor = 0;
-            velmora::bench::OnOneCore([&] { floor = velmora::bench::Seconds([&] { floorPage(page); }); });
+            velmora::bench::OnOneCore([&] { floor = velmora::bench::Seconds([&] { velmora::bench::DecodePhotosAndEncodePage(photos().bytes, page); }); });
             const double work = velmora::bench::Seconds([&] { benchmark::DoNotOptimize(generate(*album, path)); });
             floors.push_back(40 * floor);
             works.push_back(work);
