@@ -81,6 +81,15 @@ QByteArray photoList()
     return QByteArray::fromStdString(Gbk("经典相册,x\r\na.mbk,b.mbk\r\n"));
 }
 
+// The gallery of the album type the fixture's templates belong to.
+struct ClassicGallery : CTemplateAlbumDlg {
+    explicit ClassicGallery(CFolvexDoc& document) : CTemplateAlbumDlg(document)
+    {
+        m_serverWaitMs = kLoadedMachineWaitMs;
+        m_albumTypeName = Gbk("经典相册");
+    }
+};
+
 void clickItem(QListWidget* list, int row)
 {
     QListWidgetItem* item = list->item(row);
@@ -144,9 +153,7 @@ protected:
 TEST_F(TemplateGallery, ListsLocalAndServiceTemplatesAndFetchesTheIconOnce)
 {
     CFolvexDoc doc;
-    CTemplateAlbumDlg gallery(doc);
-    gallery.m_serverWaitMs = kLoadedMachineWaitMs;
-    gallery.m_albumTypeName = Gbk("经典相册");
+    ClassicGallery gallery(doc);
     gallery.show();
     waitListed(gallery);
     ASSERT_EQ(gallery.m_list->count(), 2);
@@ -175,9 +182,7 @@ TEST_F(TemplateGallery, AnIconOfAnHttpRowComesByHttp)
     ASSERT_TRUE(db.Execute(QStringLiteral(R"(UPDATE "TEMPLATE" SET "DownloadMode" = 0, "ImageFileHttp" = ?)"),
                            {http.Url("icons/sea.jpg")}));
     CFolvexDoc doc;
-    CTemplateAlbumDlg gallery(doc);
-    gallery.m_serverWaitMs = kLoadedMachineWaitMs;
-    gallery.m_albumTypeName = Gbk("经典相册");
+    ClassicGallery gallery(doc);
     gallery.show();
     waitListed(gallery);
     ASSERT_TRUE(QTest::qWaitFor([&] { return gallery.IconsArrived() == 1; }, 20000));
@@ -194,9 +199,7 @@ TEST_F(TemplateGallery, ClosingStopsAStalledIconDownloadAndLeavesNoPartFile)
     ASSERT_TRUE(put(stalling.Root() + "/icons/sea.jpg", jpeg(Qt::blue)));
     Env().m_systemInfo.server0Address = "127.0.0.1:" + std::to_string(stalling.Port());
     CFolvexDoc doc;
-    CTemplateAlbumDlg gallery(doc);
-    gallery.m_serverWaitMs = kLoadedMachineWaitMs;
-    gallery.m_albumTypeName = Gbk("经典相册");
+    ClassicGallery gallery(doc);
     gallery.show();
     waitListed(gallery);
     ASSERT_TRUE(QTest::qWaitFor([&] { return stalling.Commands().contains("RETR sea.jpg"); }, 20000));
@@ -213,9 +216,7 @@ TEST_F(TemplateGallery, PreviewFetchesOnlyMissingPagesAndTurnsThem)
 {
     ASSERT_TRUE(put(cache + QString::fromUtf8("/海滨/1.jpg"), jpeg(QColor(80, 0, 0))));
     CFolvexDoc doc;
-    CTemplateAlbumDlg gallery(doc);
-    gallery.m_serverWaitMs = kLoadedMachineWaitMs;
-    gallery.m_albumTypeName = Gbk("经典相册");
+    ClassicGallery gallery(doc);
     gallery.show();
     waitListed(gallery);
     ASSERT_TRUE(QTest::qWaitFor([&] { return gallery.IconsArrived() == 1; }, 20000));
@@ -251,9 +252,7 @@ TEST_F(TemplateGallery, ANetworkTemplateIsDownloadedInstalledAndOpened)
 {
     velmora::test::MainViewRecorder view;
     CFolvexDoc doc;
-    CTemplateAlbumDlg gallery(doc);
-    gallery.m_serverWaitMs = kLoadedMachineWaitMs;
-    gallery.m_albumTypeName = Gbk("经典相册");
+    ClassicGallery gallery(doc);
     int result = 0;
     QTimer::singleShot(0, &gallery, [&] {
         waitListed(gallery);
@@ -275,9 +274,7 @@ TEST_F(TemplateGallery, ANetworkTemplateIsDownloadedInstalledAndOpened)
     EXPECT_FALSE(QFile::exists(platform::paths::PrivateTempDir() + "/sea.tpl"));
 
     // Next time it is a local template: listed once, with its description.
-    CTemplateAlbumDlg again(doc);
-    again.m_serverWaitMs = kLoadedMachineWaitMs;
-    again.m_albumTypeName = Gbk("经典相册");
+    ClassicGallery again(doc);
     again.show();
     waitListed(again);
     ASSERT_EQ(again.m_list->count(), 2);
@@ -300,9 +297,7 @@ TEST_F(TemplateGallery, LocalTemplateAndBlankAlbum)
     for (const Case& c : cases) {
         CFolvexDoc doc;
         doc.GetAlbum()->m_albumName = "old";
-        CTemplateAlbumDlg gallery(doc);
-        gallery.m_serverWaitMs = kLoadedMachineWaitMs;
-        gallery.m_albumTypeName = Gbk("经典相册");
+        ClassicGallery gallery(doc);
         QTimer::singleShot(0, &gallery, [&] {
             if (c.row >= 0)
                 clickItem(gallery.m_list, c.row);
