@@ -394,41 +394,45 @@ bool CFolvexDoc::WriteAutosave(const QString& albumPath)
     return true;
 }
 
-bool CFolvexDoc::OpenAlbumFile(const QString& path, bool isPhotoList)
+bool CFolvexDoc::swapInFilled(const std::function<bool(CAlbumData& album, WorkingStorage& storage)>& fill)
 {
-    CEnvParam& env = Env();
-    // The album is read into an album and storage of its own and swapped in
-    // on success: while the progress dialog pumps events, the GUI keeps
-    // drawing and asking the album it had.
     auto album = std::make_unique<CAlbumData>();
     std::unique_ptr<WorkingStorage> storage = WorkingStorage::Create();
     if (!storage)
         return false;
-    // Listed from the start, so that a crash during the read reclaims it.
+    // Listed from the start, so that a crash while filling reclaims it.
     SetRecoveryListEntry(storage->Path(), QString(), 0);
-    std::array<std::string, kPropertyCount> properties = m_properties;
-    int32_t fileVersion = m_fileVersion;
-    std::vector<tagPAGETEMPLATE> pagePairs;
-
-    bool ok = false;
-    if (isPhotoList) {
-        ok = readPhotoList(path, *album, pagePairs);
-    } else {
-        const AlbumFileContents into{*album, storage->Storage(), properties, fileVersion};
-        ok = ReadAlbumWithProgress(*this, into, path) == platform::IDOK && !env.m_loadFailed;
-    }
-    if (!ok) {
+    if (!fill(*album, *storage)) {
         freeAlbum(album);
         releaseStorage(storage);
         return false;
     }
-
     freeAlbum(m_pAlbum);
     m_pAlbum = std::move(album);
     std::unique_ptr<WorkingStorage> previousStorage = std::move(m_storage);
     m_storage = std::move(storage);
     publishStorage();
     releaseStorage(previousStorage);
+    return true;
+}
+
+bool CFolvexDoc::OpenAlbumFile(const QString& path, bool isPhotoList)
+{
+    CEnvParam& env = Env();
+    // The album is read on the side and swapped in on success: while the
+    // progress dialog pumps events, the GUI keeps drawing and asking the
+    // album it had.
+    std::array<std::string, kPropertyCount> properties = m_properties;
+    int32_t fileVersion = m_fileVersion;
+    std::vector<tagPAGETEMPLATE> pagePairs;
+    const bool ok = swapInFilled([&](CAlbumData& album, WorkingStorage& storage) {
+        if (isPhotoList)
+            return readPhotoList(path, album, pagePairs);
+        const AlbumFileContents into{album, storage.Storage(), properties, fileVersion};
+        return ReadAlbumWithProgress(*this, into, path) == platform::IDOK && !env.m_loadFailed;
+    });
+    if (!ok)
+        return false;
     m_properties = properties;
     m_fileVersion = fileVersion;
     if (isPhotoList) {
@@ -443,25 +447,10 @@ bool CFolvexDoc::OpenAlbumFile(const QString& path, bool isPhotoList)
 
 bool CFolvexDoc::ReplaceAlbum(const std::function<bool(CAlbumData&, platform::NamedStorage&)>& fill)
 {
-    // Filled on the side, as an album file is read: the windows keep the
-    // album they had until the import succeeded, and a failed one leaves it
-    // untouched.
-    auto album = std::make_unique<CAlbumData>();
-    std::unique_ptr<WorkingStorage> storage = WorkingStorage::Create();
-    if (!storage)
+    // As an album file is read: the windows keep the album they had until
+    // the import succeeded, and a failed one leaves it untouched.
+    if (!swapInFilled([&](CAlbumData& album, WorkingStorage& storage) { return fill(album, *storage.Storage()); }))
         return false;
-    SetRecoveryListEntry(storage->Path(), QString(), 0);
-    if (!fill(*album, *storage->Storage())) {
-        freeAlbum(album);
-        releaseStorage(storage);
-        return false;
-    }
-    freeAlbum(m_pAlbum);
-    m_pAlbum = std::move(album);
-    std::unique_ptr<WorkingStorage> previousStorage = std::move(m_storage);
-    m_storage = std::move(storage);
-    publishStorage();
-    releaseStorage(previousStorage);
     m_currentSlot = 0;
     m_state = StateOpened;
     return true;

@@ -123,6 +123,9 @@ private:
     void installStorage(std::unique_ptr<WorkingStorage> storage);
     static void releaseStorage(std::unique_ptr<WorkingStorage>& storage);
     void publishStorage();
+    // Fills a new album and working storage on the side and, on success
+    // only, swaps them in for the current ones.
+    bool swapInFilled(const std::function<bool(CAlbumData& album, WorkingStorage& storage)>& fill);
     static bool readPhotoList(const QString& path, CAlbumData& album, std::vector<tagPAGETEMPLATE>& pagePairs);
     void offerMissingResources();
     static void freeAlbum(std::unique_ptr<CAlbumData>& album);
