@@ -49,6 +49,15 @@ protected:
 
     CanvasController& canvas() { return view->CanvasView()->Controller(); }
 
+    // Delivers what workers of an earlier case posted to the application
+    // (a late photo-failure message) before this case starts recording.
+    struct EarlierPostsDelivered {
+        EarlierPostsDelivered()
+        {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    } earlierPosts;
     // Made first and removed last: the program may still use an album in it.
     QTemporaryDir dir;
     velmora::test::MessageRecorder messages;
