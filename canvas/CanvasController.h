@@ -8,11 +8,13 @@
 #include "document/CFontstyle.h"
 #include "document/CResImage.h"
 #include "document/PageRenderer.h"
+#include "elements/text/tagCARETINFO.h"
 
 #include <QImage>
 #include <QObject>
 #include <QPoint>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <QSize>
 #include <QSizeF>
@@ -34,7 +36,6 @@ class CArtfont;
 class CModelArea;
 class CRendImage;
 class QPainter;
-struct tagCARETINFO;
 
 // What the canvas controller asks of the window that shows it. The canvas
 // widget implements it; a controller without a window (workers, tests)
@@ -334,6 +335,35 @@ public:
     PaintArgs SelectionPaintArgs(int drawCaret) const;
     // The rotation drag's label: the angle counted the other way, "0°" for a full turn.
     static QString AngleLabel(double angle);
+    // The overlays one by one, in the order PaintCanvas draws them over the
+    // page: each paints alone what its concern shows in the frame.
+    struct OverlayFrame {
+        float zoom = 1;
+        int offX = 0, offY = 0;    // the page's corner in the client area
+        int width = 0, height = 0; // the spread in page units
+        QRect client;
+        QRectF ToWindow(QRectF pageRect) const;
+    };
+    OverlayFrame MakeOverlayFrame(QRect client, int offX, int offY) const;
+    // Grid dots where no element lies, and the two guide lines (both with
+    // the grid on).
+    void PaintGrid(QPainter& g, const OverlayFrame& f, const PaintArgs& a) const;
+    void PaintGuides(QPainter& g, const OverlayFrame& f) const;
+    // Frames and handles of the selected elements while nothing is dragged,
+    // the previewed frames or pictures while a drag runs.
+    void PaintSelectionFrames(QPainter& g, const OverlayFrame& f, const PaintArgs& a);
+    void PaintDragPreviews(QPainter& g, const OverlayFrame& f, const PaintArgs& a);
+    // The curve or clip outline being entered, to the pointer.
+    void PaintCurveInput(QPainter& g, const OverlayFrame& f) const;
+    // The window selection's band or the zoom window.
+    void PaintRubberBand(QPainter& g, const OverlayFrame& f, const PaintArgs& a) const;
+    // The slot or photo under the dragged point.
+    void PaintDropHighlight(QPainter& g, const OverlayFrame& f, const PaintArgs& a);
+    void PaintRulers(QPainter& g, const OverlayFrame& f) const;
+    void PaintCaret(QPainter& g, const OverlayFrame& f, const PaintArgs& a) const;
+    void PaintAngleLabel(QPainter& g, const OverlayFrame& f, const PaintArgs& a) const;
+    // The caret record's words as the record they are.
+    tagCARETINFO Caret() const;
 
     // ---- mouse input and tool modes (CanvasMouseInput.cpp)
     // The mouse handlers of the canvas window: key flags are MouseKeyFlag
@@ -699,6 +729,17 @@ private:
     void invalidate();
     void rescaleContent(float s, bool markDirty);
     void paintOverlays(QPainter& g, const PaintArgs& a, int offX, int offY);
+    // Overlay helpers (CanvasOverlay.cpp).
+    struct SelectionChange;
+    struct SelectionMark;
+    // The element an entry of the drawing order or multiple selection names
+    // when it is live (-1: the selected one).
+    CRendImage* liveElement(uint32_t entry) const;
+    SelectionChange selectionChange(const PaintArgs& a) const;
+    // Each selected element's mark painted under its clip and turn.
+    void forEachSelectionMark(QPainter& g, const OverlayFrame& f, const PaintArgs& a,
+                              const std::function<void(const SelectionMark&)>& paint);
+    void paintRuler(QPainter& g, const OverlayFrame& f, bool horizontal) const;
 
     // Mouse input helpers (CanvasMouseInput.cpp and neighbours).
     bool pressBeforeCapture(int flags, QPoint client, QPointF p);

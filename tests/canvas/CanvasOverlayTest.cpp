@@ -1,6 +1,11 @@
 #include "CanvasFixtures.h"
 
 #include "document/CModelArea.h"
+#include "elements/text/tagCARETINFO.h"
+
+#include <QPainter>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +176,144 @@ TEST(Overlay, CurveInputPreviewRunsToThePointer)
     c.m_selected = 0;
     shot = c.PaintCanvas(QSize(810, 410), c.SelectionPaintArgs(0));
     EXPECT_EQ(At(shot, 250, 150), QColor(Qt::red)) << "points relative to the photo's frame";
+}
+
+// Each overlay painter alone on a blank client area: its own mark shows,
+// the others' do not.
+TEST(Overlay, EachPainterDrawsItsOwnConcernOnly)
+{
+    CanvasFixture f; // page at the client's origin at zoom 1, 800 x 400 units
+    CanvasController& c = *f.controller;
+    f.AddSelected(Element(kElementShape, 100, 100, 200, 100));
+    c.m_pageStyle.m_fillColor = MakeColorRef(255, 255, 255);
+    c.m_guideV = 30;
+    c.m_guideH = 20;
+    Env().m_useGrid = 1;
+    Env().m_useRuler = 1;
+    tagCARETINFO caret;
+    caret.found = 1;
+    caret.topX = caret.bottomX = 150.5f; // on the pixels' centres: the antialiased line is whole
+    caret.topY = 110;
+    caret.bottomY = 190;
+    c.m_caret = caret.ToWords();
+    CanvasController::PaintArgs args = c.SelectionPaintArgs(1);
+    args.angleLabel = true;
+    args.point = QPoint(600, 300);
+
+    using Painter = std::function<void(QPainter&, const CanvasController::OverlayFrame&)>;
+    const struct {
+        const char* name;
+        Painter paint;
+        QPoint probe;
+        QColor colour;
+    } painters[] = {
+        {"grid", [&](QPainter& g, const auto& o) { c.PaintGrid(g, o, args); }, QPoint(380, 370), Qt::black},
+        {"guides", [&](QPainter& g, const auto& o) { c.PaintGuides(g, o); }, QPoint(500, 20), Qt::red},
+        {"frames", [&](QPainter& g, const auto& o) { c.PaintSelectionFrames(g, o, args); }, QPoint(250, 200),
+         Qt::red},
+        {"rulers", [&](QPainter& g, const auto& o) { c.PaintRulers(g, o); }, QPoint(3, 350), QColor(0xF1, 0xF3, 0xF8)},
+        {"caret", [&](QPainter& g, const auto& o) { c.PaintCaret(g, o, args); }, QPoint(150, 150), Qt::black},
+    };
+    for (const auto& own : painters) {
+        QImage shot(810, 410, QImage::Format_ARGB32_Premultiplied);
+        shot.fill(Qt::white);
+        {
+            QPainter g(&shot);
+            own.paint(g, c.MakeOverlayFrame(shot.rect(), 0, 0));
+        }
+        for (const auto& other : painters) {
+            if (&other == &own)
+                EXPECT_EQ(At(shot, other.probe.x(), other.probe.y()), other.colour) << own.name;
+            else
+                EXPECT_EQ(At(shot, other.probe.x(), other.probe.y()), QColor(Qt::white))
+                    << own.name << " paints " << other.name << "'s mark";
+        }
+    }
+}
+
+// The caret is the record's ends at the zoom, turned with its element.
+TEST(Overlay, CaretFromTheRecordTurnedWithItsElement)
+{
+    CanvasFixture f;
+    CanvasController& c = *f.controller;
+    f.AddSelected(Element(kElementArtFont, 100, 100, 200, 100, 90)); // turned about (200, 150)
+    tagCARETINFO caret;
+    caret.found = 1;
+    caret.topX = caret.bottomX = 120.5f; // 79.5 left of the centre: 79.5 above it once turned
+    caret.topY = 130;
+    caret.bottomY = 170;
+    c.m_caret = caret.ToWords();
+    EXPECT_EQ(c.Caret().topX, 120.5f);
+    EXPECT_EQ(c.Caret().bottomY, 170);
+
+    QImage shot(810, 410, QImage::Format_ARGB32_Premultiplied);
+    CanvasController::PaintArgs args;
+    args.drawCaret = true;
+    auto paint = [&] {
+        shot.fill(Qt::white);
+        QPainter g(&shot);
+        c.PaintCaret(g, c.MakeOverlayFrame(shot.rect(), 0, 0), args);
+    };
+    paint();
+    EXPECT_EQ(At(shot, 200, 70), QColor(Qt::black)) << "the turned caret runs across x 180 to 220 at y 70.5";
+    EXPECT_EQ(At(shot, 120, 150), QColor(Qt::white)) << "not where it stands unturned";
+    c.m_caret[CanvasController::kCaretFound] = 0;
+    paint();
+    EXPECT_EQ(At(shot, 200, 70), QColor(Qt::white)) << "no caret found, none drawn";
+}
+
+// While a drag runs the previews replace the frames: an element without a
+// picture previews as a red box at the dragged frame.
+TEST(Overlay, DragPreviewsReplaceTheFramesWhileDragging)
+{
+    CanvasFixture f;
+    CanvasController& c = *f.controller;
+    f.AddSelected(Element(kElementShape, 100, 100, 200, 100));
+    CanvasController::PaintArgs args = c.SelectionPaintArgs(0);
+    args.frame.translate(50, 40); // moved to (150, 140)
+    args.dragging = true;
+    QImage shot(810, 410, QImage::Format_ARGB32_Premultiplied);
+    auto paint = [&](bool previews) {
+        shot.fill(Qt::white);
+        QPainter g(&shot);
+        const auto o = c.MakeOverlayFrame(shot.rect(), 0, 0);
+        previews ? c.PaintDragPreviews(g, o, args) : c.PaintSelectionFrames(g, o, args);
+    };
+    paint(true);
+    EXPECT_EQ(At(shot, 250, 140), QColor(Qt::red)) << "the moved frame's top";
+    EXPECT_EQ(At(shot, 250, 100), QColor(Qt::white)) << "not the frame it had";
+    paint(false);
+    EXPECT_EQ(At(shot, 250, 140), QColor(Qt::white)) << "no frames while dragging";
+    args.dragging = false;
+    paint(true);
+    EXPECT_EQ(At(shot, 250, 140), QColor(Qt::white)) << "no previews without a drag";
+}
+
+// The window selection's band shows only with nothing selected; the zoom
+// window always, in black.
+TEST(Overlay, RubberBandWithoutSelectionAndTheZoomWindow)
+{
+    CanvasFixture f;
+    CanvasController& c = *f.controller;
+    CanvasController::PaintArgs args;
+    args.frame = QRectF(100, 100, 200, 100);
+    QImage shot(810, 410, QImage::Format_ARGB32_Premultiplied);
+    auto edge = [&] {
+        shot.fill(Qt::white);
+        {
+            QPainter g(&shot);
+            c.PaintRubberBand(g, c.MakeOverlayFrame(shot.rect(), 0, 0), args);
+        }
+        QColor seen = Qt::white;
+        for (int x = 100; x <= 300 && seen == Qt::white; ++x)
+            seen = At(shot, x, 100);
+        return seen;
+    };
+    EXPECT_EQ(edge(), QColor(Qt::magenta));
+    f.AddSelected(Element(kElementShape, 400, 100, 50, 50));
+    EXPECT_EQ(edge(), QColor(Qt::white)) << "a selection shows its frames instead";
+    c.m_toolMode = TM_ZOOM_WINDOW;
+    EXPECT_EQ(edge(), QColor(Qt::black));
 }
 
 } // namespace
