@@ -168,6 +168,12 @@ TEST_F(ArtfontElement, CurrentFormatExchange)
     EXPECT_EQ(a->m_defaultStyle.m_fillColor, 0x00FFFFu);
     EXPECT_EQ(a->m_styles[0]->m_fillColor, 0u);
     EXPECT_EQ(a->m_rotation, rotation + 90); // direction unchanged now
+
+    // Back to horizontal turns the box back.
+    env.m_textDirection = 1;
+    a->ApplyCurrentStyle(0);
+    EXPECT_EQ(a->m_direction, 1);
+    EXPECT_EQ(a->m_rotation, rotation);
 }
 
 TEST_F(ArtfontElement, UserFontKeepsSpacesAndMissingFacesRescaleTheirOutline)
@@ -241,6 +247,15 @@ TEST_F(ArtfontElement, RenderDrawsTheTextAndKeepsItsPicture)
     // A zoom change of 0.01 or less keeps the picture; more rebuilds it.
     EXPECT_EQ(a->Render(0, 0, 0, 0, 1.005f, nullptr, 0)->cacheKey(), key);
     EXPECT_EQ(a->Render(0, 0, 0, 0, 1.0f, nullptr, 0)->cacheKey(), key);
+    const struct {
+        float zoom;
+        bool rebuilt;
+    } steps[] = {{1.009f, false}, {1.0f, false}, {1.02f, true}, {0.97f, true}, {0.975f, false}, {1.0f, true}};
+    for (const auto& step : steps) {
+        const qint64 before = a->CachedPicture().cacheKey();
+        const qint64 after = a->Render(0, 0, 0, 0, step.zoom, nullptr, 0)->cacheKey();
+        EXPECT_EQ(after != before, step.rebuilt) << "to zoom " << step.zoom;
+    }
     const qint64 bigger = a->Render(0, 0, 0, 0, 2.0f, nullptr, 0)->cacheKey();
     EXPECT_NE(bigger, key);
     EXPECT_NEAR(a->CachedPicture().width(), 2 * width, 2);
