@@ -62,6 +62,34 @@ TEST_F(ArtfontDraw, TextMatrixOfTheThreeCases)
     EXPECT_GT(fit->m_frameHeight, 10);
 }
 
+TEST_F(ArtfontDraw, FitBoxToTextKeepsTheMirroring)
+{
+    // The same unmirrored box (10, 20, 30, 10), stored plain or mirrored on
+    // either axis: a mirrored axis starts at its far edge.
+    const struct {
+        float x, y, w, h;
+    } boxes[] = {{10, 20, 30, 10}, {40, 20, -30, 10}, {10, 30, 30, -10}, {40, 30, -30, -10}};
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(testing::Message() << b.w << " x " << b.h);
+        auto fit = MakeArtfont("Fitted text", "Arial", 20, b.w, b.h);
+        fit->m_frameX = b.x;
+        fit->m_frameY = b.y;
+        fit->m_fixedDesignSize = 0;
+        fit->m_wrap = 0;
+        fit->m_fitBoxToText = 1;
+        fit->DrawText(QRectF(), nullptr, 0);
+        EXPECT_EQ(fit->m_fitBoxToText, 0);
+        const float x = fit->m_frameX, y = fit->m_frameY, w = fit->m_frameWidth, h = fit->m_frameHeight;
+        EXPECT_EQ(w < 0, b.w < 0);
+        EXPECT_EQ(h < 0, b.h < 0);
+        // The new box holds the old one and the longer text.
+        const QRectF box(w < 0 ? x + w : x, h < 0 ? y + h : y, std::fabs(w), std::fabs(h));
+        EXPECT_TRUE(box.adjusted(-0.01, -0.01, 0.01, 0.01).contains(QRectF(10, 20, 30, 10))) << x << "," << y;
+        EXPECT_GT(box.width(), 60);
+        EXPECT_GT(box.height(), 15);
+    }
+}
+
 TEST_F(ArtfontDraw, AlignmentListGrowsToCoverEveryLine)
 {
     auto a = MakeArtfont("a\r\nb\r\nc", "Arial", 20, 300, 90);
