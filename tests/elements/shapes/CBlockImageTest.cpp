@@ -182,6 +182,70 @@ TEST_F(PictureGroup, RecalcBoundsSpansTheMembers)
     EXPECT_EQ(single.m_members[0]->m_elementCorners[3], QPointF(0, 0));
 }
 
+TEST_F(PictureGroup, RenderOffsetsAreNeverPositiveAndStartFromZero)
+{
+    // Members given as frame and render rectangle; the offsets start stale
+    // to show that every computation begins at 0.
+    struct Box {
+        float x, y, w, h, rx, ry, rw, rh;
+    };
+    const struct {
+        const char* what;
+        Box a, b;
+        float wantX, wantY;
+    } cases[] = {
+        {"render rectangle reaches out", {10, 10, 40, 40, 7, 4, 46, 52}, {60, 30, 40, 40, 57, 27, 46, 46}, -3.0f / 90,
+         -6.0f / 60},
+        {"render rectangle right of and below the frame",
+         {10, 10, 40, 40, 12, 12, 36, 36},
+         {60, 30, 40, 40, 62, 32, 36, 36},
+         0,
+         0},
+        {"render rectangle only below", {10, 10, 40, 40, 7, 12, 46, 36}, {60, 30, 40, 40, 57, 32, 46, 36}, -3.0f / 90, 0},
+        {"a group of no height", {10, 10, 40, 0, 7, 7, 46, 6}, {60, 10, 40, 0, 57, 7, 46, 6}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CBlockImage group;
+        for (const Box& b : {c.a, c.b}) {
+            CShapeImage e(700);
+            SetFrame(e, b.x, b.y, b.w, b.h);
+            e.m_renderX = b.rx;
+            e.m_renderY = b.ry;
+            e.m_renderWidth = b.rw;
+            e.m_renderHeight = b.rh;
+            group.m_members.push_back(std::make_unique<CBlockRImage>(e));
+        }
+        group.m_renderOffsetX = -0.7f;
+        group.m_renderOffsetY = -0.7f;
+        group.RecalcBounds();
+        EXPECT_FLOAT_EQ(group.m_renderOffsetX, c.wantX);
+        EXPECT_FLOAT_EQ(group.m_renderOffsetY, c.wantY);
+    }
+}
+
+TEST_F(PictureGroup, MirroredMembersKeepTheirSign)
+{
+    // Corners back to the element, as they are and scaled twice from the
+    // group's corner: a mirrored axis stays mirrored about the same centre.
+    const struct {
+        float w, h;
+    } signs[] = {{40, 30}, {-40, 30}, {40, -30}, {-40, -30}};
+    for (const auto& s : signs) {
+        SCOPED_TRACE(testing::Message() << s.w << " x " << s.h);
+        CShapeImage e(700);
+        SetFrame(e, s.w < 0 ? 90 : 50, s.h < 0 ? 50 : 20, s.w, s.h);
+        CBlockRImage m(e);
+        m.UpdateCorners();
+        m.ApplyCornersToElement();
+        EXPECT_EQ(frameOf(*m.m_element), frameOf(e));
+        for (QPointF& p : m.m_elementCorners)
+            p *= 2;
+        m.ApplyCornersToElement();
+        EXPECT_EQ(frameOf(*m.m_element), QRectF(s.w < 0 ? 180 : 100, s.h < 0 ? 100 : 40, 2 * s.w, 2 * s.h));
+    }
+}
+
 TEST_F(PictureGroup, MemberCornersFollowTurnedElements)
 {
     auto square = renderedSquare(0, 0);
