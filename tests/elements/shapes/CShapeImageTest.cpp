@@ -202,6 +202,27 @@ TEST_F(ShapeImage, ShadowFallsByItsOffsetScaledWithTheHeight)
     EXPECT_EQ(qAlpha(picture->pixel(x, int(d / 2))), 0);
 }
 
+TEST_F(ShapeImage, TheShadowsLineIsAsSeeThroughAsItsBody)
+{
+    // A half-transparent shadow of a lined shape: its line replaces the
+    // shadow under it rather than darkening it a second time.
+    auto shape = rectangle();
+    CFontstyle& s = *shape->m_styles[0];
+    s.m_shadowOn = 1;
+    s.m_shadowSoftness = 0;
+    s.m_shadowTransparency = 128;
+    const QImage* picture = shape->Render(0, 0, 0, 0, 1.0f, nullptr, 0);
+    ASSERT_TRUE(picture);
+    const double d = 20.0 * 80 / (ShadowUnitHeight() * 10);
+    // Along a row through the right edges: from the shape's own line (outer
+    // edge at 3 + 100 + 2.5) to the shadow line's outer edge, d further on.
+    const int y = int(40 + d / 2);
+    for (int x = 106; x < int(105.5 + d); ++x) {
+        EXPECT_EQ(qAlpha(picture->pixel(x, y)), 127) << "at " << x;
+        EXPECT_EQ(qRed(picture->pixel(x, y)), 0x81) << "at " << x;
+    }
+}
+
 TEST_F(ShapeImage, OnlyAShadowedShapeKeepsItsPicture)
 {
     auto shape = rectangle();
