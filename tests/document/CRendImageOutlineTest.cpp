@@ -130,8 +130,13 @@ TEST_F(OutlineEditing, SharedHandleDragMovesBothRecordsWithinTheRange)
 
 TEST_F(OutlineEditing, PreviewShowsWhatTheDragCommits)
 {
+    // On a photo the preview clamps the pointer to the drag range as the
+    // drag does: a pointer far outside it shows the handle at the range's end.
+    for (const QPointF move : {QPointF(23, 31), QPointF(400, -400), QPointF(-400, 400)})
     for (int id : {504, 519, 510, 513}) {
+        SCOPED_TRACE(testing::Message() << "moved by " << move.x() << ", " << move.y());
         CRendImage e;
+        ASSERT_EQ(e.m_kind, kElementPhoto);
         e.m_frameX = e.m_frameY = 100;
         e.m_frameWidth = e.m_frameHeight = 300;
         e.SetArtShape(id);
@@ -141,7 +146,7 @@ TEST_F(OutlineEditing, PreviewShowsWhatTheDragCommits)
             e.m_outline[owner]->GetAdjustHandles(handles, from, to, QRectF(100, 100, 300, 300));
         ASSERT_FALSE(handles.empty()) << id;
         ASSERT_EQ(e.HitTestHandle(float(handles[0].x()), float(handles[0].y() + 5)), 1) << id;
-        e.m_enteredPoints = {handles[0] + QPointF(23, 31)};
+        e.m_enteredPoints = {handles[0] + move};
         const QImage preview = drawn([&](QPainter& p) { e.DrawAdjustPreview(p, 100, 100, 300, 300); });
         e.ApplyHandleDrag();
         // Ellipses are drawn whole until their lengths are measured again
@@ -152,6 +157,42 @@ TEST_F(OutlineEditing, PreviewShowsWhatTheDragCommits)
         EXPECT_NE(preview, drawn([](QPainter&) {})) << id;
         EXPECT_EQ(preview, committed) << id;
     }
+}
+
+TEST_F(OutlineEditing, PhotoPreviewOfAHandleOfItsOwnClampsThePointer)
+{
+    // Preset 537: records that do not share their handles. Its first handle
+    // moves only up and down, from 100 to 325: the preview of a pointer
+    // beyond the range is the preview of the pointer at the range's end.
+    photo.SetArtShape(537);
+    std::vector<QPointF> handles, from, to;
+    photo.m_outline[0]->GetAdjustHandles(handles, from, to, QRectF(100, 100, 300, 300));
+    ASSERT_FALSE(handles.empty());
+    ASSERT_EQ(photo.m_outline[0]->m_jointAdjust, 0);
+    const QPointF h = handles[0];
+    ASSERT_EQ(photo.HitTestHandle(float(h.x()), float(h.y() + 5)), 1);
+    const auto preview = [&](QPointF pointer) {
+        photo.m_enteredPoints = {pointer};
+        return drawn([&](QPainter& p) { photo.DrawAdjustPreview(p, 100, 100, 300, 300); });
+    };
+    ASSERT_EQ(h.y(), 100);
+    const QImage unmoved = preview(h);
+    const struct {
+        QPointF pointer, clamped;
+    } cases[] = {
+        {{h.x() + 70, 200}, {h.x(), 200}},
+        {{h.x() - 90, 480}, {h.x(), 325}},
+        {{h.x() + 60, 20}, {h.x(), 100}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pointer.x() << ", " << c.pointer.y());
+        const QImage clamped = preview(c.clamped);
+        EXPECT_EQ(clamped == unmoved, c.clamped == h);
+        EXPECT_EQ(preview(c.pointer), clamped);
+    }
+    // Other elements preview the pointer as it is.
+    photo.m_kind = kElementShape;
+    EXPECT_NE(preview(cases[1].pointer), preview(cases[1].clamped));
 }
 
 TEST_F(OutlineEditing, DragWithoutActiveHandleOrPointerDoesNothing)
