@@ -1,11 +1,19 @@
 #!/usr/bin/python3
 """Fails when a test case of a test program lacks its label or its environment.
 Usage: check-case-properties.py CTEST BUILD_DIR"""
-import json, subprocess, sys
+import json, os, shutil, subprocess, sys, tempfile
 
 ctest, build = sys.argv[1], sys.argv[2]
-listing = json.loads(subprocess.run([ctest, "--show-only=json-v1"], cwd=build, check=True,
-                                    capture_output=True, text=True).stdout)
+# Listed from a copy of the test files: ctest run in the build folder itself
+# would replace the log of the run this check is part of.
+with tempfile.TemporaryDirectory() as copy:
+    for folder, _, files in os.walk(build):
+        if "CTestTestfile.cmake" in files:
+            target = os.path.join(copy, os.path.relpath(folder, build))
+            os.makedirs(target, exist_ok=True)
+            shutil.copy(os.path.join(folder, "CTestTestfile.cmake"), target)
+    listing = json.loads(subprocess.run([ctest, "--show-only=json-v1"], cwd=copy, check=True,
+                                        capture_output=True, text=True).stdout)
 faults = []
 count = 0
 for test in listing["tests"]:
