@@ -156,6 +156,33 @@ TEST(Overlay, RulerStepFollowsTheZoom)
         EXPECT_EQ(CanvasController::RulerMajorStep(c.pixelsPerMm), c.step) << c.pixelsPerMm;
 }
 
+TEST(Overlay, RulerTicksAreBandHighEveryStepAndFivePixelsEveryTenth)
+{
+    CanvasFixture f; // 2 px per mm at zoom 1: a 50 mm step of 100 px, 10 px a tenth
+    CanvasController& c = *f.controller;
+    Env().m_useRuler = 1;
+    QImage shot(810, 410, QImage::Format_ARGB32_Premultiplied);
+    shot.fill(Qt::white);
+    {
+        QPainter g(&shot);
+        c.PaintRulers(g, c.MakeOverlayFrame(shot.rect(), 0, 0));
+    }
+    const QColor band(0xF1, 0xF3, 0xF8), line(0x8E, 0x9C, 0xAF);
+    // Across the band from its outer edge (0) to the page (19): at a step,
+    // at a tenth and between tenths.
+    const struct {
+        int along;
+        int firstLine; // first pixel of the tick, from the outer edge
+    } ticks[] = {{200, 0}, {30, 15}, {150, 15}, {35, 19}};
+    for (const auto& t : ticks) {
+        for (int across = 0; across < 19; ++across) {
+            const QColor want = across >= t.firstLine ? line : band;
+            EXPECT_EQ(At(shot, t.along, across), want) << "horizontal, " << t.along << " at " << across;
+            EXPECT_EQ(At(shot, across, t.along), want) << "vertical, " << t.along << " at " << across;
+        }
+    }
+}
+
 TEST(Overlay, CurveInputPreviewRunsToThePointer)
 {
     CanvasFixture f;
