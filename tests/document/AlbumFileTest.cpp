@@ -303,6 +303,38 @@ TEST_F(AlbumFile, PicturesThatCannotBeStoredAtOpenAreReportedAndThePagesKeepThem
               (std::vector<std::string>{platform::LocalPathToStored(dir.filePath("photo.jpg")), "s1.jpg"}));
 }
 
+TEST_F(AlbumFile, ReadingMovesTheProgressAfterEachPicture)
+{
+    // Two pictures: the head and pages count as the first of three steps,
+    // each picture read as one more. A file cut in the last picture stops
+    // after the first.
+    CFolvexDoc source;
+    MakeTwoPageAlbum(source, dir.filePath("photo.jpg"));
+    const QString path = dir.filePath("a.vlm");
+    ASSERT_TRUE(source.OnSaveDocument(path));
+    const QByteArray whole = ReadFile(path);
+    const QString cut = dir.filePath("cut.vlm");
+    WriteFile(cut, whole.left(whole.size() - 1));
+    const struct {
+        QString path;
+        int position;
+        bool failed;
+    } reads[] = {{path, 200, false}, {cut, 2 * 200 / 3, true}};
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.path.toStdString());
+        Env().m_loadFailed = false;
+        Env().m_progress.keepGoing = true; // as the open worker has them
+        Env().m_progress.running = true;
+        Env().m_progress.SetPosition(0);
+        CFolvexDoc doc;
+        const std::atomic<bool> keepGoing{true};
+        EXPECT_EQ(AlbumFileReader(doc).ReadAlbumFile(r.path, keepGoing), platform::IDOK);
+        Env().m_progress.running = false;
+        EXPECT_EQ(Env().m_loadFailed, r.failed);
+        EXPECT_EQ(Env().m_progress.position, r.position);
+    }
+}
+
 TEST_F(AlbumFile, DamagedFilesAreReportedAndChangeNothing)
 {
     CFolvexDoc source;
