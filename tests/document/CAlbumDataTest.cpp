@@ -275,6 +275,7 @@ TEST_F(AlbumDataTest, DamagedCountsAndSlotIndexesAreFormatErrors)
     };
     const Case cases[] = {
         {"negative page count", -2, 0, 0},         {"absurd page count", 0x7FFFFFF0, 0, 0},
+        {"a page past the most the reader takes", CAlbumData::kMaxPageCount + 1, 0, 0},
         {"more pages than slots", 20, 13, 0},      {"negative page number", 20, 1, -1},
         {"page number past the table", 20, 1, 12},
     };
@@ -292,6 +293,18 @@ TEST_F(AlbumDataTest, DamagedCountsAndSlotIndexesAreFormatErrors)
         EXPECT_EQ(m_messages.Messages(), QStringList{QStringLiteral("文件格式错误!")});
         EXPECT_LE(album.GetSlotCount(), 12);
     }
+}
+
+TEST_F(AlbumDataTest, TheMostPagesTheReaderTakesAreRead)
+{
+    RecordSpec spec;
+    spec.pageCount = CAlbumData::kMaxPageCount;
+    CAlbumData album;
+    Read(album, Record(spec));
+    EXPECT_FALSE(Env().m_loadFailed);
+    EXPECT_TRUE(m_messages.Messages().isEmpty());
+    EXPECT_EQ(album.m_pageCount, CAlbumData::kMaxPageCount);
+    EXPECT_EQ(album.GetSlotCount(), CAlbumData::kMaxPageCount / 2 + 2);
 }
 
 TEST_F(AlbumDataTest, OldFormKeepsPagesBeforeDamageAndSaysSo)
