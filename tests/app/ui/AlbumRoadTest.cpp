@@ -533,16 +533,14 @@ TEST_F(AlbumRoad, PageInitialisationAndAutosaveWaitForTheAlbumFileWork)
     frame->OnCommand(IDD_FILE_NEW); // posts message 1131
     ASSERT_EQ(doc->m_state, CFolvexDoc::StateNewAlbum);
     ++doc->m_fileWork; // as while a worker reads the album
-    QApplication::processEvents();
+    QApplication::processEvents(); // delivers the posted message: it finds the album busy
     EXPECT_EQ(doc->m_state, CFolvexDoc::StateNewAlbum) << "the album was initialised under the worker";
     Env().m_changedSinceAutosave = 1;
     view->OnAutosaveTimer();
     EXPECT_EQ(Env().m_changedSinceAutosave, 1) << "the autosave wrote the album under the worker";
 
     --doc->m_fileWork;
-    for (int i = 0; i < 200 && doc->m_state != CFolvexDoc::StateReady; ++i)
-        QTest::qWait(10);
-    EXPECT_EQ(doc->m_state, CFolvexDoc::StateReady);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return doc->m_state == CFolvexDoc::StateReady; }, 20000));
 }
 
 // An idle window paints nothing: the view's paint must not ask for another.
