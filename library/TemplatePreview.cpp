@@ -15,7 +15,8 @@ QStringList TemplatePreview::FolderPages(const QString& folder)
     const QDir dir(folder);
     QStringList files;
     for (const QString& name : dir.entryList(QDir::Files, QDir::Name))
-        files << dir.filePath(name);
+        if (!name.endsWith(QLatin1String(".part"))) // a page still on its way
+            files << dir.filePath(name);
     return files;
 }
 

@@ -20,7 +20,8 @@ public:
     enum PageState { NotLoaded = 0, Placeholder = 1, Loaded = 2 };
     enum Direction { NoTurn = 0, TurnBack = 1, TurnForward = 2 };
 
-    // The page files of a local preview folder, in name order.
+    // The page files of a local preview folder, in name order, without the
+    // part files of pages being fetched.
     static QStringList FolderPages(const QString& folder);
 
     void Reset();

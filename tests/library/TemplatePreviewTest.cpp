@@ -19,6 +19,17 @@ QStringList pages(const QTemporaryDir& dir, int n)
 
 } // namespace
 
+TEST(TemplatePreview, AFolderLeavesOutThePartFilesOfPagesOnTheirWay)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"2.jpg", "1.jpg", "3.jpg.part"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(TemplatePreview::FolderPages(dir.path()),
+              (QStringList{dir.filePath(QStringLiteral("1.jpg")), dir.filePath(QStringLiteral("2.jpg"))}));
+}
+
 TEST(TemplatePreview, PageButtonsFollowTheirRules)
 {
     QTemporaryDir dir;
