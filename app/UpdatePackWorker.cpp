@@ -13,7 +13,7 @@ UpdatePackWorker::~UpdatePackWorker()
 {
     if (m_thread) {
         m_progress.keepGoing = false;
-        m_thread->wait();
+        platform::WaitForThread(*m_thread);
     }
 }
 
@@ -34,7 +34,9 @@ void UpdatePackWorker::Start(int version)
     job.progress = &m_progress;
     m_progress.keepGoing = true;
     job.unpack = [](const QString& pack, const QString& destination) { return UnpackPackFile(pack, destination) == 1; };
-    m_thread.reset(QThread::create([this, job, previous] {
+    if (m_thread)
+        platform::WaitForThread(*m_thread); // ended: its function's copies are freed here
+    m_thread.reset(platform::CreateThread([this, job, previous] {
         if (DownloadUpdatePackThread(job) == UpdatePackResult::Installed)
             return;
         platform::PostTo(

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QThread>
 
 #include <utility>
 
@@ -77,6 +78,26 @@ void RunAndWait(QObject* context, F f)
     QMetaObject::invokeMethod(context, CrossThreadCall<decltype(call)>(std::move(call)),
                               Qt::BlockingQueuedConnection);
     CrossThreadAcquire(&token);
+}
+
+// A QThread running f: what f did comes before what follows a
+// WaitForThread that saw the thread end (Qt's wait is not seen by the
+// sanitizer either).
+template <class F>
+QThread* CreateThread(F f)
+{
+    return QThread::create([f = std::move(f)]() mutable {
+        f();
+        CrossThreadRelease(QThread::currentThread());
+    });
+}
+
+inline bool WaitForThread(QThread& thread, QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever))
+{
+    const bool ended = thread.wait(deadline);
+    if (ended)
+        CrossThreadAcquire(&thread);
+    return ended;
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "library/ResourceLinks.h"
 #include "online/DownloadFileJob.h"
 #include "platform/AppPaths.h"
+#include "platform/CrossThread.h"
 #include "platform/ProgressState.h"
 #include "app/ui/CWinXPButtonST.h"
 #include "app/ui/ResourceBrowser.h"
@@ -218,12 +219,10 @@ void CResourceView::listLinksOf(const QUrl& address)
         const QString html = job.Run(progress) ? localPageText(path) : QString();
         QFile::remove(path);
         // Handed to the user interface, where a pane closed meanwhile is seen.
-        QMetaObject::invokeMethod(
-            qApp, [pane, address, html] {
-                if (pane && address == pane->m_address)
-                    pane->showLinks(address, html);
-            },
-            Qt::QueuedConnection);
+        platform::PostTo(qApp, [pane, address, html] {
+            if (pane && address == pane->m_address)
+                pane->showLinks(address, html);
+        });
     });
     connect(fetch, &QThread::finished, fetch, &QObject::deleteLater);
     fetch->start();

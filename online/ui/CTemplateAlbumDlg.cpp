@@ -14,6 +14,7 @@
 #include "online/TemplateQueries.h"
 #include "online/ui/CGethttpFile.h"
 #include "platform/AppPaths.h"
+#include "platform/CrossThread.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "platform/ui/CDlgButton.h"
@@ -216,8 +217,7 @@ void CTemplateAlbumDlg::startIconDownloads(std::vector<template_downloads::Icon>
             for (const auto& icon : icons)
                 if (icon.entry == entry)
                     file = icon.file;
-            QMetaObject::invokeMethod(
-                this, [this, entry, file] { setIcon(entry, file); }, Qt::QueuedConnection);
+            platform::PostTo(this, [this, entry, file] { setIcon(entry, file); });
         });
     });
 }
@@ -268,7 +268,7 @@ void CTemplateAlbumDlg::startSampleLoad(size_t index)
         template_downloads::FetchSamples(
             remote, folder, options, stop,
             [this, generation, folder](const QStringList& names) {
-                QMetaObject::invokeMethod(
+                platform::PostTo(
                     this,
                     [this, generation, folder, names] {
                         if (generation != m_sampleGeneration)
@@ -283,17 +283,13 @@ void CTemplateAlbumDlg::startSampleLoad(size_t index)
                         while (current > 0 && m_preview.Current() < current && m_preview.Next() != 0) {
                         }
                         showPage();
-                    },
-                    Qt::QueuedConnection);
+                    });
             },
             [this, generation, folder](const QString& name) {
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, generation, file = folder + '/' + name] {
-                        if (generation == m_sampleGeneration && m_preview.FileArrived(file))
-                            showPage();
-                    },
-                    Qt::QueuedConnection);
+                platform::PostTo(this, [this, generation, file = folder + '/' + name] {
+                    if (generation == m_sampleGeneration && m_preview.FileArrived(file))
+                        showPage();
+                });
             });
     });
 }

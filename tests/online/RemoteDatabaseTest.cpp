@@ -4,6 +4,7 @@
 #include "online/DatabaseSettings.h"
 #include "online/RemoteDatabase.h"
 #include "online/SqlConnection.h"
+#include "platform/CrossThread.h"
 #include "platform/SettingsStore.h"
 
 #include <QDateTime>
@@ -252,9 +253,9 @@ TEST_F(Connection, AQThreadsConnectionIsClosedWhenItsWaitReturns)
     ASSERT_EQ(ConnectDatabase(0), 1);
     const QStringList before = QSqlDatabase::connectionNames();
     int connected = -1;
-    std::unique_ptr<QThread> worker(QThread::create([&] { connected = ConnectDatabase(0); }));
+    std::unique_ptr<QThread> worker(platform::CreateThread([&] { connected = ConnectDatabase(0); }));
     worker->start();
-    ASSERT_TRUE(worker->wait());
+    ASSERT_TRUE(platform::WaitForThread(*worker));
     EXPECT_EQ(connected, 1);
     EXPECT_EQ(QSqlDatabase::connectionNames(), before);
 }
