@@ -8,6 +8,7 @@
 #include "document/CRendImage.h"
 #include "document/CResImage.h"
 #include "document/CurrentWorkingStorage.h"
+#include "imaging/DecodedPictureCache.h"
 #include "imaging/HatchPatterns.h"
 #include "document/ImageLoader.h"
 #include "document/OutputRenderingScope.h"
@@ -21,7 +22,10 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <thread>
+#include <typeinfo>
 
 namespace {
 
@@ -243,23 +247,62 @@ const QImage* orNull(const QImage& image)
     return image.isNull() ? nullptr : &image;
 }
 
-// RunOnThreads with the document's working storage on every worker.
+// RunOnThreads with the caller's working storage and picture keeping on
+// every worker.
 bool runOnThreads(size_t count, const std::function<void(size_t)>& job)
 {
     platform::NamedStorage* storage = CurrentWorkingStorage();
+    const bool keep = !DecodedPictureCache::NotKeptHere::Active();
     return RunOnThreads(count, [&](size_t i) {
         ScopedWorkingStorage scope(storage);
+        std::optional<DecodedPictureCache::NotKeptHere> notKept;
+        if (!keep)
+            notKept.emplace();
         job(i);
     });
 }
 
-// Renders the elements' pictures at once on several threads (each element
-// is a copy of its own); drawing them afterwards only places the pictures.
-void renderInParallel(const std::vector<CRendImage*>& elements, float zoom, const QImage* background)
+// Renders the elements' pictures on several threads, taken in order, and
+// draws each once it and every element before it are ready: whichever
+// thread finishes the next one to draw draws it and the ready ones after
+// it, one thread at a time. On one core each is rendered and drawn in turn.
+void renderAndDrawInOrder(const std::vector<CRendImage*>& elements, float zoom, const QImage* background,
+                          const std::function<void(CRendImage&)>& draw)
 {
     for (CRendImage* e : elements)
         e->m_reRender = 1;
-    runOnThreads(elements.size(), [&](size_t i) { elements[i]->Render(0, 0, 0, 0, zoom, background, 0); });
+    std::mutex mutex;
+    std::vector<char> ready(elements.size(), 0);
+    size_t nextToDraw = 0;
+    bool drawing = false;
+    const bool spread = runOnThreads(elements.size(), [&](size_t i) {
+        elements[i]->Render(0, 0, 0, 0, zoom, background, 0);
+        {
+            std::lock_guard lock(mutex);
+            ready[i] = 1;
+            if (drawing || i != nextToDraw)
+                return;
+            drawing = true;
+        }
+        for (;;) {
+            size_t k = 0;
+            {
+                std::lock_guard lock(mutex);
+                if (nextToDraw >= elements.size() || !ready[nextToDraw]) {
+                    drawing = false;
+                    return;
+                }
+                k = nextToDraw;
+            }
+            draw(*elements[k]);
+            std::lock_guard lock(mutex);
+            ++nextToDraw;
+        }
+    });
+    if (!spread) {
+        for (CRendImage* e : elements)
+            draw(*e);
+    }
 }
 
 // The page as the canvas shows it, on a painter whose origin is the page's
@@ -492,6 +535,7 @@ QImage PageRenderer::RenderPage(PageContent& page, const ScreenRenderOptions& op
 QImage PageRenderer::RenderPageBitmap(PageContent& source, const OutputRenderOptions& o)
 {
     OutputRenderingScope outputRendering;
+    const DecodedPictureCache::NotKeptHere printSizePictures;
     // Output pages may render side by side: each holds a core, so that
     // helpers decode for them only where a core is free.
     const CoreClaim core;
@@ -503,27 +547,13 @@ QImage PageRenderer::RenderPageBitmap(PageContent& source, const OutputRenderOpt
     if (!usableSize(wd, hd))
         return {};
     const int w = static_cast<int>(wd), h = static_cast<int>(hd);
-    QImage out = PictureBufferPool::Instance().NewImage(w, h, QImage::Format_ARGB32_Premultiplied);
-    if (out.isNull())
-        return {};
-    out.fill(QColor::fromRgba(o.transparent ? kClearWhite : kOpaqueWhite));
 
     PageContent page = source;
     ContentCopies copies(source, false);
     copies.Install(page);
-
-    QPainter g(&out);
-    g.setRenderHint(QPainter::SmoothPixmapTransform);
     const int kind = page.geometry.m_pageKind;
     const QRectF kindRect = kind == 2 ? leftHalf(w, h) : kind == 3 ? rightHalf(w, h) : QRectF(0, 0, w, h);
     const float z = w / pw;
-    g.save();
-    g.setClipRect(kindRect);
-    // The page starts opaque white or clear: a plain white fill adds nothing
-    // to the one and must not cover the other.
-    drawPageFill(g, page, float(w), float(h), true);
-    g.restore();
-    const QImage copy = drawBackgrounds(g, page, w, h, z, kindRect, true);
 
     std::vector<bool> drawn(copies.elements.size(), false);
     std::vector<CRendImage*> order;
@@ -534,14 +564,52 @@ QImage PageRenderer::RenderPageBitmap(PageContent& source, const OutputRenderOpt
         drawn[entry] = true;
         order.push_back(e);
     }
-    renderInParallel(order, z, orNull(copy));
-    for (CRendImage* e : order) {
-        g.save();
-        g.setClipRect(elementClip(page, *e, w, h, kindRect));
-        e->Draw(g, z, orNull(copy), e->m_reRender, 0);
-        g.restore();
-    }
-    g.end();
+
+    QImage out;
+    std::optional<QPainter> g;
+    QImage copy;
+    const auto startPage = [&] {
+        out = PictureBufferPool::Instance().NewImage(w, h, QImage::Format_ARGB32_Premultiplied);
+        if (out.isNull())
+            return false;
+        out.fill(QColor::fromRgba(o.transparent ? kClearWhite : kOpaqueWhite));
+        g.emplace(&out);
+        g->setRenderHint(QPainter::SmoothPixmapTransform);
+        g->save();
+        g->setClipRect(kindRect);
+        // The page starts opaque white or clear: a plain white fill adds
+        // nothing to the one and must not cover the other.
+        drawPageFill(*g, page, float(w), float(h), true);
+        g->restore();
+        copy = drawBackgrounds(*g, page, w, h, z, kindRect, true);
+        return true;
+    };
+    // Only a photo laid over the background, or an element that may hold
+    // one, renders from the background's copy. Otherwise the page is begun
+    // once its first element is ready: while the photos decode, pages
+    // rendered side by side hold their elements, not their pages too.
+    const bool needsBackground = std::any_of(order.begin(), order.end(), [](const CRendImage* e) {
+        return typeid(*e) != typeid(CRendImage) || e->m_kind != kElementPhoto || e->m_backgroundOverlay;
+    });
+    if (needsBackground && !startPage())
+        return {};
+    bool failed = false;
+    // Each copy's picture goes as soon as it is on the page: a page holds
+    // the pictures of the elements under way, not all of its elements'.
+    renderAndDrawInOrder(order, z, orNull(copy), [&](CRendImage& e) {
+        if (!g && !failed && !startPage())
+            failed = true;
+        if (!failed) {
+            g->save();
+            g->setClipRect(elementClip(page, e, w, h, kindRect));
+            e.Draw(*g, z, orNull(copy), e.m_reRender, 0);
+            g->restore();
+        }
+        e.m_cachedPicture = QImage();
+    });
+    if (failed || (!g && !startPage()))
+        return {};
+    g.reset();
 
     // Moved, not shared: setting the resolution would otherwise copy the page.
     QImage result = std::move(out);

@@ -11,6 +11,8 @@
 
 namespace {
 
+thread_local int t_notKept = 0;
+
 void dropFromProgramCache(const QString& storagePath, std::string_view name)
 {
     DecodedPictureCache::Instance().DropStream(storagePath, name);
@@ -19,6 +21,21 @@ void dropFromProgramCache(const QString& storagePath, std::string_view name)
 } // namespace
 
 DecodedPictureCache::DecodedPictureCache(int64_t budgetBytes) : m_budget(budgetBytes) {}
+
+DecodedPictureCache::NotKeptHere::NotKeptHere()
+{
+    ++t_notKept;
+}
+
+DecodedPictureCache::NotKeptHere::~NotKeptHere()
+{
+    --t_notKept;
+}
+
+bool DecodedPictureCache::NotKeptHere::Active()
+{
+    return t_notKept > 0;
+}
 
 DecodedPictureCache& DecodedPictureCache::Instance()
 {
@@ -99,7 +116,7 @@ DecodedPictureCache::Picture DecodedPictureCache::Load(const std::string& name, 
     }
     // Failures are not kept (an unplugged drive may come back), nor a
     // picture whose file changed while it was decoded.
-    if (picture.image.isNull() || identityOf(local) != identity)
+    if (picture.image.isNull() || identityOf(local) != identity || NotKeptHere::Active())
         return picture;
 
     Entry entry;

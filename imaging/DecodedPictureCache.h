@@ -54,6 +54,20 @@ public:
     // of storage), decoded reduced by the factor when it is a JPEG.
     Picture Load(const std::string& name, int storageKind, const platform::NamedStorage* storage, int reduction);
 
+    // While one lives, pictures this thread decodes are handed out but not
+    // kept (pictures held already are still found). Output pages decode
+    // their photos at print size, mostly once each: kept, they would push
+    // the canvas's pictures out and hold up to the budget for nothing.
+    class NotKeptHere {
+    public:
+        NotKeptHere();
+        ~NotKeptHere();
+        NotKeptHere(const NotKeptHere&) = delete;
+        NotKeptHere& operator=(const NotKeptHere&) = delete;
+        // Whether the calling thread is inside one.
+        static bool Active();
+    };
+
     void SetBudget(int64_t bytes);
     int64_t Budget() const;
     // Bytes of the pictures held.

@@ -4,9 +4,21 @@
 #include <cstdlib>
 #include <limits>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace {
 
-constexpr size_t kAlignment = 64;
+size_t pageSize()
+{
+    static const size_t size = size_t(std::max(4096L, sysconf(_SC_PAGESIZE)));
+    return size;
+}
+
+size_t roundToPages(size_t bytes)
+{
+    return (bytes + pageSize() - 1) / pageSize() * pageSize();
+}
 
 // A buffer up to half as large again is taken (a decoded photo's for the
 // smaller picture made from it), not one that would hold two.
@@ -49,7 +61,7 @@ QImage PictureBufferPool::NewImage(int width, int height, QImage::Format format)
         m_lastAsked = now;
         auto best = m_kept.end();
         for (auto it = m_kept.begin(); it != m_kept.end(); ++it) {
-            if (fits((*it)->capacity, size_t(bytes)) && (best == m_kept.end() || (*it)->capacity < (*best)->capacity))
+            if (fits((*it)->capacity, roundToPages(size_t(bytes))) && (best == m_kept.end() || (*it)->capacity < (*best)->capacity))
                 best = it;
         }
         if (best != m_kept.end()) {
@@ -57,6 +69,7 @@ QImage PictureBufferPool::NewImage(int width, int height, QImage::Format format)
             m_kept.erase(best);
             m_keptBytes -= int64_t(block->capacity);
             m_outBytes += int64_t(block->capacity);
+            m_outHigh = std::max(m_outHigh, m_outBytes);
             ++m_counters.reused;
         } else {
             ++m_counters.allocated;
@@ -64,14 +77,29 @@ QImage PictureBufferPool::NewImage(int width, int height, QImage::Format format)
         trimLocked(now, release);
     }
     free(release);
-    if (!block) {
-        const size_t capacity = (size_t(bytes) + kAlignment - 1) / kAlignment * kAlignment;
-        void* data = std::aligned_alloc(kAlignment, capacity);
-        if (!data)
+    if (block) {
+        // The pages past this picture go back to the system until a bigger
+        // picture takes the buffer again.
+        const size_t used = roundToPages(size_t(bytes));
+        if (block->capacity > used)
+            madvise(static_cast<char*>(block->data) + used, block->capacity - used, MADV_DONTNEED);
+    } else {
+        // Mapped, not allocated: unmapped when released, so that the process
+        // holds what the pool holds (the allocator would keep freed
+        // buffers of this size in its arenas).
+        const size_t capacity = roundToPages(size_t(bytes));
+        void* data = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (data == MAP_FAILED)
             return QImage(width, height, format);
         block = new Block{this, data, capacity, {}};
-        std::lock_guard lock(m_mutex);
-        m_outBytes += int64_t(capacity);
+        std::vector<Block*> trimmed;
+        {
+            std::lock_guard lock(m_mutex);
+            m_outBytes += int64_t(capacity);
+            m_outHigh = std::max(m_outHigh, m_outBytes);
+            trimLocked(Clock::now(), trimmed);
+        }
+        free(trimmed);
     }
     QImage image(static_cast<uchar*>(block->data), width, height, qsizetype(bytesPerLine), format,
                  &PictureBufferPool::giveBack, block);
@@ -103,8 +131,14 @@ void PictureBufferPool::keep(Block* block)
 void PictureBufferPool::trimLocked(Clock::time_point now, std::vector<Block*>& release)
 {
     const bool idle = now - m_lastAsked > kIdleRelease;
-    // Many pictures out (pages rendered on every core) keep as many again.
-    const int64_t limit = std::max(m_keepBytes, m_outBytes);
+    if (idle)
+        m_outHigh = m_outBytes;
+    // Many pictures out (pages rendered on every core) keep as many again,
+    // but kept and out together stay within the most that was out at once:
+    // what returns is what the next pages take, and memory never holds
+    // twice what the work needs.
+    const int64_t limit = std::min(std::max(m_keepBytes, m_outBytes),
+                                   std::max<int64_t>(0, std::max(m_keepBytes, m_outHigh) - m_outBytes));
     while (!m_kept.empty() && (m_keptBytes > limit || idle || now - m_kept.front()->returned > kIdleRelease)) {
         release.push_back(m_kept.front());
         m_keptBytes -= int64_t(m_kept.front()->capacity);
@@ -115,7 +149,7 @@ void PictureBufferPool::trimLocked(Clock::time_point now, std::vector<Block*>& r
 void PictureBufferPool::free(const std::vector<Block*>& blocks)
 {
     for (Block* b : blocks) {
-        std::free(b->data);
+        munmap(b->data, b->capacity);
         delete b;
     }
 }
@@ -126,6 +160,7 @@ void PictureBufferPool::SetKeepBytes(int64_t bytes)
     {
         std::lock_guard lock(m_mutex);
         m_keepBytes = std::max<int64_t>(0, bytes);
+        m_outHigh = m_outBytes;
         trimLocked(Clock::now(), release);
     }
     free(release);
@@ -144,6 +179,7 @@ void PictureBufferPool::Clear()
         std::lock_guard lock(m_mutex);
         release.swap(m_kept);
         m_keptBytes = 0;
+        m_outHigh = m_outBytes;
     }
     free(release);
 }

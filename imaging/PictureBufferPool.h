@@ -17,9 +17,11 @@
 //
 // A picture from the pool is an ordinary QImage over a pooled buffer: when
 // its last copy goes, the buffer comes back. Buffers kept unused are bounded
-// by a byte budget, or while more is out by as much as is out (least
-// recently returned go first), and are released when nobody asked for one
-// for a while. Safe from any thread.
+// by a byte budget, or while more is out by as much as is out, and kept and
+// out together by the most that was out at once since the pool was idle
+// (least recently returned go first). They are released when nobody asked
+// for one for a while. Buffers are mapped and unmapped: the process holds
+// what the pool holds. Safe from any thread.
 class PictureBufferPool {
 public:
     static constexpr int64_t kDefaultKeepBytes = 256LL << 20;
@@ -70,6 +72,7 @@ private:
     int64_t m_keepBytes;
     int64_t m_keptBytes = 0;
     int64_t m_outBytes = 0; // in pictures now
+    int64_t m_outHigh = 0;  // the most out at once since the pool was idle
     std::vector<Block*> m_kept; // oldest returned first
     Counters m_counters;
     Clock::time_point m_lastAsked = Clock::now();

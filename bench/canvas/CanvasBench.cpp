@@ -13,6 +13,7 @@
 #include "canvas/CanvasController.h"
 #include "document/CCanvasUndo.h"
 #include "document/CEnvParam.h"
+#include "document/SlotsInOrder.h"
 #include "document/CFontstyle.h"
 #include "document/CRendImage.h"
 #include "imaging/DecodedPictureCache.h"
@@ -42,6 +43,7 @@
 #include <thread>
 #include <vector>
 
+#include <malloc.h>
 #include <sched.h>
 #include <time.h>
 
@@ -76,15 +78,16 @@ std::unique_ptr<CRendImage> Photo(const QString& path, int pw, int ph, float x, 
 struct Photos {
     QTemporaryDir dir;
     std::vector<QString> paths;
-    std::vector<QByteArray> bytes;
     Photos(int count, int w, int h, const char* name)
     {
         for (int i = 0; i < count; ++i) {
-            bytes.push_back(Jpeg(w, h, i));
+            const QByteArray bytes = Jpeg(w, h, i);
             paths.push_back(dir.path() + QStringLiteral("/%1%2.jpg").arg(name).arg(i));
-            std::ofstream(paths.back().toStdString(), std::ios::binary)
-                .write(bytes.back().constData(), bytes.back().size());
+            std::ofstream(paths.back().toStdString(), std::ios::binary).write(bytes.constData(), bytes.size());
         }
+        // Making them is not what is measured: the heap they used goes back,
+        // so that peaks count the work's memory and the program's own.
+        malloc_trim(0);
     }
 };
 
@@ -260,19 +263,17 @@ long PeakKib()
     return 0;
 }
 
-// A page as an export meets it: its photos not decoded yet. Nothing is kept
-// between pages, so that repeated pages of the same photos decode them again
-// as distinct pages would. Picture buffers start unpooled, so the peak
-// counts them; pages after the first reuse them as an export's pages do.
+// A page as an export meets it: its photos not decoded yet. The cache keeps
+// its budget: output pages keep none of their photos, so repeated pages of
+// the same photos decode them again as distinct pages would. Picture
+// buffers start unpooled, so the peak counts them; pages after the first
+// reuse them as an export's pages do.
 struct ColdPictureCache {
-    int64_t budget = DecodedPictureCache::Instance().Budget();
     ColdPictureCache()
     {
         DecodedPictureCache::Instance().Clear();
-        DecodedPictureCache::Instance().SetBudget(0);
         PictureBufferPool::Instance().Clear();
     }
-    ~ColdPictureCache() { DecodedPictureCache::Instance().SetBudget(budget); }
 };
 
 // The floor: each photo decoded by libjpeg-turbo straight at the reduction
@@ -299,21 +300,7 @@ int OutputReduction()
 
 void Floor(const QImage& page)
 {
-    // Read from their files, as the renderer reads them.
-    for (const QString& path : OutputPhotos().paths) {
-        QFile in(path);
-        in.open(QIODevice::ReadOnly);
-        QImage decoded;
-        QSize full;
-        if (!ReadJpegDirect(in, OutputReduction(), &decoded, &full))
-            decoded.load(path, "JPG");
-        benchmark::DoNotOptimize(decoded.bits());
-    }
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    WriteJpeg(page, buffer, 90);
-    benchmark::DoNotOptimize(jpeg.data());
+    velmora::bench::DecodeAtReductionAndEncodePage(OutputPhotos().paths, OutputReduction(), page, 90);
 }
 
 void BM_OutputPageFloor(benchmark::State& state)
@@ -452,28 +439,43 @@ void BM_OutputPageAgainstFloorOnOneCore(benchmark::State& state)
 BENCHMARK(BM_OutputPageAgainstFloorOnOneCore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // Forty pages on every core, each worker taking the next page.
-Timing FortyPages(const OutputPage& page, unsigned threads)
+// With pagesInFlight 0, a worker per core takes the next page; otherwise
+// the pages go through the output pipeline (export, upload file) with that
+// many under way, handed over in order.
+Timing FortyPages(const OutputPage& page, unsigned threads, int pagesInFlight)
 {
     const auto start = std::chrono::steady_clock::now();
     const double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     const MachineTicks ticks = ReadMachineTicks();
-    std::atomic<int> next{0};
-    std::vector<std::thread> workers;
-    for (unsigned t = 0; t < threads; ++t) {
-        workers.emplace_back([&] {
-            while (next.fetch_add(1) < 40)
-                benchmark::DoNotOptimize(RenderAndEncode(page).data());
-        });
+    if (pagesInFlight > 0) {
+        ProduceInOrder<QByteArray>(
+            40, pagesInFlight, [&](int) { return RenderAndEncode(page); },
+            [](int, QByteArray&& jpeg) {
+                benchmark::DoNotOptimize(jpeg.data());
+                return true;
+            },
+            [] { return true; });
+    } else {
+        std::atomic<int> next{0};
+        std::vector<std::thread> workers;
+        for (unsigned t = 0; t < threads; ++t) {
+            workers.emplace_back([&] {
+                while (next.fetch_add(1) < 40)
+                    benchmark::DoNotOptimize(RenderAndEncode(page).data());
+            });
+        }
+        for (std::thread& w : workers)
+            w.join();
     }
-    for (std::thread& w : workers)
-        w.join();
     const MachineTicks after = ReadMachineTicks();
     return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
             CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu,
             after.total > ticks.total ? (after.stolen - ticks.stolen) / (after.total - ticks.total) : 0.0};
 }
 
-// Forty pages on all cores against one page on one core. A shared machine
+// Forty pages on all cores against one page on one core (argument: pages
+// under way, 0 for one per core, -1 for as many as the output pipeline's
+// memory budget lets run). A shared machine
 // changes speed by tens of per cent within minutes, so the two alternate over
 // five rounds and their medians are compared; the spreads tell how steady
 // the machine was. On a virtual machine whose host is busy, the host takes
@@ -484,13 +486,15 @@ void BM_FortyPagesOnAllCores(benchmark::State& state)
     OutputPage page;
     const ColdPictureCache cold;
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    const int inFlight = state.range(0) >= 0 ? int(state.range(0)) : PagesInFlight(2 * int64_t(3600) * 3600 * 4, int(threads));
     std::vector<double> oneSeconds, oneCpu, fortySeconds, fortyCpu, stolen;
+    std::ofstream("/proc/self/clear_refs") << "5";
     for (auto _ : state) {
         for (int round = 0; round < 5; ++round) {
             const Timing one = OnePageOnOneCore(page);
             oneSeconds.push_back(one.seconds);
             oneCpu.push_back(one.cpuSeconds);
-            const Timing forty = FortyPages(page, threads);
+            const Timing forty = FortyPages(page, threads, inFlight);
             fortySeconds.push_back(forty.seconds);
             fortyCpu.push_back(forty.cpuSeconds);
             stolen.push_back(forty.stolen);
@@ -498,6 +502,7 @@ void BM_FortyPagesOnAllCores(benchmark::State& state)
     }
     const double one = Median(oneSeconds), forty = Median(fortySeconds);
     state.counters["threads"] = threads;
+    state.counters["pages_in_flight"] = inFlight > 0 ? inFlight : int(threads);
     state.counters["pages_per_s"] = 40.0 / forty;
     state.counters["one_core_pages_per_s"] = 1.0 / one;
     state.counters["speedup"] = 40.0 / forty * one;
@@ -509,8 +514,11 @@ void BM_FortyPagesOnAllCores(benchmark::State& state)
     state.counters["one_core_cpu_ms"] = 1000.0 * Median(oneCpu);
     state.counters["cores_busy"] = Median(fortyCpu) / forty;
     state.counters["host_steal"] = Median(stolen);
+    state.counters["peak_MiB"] = PeakKib() / 1024.0;
 }
 BENCHMARK(BM_FortyPagesOnAllCores)
+    ->Arg(0)
+    ->Arg(-1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime()

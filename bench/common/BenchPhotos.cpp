@@ -1,6 +1,10 @@
 #include "bench/common/BenchPhotos.h"
 
+#include "imaging/JpegReader.h"
+#include "imaging/JpegWriter.h"
+
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
@@ -38,6 +42,25 @@ void DecodePhotosAndEncodePage(const std::vector<QByteArray>& photos, const QIma
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     page.save(&buffer, "JPG");
+    benchmark::DoNotOptimize(jpeg.data());
+}
+
+void DecodeAtReductionAndEncodePage(const std::vector<QString>& paths, int reduction, const QImage& page,
+                                    int quality)
+{
+    for (const QString& path : paths) {
+        QFile in(path);
+        in.open(QIODevice::ReadOnly);
+        QImage decoded;
+        QSize full;
+        if (!ReadJpegDirect(in, reduction, &decoded, &full))
+            decoded.load(path, "JPG");
+        benchmark::DoNotOptimize(decoded.bits());
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    WriteJpeg(page, buffer, quality);
     benchmark::DoNotOptimize(jpeg.data());
 }
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QString>
 
 #include <vector>
 
@@ -14,5 +15,12 @@ QByteArray Jpeg(int w, int h, int seed);
 // The floor of one output page: its photos decoded once each and the page
 // encoded, by Qt, on the calling thread.
 void DecodePhotosAndEncodePage(const std::vector<QByteArray>& photos, const QImage& page);
+
+// The tight floor of one output page: each photo read from its file and
+// decoded by libjpeg-turbo straight at the reduction the renderer picks,
+// and the rendered page encoded by the program's writer at the quality
+// (-1 the writer's default) output uses, on the calling thread.
+void DecodeAtReductionAndEncodePage(const std::vector<QString>& paths, int reduction, const QImage& page,
+                                    int quality);
 
 } // namespace velmora::bench

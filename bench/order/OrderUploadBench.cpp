@@ -41,6 +41,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <malloc.h>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -63,6 +64,8 @@ struct Photos {
             std::ofstream(paths.back().toStdString(), std::ios::binary)
                 .write(bytes.back().constData(), bytes.back().size());
         }
+        // Making them is not what is measured: the heap they used goes back.
+        malloc_trim(0);
     }
 };
 
@@ -119,16 +122,15 @@ SlotRenderer renderer(const CAlbumData& album)
     return RendererOf(std::make_shared<const AlbumPageSnapshot>(album));
 }
 
-// Every page decodes its photos again, as distinct photos would.
+// Every page decodes its photos again, as distinct photos would: output
+// pages keep none of their photos in the cache, whose budget stays the
+// program's. Picture buffers start unpooled.
 struct ColdPictureCache {
-    int64_t budget = DecodedPictureCache::Instance().Budget();
     ColdPictureCache()
     {
         DecodedPictureCache::Instance().Clear();
-        DecodedPictureCache::Instance().SetBudget(0);
         PictureBufferPool::Instance().Clear();
     }
-    ~ColdPictureCache() { DecodedPictureCache::Instance().SetBudget(budget); }
 };
 
 long peakKib()
@@ -180,20 +182,36 @@ void BM_UploadFileAgainstFortyFloorPages(benchmark::State& state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("album.smt"));
     const QImage page = AlbumPageSnapshot(*album).RenderSlot(0).convertToFormat(QImage::Format_RGB32);
-    std::vector<double> floors, works, ratios;
+    // The photos are 4000 pixels wide, 280 of the page's 600 units on 3600
+    // pixels: the renderer decodes them at half size.
+    constexpr int kReduction = 2;
+    std::vector<double> floors, tightFloors, works, ratios, tightRatios;
     for (auto _ : state) {
-        for (int round = 0; round < 3; ++round) {
-            double floor = 0;
-            velmora::bench::OnOneCore([&] { floor = velmora::bench::Seconds([&] { velmora::bench::DecodePhotosAndEncodePage(photos().bytes, page); }); });
+        for (int round = 0; round < 5; ++round) {
+            double floor = 0, tight = 0;
+            velmora::bench::OnOneCore([&] {
+                floor = velmora::bench::Seconds([&] { velmora::bench::DecodePhotosAndEncodePage(photos().bytes, page); });
+                tight = velmora::bench::Seconds([&] {
+                    velmora::bench::DecodeAtReductionAndEncodePage(photos().paths, kReduction, page, -1);
+                });
+            });
             const double work = velmora::bench::Seconds([&] { benchmark::DoNotOptimize(generate(*album, path)); });
             floors.push_back(40 * floor);
+            tightFloors.push_back(40 * tight);
             works.push_back(work);
             ratios.push_back(work / (40 * floor));
+            tightRatios.push_back(work / (40 * tight));
         }
     }
     state.counters["forty_floor_s"] = velmora::bench::Median(floors);
+    state.counters["forty_tight_floor_s"] = velmora::bench::Median(tightFloors);
     state.counters["generation_s"] = velmora::bench::Median(works);
+    // Against Qt decoding every photo whole and encoding the page.
     state.counters["ratio"] = velmora::bench::Median(ratios);
+    // Against the tight floor of the output page benchmark.
+    state.counters["tight_ratio"] = velmora::bench::Median(tightRatios);
+    state.counters["tight_ratio_min"] = *std::min_element(tightRatios.begin(), tightRatios.end());
+    state.counters["tight_ratio_max"] = *std::max_element(tightRatios.begin(), tightRatios.end());
     state.counters["file_mib"] = double(QFileInfo(path).size()) / (1024 * 1024);
 }
 BENCHMARK(BM_UploadFileAgainstFortyFloorPages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
