@@ -272,6 +272,61 @@ TEST_F(DecodedPictureCacheTest, ScreenPageRendersItsDuePhotosOnceAndAsDrawnOneBy
     EXPECT_EQ(PageRenderer::RenderPage(again, options), shown);
 }
 
+// Output pages decode their photos at print size once each: they take a
+// picture held already but keep none they decode, on any of their threads.
+TEST_F(DecodedPictureCacheTest, OutputPagesFindHeldPicturesAndKeepNoneOfTheirOwn)
+{
+    CCanvasUndo page;
+    page.m_pageRect = IntRect{0, 0, 400, 300};
+    page.m_pageWidth = 400;
+    page.m_pageHeight = 300;
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "o" + std::to_string(i) + ".jpg";
+        writeStream(name, JpegBytes(QColor::fromHsv(60 * i, 200, 200), 64, 48));
+        auto photo = Photo(name, kImageFromStorage);
+        photo->m_pixelWidth = 64;
+        photo->m_pixelHeight = 48;
+        photo->m_frameX = 10.0f + 90 * i;
+        photo->m_frameWidth = 80;
+        photo->m_frameHeight = 60;
+        page.m_elements.push_back(std::move(photo));
+        page.m_drawOrder.push_back(uint32_t(i));
+    }
+    DecodedPictureCache& cache = DecodedPictureCache::Instance();
+    cache.Clear();
+    // At 400 x 300 pixels an 80-unit frame gets 80 pixels of the 64: whole.
+    OutputRenderOptions options;
+    options.width = 400;
+    options.height = 300;
+    const auto render = [&] {
+        PageContent content = PageContentOf(page, nullptr);
+        return PageRenderer::RenderPageBitmap(content, options);
+    };
+    const uint64_t before = decodes();
+    const QImage first = render();
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(decodes() - before, 4u);
+    EXPECT_EQ(cache.Bytes(), 0) << "nothing kept";
+    EXPECT_EQ(render(), first);
+    EXPECT_EQ(decodes() - before, 8u) << "decoded again";
+
+    // Held by the canvas before: found, not decoded.
+    ASSERT_FALSE(cache.Load("o2.jpg", kImageFromStorage, storage.get(), 1).image.isNull());
+    const int64_t held = cache.Bytes();
+    const uint64_t beforeHeld = decodes();
+    EXPECT_EQ(render(), first);
+    EXPECT_EQ(decodes() - beforeHeld, 3u);
+    EXPECT_EQ(cache.Bytes(), held);
+    {
+        const DecodedPictureCache::NotKeptHere notKept;
+        EXPECT_TRUE(DecodedPictureCache::NotKeptHere::Active());
+    }
+    EXPECT_FALSE(DecodedPictureCache::NotKeptHere::Active());
+    // Outside an output page, pictures are kept again.
+    cache.Load("o3.jpg", kImageFromStorage, storage.get(), 1);
+    EXPECT_GT(cache.Bytes(), held);
+}
+
 TEST_F(DecodedPictureCacheTest, AStoredFileNameWithANulNamesNoFile)
 {
     QTemporaryDir dir;
