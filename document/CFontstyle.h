@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+class QPainter;
+
 class QImage;
 
 // The style record of elements, page records and art-font characters: font,
@@ -135,6 +137,14 @@ public:
     // The same with the texture picture given (null: it could not be loaded).
     std::optional<QBrush> CreateBrush(bool applyTransparency, float textureScale, float x, float y, float w, float h,
                                       const QImage* texture) const;
+
+    // Fills the rectangle as painter.fillRect(rect, brush) with the brush
+    // CreateBrush makes over it; false when there is none. A picture
+    // stretched over the whole area goes straight into the painter's
+    // picture where the painter allows, without the brush's area-sized tile.
+    bool FillRect(QPainter& painter, const QRectF& rect, bool applyTransparency, float textureScale) const;
+    bool FillRect(QPainter& painter, const QRectF& rect, bool applyTransparency, float textureScale,
+                  const QImage* texture) const;
 
     // A pen of the opaque line colour (or painted with brush when given),
     // the given width and the style's dash; Qt::NoPen for "no line".

@@ -103,12 +103,10 @@ void drawPageFill(QPainter& g, const PageContent& page, float w, float h, bool s
             style->m_fillMode == CFontstyle::kNoFill ||
             (style->m_fillMode == CFontstyle::kSolidFill && (style->m_fillColor & 0xFFFFFF) == 0xFFFFFF);
         if (!(skipPlainWhite && plainWhite)) {
-            if (std::optional<QBrush> brush = style->CreateBrush(true, s, 0, 0, w, h)) {
-                g.save();
-                g.setRenderHint(QPainter::SmoothPixmapTransform);
-                g.fillRect(QRectF(0, 0, w, h), *brush);
-                g.restore();
-            }
+            g.save();
+            g.setRenderHint(QPainter::SmoothPixmapTransform);
+            style->FillRect(g, QRectF(0, 0, w, h), true, s);
+            g.restore();
         }
     }
     const QImage picture = basePicture(page);

@@ -77,7 +77,17 @@ QGradientStops presetOf(int index)
     return stops;
 }
 
-std::optional<QBrush> textureBrush(const QImage& picture, int mode, float scale, float w, float h)
+// The tile of a texture brush: its size and the part of the picture
+// stretched over it, and the picture as Qt's smooth drawing reads it (Qt
+// premultiplies plain pixels as it reads them, so a premultiplied copy
+// stretched by the program gives its pixels).
+struct TextureTile {
+    QSize size;
+    QRectF source;
+    QImage premultiplied;
+};
+
+std::optional<TextureTile> textureTile(const QImage& picture, int mode, float scale, float w, float h)
 {
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
         return std::nullopt;
@@ -106,28 +116,38 @@ std::optional<QBrush> textureBrush(const QImage& picture, int mode, float scale,
     }
     if (!(tw >= 1.0) || !(th >= 1.0))
         return std::nullopt;
-    const QSize size(int(std::min<double>(tw, kMaxTile)), int(std::min<double>(th, kMaxTile)));
+    TextureTile tile;
+    tile.size = QSize(int(std::min<double>(tw, kMaxTile)), int(std::min<double>(th, kMaxTile)));
+    tile.source = source;
+    tile.premultiplied = picture.format() == QImage::Format_ARGB32
+                             ? picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                             : picture;
+    return tile;
+}
+
+std::optional<QBrush> textureBrush(const QImage& picture, int mode, float scale, float w, float h)
+{
+    const std::optional<TextureTile> made = textureTile(picture, mode, scale, w, h);
+    if (!made)
+        return std::nullopt;
+    const QSize size = made->size;
     QImage tile(size, QImage::Format_ARGB32_Premultiplied);
     if (tile.isNull())
         return std::nullopt;
     const QRectF target(0, 0, size.width(), size.height());
-    // Qt's smooth drawing premultiplies plain pixels as it reads them, so a
-    // premultiplied copy stretched by the program (in bands on free cores)
-    // gives its pixels; a tile the stretch covers needs no clearing first.
-    const QImage premultiplied = picture.format() == QImage::Format_ARGB32
-                                     ? picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                                     : picture;
-    if (SmoothStretch::HandlesDraw(premultiplied, target, source)) {
-        if (SmoothStretch::Covering(premultiplied.size(), target, source, size) != tile.rect())
+    // Stretched by the program (in bands on free cores); a tile the stretch
+    // covers needs no clearing first.
+    if (SmoothStretch::HandlesDraw(made->premultiplied, target, made->source)) {
+        if (SmoothStretch::Covering(made->premultiplied.size(), target, made->source, size) != tile.rect())
             tile.fill(0);
-        StretchPartOnto(&tile, premultiplied, target, source);
+        StretchPartOnto(&tile, made->premultiplied, target, made->source);
         return QBrush(tile);
     }
     tile.fill(Qt::transparent);
     {
         QPainter painter(&tile);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, picture, source);
+        painter.drawImage(target, picture, made->source);
     }
     return QBrush(tile);
 }
@@ -373,6 +393,43 @@ std::optional<QBrush> CFontstyle::CreateBrush(bool applyTransparency, float text
         return pathGradientBrush(g, rect);
     }
     return std::nullopt;
+}
+
+bool CFontstyle::FillRect(QPainter& painter, const QRectF& rect, bool applyTransparency, float textureScale) const
+{
+    if (m_fillMode != kTextureFill)
+        return FillRect(painter, rect, applyTransparency, textureScale, nullptr);
+    TextureLoader loader;
+    {
+        std::lock_guard lock(g_loaderMutex);
+        loader = g_textureLoader;
+    }
+    if (!loader)
+        return false;
+    const QImage picture = loader(m_texture);
+    return FillRect(painter, rect, applyTransparency, textureScale, &picture);
+}
+
+bool CFontstyle::FillRect(QPainter& painter, const QRectF& rect, bool applyTransparency, float textureScale,
+                          const QImage* texture) const
+{
+    const QRectF area = rect.normalized();
+    if (m_fillMode == kTextureFill && m_texture.m_mode == 2 && texture) {
+        // The picture stretched over the whole area: its rows go straight
+        // into the painter's picture, without a brush tile of the area's size.
+        const std::optional<TextureTile> tile =
+            textureTile(*texture, 2, textureScale, float(area.width()), float(area.height()));
+        if (!tile)
+            return false;
+        if (FillRectWithStretchedTile(painter, rect, tile->premultiplied, tile->source, tile->size))
+            return true;
+    }
+    const std::optional<QBrush> brush = CreateBrush(applyTransparency, textureScale, float(rect.x()), float(rect.y()),
+                                                    float(rect.width()), float(rect.height()), texture);
+    if (!brush)
+        return false;
+    painter.fillRect(rect, *brush);
+    return true;
 }
 
 void CFontstyle::ApplyLineDash(QPen& pen, int lineDash)

@@ -21,3 +21,16 @@ void StretchPartOnto(QImage* cleared, const QImage& picture, const QRectF& targe
 // or the painter asks for more: a turn or mirror, a clip cutting into the
 // drawing, opacity, another composition mode, antialiasing.
 bool DrawStretched(QPainter& painter, const QImage& picture);
+
+// painter.fillRect(rect, QBrush(tile)), where tile is the part of the picture
+// stretched over a cleared tile of tileSize (StretchPartOnto) and repeated
+// from the painter's origin: the same pixels, made without the tile. Bands of
+// the filled rows are stretched on free cores and laid over the device by
+// the painter, which clips them as it clips the fill. False, having drawn
+// nothing, where the painter takes another path or asks for more: a device
+// other than a premultiplied or opaque image, a transform other than a move
+// by whole pixels, a brush origin, opacity, another composition mode,
+// antialiasing of edges off the pixel grid. The picture is
+// ARGB32_Premultiplied or RGB32.
+bool FillRectWithStretchedTile(QPainter& painter, const QRectF& rect, const QImage& picture, const QRectF& part,
+                               QSize tileSize);

@@ -132,7 +132,8 @@ BENCHMARK(BM_FeatherBitmapEdges)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RotateFlipBitmap)->ArgName("index")->Arg(0)->Arg(1)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawBitmapOnto)->Unit(benchmark::kMillisecond);
 
-// Brush kinds: the brush is made and the whole area filled, as a renderer does.
+// Brush kinds: the whole area filled with the style, as a renderer does
+// (the brush made and laid, or a stretched texture laid row by row).
 enum BrushKind { Solid, Hatch, Texture, TextureArea, Linear, LinearBell, Preset, PathCentre, PathCorner, PathPreset };
 
 void BM_FillArea(benchmark::State& state)
@@ -192,13 +193,11 @@ void BM_FillArea(benchmark::State& state)
     }
     QImage target(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        const auto brush = style.CreateBrush(true, 1.0f, 0, 0, kSide, kSide, &texture);
-        if (!brush) {
-            state.SkipWithError("no brush");
+        QPainter painter(&target);
+        if (!style.FillRect(painter, QRectF(0, 0, kSide, kSide), true, 1.0f, &texture)) {
+            state.SkipWithError("no fill");
             break;
         }
-        QPainter painter(&target);
-        painter.fillRect(QRectF(0, 0, kSide, kSide), *brush);
         benchmark::DoNotOptimize(target.constBits());
     }
     setBytes(state);

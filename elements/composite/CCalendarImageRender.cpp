@@ -24,9 +24,7 @@ void fillArea(QPainter& g, const CFontstyle& style, float zoom, QRectF r)
 {
     if (r.width() <= 0 || r.height() <= 0)
         return;
-    if (std::optional<QBrush> brush =
-            style.CreateBrush(true, zoom, float(r.x()), float(r.y()), float(r.width()), float(r.height())))
-        g.fillRect(r, *brush);
+    style.FillRect(g, r, true, zoom);
 }
 
 } // namespace

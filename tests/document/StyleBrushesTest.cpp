@@ -3,6 +3,7 @@
 #include "document/RectFitting.h"
 #include "imaging/HatchPatterns.h"
 #include "imaging/PathGradient.h"
+#include "imaging/StretchedDrawing.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -296,6 +297,99 @@ TEST(StyleBrushes, TextureTilesAreQtsSmoothDrawing)
         }
         EXPECT_EQ(tile.convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
     }
+}
+
+// An area texture laid row by row gives the brush's pixels: over a picture
+// with see-through parts, moved by whole pixels, with edges off the pixel
+// grid, clipped, repeated past the area, on an opaque target; where the
+// painter asks for more (a scale, antialiased edges off the grid) the brush
+// fills it.
+TEST(StyleBrushes, AreaTextureLaidByRowsGivesTheBrushsPixels)
+{
+    QImage picture(61, 47, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgba(x * 4, y * 5, (x * y) % 256, (x + y) % 3 ? 255 : (x * 7 + y) % 256));
+    CFontstyle s;
+    s.m_fillMode = CFontstyle::kTextureFill;
+    s.m_texture.m_mode = 2;
+    struct Case {
+        QRectF rect;
+        QPoint move;
+        QRectF clip; // none when empty
+        bool antialias;
+        QImage::Format format;
+        bool rowsTaken;
+    };
+    const QImage::Format pm = QImage::Format_ARGB32_Premultiplied;
+    for (const Case& c : {
+             Case{{0, 0, 700, 500}, {0, 0}, {}, false, pm, true},
+             Case{{0, 0, 700, 500}, {0, 0}, {}, true, pm, true},
+             Case{{3.4, 7.6, 650.5, 420.5}, {0, 0}, {}, false, pm, true},
+             Case{{10, 20, 300, 200}, {37, -15}, {}, false, pm, true},
+             Case{{-50, -30, 900, 700}, {0, 0}, {}, false, pm, true},
+             Case{{100, 100, 400, 300}, {0, 0}, {}, false, pm, true},
+             Case{{0, 0, 700, 500}, {5, 9}, {20.3, 40.7, 301.4, 250.5}, false, pm, true},
+             Case{{0, 0, 700, 500}, {0, 0}, {0, 0, 700, 500}, false, pm, true},
+             Case{{0, 0, 700, 500}, {-4, 3}, {10, 12, 300, 200}, false, pm, true},
+             Case{{0, 0, 300.6, 200.6}, {0, 0}, {0.5, 0.5, 310, 205}, false, pm, true},
+             Case{{0, 0, 640, 480}, {0, 0}, {}, false, QImage::Format_RGB32, true},
+             Case{{0, 0, 300.6, 200.6}, {0, 0}, {}, false, pm, true},
+             Case{{0.5, 0.5, 300, 200}, {0, 0}, {}, true, pm, false},
+         }) {
+        SCOPED_TRACE(testing::Message() << c.rect.x() << "," << c.rect.y() << " " << c.rect.width() << "x"
+                                        << c.rect.height() << " moved " << c.move.x() << "," << c.move.y());
+        QImage under(720, 520, c.format);
+        for (int y = 0; y < under.height(); ++y)
+            for (int x = 0; x < under.width(); ++x)
+                under.setPixel(x, y, qRgba(x % 256, 255 - y % 256, 90, c.format == pm ? 255 - (x + y) % 200 : 255));
+        const auto paint = [&](QImage& target, bool byRows) {
+            QPainter p(&target);
+            p.setRenderHint(QPainter::Antialiasing, c.antialias);
+            p.translate(c.move);
+            if (!c.clip.isEmpty())
+                p.setClipRect(c.clip);
+            if (byRows)
+                return s.FillRect(p, c.rect, true, 1.0f, &picture);
+            const auto brush = s.CreateBrush(true, 1.0f, float(c.rect.x()), float(c.rect.y()),
+                                             float(c.rect.width()), float(c.rect.height()), &picture);
+            if (brush)
+                p.fillRect(c.rect, *brush);
+            return brush.has_value();
+        };
+        QImage expected = under.copy();
+        ASSERT_TRUE(paint(expected, false));
+        QImage laid = under.copy();
+        ASSERT_TRUE(paint(laid, true));
+        EXPECT_EQ(laid, expected);
+        EXPECT_NE(laid, under);
+
+        // Whether the rows were laid without the brush.
+        const QSizeF size = c.rect.size();
+        const QRectF part =
+            FitRectFKeepAspect(0, 0, float(picture.width()), float(picture.height()), float(size.width()),
+                               float(size.height()));
+        QImage probe = under.copy();
+        QPainter p(&probe);
+        p.setRenderHint(QPainter::Antialiasing, c.antialias);
+        p.translate(c.move);
+        EXPECT_EQ(FillRectWithStretchedTile(p, c.rect, picture.convertToFormat(pm), part,
+                                            QSize(int(size.width()), int(size.height()))),
+                  c.rowsTaken);
+    }
+    // A scaled painter: the brush's own path, the same pixels as before.
+    QImage expected(400, 300, QImage::Format_ARGB32_Premultiplied), laid;
+    expected.fill(Qt::white);
+    laid = expected.copy();
+    for (QImage* target : {&expected, &laid}) {
+        QPainter p(target);
+        p.scale(1.5, 1.5);
+        if (target == &laid)
+            ASSERT_TRUE(s.FillRect(p, QRectF(0, 0, 200, 150), true, 1.0f, &picture));
+        else
+            p.fillRect(QRectF(0, 0, 200, 150), *s.CreateBrush(true, 1.0f, 0, 0, 200, 150, &picture));
+    }
+    EXPECT_EQ(laid, expected);
 }
 
 TEST(StyleBrushes, TextureComesFromTheLoader)
