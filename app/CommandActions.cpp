@@ -25,6 +25,8 @@ QAction* CommandActions::Action(int id)
             emit CommandTriggered(id, -1);
     });
     m_actions.insert(id, action);
+    if (m_lastSnapshot)
+        Apply(id, CommandUpdateRules::Evaluate(id, *m_lastSnapshot));
     return action;
 }
 
@@ -44,6 +46,7 @@ void CommandActions::Apply(int id, const CommandState& state)
 
 void CommandActions::ApplyAll(const UpdateSnapshot& snapshot)
 {
+    m_lastSnapshot = snapshot;
     for (auto it = m_actions.constBegin(); it != m_actions.constEnd(); ++it)
         Apply(it.key(), CommandUpdateRules::Evaluate(it.key(), snapshot));
 }

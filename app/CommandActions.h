@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QObject>
 
+#include <optional>
+
 class QAction;
 
 // One QAction per command id of the ribbon and the accelerators. Every
@@ -21,7 +23,8 @@ public:
 
     // Sets one action's state; a check state makes the action checkable.
     void Apply(int id, const CommandState& state);
-    // Evaluates every action against the snapshot.
+    // Evaluates every action against the snapshot; an action made later
+    // (a ribbon category built when first shown) starts from the same one.
     void ApplyAll(const UpdateSnapshot& snapshot);
 
     void Trigger(int id, int paletteIndex = -1);
@@ -32,4 +35,5 @@ signals:
 private:
     QHash<int, QAction*> m_actions;
     bool m_applying = false;
+    std::optional<UpdateSnapshot> m_lastSnapshot;
 };

@@ -13,11 +13,54 @@
 
 InitViewThread::InitViewThread(QObject* parent) : QObject(parent) {}
 
-InitViewThread::~InitViewThread() = default;
+InitViewThread::~InitViewThread()
+{
+    Stop();
+    joinBackground();
+}
 
 void InitViewThread::Stop()
 {
     ++m_generation;
+    m_backgroundKeepGoing = false;
+}
+
+void InitViewThread::joinBackground()
+{
+    // The run only posts to this thread, never waits on it: a plain join
+    // ends once the page it is on is drawn.
+    if (m_background.joinable())
+        m_background.join();
+}
+
+void InitViewThread::StartInBackground()
+{
+    joinBackground();
+    if (!m_pages || m_mode != kReloadPages)
+        return;
+    m_backgroundKeepGoing = true;
+    m_backgroundGoing = true;
+    m_background = std::thread([this] {
+        platform::ProgressState progress;
+        try {
+            Run(m_backgroundKeepGoing, progress);
+        } catch (...) {
+            // A page that cannot be drawn keeps no preview: the page list
+            // draws its own, and the page its preview when shown.
+        }
+        m_backgroundGoing = false;
+    });
+}
+
+bool InitViewThread::IsRunningInBackground() const
+{
+    return m_backgroundGoing && m_backgroundKeepGoing;
+}
+
+bool InitViewThread::IsPreparedPage(const CAlbumData& album, int slot) const
+{
+    return slot >= 0 && slot < int(m_preparedFrom.size()) && slot < album.GetSlotCount() &&
+           m_preparedFrom[size_t(slot)] == album.GetCurrentPage(slot);
 }
 
 int InitViewThread::ProgressAfter(int slot, int slotCount)
@@ -46,14 +89,18 @@ void InitViewThread::Prepare(const CAlbumData& album, int mode, std::vector<tagP
                              platform::NamedStorage* storage)
 {
     Stop();
+    joinBackground();
     // The worker owns copies: the user interface keeps the album's pages.
     m_pages = GeometryOf(album);
     m_pages->m_pageSlots.resize(size_t(album.GetSlotCount()));
     m_pages->m_ringPositions.assign(size_t(album.GetSlotCount()), 0);
+    m_preparedFrom.assign(size_t(album.GetSlotCount()), nullptr);
     for (int slot = 0; slot < album.GetSlotCount(); ++slot) {
         m_pages->m_pageSlots[size_t(slot)] = CAlbumData::MakeRing();
-        if (const CCanvasUndo* page = album.GetCurrentPage(slot))
+        if (const CCanvasUndo* page = album.GetCurrentPage(slot)) {
             m_pages->m_pageSlots[size_t(slot)]->back() = ClonePageRecord(*page);
+            m_preparedFrom[size_t(slot)] = page;
+        }
     }
     m_pairs = std::move(pairs);
     m_storage = storage;

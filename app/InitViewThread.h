@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 class CAlbumData;
@@ -25,7 +26,10 @@ class ProgressState;
 // copies; the user-interface thread takes the filled pages afterwards.
 // Prepare and InstallPages run on the user-interface thread, Run on the
 // worker (CInitViewProgress runs it); previews reach the user-interface
-// thread through queued signals.
+// thread through queued signals. StartInBackground runs a prepared run on
+// a thread of its own instead, with no dialog (the previews of a new album,
+// after the window is shown); the next Prepare, and the end of the
+// object, stop and wait for it.
 class InitViewThread : public QObject {
     Q_OBJECT
 public:
@@ -49,6 +53,13 @@ public:
     bool InstallPages(CAlbumData& album);
     // Previews still on their way are dropped (the album's slots changed).
     void Stop();
+    // Runs the prepared run on a thread of its own (mode 2 only).
+    void StartInBackground();
+    // A background run is going and not stopped.
+    bool IsRunningInBackground() const;
+    // Whether slot still holds the page the run was prepared from (a
+    // preview of another page is of no use to it).
+    bool IsPreparedPage(const CAlbumData& album, int slot) const;
 
     // The progress after slot was rendered, of slotCount slots; -1 when
     // none is written.
@@ -62,6 +73,7 @@ signals:
     void finished();
 
 private:
+    void joinBackground();
     bool renderPreview(CanvasController& canvas, int slot, int generation, platform::ProgressState& progress);
 
     std::unique_ptr<CAlbumData> m_pages;
@@ -73,4 +85,8 @@ private:
     CanvasViewSettings m_settings;
     std::atomic<bool> m_complete{false};
     std::atomic<int> m_generation{0};
+    std::vector<const void*> m_preparedFrom;
+    std::thread m_background;
+    std::atomic<bool> m_backgroundGoing{false};
+    std::atomic<bool> m_backgroundKeepGoing{false};
 };

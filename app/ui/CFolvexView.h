@@ -235,6 +235,12 @@ public:
     void RunPageInitialisation(int mode);
     InitViewThread* PageInitialisation() const { return m_initThread; }
     void StopPageInitialisation();
+    // The page previews made on the worker, without a dialog, once the
+    // window is painted (at once when it is).
+    void StartBackgroundPreviews();
+    // No background previews for this album any more (it is being replaced).
+    void CancelBackgroundPreviews();
+    bool PreviewsPending() const { return m_previewsPending || m_previewsWanted || m_previewsInterrupted; }
     bool TempTitleActive() const { return m_tempTitleActive; }
 
     // Re-runs the layout after a change of a layout setting.
@@ -286,6 +292,7 @@ private:
     int selectedCount() const;
     void installDocumentCommands();
     void installPagePreviews();
+    void startPreviewRun();
     // The format toolbar and the format dialogs the main view runs.
     void installFormatControls();
     void installLibraryCommands();
@@ -332,6 +339,14 @@ private:
 
     CImageListView* m_imageList = nullptr;
     InitViewThread* m_initThread = nullptr;
+    // A background run's previews are on their way; a page command stopped
+    // them; some were of pages the slots no longer hold.
+    bool m_previewsPending = false;
+    bool m_previewsInterrupted = false;
+    bool m_previewsDropped = false;
+    bool m_modalPreviews = false;
+    bool m_previewsWanted = false;
+    QMetaObject::Connection m_previewsAfterPaint;
     std::unique_ptr<DocumentDialogs> m_documentWindows;
     std::unique_ptr<DocumentCommandHost> m_documentHost;
     std::unique_ptr<DocumentCommands> m_documentCommands;

@@ -41,7 +41,7 @@ public:
     }
     void AlbumChanging() override
     {
-        m_view.StopPageInitialisation();
+        m_view.CancelBackgroundPreviews();
         if (CImageListView* pane = m_view.ImageList())
             pane->StopThumbnailThread();
     }

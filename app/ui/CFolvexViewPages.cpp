@@ -16,7 +16,10 @@
 #include "app/InitViewThread.h"
 #include "app/PageNavigation.h"
 #include "app/ThumbnailListing.h"
+#include "app/ui/CMainFrame.h"
+
 #include <QApplication>
+#include <QTimer>
 
 void CFolvexView::SetPaneCurrentPage(int slot)
 {
@@ -96,9 +99,19 @@ void CFolvexView::installPagePreviews()
         // A page the canvas rendered since is newer than the worker's copy.
         if (!album->m_pageCache[size_t(slot)].isNull())
             return;
+        if (!m_initThread->IsPreparedPage(*album, slot)) {
+            // The slot holds another page now: that one is drawn afresh.
+            m_previewsDropped = true;
+            return;
+        }
         album->m_pageCache[size_t(slot)] = preview;
         if (m_listKind == ListAlbumPages && m_imageList)
             m_imageList->SetPageThumbnail(slot, preview);
+    });
+    connect(m_initThread, &InitViewThread::finished, this, [this] {
+        m_previewsPending = false;
+        if (m_previewsDropped)
+            StartBackgroundPreviews();
     });
 }
 
@@ -109,16 +122,44 @@ void CFolvexView::RunPageInitialisation(int mode)
     // the canvas may have drawn.
     if (mode == InitViewThread::kApplyTemplates)
         album->m_pageCache.assign(size_t(album->GetSlotCount()), QImage());
+    CancelBackgroundPreviews();
     m_initThread->Prepare(*album, mode, m_document->m_pagePairs, m_document->GetWorkingStorage());
     CInitViewProgress dialog(*m_initThread, this);
+    m_modalPreviews = true;
     dialog.DoModal();
+    m_modalPreviews = false;
     m_initThread->InstallPages(*album);
+}
+
+void CFolvexView::CancelBackgroundPreviews()
+{
+    disconnect(m_previewsAfterPaint);
+    m_previewsWanted = false;
+    m_previewsPending = false;
+    m_previewsInterrupted = false;
+    m_previewsDropped = false;
+    if (m_initThread)
+        m_initThread->Stop();
 }
 
 void CFolvexView::StopPageInitialisation()
 {
-    if (m_initThread)
-        m_initThread->Stop();
+    if (!m_initThread)
+        return;
+    // Previews of a background run not yet made are made again, of the
+    // pages in their new order, once the command that stopped them is done.
+    if (m_previewsPending && !m_previewsInterrupted) {
+        m_previewsInterrupted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_previewsInterrupted)
+                    StartBackgroundPreviews();
+            },
+            Qt::QueuedConnection);
+    }
+    m_previewsPending = false;
+    m_initThread->Stop();
 }
 
 void CFolvexView::InitAllPages()
@@ -129,27 +170,60 @@ void CFolvexView::InitAllPages()
     m_document->m_state = CFolvexDoc::StateReady;
     // Never the file of the album this one replaced.
     m_albumPath = m_document->GetPathName().isEmpty() ? DocumentCommands::UntitledPath() : m_document->GetPathName();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     const int n = album->GetSlotCount();
     canvas.m_album = album;
-    if (n >= 2)
-        m_canvasView->setUpdatesEnabled(false);
-    m_document->m_currentSlot = std::max(0, n - 1);
-    canvas.SetUndoSet(n > 0 ? album->m_pageSlots[size_t(n - 1)].get() : nullptr, 0);
-    RefreshCanvas(1);
-    for (int i = n - 2; i >= 0; --i) {
-        canvas.StorePageInto(*album, i + 1);
+    // Every page passes once through the canvas, from the last to the
+    // cover, and is stored as placed there (its record made); only the
+    // cover is drawn now. The others get their previews from the worker
+    // once the window is on the screen.
+    for (int i = n - 1; i >= 1; --i) {
         m_document->m_currentSlot = i;
         const int position = i < int(album->m_ringPositions.size()) ? int(album->m_ringPositions[size_t(i)]) : 0;
         canvas.SetUndoSet(album->m_pageSlots[size_t(i)].get(), position);
-        if (i == 0)
-            m_canvasView->setUpdatesEnabled(true);
-        RefreshCanvas(1);
+        canvas.PlacePage(*album, i, true);
+        canvas.StorePageInto(*album, i);
     }
+    m_document->m_currentSlot = 0;
+    canvas.AfterPlacement(canvas.ShowAlbumPage(*album, 0), 1);
     StoreCanvasPage();
-    QApplication::restoreOverrideCursor();
     UpdatePageLabel(0, true);
     m_canvasView->setFocus();
+    StartBackgroundPreviews();
+}
+
+void CFolvexView::StartBackgroundPreviews()
+{
+    m_previewsInterrupted = false;
+    m_previewsWanted = true;
+    auto* frame = qobject_cast<CMainFrame*>(window());
+    if (frame && !frame->IsPainted()) {
+        if (!m_previewsAfterPaint)
+            m_previewsAfterPaint = connect(frame, &CMainFrame::firstPainted, this, [this] {
+                disconnect(m_previewsAfterPaint);
+                startPreviewRun();
+            });
+        return;
+    }
+    startPreviewRun();
+}
+
+void CFolvexView::startPreviewRun()
+{
+    CAlbumData* album = m_document ? m_document->GetAlbum() : nullptr;
+    // A run behind the progress dialog (the first paint may come in its
+    // loop) makes every preview of the album itself.
+    if (!album || m_modalPreviews || !m_previewsWanted)
+        return;
+    if (m_document->IsAlbumFileBusy()) {
+        // A save's worker holds the album: once it is done.
+        QTimer::singleShot(20, this, &CFolvexView::startPreviewRun);
+        return;
+    }
+    m_previewsWanted = false;
+    m_previewsDropped = false;
+    m_previewsPending = true;
+    m_initThread->Prepare(*album, InitViewThread::kReloadPages);
+    m_initThread->StartInBackground();
 }
 
 void CFolvexView::OnPageContentChanged(int what)

@@ -95,7 +95,6 @@ CMainFrame::CMainFrame(int interfaceStyle, QWidget* parent)
         createRibbon();
         createStatusBar();
         m_tabSwitcher = RibbonTabSwitcher();
-        setupGalleries();
     }
     createAccelerators();
     resize(1200, 820);
@@ -125,6 +124,9 @@ void CMainFrame::RunCalendarSetup()
 void CMainFrame::createRibbon()
 {
     m_ribbon = new RibbonBar(RibbonCommands::Definition(), *m_actions, this);
+    m_ribbon->SetElementSetup([this](int id) { setupElement(id); });
+    // Controls built late start from the states the rules gave last.
+    connect(m_ribbon, &RibbonBar::CategoryBuilt, this, [this] { applyFrameStates(); });
     setMenuWidget(m_ribbon);
     m_ribbon->SetActiveCategory(RibbonTabSwitcher::kHomeCategory);
 }
@@ -219,7 +221,7 @@ void CMainFrame::createAccelerators()
     }
 }
 
-void CMainFrame::setupGalleries()
+void CMainFrame::setupElement(int id)
 {
     // Numbered tiles, drawn when the gallery first opens.
     const auto tiles = [](RibbonGallery* gallery, const QString& name, QColor colour, int count, int size) {
@@ -234,60 +236,89 @@ void CMainFrame::setupGalleries()
             return CommandIcons::ShapeTile(firstId + i, colour, size);
         });
     };
-    if (RibbonGallery* g = m_ribbon->Gallery(IDC_SHAPEINSERT)) {
-        g->SetIconsPerRow(4);
-        shapeTiles(g, QStringLiteral("图形"), QColor(85, 87, 83), shape_ids::kStraightLine, 26, 20);
-        g->SelectItem(-1);
-    }
-    if (RibbonGallery* g = m_ribbon->Gallery(IDC_PHOTOCLIP)) {
-        g->SetIconsPerRow(6);
-        tiles(g, QStringLiteral("自定义裁剪"), QColor(193, 125, 17), 2, 20);
-        tiles(g, QStringLiteral("增加裁剪区域"), QColor(193, 125, 17), 2, 20);
-        tiles(g, QStringLiteral("基本裁剪外形"), QColor(193, 125, 17), 24, 20);
-        g->SelectItem(-1);
-    }
-    if (QComboBox* c = m_ribbon->Combo(IDC_FONTNAMECOMBO))
-        c->setEditText(QStringLiteral("宋体"));
-    if (QComboBox* c = m_ribbon->Combo(IDC_FONTSIZECOMBO)) {
-        for (const char* size : kFontSizes)
-            c->addItem(QString::fromLatin1(size));
-        c->setCurrentText(QStringLiteral("20"));
-    }
-    if (RibbonGallery* g = m_ribbon->Gallery(IDC_FONTSHAPE)) {
-        tiles(g, QStringLiteral("无转换"), QColor(32, 74, 135), 1, 48);
-        tiles(g, QStringLiteral("自由转换"), QColor(32, 74, 135), 2, 48);
-        tiles(g, QStringLiteral("跟随转换"), QColor(32, 74, 135), 3, 48);
-        tiles(g, QStringLiteral("弯曲转换"), QColor(32, 74, 135), 33, 48);
-    }
-    if (RibbonGallery* g = m_ribbon->Gallery(IDC_SET3DIMENSION)) {
-        g->SetIconsPerRow(3);
-        tiles(g, QStringLiteral("无立体效果"), QColor(117, 80, 123), 1, 56);
-        tiles(g, QStringLiteral("平行旋转"), QColor(117, 80, 123), 10, 56);
-        g->AddSubItem(m_actions->Action(ID_3D_CUSTOM));
-        g->SelectItem(-1);
-    }
-    BuildColorGallery(ID_BKCOLOR_MORE, ID_BKCOLOR_FILL, IDC_BKCOLORGALLERY);
-    BuildColorGallery(ID_CALENDAR_MAIN_COLOR_MORE, 0, IDC_CALENDAR_MAIN_COLOR);
-    BuildColorGallery(ID_WEEKEND_COLOR_MORE, 0, IDC_WEEKEND_COLOR);
-    BuildColorGallery(ID_HOLIDAY_COLOR_MORE, 0, IDC_HOLIDAY_COLOR);
-    for (int id : {int(IDC_CARTOON), int(IDC_EXTCARTOON)}) {
+    const tagCALENDARPARAM& calendar = Env().m_calendarParam;
+    switch (id) {
+    case IDC_SHAPEINSERT:
+        if (RibbonGallery* g = m_ribbon->Gallery(id)) {
+            g->SetIconsPerRow(4);
+            shapeTiles(g, QStringLiteral("图形"), QColor(85, 87, 83), shape_ids::kStraightLine, 26, 20);
+            g->SelectItem(-1);
+        }
+        break;
+    case IDC_PHOTOCLIP:
+        if (RibbonGallery* g = m_ribbon->Gallery(id)) {
+            g->SetIconsPerRow(6);
+            tiles(g, QStringLiteral("自定义裁剪"), QColor(193, 125, 17), 2, 20);
+            tiles(g, QStringLiteral("增加裁剪区域"), QColor(193, 125, 17), 2, 20);
+            tiles(g, QStringLiteral("基本裁剪外形"), QColor(193, 125, 17), 24, 20);
+            g->SelectItem(-1);
+        }
+        break;
+    case IDC_FONTNAMECOMBO:
+        if (QComboBox* c = m_ribbon->Combo(id))
+            c->setEditText(QStringLiteral("宋体"));
+        break;
+    case IDC_FONTSIZECOMBO:
+        if (QComboBox* c = m_ribbon->Combo(id)) {
+            for (const char* size : kFontSizes)
+                c->addItem(QString::fromLatin1(size));
+            c->setCurrentText(QStringLiteral("20"));
+        }
+        break;
+    case IDC_FONTSHAPE:
+        if (RibbonGallery* g = m_ribbon->Gallery(id)) {
+            tiles(g, QStringLiteral("无转换"), QColor(32, 74, 135), 1, 48);
+            tiles(g, QStringLiteral("自由转换"), QColor(32, 74, 135), 2, 48);
+            tiles(g, QStringLiteral("跟随转换"), QColor(32, 74, 135), 3, 48);
+            tiles(g, QStringLiteral("弯曲转换"), QColor(32, 74, 135), 33, 48);
+        }
+        break;
+    case IDC_SET3DIMENSION:
+        if (RibbonGallery* g = m_ribbon->Gallery(id)) {
+            g->SetIconsPerRow(3);
+            tiles(g, QStringLiteral("无立体效果"), QColor(117, 80, 123), 1, 56);
+            tiles(g, QStringLiteral("平行旋转"), QColor(117, 80, 123), 10, 56);
+            g->AddSubItem(m_actions->Action(ID_3D_CUSTOM));
+            g->SelectItem(-1);
+        }
+        break;
+    case IDC_BKCOLORGALLERY:
+        BuildColorGallery(ID_BKCOLOR_MORE, ID_BKCOLOR_FILL, IDC_BKCOLORGALLERY);
+        break;
+    case IDC_CALENDAR_MAIN_COLOR:
+        BuildColorGallery(ID_CALENDAR_MAIN_COLOR_MORE, 0, IDC_CALENDAR_MAIN_COLOR);
+        break;
+    case IDC_WEEKEND_COLOR:
+        BuildColorGallery(ID_WEEKEND_COLOR_MORE, 0, IDC_WEEKEND_COLOR);
+        break;
+    case IDC_HOLIDAY_COLOR:
+        BuildColorGallery(ID_HOLIDAY_COLOR_MORE, 0, IDC_HOLIDAY_COLOR);
+        break;
+    case IDC_CARTOON:
+    case IDC_EXTCARTOON:
         if (RibbonGallery* g = m_ribbon->Gallery(id)) {
             g->SetIconsPerRow(2);
             const int first = id == IDC_CARTOON ? shape_ids::kFirstBalloon : shape_ids::kFirstAddedBalloon;
             shapeTiles(g, RibbonCommands::Label(id), QColor(78, 154, 6), first, 7, 32);
             g->SelectItem(-1);
         }
-    }
-    const tagCALENDARPARAM& calendar = Env().m_calendarParam;
-    if (QComboBox* c = m_ribbon->Combo(IDC_CALENDARYEAR)) {
-        for (int year = 1900; year <= 2100; ++year)
-            c->addItem(QStringLiteral("%1年").arg(year));
-        showComboText(*c, QStringLiteral("%1年").arg(calendar.year));
-    }
-    if (QComboBox* c = m_ribbon->Combo(IDC_CALENDARMONTH)) {
-        for (int month = 1; month <= 12; ++month)
-            c->addItem(QStringLiteral("%1月").arg(month));
-        showComboText(*c, QStringLiteral("%1月").arg(calendar.month));
+        break;
+    case IDC_CALENDARYEAR:
+        if (QComboBox* c = m_ribbon->Combo(id)) {
+            for (int year = 1900; year <= 2100; ++year)
+                c->addItem(QStringLiteral("%1年").arg(year));
+            showComboText(*c, QStringLiteral("%1年").arg(calendar.year));
+        }
+        break;
+    case IDC_CALENDARMONTH:
+        if (QComboBox* c = m_ribbon->Combo(id)) {
+            for (int month = 1; month <= 12; ++month)
+                c->addItem(QStringLiteral("%1月").arg(month));
+            showComboText(*c, QStringLiteral("%1月").arg(calendar.month));
+        }
+        break;
+    default:
+        break;
     }
 }
 
@@ -368,11 +399,16 @@ void CMainFrame::UpdateCommandStates()
     if (!sources.controller)
         snapshot.zoomIndex = CanvasZoomIndex();
     m_actions->ApplyAll(snapshot);
-    // The framework's own switch shows whether the status bar is visible.
-    if (RibbonStyle())
-        m_actions->Apply(ID_VIEW_STATUS_BAR, CommandState{true, statusBar()->isVisible() ? 1 : 0, false});
+    applyFrameStates();
     updateTogglePaneTip();
     UpdateTitle();
+}
+
+void CMainFrame::applyFrameStates()
+{
+    // The framework's own switch shows whether the status bar is visible.
+    if (RibbonStyle() && m_actions->Has(ID_VIEW_STATUS_BAR))
+        m_actions->Apply(ID_VIEW_STATUS_BAR, CommandState{true, statusBar()->isVisible() ? 1 : 0, false});
 }
 
 void CMainFrame::UpdateTitle()

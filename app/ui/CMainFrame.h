@@ -117,6 +117,7 @@ public:
     void RunContactDialog() override;
     void FrameworkCommand(int id) override;
     void FrameCommand(int id, int paletteIndex) override;
+    bool IsPainted() const { return m_painted; }
 
 signals:
     // The first paint of the frame (start-up timing).
@@ -132,7 +133,9 @@ private:
     void createRibbon();
     void createStatusBar();
     void createAccelerators();
-    void setupGalleries();
+    // Fills a ribbon gallery or combo as the ribbon builds it.
+    void setupElement(int id);
+    void applyFrameStates();
     bool albumOpen() const;
     void updateTogglePaneTip();
     void deliver(bool answered, int id);

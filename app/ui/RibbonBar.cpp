@@ -119,21 +119,90 @@ RibbonBar::RibbonBar(const RibbonDefinition& d, CommandActions& actions, QWidget
     outer->addLayout(top);
 
     m_pages = new QStackedWidget(this);
-    for (const RibbonCategory& c : m_categories) {
+    for (std::size_t c = 0; c < m_categories.size(); ++c) {
         auto* page = new QWidget;
         auto* row = new QHBoxLayout(page);
         row->setContentsMargins(2, 2, 2, 2);
         row->setSpacing(2);
-        for (const RibbonPanel& panel : c.panels)
-            row->addWidget(buildPanel(panel));
-        row->addStretch(1);
         m_pages->addWidget(page);
+    }
+    m_built.assign(m_categories.size(), false);
+    const std::function<void(const std::vector<RibbonElement>&, int)> own = [&](const std::vector<RibbonElement>& elements,
+                                                                               int category) {
+        for (const RibbonElement& e : elements) {
+            if (e.kind == RibbonKind::Group)
+                own(e.children, category);
+            else if (e.id != 0 && !m_ownerOf.contains(e.id))
+                m_ownerOf.insert(e.id, category);
+        }
+    };
+    for (int id : d.quickAccess)
+        m_ownerOf.insert(id, -1);
+    own(d.tabButtons, -1);
+    for (std::size_t c = 0; c < m_categories.size(); ++c) {
+        for (const RibbonPanel& panel : m_categories[c].panels)
+            own(panel.elements, int(c));
     }
     outer->addWidget(m_pages);
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        buildCategory(index);
         m_pages->setCurrentIndex(index);
         emit ActiveCategoryChanged(index + 1);
     });
+}
+
+bool RibbonBar::IsCategoryBuilt(int category) const
+{
+    return category >= 1 && category <= int(m_built.size()) && m_built[std::size_t(category - 1)];
+}
+
+void RibbonBar::buildCategory(int index)
+{
+    if (index < 0 || index >= int(m_built.size()) || m_built[std::size_t(index)])
+        return;
+    m_built[std::size_t(index)] = true;
+    const int outerBuilding = m_building;
+    std::vector<int> outerIds;
+    outerIds.swap(m_setUpIds);
+    m_building = index;
+    QWidget* page = m_pages->widget(index);
+    auto* row = static_cast<QHBoxLayout*>(page->layout());
+    for (const RibbonPanel& panel : m_categories[std::size_t(index)].panels)
+        row->addWidget(buildPanel(panel));
+    row->addStretch(1);
+    m_building = outerBuilding;
+    std::vector<int> built;
+    built.swap(m_setUpIds);
+    m_setUpIds.swap(outerIds);
+    if (m_setupElement) {
+        for (int id : built)
+            m_setupElement(id);
+    }
+    emit CategoryBuilt(index + 1);
+}
+
+void RibbonBar::buildCategoryOf(int id)
+{
+    if (const auto it = m_ownerOf.constFind(id); it != m_ownerOf.constEnd())
+        buildCategory(it.value());
+}
+
+RibbonGallery* RibbonBar::Gallery(int id)
+{
+    buildCategoryOf(id);
+    return m_galleries.value(id);
+}
+
+QComboBox* RibbonBar::Combo(int id)
+{
+    buildCategoryOf(id);
+    return m_combos.value(id);
+}
+
+QToolButton* RibbonBar::Button(int id)
+{
+    buildCategoryOf(id);
+    return m_buttons.value(id);
 }
 
 QToolButton* RibbonBar::makeButton(int id, bool large)
@@ -143,7 +212,7 @@ QToolButton* RibbonBar::makeButton(int id, bool large)
     button->setAutoRaise(true);
     button->setToolButtonStyle(large ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
     button->setIconSize(large ? QSize(32, 32) : QSize(16, 16));
-    if (!m_buttons.contains(id))
+    if (!m_buttons.contains(id) && m_ownerOf.value(id, m_building) == m_building)
         m_buttons.insert(id, button);
     return button;
 }
@@ -170,6 +239,7 @@ QWidget* RibbonBar::buildElement(const RibbonElement& e, bool large)
         connect(gallery, &RibbonGallery::ItemActivated, this, [this, id](int index) { m_actions.Trigger(id, index); });
         m_galleries.insert(e.id, gallery);
         m_buttons.insert(e.id, gallery);
+        m_setUpIds.push_back(e.id);
         return gallery;
     }
     case RibbonKind::Combo:
@@ -198,8 +268,10 @@ QWidget* RibbonBar::buildElement(const RibbonElement& e, bool large)
             row->addWidget(label);
         row->addWidget(combo);
         m_combos.insert(e.id, combo);
+        m_setUpIds.push_back(e.id);
         // The combo follows its command's enabled state.
         QAction* action = m_actions.Action(e.id);
+        box->setEnabled(action->isEnabled());
         connect(action, &QAction::changed, box, [box, action] { box->setEnabled(action->isEnabled()); });
         return box;
     }
@@ -275,8 +347,10 @@ int RibbonBar::ActiveCategory() const
 
 void RibbonBar::SetActiveCategory(int category)
 {
-    if (category >= 1 && category <= m_tabs->count())
+    if (category >= 1 && category <= m_tabs->count()) {
+        buildCategory(category - 1);
         m_tabs->setCurrentIndex(category - 1);
+    }
 }
 
 QStringList RibbonBar::CategoryNames() const

@@ -5,6 +5,9 @@
 #include <QHash>
 #include <QWidget>
 
+#include <functional>
+#include <vector>
+
 class CommandActions;
 class QComboBox;
 class QMenu;
@@ -18,10 +21,17 @@ class RibbonGallery;
 // page of panels per category, all built from the ribbon definition. Its
 // buttons show the command actions; combos and galleries report their
 // choice as the command with the chosen index.
+// A category's panels are built when it is first shown or one of its
+// controls is first asked for (start-up builds only the shown one); the
+// element set-up then runs for each gallery and combo built.
 class RibbonBar : public QWidget {
     Q_OBJECT
 public:
     RibbonBar(const RibbonDefinition& definition, CommandActions& actions, QWidget* parent = nullptr);
+
+    // Fills a gallery or combo (its id) once it is built.
+    void SetElementSetup(std::function<void(int id)> setup) { m_setupElement = std::move(setup); }
+    bool IsCategoryBuilt(int category) const;
 
     // Categories count the application category as 0: 主页 1, 视图 2, 格式 3.
     int ActiveCategory() const;
@@ -32,16 +42,21 @@ public:
     bool IsMinimised() const { return m_minimised; }
     void SetMinimised(bool minimised);
 
-    RibbonGallery* Gallery(int id) const { return m_galleries.value(id); }
-    QComboBox* Combo(int id) const { return m_combos.value(id); }
-    QToolButton* Button(int id) const { return m_buttons.value(id); }
+    // Build the category that holds the id first, if not yet built.
+    RibbonGallery* Gallery(int id);
+    QComboBox* Combo(int id);
+    QToolButton* Button(int id);
     QMenu* ApplicationMenu() const { return m_appMenu; }
     QMenu* RecentMenu() const { return m_recentMenu; }
 
 signals:
     void ActiveCategoryChanged(int category);
+    // A category's panels were built (after their element set-up).
+    void CategoryBuilt(int category);
 
 private:
+    void buildCategory(int index);
+    void buildCategoryOf(int id);
     QWidget* buildPanel(const RibbonPanel& panel);
     QWidget* buildElement(const RibbonElement& element, bool large);
     QMenu* buildMenu(const std::vector<RibbonElement>& items, QWidget* parent);
@@ -57,4 +72,11 @@ private:
     QHash<int, QComboBox*> m_combos;
     QHash<int, QToolButton*> m_buttons;
     std::vector<RibbonCategory> m_categories;
+    std::vector<bool> m_built;
+    // The category index whose panels first name each id (-1: the bar
+    // above the tabs); a button of an id shown twice is the first one's.
+    QHash<int, int> m_ownerOf;
+    int m_building = -1;
+    std::vector<int> m_setUpIds;
+    std::function<void(int id)> m_setupElement;
 };

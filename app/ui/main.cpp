@@ -69,7 +69,6 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setApplicationVersion(QStringLiteral("1.6.0"));
     QApplication::setDesktopFileName(QStringLiteral("velmora"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora.png")));
     platform::ui::InstallMessageBox();
     AlbumFileProgressDialogs::Install();
     OnlineLibraryDialogs::Install();
@@ -107,6 +106,13 @@ int main(int argc, char* argv[])
     if (!velmora.InitInstance(arguments))
         return 1;
     started = true;
+    // The icon once the window is painted: the first picture read loads
+    // every image-format plugin, whatever the format.
+    const auto setIcon = [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora.png"))); };
+    if (velmora.MainFrame()->IsPainted())
+        setIcon();
+    else
+        QObject::connect(velmora.MainFrame(), &CMainFrame::firstPainted, velmora.MainFrame(), setIcon);
     if (quitPending)
         QTimer::singleShot(0, &app, &QApplication::quit);
     const int code = QApplication::exec();

@@ -76,6 +76,7 @@ TEST_F(AlbumRoad, AnAlbumSavedClosedAndReopenedHasItsPagesAndPhotosAsTheyWere)
     EXPECT_EQ(view->AlbumPath(), dialogs.savePath);
 
     // A new album in its place, then the saved one opened again.
+    QSignalSpy previewsDone(view->PageInitialisation(), &InitViewThread::finished);
     frame->OnCommand(IDD_FILE_NEW);
     QApplication::processEvents();
     EXPECT_EQ(library.chooserRuns, 1);
@@ -83,9 +84,11 @@ TEST_F(AlbumRoad, AnAlbumSavedClosedAndReopenedHasItsPagesAndPhotosAsTheyWere)
     EXPECT_EQ(doc->m_currentSlot, 0);
     ASSERT_EQ(doc->GetAlbum()->m_pageCount, 10);
     // Every page of the new album passed once through the canvas: it has
-    // its page and its preview.
+    // its page; the worker made the previews of the shown window's album.
     ASSERT_NE(doc->GetAlbum()->GetCurrentPage(1), nullptr);
     EXPECT_TRUE(doc->GetAlbum()->GetCurrentPage(1)->m_elements.empty());
+    EXPECT_FALSE(doc->GetAlbum()->m_pageCache[0].isNull()) << "the cover is drawn at once";
+    ASSERT_TRUE(!previewsDone.isEmpty() || previewsDone.wait(10000));
     for (int slot = 0; slot < doc->GetAlbum()->GetSlotCount(); ++slot)
         EXPECT_FALSE(doc->GetAlbum()->m_pageCache[size_t(slot)].isNull()) << slot;
     QFile::remove(photo); // the album carries its own copy
@@ -264,6 +267,8 @@ TEST_F(AlbumRoad, AnOpenedAlbumShowsItsFirstPageAtOnceAndGetsItsPreviewsFromTheW
     frame->OnCommand(IDC_VIEWALL); // any command: nothing changes
     view->OnShowAlbumPages();
     dialogs.openPath = file;
+    // The start's own album is done with its previews.
+    QTRY_VERIFY_WITH_TIMEOUT(!view->PreviewsPending(), 10000);
     QSignalSpy done(view->PageInitialisation(), &InitViewThread::finished);
     frame->OnCommand(IDD_FILE_OPEN);
     QApplication::processEvents();
@@ -288,6 +293,31 @@ TEST_F(AlbumRoad, AnOpenedAlbumShowsItsFirstPageAtOnceAndGetsItsPreviewsFromTheW
         EXPECT_FALSE(album.m_pageCache[size_t(slot)].isNull()) << slot;
     EXPECT_EQ(album.m_pageCache[4].cacheKey(), fourth);
     EXPECT_EQ(album.GetCurrentPage(4)->m_elements.front()->m_name, "p3");
+}
+
+// A new album's previews come from the worker with no dialog; a page
+// command of the list while they are still on their way stops them, and
+// they are made again for the pages in their new order: none stays blank.
+TEST_F(AlbumRoad, ANewAlbumsPreviewsStoppedByAPageCommandAreMadeAgain)
+{
+    view->OnShowAlbumPages();
+    frame->OnCommand(IDD_FILE_NEW);
+    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    CAlbumData& album = *doc->GetAlbum();
+    const int slotCount = album.GetSlotCount();
+    ASSERT_GE(slotCount, 4);
+    // None of this run's previews has arrived when the command runs.
+    album.m_pageCache.assign(size_t(slotCount), QImage());
+    view->StartBackgroundPreviews();
+    ASSERT_TRUE(view->PreviewsPending());
+    view->ImageList()->m_selectedItem = 1;
+    ASSERT_TRUE(view->ImageList()->OnCommand(32860)); // a blank page after the second
+    ASSERT_EQ(album.GetSlotCount(), slotCount + 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!view->PreviewsPending(), 10000);
+    for (int slot = 0; slot < album.GetSlotCount(); ++slot)
+        EXPECT_FALSE(album.m_pageCache[size_t(slot)].isNull()) << slot;
+    EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
 }
 
 // A photo list's pages are made from its templates behind the progress

@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QSlider>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -249,6 +250,41 @@ TEST_F(Application, StartsOffscreenWithItsCategoriesAndPanels)
     EXPECT_TRUE(actions.Action(IDD_GETPRICE)->isEnabled());
     EXPECT_TRUE(actions.Action(IDR_TOVIEWERFILE)->isEnabled()) << "the export answers it";
     EXPECT_TRUE(actions.Action(ID_VIEW_APPLOOK_WINDOWS_7)->isChecked());
+}
+
+// Start-up builds the shown category only; a click on another tab builds
+// its panels, fills their galleries and combos once, and the ribbon keeps
+// its height.
+TEST_F(Application, HiddenRibbonCategoriesAreBuiltWhenFirstShown)
+{
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    RibbonBar* ribbon = app.MainFrame()->Ribbon();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
+    EXPECT_TRUE(ribbon->IsCategoryBuilt(1));
+    EXPECT_FALSE(ribbon->IsCategoryBuilt(2));
+    EXPECT_FALSE(ribbon->IsCategoryBuilt(3));
+    const int height = ribbon->height();
+    app.MainFrame()->UpdateCommandStates();
+    ASSERT_FALSE(app.MainFrame()->Actions().Action(IDC_FONTNAMECOMBO)->isEnabled()) << "nothing is selected";
+
+    auto* tabs = ribbon->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    EXPECT_EQ(ribbon->ActiveCategory(), 3);
+    EXPECT_TRUE(ribbon->IsCategoryBuilt(3));
+    EXPECT_FALSE(ribbon->IsCategoryBuilt(2));
+    QComboBox* face = ribbon->Combo(IDC_FONTNAMECOMBO);
+    ASSERT_NE(face, nullptr);
+    EXPECT_TRUE(face->isVisible());
+    EXPECT_FALSE(face->parentWidget()->isEnabled()) << "a combo built late follows its command's state";
+    EXPECT_EQ(face->currentText(), QStringLiteral("宋体"));
+    EXPECT_EQ(ribbon->Gallery(IDC_FONTSHAPE)->ItemCount(), 39);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    EXPECT_EQ(ribbon->Gallery(IDC_FONTSHAPE)->ItemCount(), 39) << "filled once";
+    QApplication::processEvents();
+    EXPECT_EQ(ribbon->height(), height);
 }
 
 TEST_F(Application, ColourGalleriesHoldTheRecentColoursOnlyWhenThereAreAny)

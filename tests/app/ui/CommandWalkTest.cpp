@@ -8,6 +8,7 @@
 #include "elements/text/CArtfont.h"
 #include "platform/Gbk.h"
 #include "app/ui/CMainFrame.h"
+#include "app/ui/RibbonBar.h"
 #include "app/CommandActions.h"
 #include "app/CommandRegistry.h"
 
@@ -154,6 +155,13 @@ protected:
 // Every command that a ribbon control, a gallery item or a key sends.
 std::vector<int> sentIds(CMainFrame& frame)
 {
+    // Every category's panels are built, so that each of their commands has its action.
+    if (RibbonBar* ribbon = frame.Ribbon()) {
+        const int shown = ribbon->ActiveCategory();
+        for (int category = 1; category <= int(ribbon->CategoryNames().size()); ++category)
+            ribbon->SetActiveCategory(category);
+        ribbon->SetActiveCategory(shown);
+    }
     std::set<int> ids;
     for (int id : frame.Actions().Ids())
         ids.insert(id);

@@ -367,7 +367,11 @@ TEST_F(NewUser, StandardButtonsAreInChinese)
 TEST_F(NewUser, NoRibbonButtonCarriesAPlaceholderLabel)
 {
     const QRegularExpression placeholder(QStringLiteral("^Button\\d+$"));
-    const auto buttons = frame->Ribbon()->findChildren<QToolButton*>();
+    // Every category is shown once, so that all of its panels are built.
+    RibbonBar* ribbon = frame->Ribbon();
+    for (int category = 1; category <= int(ribbon->CategoryNames().size()); ++category)
+        ribbon->SetActiveCategory(category);
+    const auto buttons = ribbon->findChildren<QToolButton*>();
     ASSERT_FALSE(buttons.isEmpty());
     for (const QToolButton* b : buttons)
         EXPECT_FALSE(placeholder.match(b->text()).hasMatch()) << b->toolTip().toStdString();
