@@ -22,7 +22,6 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <typeinfo>
@@ -260,47 +259,17 @@ bool runOnThreads(size_t count, const std::function<void(size_t)>& job)
     });
 }
 
-// Renders the elements' pictures on several threads, taken in order, and
-// draws each once it and every element before it are ready: whichever
-// thread finishes the next one to draw draws it and the ready ones after
-// it, one thread at a time. On one core each is rendered and drawn in turn.
+// Renders the elements' pictures side by side on several threads, then
+// draws them in order on the calling thread. On one core each is rendered
+// as it is drawn, so draw may drop it before the next one renders.
 void renderAndDrawInOrder(const std::vector<CRendImage*>& elements, float zoom, const QImage* background,
                           const std::function<void(CRendImage&)>& draw)
 {
     for (CRendImage* e : elements)
         e->m_reRender = 1;
-    std::mutex mutex;
-    std::vector<char> ready(elements.size(), 0);
-    size_t nextToDraw = 0;
-    bool drawing = false;
-    const bool spread = runOnThreads(elements.size(), [&](size_t i) {
-        elements[i]->Render(0, 0, 0, 0, zoom, background, 0);
-        {
-            std::lock_guard lock(mutex);
-            ready[i] = 1;
-            if (drawing || i != nextToDraw)
-                return;
-            drawing = true;
-        }
-        for (;;) {
-            size_t k = 0;
-            {
-                std::lock_guard lock(mutex);
-                if (nextToDraw >= elements.size() || !ready[nextToDraw]) {
-                    drawing = false;
-                    return;
-                }
-                k = nextToDraw;
-            }
-            draw(*elements[k]);
-            std::lock_guard lock(mutex);
-            ++nextToDraw;
-        }
-    });
-    if (!spread) {
-        for (CRendImage* e : elements)
-            draw(*e);
-    }
+    runOnThreads(elements.size(), [&](size_t i) { elements[i]->Render(0, 0, 0, 0, zoom, background, 0); });
+    for (CRendImage* e : elements)
+        draw(*e);
 }
 
 // The page as the canvas shows it, on a painter whose origin is the page's
@@ -584,7 +553,7 @@ QImage PageRenderer::RenderPageBitmap(PageContent& source, const OutputRenderOpt
     };
     // Only a photo laid over the background, or an element that may hold
     // one, renders from the background's copy. Otherwise the page is begun
-    // once its first element is ready: while the photos decode, pages
+    // when its first element is drawn: while the photos decode, pages
     // rendered side by side hold their elements, not their pages too.
     const bool needsBackground = std::any_of(order.begin(), order.end(), [](const CRendImage* e) {
         return typeid(*e) != typeid(CRendImage) || e->m_kind != kElementPhoto || e->m_backgroundOverlay;
@@ -592,8 +561,7 @@ QImage PageRenderer::RenderPageBitmap(PageContent& source, const OutputRenderOpt
     if (needsBackground && !startPage())
         return {};
     bool failed = false;
-    // Each copy's picture goes as soon as it is on the page: a page holds
-    // the pictures of the elements under way, not all of its elements'.
+    // Each copy's picture goes as soon as it is on the page.
     renderAndDrawInOrder(order, z, orNull(copy), [&](CRendImage& e) {
         if (!g && !failed && !startPage())
             failed = true;
