@@ -437,7 +437,9 @@ void ViewCommands::pageMenuResult(int id)
     switch (id) {
     case IDR_EDITLEFTBACK:
     case IDR_EDITRIGHTBACK:
-        m_host.CanvasCommand(id);
+        // Not a canvas command: the canvas is asked to edit that background.
+        if (CRendImage* background = canvas ? canvas->m_backgrounds[id == IDR_EDITRIGHTBACK ? 1 : 0].get() : nullptr)
+            canvas->EditElement(background, 1);
         return;
     case IDR_TOPHOTO:
         if (canvas)

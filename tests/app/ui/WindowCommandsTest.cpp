@@ -244,6 +244,50 @@ TEST_F(SkinnedWindow, GroupTurnAndSolidFollowHowManyElementsAreSelected)
     QFile::remove(photo);
 }
 
+TEST_F(SkinnedWindow, ThePageMenusBackgroundItemsEditTheirBackground)
+{
+    std::vector<CRendImage*> edited;
+    canvas().m_photoDialog = [&](CRendImage& element, PhotoEditResult&) {
+        edited.push_back(&element);
+        return false;
+    };
+    const QString photo = QDir::temp().filePath(QStringLiteral("velmora-back-%1.jpg").arg(QCoreApplication::applicationPid()));
+    doctest::WriteFile(photo, doctest::JpegBytes(Qt::blue, 64, 48));
+    for (auto& background : canvas().m_backgrounds)
+        background = doctest::Photo(platform::LocalPathToStored(photo), kImageFromFile);
+    QAbstractButton* page = view->Button(123);
+    ASSERT_NE(page, nullptr);
+    for (int id : {IDR_EDITLEFTBACK, IDR_EDITRIGHTBACK}) {
+        // A click on the button's right-hand part opens its menu.
+        const QPoint arrow(page->width() - 3, page->height() / 2);
+        QTest::mouseMove(page, arrow);
+        bool chosen = false;
+        QTimer::singleShot(0, view, [&] {
+            QWidget* popup = QApplication::activePopupWidget();
+            auto* menu = qobject_cast<QMenu*>(popup);
+            if (!menu) {
+                ADD_FAILURE() << "the page menu is not open";
+                if (popup)
+                    popup->close();
+                return;
+            }
+            for (QAction* action : menu->actions()) {
+                if (action->data().toInt() == id && action->isEnabled()) {
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                    chosen = true;
+                    return;
+                }
+            }
+            ADD_FAILURE() << id << " is not an enabled item of the menu";
+            menu->close();
+        });
+        QTest::mouseClick(page, Qt::LeftButton, {}, arrow);
+        EXPECT_TRUE(chosen) << id;
+    }
+    QFile::remove(photo);
+    EXPECT_EQ(edited, (std::vector<CRendImage*>{canvas().m_backgrounds[0].get(), canvas().m_backgrounds[1].get()}));
+}
+
 TEST_F(WindowCommands, CrossPageEditingFollowsTheAlbumsOwnFlagNotItsBinding)
 {
     CAlbumData& album = *doc->GetAlbum();
