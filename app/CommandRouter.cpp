@@ -1,9 +1,9 @@
 #include "app/CommandRouter.h"
 
+#include "document/CanvasToolMode.h"
 #include "document/CommandIds.h"
 #include "app/CommandRegistry.h"
 
-using namespace toolmode;
 
 namespace {
 
@@ -262,7 +262,7 @@ bool CommandRouter::Route(int id, int paletteIndex)
             m_targets.CanvasFontMorph();
         return true;
     case IDR_CLOSEBSPLINE: {
-        const int mode = m_targets.CanvasToolMode();
+        const int mode = m_targets.ToolMode();
         const bool inputRuns =
             mode == TM_TEXT_PATH || mode == TM_SPLINE_INPUT || (mode >= TM_POLYLINE_INPUT && mode <= TM_CLIP_SHAPE4);
         toCanvas(inputRuns ? CANVAS_CLOSE_INPUT_CURVE : CANVAS_CLOSE_BSPLINE);

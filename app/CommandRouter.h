@@ -13,7 +13,7 @@ public:
     virtual bool HasCanvas() const = 0;
     // State the routing reads.
     virtual int SelectionCount() const = 0;
-    virtual int CanvasToolMode() const = 0;
+    virtual int ToolMode() const = 0;
     virtual int CanvasZoomIndex() const = 0;
     virtual int DocumentCurrentSlot() const = 0;
 

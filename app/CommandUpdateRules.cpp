@@ -1,9 +1,9 @@
 #include "app/CommandUpdateRules.h"
 
+#include "document/CanvasToolMode.h"
 #include "document/CommandIds.h"
 #include "app/CommandRegistry.h"
 
-using namespace toolmode;
 
 #include <algorithm>
 #include <initializer_list>

@@ -1,8 +1,8 @@
 #include "app/RibbonTabSwitcher.h"
 
+#include "document/CanvasToolMode.h"
 #include "document/CommandIds.h"
 
-using namespace toolmode;
 
 int RibbonTabSwitcher::Switch(const Input& in)
 {

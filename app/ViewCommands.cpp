@@ -234,7 +234,7 @@ bool ViewCommands::Run(int id)
         pageCountMenu();
         return true;
     case VIEW_INSERT_TEXT:
-        toolMode(toolmode::TM_INSERT_TEXT);
+        toolMode(TM_INSERT_TEXT);
         return true;
     case VIEW_ROTATE_BUTTON:
         if (main)
@@ -340,9 +340,9 @@ void ViewCommands::ShapePicked(int id)
 {
     id &= 0xFFFF;
     if (id < 850) {
-        toolMode(toolmode::TM_INSERT_SHAPE);
+        toolMode(TM_INSERT_SHAPE);
     } else if (id < 970) {
-        toolMode(toolmode::TM_INSERT_CARTOON);
+        toolMode(TM_INSERT_CARTOON);
     } else {
         Env().m_artShapeId = id;
         m_host.CanvasCommand(IDC_EXTCARTOON);

@@ -7,6 +7,7 @@
 #include "document/CAlbumParam.h"
 #include "document/CFontstyle.h"
 #include "document/CResImage.h"
+#include "document/CanvasToolMode.h"
 #include "document/PageRenderer.h"
 #include "elements/text/tagCARETINFO.h"
 
@@ -91,50 +92,6 @@ enum CursorKind : int {
     CK_SIZE_DIAGONAL = 6,
     CK_MOVE = 7,
     CK_TEXT = 8,
-};
-
-// The tool and drag modes the canvas's hit tests start.
-enum CanvasDragMode : int {
-    TM_SELECT = 0,
-    TM_MOVE = 1,
-    TM_SIZE_SIDE1 = 2,
-    TM_SIZE_SIDE2 = 3,
-    TM_SIZE_SIDE3 = 4,
-    TM_SIZE_SIDE4 = 5,
-    TM_ROTATE = 6,
-    TM_MOVE_IN_CROP = 7,
-    TM_INSERT_TEXT = 8,
-    TM_DRAG_HGUIDE = 9,
-    TM_DRAG_VGUIDE = 10,
-    TM_DRAG_GUIDES = 11,
-    TM_WINDOW_SELECT = 12,
-    TM_ADJUST_HANDLE = 13,
-    TM_TEXT_PATH = 14,
-    TM_TEXT_PRESS = 15,
-    TM_SIZE_CORNER1 = 16,
-    TM_SIZE_CORNER2 = 17,
-    TM_SIZE_CORNER3 = 18,
-    TM_SIZE_CORNER4 = 19,
-    TM_ZOOM_WINDOW = 20,
-    TM_INSERT_SHAPE = 21,
-    TM_GLYPH_NODE = 22,
-    TM_GLYPH_MOVE = 23,
-    TM_SPLINE_INPUT = 24,
-    TM_INSERT_NODE = 25,
-    TM_POLYLINE_INPUT = 26,
-    TM_CLIP_SHAPE1 = 27,
-    TM_CLIP_SHAPE2 = 28,
-    TM_CLIP_SHAPE3 = 29,
-    TM_CLIP_SHAPE4 = 30,
-    TM_BALLOON_ADJUST = 34,
-    TM_BALLOON_FRAME1 = 35,
-    TM_BALLOON_FRAME9 = 43,
-    TM_BALLOON_POINT = 44,
-    TM_INSERT_CARTOON = 45,
-    TM_BALLOON_HANDLE = 47,
-    TM_BALLOON_BASE = 48,
-    TM_INSERT_CALENDAR = 50,
-    TM_EDIT_CONTENT = 51,
 };
 
 // Key flags of the mouse handlers.

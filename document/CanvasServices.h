@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/CanvasToolMode.h"
 #include "document/CommandIds.h"
 
 #include <QImage>
@@ -10,17 +11,6 @@
 class CRendImage;
 struct tagCARETINFO;
 
-
-// Canvas tool modes that the model and the format controls set.
-enum CanvasToolMode : int {
-    ToolSelect = 0,
-    ToolInsertText = 8,
-    ToolFollowPath = 14,
-    ToolClipLines = 27,
-    ToolClipSpline = 28,
-    ToolAddClipLines = 29,
-    ToolAddClipSpline = 30,
-};
 
 // What the document model and the text and format code use of the page
 // canvas. The canvas implements it; the main view hands it out

@@ -375,22 +375,3 @@ enum TargetCommand : int {
     TOOLBAR_RESET_PHOTO_COLOR = 185,
     TOOLBAR_TEXT_BACKGROUND = 33114,
 };
-
-// Canvas tool modes the routing and the update rules name (in a namespace
-// of their own: the canvas declares the ones its drags start).
-namespace toolmode {
-constexpr int TM_SELECT = 0;
-constexpr int TM_INSERT_TEXT = 8;
-constexpr int TM_WINDOW_SELECT = 12;
-constexpr int TM_TEXT_PATH = 14;
-constexpr int TM_ZOOM_WINDOW = 20;
-constexpr int TM_INSERT_SHAPE = 21;
-constexpr int TM_SPLINE_INPUT = 24;
-constexpr int TM_POLYLINE_INPUT = 26;
-constexpr int TM_CLIP_SHAPE1 = 27;
-constexpr int TM_CLIP_SHAPE2 = 28;
-constexpr int TM_CLIP_SHAPE3 = 29;
-constexpr int TM_CLIP_SHAPE4 = 30;
-constexpr int TM_INSERT_CARTOON = 45;
-constexpr int TM_INSERT_CALENDAR = 50;
-} // namespace toolmode

@@ -612,7 +612,7 @@ void CMainFrame::AutoSwitchRibbonTab()
     RibbonTabSwitcher::Input in;
     in.minimised = m_ribbon->IsMinimised();
     in.singleSelection = SelectionCount() == 1;
-    in.drawingInput = RibbonTabSwitcher::DrawingInput(CanvasToolMode());
+    in.drawingInput = RibbonTabSwitcher::DrawingInput(ToolMode());
     in.activeCategory = m_ribbon->ActiveCategory();
     const int category = m_tabSwitcher.Switch(in);
     if (category > 0)
@@ -667,7 +667,7 @@ int CMainFrame::SelectionCount() const
     return canvas && canvas->GetSelectedElement() ? 1 : 0;
 }
 
-int CMainFrame::CanvasToolMode() const
+int CMainFrame::ToolMode() const
 {
     if (const CanvasController* controller = m_view ? m_view->Controller() : nullptr)
         return controller->m_toolMode;

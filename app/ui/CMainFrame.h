@@ -87,7 +87,7 @@ public:
     bool HasMainView() const override;
     bool HasCanvas() const override;
     int SelectionCount() const override;
-    int CanvasToolMode() const override;
+    int ToolMode() const override;
     int CanvasZoomIndex() const override;
     int DocumentCurrentSlot() const override;
     void SendToView(int id) override;

@@ -25,7 +25,7 @@ public:
     bool HasMainView() const override { return mainView; }
     bool HasCanvas() const override { return canvas; }
     int SelectionCount() const override { return selection; }
-    int CanvasToolMode() const override { return toolMode; }
+    int ToolMode() const override { return toolMode; }
     int CanvasZoomIndex() const override { return zoomIndex; }
     int DocumentCurrentSlot() const override { return slot; }
 
