@@ -1,17 +1,17 @@
 #include "app/ViewCommands.h"
 
+#include "app/CommandRegistry.h"
+#include "app/FrameCommands.h"
+#include "app/ViewMenus.h"
 #include "canvas/CanvasController.h"
 #include "document/AlbumTypeNames.h"
 #include "document/CCanvasUndo.h"
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
 #include "document/CRendImage.h"
+#include "document/CommandIds.h"
 #include "document/MainViewServices.h"
 #include "elements/text/CArtfont.h"
-#include "document/CommandIds.h"
-#include "app/CommandRegistry.h"
-#include "app/FrameCommands.h"
-#include "app/ViewMenus.h"
 #include "platform/Archive.h"
 
 #include <QBuffer>
@@ -150,9 +150,6 @@ void ViewCommands::ApplyPageCount(int index)
 // --- Buttons and menus
 
 namespace {
-
-// The 3-D menu's item that opens the effect dialog instead of setting values.
-constexpr int kCustomThreeDItem = 32834;
 
 bool isLive(const CanvasController& c, int index)
 {
@@ -356,7 +353,7 @@ void ViewCommands::pageCountMenu()
     if (menu.items.empty())
         return;
     if (const int id = m_host.ShowMenu(menu, QPoint(12, m_host.ClientHeight() - 38)))
-        ApplyPageCount(id - 2000);
+        ApplyPageCount(id - ViewMenus::PAGE_COUNT_FIRST);
 }
 
 void ViewCommands::editButton()
@@ -373,7 +370,7 @@ void ViewCommands::editButton()
         return;
     }
     const int id = m_host.ShowMenu(ViewMenus::Edit(s), QPoint(384, m_host.ClientHeight() - 22));
-    if (id == 32847) {
+    if (id == MENU_EDIT_PHOTO) {
         m_host.CanvasCommand(MSG_EDIT_SELECTED);
         toolMode(TM_SELECT);
     } else if (id != 0) {
@@ -396,11 +393,11 @@ void ViewCommands::viewButton()
         // The zoom window tool, not the view's own command.
         toolMode(TM_ZOOM_WINDOW);
         return;
-    case 33937:
+    case MENU_LIST_SHOWN:
         env.m_thumbPaneShown = env.m_thumbPaneShown ? 0 : 1;
         m_host.Relayout();
         return;
-    case 33938:
+    case MENU_LIST_PLACE:
         env.m_thumbListAtTop = env.m_thumbListAtTop == 1 ? 0 : 1;
         m_host.Relayout();
         return;
@@ -445,7 +442,7 @@ void ViewCommands::pageMenuResult(int id)
         if (canvas)
             FrameCommands::BackgroundsToElements(*canvas);
         return;
-    case 34031:
+    case MENU_PAGE_COLOUR:
         ShowPageColourPopup();
         return;
     case IDR_PAGEDELETE:
@@ -475,8 +472,8 @@ void ViewCommands::arrangeButton()
         return;
     }
     const int id = m_host.ShowMenu(ViewMenus::Arrange(s), QPoint(628, m_host.ClientHeight() - 22));
-    if (id == 32869 || id == 32870)
-        Env().m_singlePageArrangement = id == 32870 ? 1 : 0;
+    if (id == IDR_ALIGNSINGLE || id == MENU_ARRANGE_DOUBLE)
+        Env().m_singlePageArrangement = id == MENU_ARRANGE_DOUBLE ? 1 : 0;
     else if (id != 0)
         m_host.CanvasCommand(id);
 }
@@ -490,7 +487,7 @@ void ViewCommands::threeDButton()
     std::optional<std::array<double, 4>> values = std::array<double, 4>{35.0, 45.0, 0.0, 0.0};
     if (m_host.ButtonZone(VIEW_3D_BUTTON) != 1) {
         const int id = m_host.ShowMenu(ViewMenus::ThreeD(), QPoint(729, m_host.ClientHeight() - 22));
-        if (id == kCustomThreeDItem) {
+        if (id == ViewMenus::THREED_CUSTOM) {
             m_host.RunSolidEffectDialog();
             return;
         }
@@ -521,7 +518,7 @@ void ViewCommands::helpButton()
         helpPage();
     } else {
         const int id = m_host.ShowMenu(ViewMenus::Help(), QPoint(m_host.ClientWidth() - 144, 43));
-        if (id == 32781)
+        if (id == ViewMenus::HELP_VIEW)
             helpPage();
         else if (id == ID_CONTACTUS)
             m_host.RunAbout();
@@ -537,21 +534,21 @@ void ViewCommands::listSizeMenu()
     const QPoint at = env.m_thumbListAtTop == 1 ? QPoint(l.right - 60, l.top + 23) : QPoint(l.left + 25, l.top + 24);
     const int id = m_host.ShowMenu(ViewMenus::ListSize(MenuState()), at);
     switch (id) {
-    case 33934:
-    case 33935:
-    case 33936:
-    case 35336:
-        if (id == 35336)
+    case MENU_LIST_SMALL:
+    case MENU_LIST_MEDIUM:
+    case MENU_LIST_LARGE:
+    case MENU_LIST_LAYOUT:
+        if (id == MENU_LIST_LAYOUT)
             env.m_thumbListAtTop = env.m_thumbListAtTop == 1 ? 0 : 1;
         else
-            env.m_thumbSizeRate = float(id - 33933);
+            env.m_thumbSizeRate = float(id - MENU_LIST_SMALL + 1);
         m_host.Relayout();
         if (m_host.ListKind() == 5 && env.m_thumbSizeRate != rate) {
             m_host.SetListKind(1);
             m_host.ViewCommand(VIEW_SHOW_ALBUM_PAGES);
         }
         return;
-    case 35339:
+    case VIEW_REFRESH_LIST:
         if (m_host.ListKind() == 5) {
             m_host.SetListKind(1);
             m_host.ViewCommand(VIEW_SHOW_ALBUM_PAGES);

@@ -67,7 +67,27 @@ struct ViewMenuState {
 // snapshot; the view shows them and acts on the chosen id.
 namespace ViewMenus {
 
-// Menu 150: the allowed page counts, ids 2000 + i.
+// Ids that one menu gives its items of its own; other commands take the
+// same numbers elsewhere.
+enum LocalItem : int {
+    PAGE_COUNT_FIRST = 2000, // the page-count menu's item i is PAGE_COUNT_FIRST + i
+    HELP_VIEW = 32781,       // "查看帮助"
+    // The 3-D menu
+    THREED_NONE = 32812,
+    THREED_ISOMETRIC_LEFT_DOWN = 32811,
+    THREED_ISOMETRIC_RIGHT_UP = 32813,
+    THREED_ISOMETRIC_TOP_UP = 32814,
+    THREED_ISOMETRIC_BOTTOM_DOWN = 32815,
+    THREED_OFF_AXIS1_LEFT = 32817,
+    THREED_OFF_AXIS1_RIGHT = 32818,
+    THREED_OFF_AXIS1_UP = 32819,
+    THREED_OFF_AXIS2_LEFT = 32820,
+    THREED_OFF_AXIS2_RIGHT = 32821,
+    THREED_OFF_AXIS2_UP = 32822,
+    THREED_CUSTOM = 32834,
+};
+
+// Menu 150: the allowed page counts.
 Menu PageCount(const std::vector<int>& counts);
 Menu Rotate();
 Menu Edit(const ViewMenuState& s);

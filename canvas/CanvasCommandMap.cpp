@@ -6,21 +6,10 @@
 #include "document/CommandIds.h"
 #include "document/MainViewServices.h"
 
-namespace {
-
-// The text context menu's own items.
-enum : int {
-    kDeleteCharacters = 32852,
-    kCutCharacters = 32853,
-    kCopyCharacters = 32854,
-    kPasteCharacters = 32855,
-};
-
-} // namespace
-
 bool CanvasController::OnCommand(int id)
 {
-    if ((id >= CANVAS_ALIGN_PAGE_LEFT && id <= CANVAS_ALIGN_PAGE_VCENTER) || (id >= ID_ALIGN_LEFT && id <= ID_SAME_SIZE)) {
+    if ((id >= CANVAS_ALIGN_PAGE_LEFT && id <= CANVAS_ALIGN_PAGE_VCENTER) ||
+        (id >= ID_ALIGN_LEFT && id <= ID_SAME_SIZE)) {
         OnAlignCommand(id);
         return true;
     }
@@ -77,16 +66,16 @@ bool CanvasController::OnCommand(int id)
     case IDR_BACKCOLORALL:
         OnBackgroundColourToAllPages();
         break;
-    case kDeleteCharacters:
+    case TEXT_MENU_DELETE:
         OnDeleteCharacters();
         break;
-    case kCopyCharacters:
+    case TEXT_MENU_COPY:
         OnCopyCharacters();
         break;
-    case kCutCharacters:
+    case TEXT_MENU_CUT:
         OnCutCharacters();
         break;
-    case kPasteCharacters:
+    case TEXT_MENU_PASTE:
         OnPasteCharacters();
         break;
     case IDC_SELECTALL:

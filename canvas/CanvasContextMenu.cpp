@@ -6,12 +6,13 @@
 #include "document/CEnvParam.h"
 #include "document/CFontstyle.h"
 #include "document/CRendImage.h"
+#include "document/CommandIds.h"
 #include "elements/composite/CCartoonImage.h"
 #include "elements/composite/CartoonCommands.h"
-#include "geometry/CBSpline.h"
-#include "geometry/CPolyShape.h"
 #include "elements/shapes/CShapeImage.h"
 #include "elements/text/CArtfont.h"
+#include "geometry/CBSpline.h"
+#include "geometry/CPolyShape.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -114,15 +115,16 @@ PopupMenu CanvasController::ContextMenu(QPoint client, bool* balloon)
         CArtfont* t = TypedText();
         const bool selection = t && (t->m_selStartLine != t->m_selEndLine || t->m_selStartChar != t->m_selEndChar);
         menu.title = QStringLiteral("文字编辑");
-        menu.items = {item(32852, "删除", selection), item(32853, "剪切", selection), item(32854, "复制", selection),
-                      item(32855, "黏贴", clipboardHas(QStringLiteral("text/plain")))};
+        menu.items = {item(TEXT_MENU_DELETE, "删除", selection), item(TEXT_MENU_CUT, "剪切", selection),
+                      item(TEXT_MENU_COPY, "复制", selection),
+                      item(TEXT_MENU_PASTE, "黏贴", clipboardHas(QStringLiteral("text/plain")))};
         return menu;
     }
     if (curve) {
         const bool clipping = m_toolMode >= TM_CLIP_SHAPE1 && m_toolMode <= TM_CLIP_SHAPE4;
         menu.title = QStringLiteral("样条编辑");
-        menu.items = {item(32842, "完成样条"), item(33101, "封闭样条", !clipping), item(1333, "上一步"),
-                      item(32843, "取消样条")};
+        menu.items = {item(IDD_BSPLINEOK, "完成样条"), item(CANVAS_CLOSE_INPUT_CURVE, "封闭样条", !clipping),
+                      item(IDC_LASTPOINT, "上一步"), item(IDD_BSPLINECANCEL, "取消样条")};
         return menu;
     }
 
@@ -135,14 +137,16 @@ PopupMenu CanvasController::ContextMenu(QPoint client, bool* balloon)
     const bool anyBackground = m_backgrounds[0] || m_backgrounds[1];
     const auto arrange = [&](bool underBackground) {
         return std::vector<PopupMenuItem>{
-            item(35012, "移至最前", single && !top), item(35013, "移至最底", single && !bottom),
-            item(35014, "往前移动", single && !top), item(35015, "往下移动", single && !bottom),
-            item(32823, "移至背景后", underBackground && single && !behind && anyBackground)};
+            item(CANVAS_BRING_TO_FRONT, "移至最前", single && !top),
+            item(CANVAS_SEND_TO_BACK, "移至最底", single && !bottom), item(CANVAS_STEP_UP, "往前移动", single && !top),
+            item(CANVAS_STEP_DOWN, "往下移动", single && !bottom),
+            item(IDM_UNDERBACKGROUND, "移至背景后", underBackground && single && !behind && anyBackground)};
     };
     const auto editItems = [&] {
-        return std::vector<PopupMenuItem>{item(32838, "剪切图片", e != nullptr), item(32839, "复制图片", e != nullptr),
-                                          item(32840, "粘贴图片", clipboardHas(QStringLiteral("AlbumImage"))),
-                                          item(135, "删除图片", e != nullptr)};
+        return std::vector<PopupMenuItem>{item(CANVAS_CUT, "剪切图片", e != nullptr),
+                                          item(CANVAS_COPY, "复制图片", e != nullptr),
+                                          item(CANVAS_PASTE, "粘贴图片", clipboardHas(QStringLiteral("AlbumImage"))),
+                                          item(IDC_DELETEIMAGE, "删除图片", e != nullptr)};
     };
     const auto append = [&menu](std::vector<PopupMenuItem> items) {
         if (!menu.items.empty())
@@ -167,35 +171,37 @@ PopupMenu CanvasController::ContextMenu(QPoint client, bool* balloon)
                             (polygon && polygon->m_closingMode == CPolyShape::kClosed);
         const int node = shape ? shape->m_selectedNode : -1;
         menu.title = QStringLiteral("样条编辑");
-        append({item(1330, "插入节点", spline && node >= 0),
-                item(1331, "删除节点", spline && node >= 0 && spline->m_nodes.size() > 4),
-                item(1332, closed ? "开放样条" : "封闭样条", spline || polygon),
-                item(33112, "转为漫画图形", shape && shape->m_filled)});
+        append({item(IDC_INSERTVERTEX, "插入节点", spline && node >= 0),
+                item(IDC_DELETEVERTEX, "删除节点", spline && node >= 0 && spline->m_nodes.size() > 4),
+                item(CANVAS_CLOSE_BSPLINE, closed ? "开放样条" : "封闭样条", spline || polygon),
+                item(CANVAS_SHAPE_TO_CARTOON, "转为漫画图形", shape && shape->m_filled)});
         append(arrange(false));
         append(editItems());
         return menu;
     }
     case kElementPhoto:
         menu.title = QStringLiteral("照片弹出菜单");
-        append({item(33106, "裁剪区域取反", !e->m_outline.empty()), item(32835, "照片加工......"),
-                item(32822, "设置透明度......"), item(32833, "保存图片模板", hasMask(*e) || hasFrame(*e)),
-                item(32801, "作为背景", m_albumParam.m_pageKind == 1)});
+        append({item(ID_INVERT_CLIP, "裁剪区域取反", !e->m_outline.empty()),
+                item(CANVAS_EDIT_ELEMENT, "照片加工......"), item(CANVAS_SET_TRANSPARENT, "设置透明度......"),
+                item(CANVAS_PHOTO_TEMPLATE, "保存图片模板", hasMask(*e) || hasFrame(*e)),
+                item(IDD_MODELBACKGRD, "作为背景", m_albumParam.m_pageKind == 1)});
         append(arrange(true));
-        append({item(32806, "删除阴影", hasShadow(*e)), item(34026, "删除照片镶边", hasFrame(*e)),
-                item(32805, "删除照片边框", hasBorder(*e)), item(32777, "删除照片蒙板", hasMask(*e))});
+        append({item(ID_DELSHADOW, "删除阴影", hasShadow(*e)), item(IDR_DELETEBOUNDARY, "删除照片镶边", hasFrame(*e)),
+                item(ID_DELIMAGEBOUNDARY, "删除照片边框", hasBorder(*e)),
+                item(IDR_MASKCANCEL, "删除照片蒙板", hasMask(*e))});
         append(editItems());
         return menu;
     case kElementCombinedShape:
         menu.title = QStringLiteral("组合图形");
-        append({item(33115, "按交替轮廓组合"), item(33116, "按翼边轮廓组合"), item(33117, "按外形轮廓组合"),
-                item(33118, "按图片方式组合")});
+        append({item(CANVAS_FILL_ALTERNATE, "按交替轮廓组合"), item(CANVAS_FILL_WINDING, "按翼边轮廓组合"),
+                item(CANVAS_FILL_OUTLINE, "按外形轮廓组合"), item(CANVAS_COMBINE_AS_PICTURE, "按图片方式组合")});
         append(arrange(true));
         append(editItems());
         return menu;
     case kElementArtFont:
         menu.title = QStringLiteral("文字编辑");
-        append({item(32835, "编辑文字"), item(32822, "设置透明度......"), item(32806, "删除阴影", hasShadow(*e)),
-                item(32805, "删除边框", hasBorder(*e))});
+        append({item(CANVAS_EDIT_ELEMENT, "编辑文字"), item(CANVAS_SET_TRANSPARENT, "设置透明度......"),
+                item(ID_DELSHADOW, "删除阴影", hasShadow(*e)), item(ID_DELIMAGEBOUNDARY, "删除边框", hasBorder(*e))});
         append(arrange(true));
         append(editItems());
         return menu;
@@ -209,38 +215,46 @@ PopupMenu CanvasController::ContextMenu(QPoint client, bool* balloon)
     const CAlbumData* a = album();
     menu.title = QStringLiteral("画板弹出菜单");
     std::vector<PopupMenuItem> elementItems = editItems();
-    elementItems.push_back(item(34028, "消除选择", e != nullptr));
-    elementItems.push_back(item(34030, "导出图片......", single));
+    elementItems.push_back(item(CANVAS_CLEAR_SELECTION, "消除选择", e != nullptr));
+    elementItems.push_back(item(CANVAS_EXPORT_PICTURE, "导出图片......", single));
     append(std::move(elementItems));
     append({submenu("排列", arrange(photo)),
-            submenu("照片尺寸", {item(32780, "照片实际尺寸", photo), item(32783, "1英寸照片", photo),
-                                 item(32784, "2英寸照片", photo), item(32781, "5英寸照片", photo),
-                                 item(32804, "6英寸照片", photo), item(32782, "7英寸照片", photo)}),
+            submenu("照片尺寸", {item(ID_RAWSIZE, "照片实际尺寸", photo), item(ID_1INCH, "1英寸照片", photo),
+                                 item(ID_2INCH, "2英寸照片", photo), item(ID_5INCH, "5英寸照片", photo),
+                                 item(ID_6INCH, "6英寸照片", photo), item(ID_7INCH, "7英寸照片", photo)}),
             submenu("照片用作背景",
-                    {item(34032, "整页显示照片", photo), item(32802, "半页显示照片", photo),
-                     item(32801, "作为背景", photo && m_albumParam.m_pageKind == 1), item(32803, "作为半背景", photo)}),
-            item(32835, "照片加工......", photo), item(32822, "设置透明度......", single),
-            item(32833, "保存图片模板", e && (hasMask(*e) || hasFrame(*e)))});
-    append(
-        {submenu(
-             "删除",
-             {item(32777, "删除照片蒙板", e && hasMask(*e)), item(34026, "删除照片镶边", e && hasFrame(*e)),
-              item(32805, "删除照片边框", e && hasBorder(*e)), item(32806, "删除阴影", e && hasShadow(*e)),
-              item(32913, "删除卡通节点",
-                   comic && comic->m_editState == CCartoonImage::kEditText && cartoon::BalloonToDelete(*comic) >= 0),
-              separator(), item(32779, "删除背景图", !m_basePicture.m_name.empty()),
-              item(32778, "删除布置模板", !m_slots.empty()), item(32825, "删除左模板背景", m_backgrounds[0] != nullptr),
-              item(32827, "删除右模板背景", m_backgrounds[1] != nullptr)}),
-         item(33978, "全选")});
-    append({item(32828, "把底色应用于全部页面", m_pageColourApplied != 0), item(32862, "定义页面布置......"),
-            item(32851, "允许跨页编辑", a && a->m_separatePages != 0, m_crossPageEditing != 0),
-            submenu("保存页面模板", {item(32775, "固定模板"), item(1996, "活动模板")}),
-            submenu("另存页面模板", {item(32785, "另存固定样板"), item(32788, "另存活动样板")})});
-    const auto zoom = [this](int id, const char* text) { return item(id, text, true, id == 35143 + m_zoomIndex); };
-    append({item(32831, "使用网格", true, Env().m_useGrid != 0), item(32837, "使用标尺", true, Env().m_useRuler != 0),
-            submenu("放大视图", {zoom(35144, "全视图"), zoom(35145, "放大150%"), zoom(35146, "放大250%"),
-                                 zoom(35147, "放大350%"), zoom(35148, "放大450%"), zoom(35149, "自定义视图")}),
-            item(35150, Env().m_fullScreenPreview ? "撤销全屏显示" : "全屏显示")});
+                    {item(IDD_SHOWASBACKGRD, "整页显示照片", photo), item(IDD_ASHALFBACKGRD, "半页显示照片", photo),
+                     item(IDD_MODELBACKGRD, "作为背景", photo && m_albumParam.m_pageKind == 1),
+                     item(IDD_MODELHALFBACKGRD, "作为半背景", photo)}),
+            item(CANVAS_EDIT_ELEMENT, "照片加工......", photo),
+            item(CANVAS_SET_TRANSPARENT, "设置透明度......", single),
+            item(CANVAS_PHOTO_TEMPLATE, "保存图片模板", e && (hasMask(*e) || hasFrame(*e)))});
+    append({submenu("删除", {item(IDR_MASKCANCEL, "删除照片蒙板", e && hasMask(*e)),
+                             item(IDR_DELETEBOUNDARY, "删除照片镶边", e && hasFrame(*e)),
+                             item(ID_DELIMAGEBOUNDARY, "删除照片边框", e && hasBorder(*e)),
+                             item(ID_DELSHADOW, "删除阴影", e && hasShadow(*e)),
+                             item(IDM_DELCARTNODE, "删除卡通节点",
+                                  comic && comic->m_editState == CCartoonImage::kEditText &&
+                                      cartoon::BalloonToDelete(*comic) >= 0),
+                             separator(), item(IDR_BKGROUNDCANCEL, "删除背景图", !m_basePicture.m_name.empty()),
+                             item(IDR_TEMPLATECANCEL, "删除布置模板", !m_slots.empty()),
+                             item(IDR_DELMODELBACK, "删除左模板背景", m_backgrounds[0] != nullptr),
+                             item(IDR_DELRIGHTMODELBACK, "删除右模板背景", m_backgrounds[1] != nullptr)}),
+            item(IDC_SELECTALL, "全选")});
+    append({item(IDR_BACKCOLORALL, "把底色应用于全部页面", m_pageColourApplied != 0),
+            item(IDR_PAGELAYOUT, "定义页面布置......"),
+            item(IDD_FIXALLOW, "允许跨页编辑", a && a->m_separatePages != 0, m_crossPageEditing != 0),
+            submenu("保存页面模板", {item(ID_FIXEDTEMPLATE, "固定模板"), item(IDC_ONCETEMPLATE, "活动模板")}),
+            submenu("另存页面模板", {item(ID_SAVEASMODEL, "另存固定样板"), item(ID_SAVEASMODELONCE, "另存活动样板")})});
+    const auto zoom = [this](int id, const char* text) {
+        return item(id, text, true, id == CANVAS_ZOOM_ALL - 1 + m_zoomIndex);
+    };
+    append({item(CANVAS_GRID, "使用网格", true, Env().m_useGrid != 0),
+            item(CANVAS_RULER, "使用标尺", true, Env().m_useRuler != 0),
+            submenu("放大视图", {zoom(CANVAS_ZOOM_ALL, "全视图"), zoom(CANVAS_ZOOM_150, "放大150%"),
+                                 zoom(CANVAS_ZOOM_250, "放大250%"), zoom(CANVAS_ZOOM_350, "放大350%"),
+                                 zoom(CANVAS_ZOOM_450, "放大450%"), zoom(CANVAS_CUSTOM_VIEW, "自定义视图")}),
+            item(CANVAS_FULL_SCREEN, Env().m_fullScreenPreview ? "撤销全屏显示" : "全屏显示")});
     return menu;
 }
 

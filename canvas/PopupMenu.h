@@ -18,6 +18,14 @@ struct PopupMenuItem {
     static PopupMenuItem Make(int id, const char* text, bool enabled = true, bool checked = false);
 };
 
+// The canvas text menu's own items.
+enum TextMenuItem : int {
+    TEXT_MENU_DELETE = 32852,
+    TEXT_MENU_CUT = 32853,
+    TEXT_MENU_COPY = 32854,
+    TEXT_MENU_PASTE = 32855,
+};
+
 struct PopupMenu {
     QString title;
     std::vector<PopupMenuItem> items;

@@ -1,8 +1,8 @@
 #include "app/ui/CAlbumPrev.h"
 
-#include "document/CEnvParam.h"
-#include "app/ui/CBmpButtonST.h"
 #include "app/ShellPictures.h"
+#include "app/ui/CBmpButtonST.h"
+#include "document/CEnvParam.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,7 +20,11 @@ struct ButtonPlace {
 };
 
 // first, previous, next, last, close.
-constexpr ButtonPlace kButtons[] = {{145, 226, 230}, {143, 224, 185}, {144, 225, 140}, {146, 222, 95}, {147, 223, 50}};
+constexpr ButtonPlace kButtons[] = {{CAlbumPrev::PREVIEW_FIRST, 226, 230},
+                                    {CAlbumPrev::PREVIEW_PREVIOUS, 224, 185},
+                                    {CAlbumPrev::PREVIEW_NEXT, 225, 140},
+                                    {CAlbumPrev::PREVIEW_LAST, 222, 95},
+                                    {CAlbumPrev::PREVIEW_CLOSE, 223, 50}};
 
 // One position for the program's lifetime: a mouse that did not move shows nothing.
 QPoint g_lastMousePosition(0, 0);
@@ -111,8 +115,8 @@ QRect CAlbumPrev::fitted(QSize size) const
     if (size.isEmpty() || m_client.isEmpty())
         return {};
     const QSize s = size.scaled(m_client.size(), Qt::KeepAspectRatio);
-    return QRect(m_client.x() + (m_client.width() - s.width()) / 2,
-                 m_client.y() + (m_client.height() - s.height()) / 2, s.width(), s.height());
+    return QRect(m_client.x() + (m_client.width() - s.width()) / 2, m_client.y() + (m_client.height() - s.height()) / 2,
+                 s.width(), s.height());
 }
 
 void CAlbumPrev::resizeEvent(QResizeEvent* event)
@@ -154,27 +158,27 @@ void CAlbumPrev::paintEvent(QPaintEvent*)
 void CAlbumPrev::OnCommand(int id)
 {
     switch (id) {
-    case 143:
+    case PREVIEW_PREVIOUS:
         if (m_current < 1)
             return;
         --m_current;
         BeginTurn(Backward);
         return;
-    case 144:
+    case PREVIEW_NEXT:
         if (m_current >= m_last)
             return;
         ++m_current;
         BeginTurn(Forward);
         return;
-    case 145:
+    case PREVIEW_FIRST:
         m_current = 0;
         BeginTurn(Backward);
         return;
-    case 146:
+    case PREVIEW_LAST:
         m_current = m_last;
         BeginTurn(Forward);
         return;
-    case 147:
+    case PREVIEW_CLOSE:
         m_pictures.assign(m_pictures.size(), QImage());
         m_turnPicture = QImage();
         m_turnTimer->stop();
@@ -292,13 +296,13 @@ bool CAlbumPrev::StepTurn()
 
 void CAlbumPrev::ShowButtons()
 {
-    Button(147)->show();
+    Button(PREVIEW_CLOSE)->show();
     const bool back = m_current != 0;
     const bool ahead = m_current == 0 || m_current != m_last;
-    Button(145)->setVisible(back);
-    Button(143)->setVisible(back);
-    Button(144)->setVisible(ahead);
-    Button(146)->setVisible(ahead);
+    Button(PREVIEW_FIRST)->setVisible(back);
+    Button(PREVIEW_PREVIOUS)->setVisible(back);
+    Button(PREVIEW_NEXT)->setVisible(ahead);
+    Button(PREVIEW_LAST)->setVisible(ahead);
     m_buttonsShown = 1;
     m_hideTimer->start();
 }

@@ -32,7 +32,14 @@ public:
     // spreads, cover and back).
     static int LastSlot(int pageCount, bool singlePages);
 
-    // Commands 143 previous, 144 next, 145 first, 146 last, 147 close.
+    // The preview's own buttons and commands.
+    enum Command : int {
+        PREVIEW_PREVIOUS = 143,
+        PREVIEW_NEXT = 144,
+        PREVIEW_FIRST = 145,
+        PREVIEW_LAST = 146,
+        PREVIEW_CLOSE = 147
+    };
     void OnCommand(int id);
     void BeginTurn(PageTurnDirection direction);
     // One frame of a running turn (timer 1); false when no turn runs.

@@ -1,22 +1,21 @@
 #include "app/ui/CFolvexView.h"
 #include "app/ui/OrderCommands.h"
 
-#include "canvas/CanvasController.h"
-#include "canvas/ui/CCanvasView.h"
-#include "document/AlbumTypeNames.h"
-#include "document/CAlbumData.h"
-#include "document/CEnvParam.h"
-#include "document/CFolvexDoc.h"
-#include "document/CanvasServices.h"
-#include "document/RecoveryList.h"
-#include "library/UserTemplateManager.h"
-#include "library/ui/CEditModel.h"
-#include "app/ui/CAdviceDlg.h"
-#include "platform/Gbk.h"
-#include "platform/Messages.h"
-#include "platform/SettingsStore.h"
+#include "app/CanvasCommands.h"
+#include "app/CanvasControllerServices.h"
+#include "app/CommandRegistry.h"
+#include "app/DocumentCommands.h"
+#include "app/InitViewThread.h"
+#include "app/PageNavigation.h"
+#include "app/PageTemplateDrop.h"
+#include "app/ShellPictures.h"
+#include "app/ThumbnailListing.h"
+#include "app/ViewLayout.h"
+#include "app/ViewMenus.h"
 #include "app/ui/AccountCommands.h"
+#include "app/ui/AlbumOutputCommands.h"
 #include "app/ui/CAboutDlg.h"
+#include "app/ui/CAdviceDlg.h"
 #include "app/ui/CAlbumPrev.h"
 #include "app/ui/CBmpButtonST.h"
 #include "app/ui/CImageListView.h"
@@ -27,22 +26,23 @@
 #include "app/ui/CTitleStatic.h"
 #include "app/ui/CWinXPButtonST.h"
 #include "app/ui/CXPButton.h"
-#include "app/CanvasCommands.h"
-#include "app/CanvasControllerServices.h"
-#include "app/CommandRegistry.h"
 #include "app/ui/CanvasExchangeCommands.h"
-#include "document/CommandIds.h"
-#include "app/DocumentCommands.h"
-#include "app/InitViewThread.h"
 #include "app/ui/PageColourPopup.h"
 #include "app/ui/PageLayoutDialogHost.h"
-#include "app/PageNavigation.h"
-#include "app/PageTemplateDrop.h"
-#include "app/ShellPictures.h"
-#include "app/ThumbnailListing.h"
-#include "app/ViewLayout.h"
-#include "app/ViewMenus.h"
-#include "app/ui/AlbumOutputCommands.h"
+#include "canvas/CanvasController.h"
+#include "canvas/ui/CCanvasView.h"
+#include "document/AlbumTypeNames.h"
+#include "document/CAlbumData.h"
+#include "document/CEnvParam.h"
+#include "document/CFolvexDoc.h"
+#include "document/CanvasServices.h"
+#include "document/CommandIds.h"
+#include "document/RecoveryList.h"
+#include "library/UserTemplateManager.h"
+#include "library/ui/CEditModel.h"
+#include "platform/Gbk.h"
+#include "platform/Messages.h"
+#include "platform/SettingsStore.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -53,8 +53,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QPainterPath>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
@@ -284,7 +284,7 @@ void CFolvexView::RebuildList()
 {
     // The pane rebuilds its thumbnail cache and fills its list again.
     if (m_paneReceiver)
-        m_paneReceiver->OnCommand(35339);
+        m_paneReceiver->OnCommand(VIEW_REFRESH_LIST);
 }
 
 void CFolvexView::CloseHtmlPage()

@@ -1,19 +1,20 @@
 #include "app/ui/CImageListView.h"
 
+#include "app/PageClipboard.h"
+#include "app/PageCommands.h"
+#include "app/ShellPictures.h"
+#include "app/ThumbnailListing.h"
+#include "app/ui/CFolvexView.h"
 #include "canvas/ui/CCanvasView.h"
 #include "document/CAlbumData.h"
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
+#include "document/CommandIds.h"
 #include "document/FileKindHelpers.h"
 #include "document/FolderHelpers.h"
 #include "document/LibraryDragText.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
-#include "app/ui/CFolvexView.h"
-#include "app/PageClipboard.h"
-#include "app/PageCommands.h"
-#include "app/ShellPictures.h"
-#include "app/ThumbnailListing.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -544,7 +545,7 @@ bool CImageListView::OnCommand(int id)
         deleteUserTemplate();
         return true;
     }
-    if (id == kRebuildCommand) {
+    if (id == VIEW_REFRESH_LIST) {
         // The page list is drawn again; a library list makes its thumbnails anew.
         if (m_kind == ListAlbumPages && m_view) {
             m_view->OnShowAlbumPages();

@@ -27,8 +27,6 @@ class CImageListView : public QAbstractScrollArea, public CommandReceiver {
     Q_OBJECT
 public:
     static constexpr int kDeleteTemplateCommand = 176;
-    // The list refresh (35339).
-    static constexpr int kRebuildCommand = 35339;
 
     // view: the main view the page list switches pages in (may be null).
     explicit CImageListView(CFolvexView* view, QWidget* parent = nullptr);

@@ -1,5 +1,7 @@
 #include "app/ui/CanvasExchangeCommands.h"
 
+#include "app/PageTemplateDrop.h"
+#include "app/ui/CFolvexView.h"
 #include "canvas/CanvasController.h"
 #include "canvas/CanvasTemplateReaders.h"
 #include "canvas/ElementClipboard.h"
@@ -8,9 +10,10 @@
 #include "document/CAlbumData.h"
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
-#include "document/LibraryDragText.h"
 #include "document/CRendImage.h"
+#include "document/CommandIds.h"
 #include "document/CurrentWorkingStorage.h"
+#include "document/LibraryDragText.h"
 #include "elements/shapes/CBlockImage.h"
 #include "library/AlbumTypes.h"
 #include "library/CombinedPictureFile.h"
@@ -20,9 +23,6 @@
 #include "platform/AppPaths.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
-#include "app/ui/CFolvexView.h"
-#include "document/CommandIds.h"
-#include "app/PageTemplateDrop.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,7 +43,7 @@ bool CanvasExchangeCommands::OnCommand(int id)
     case IDC_EXPORTPHOTO:
         exportSelection();
         return true;
-    case kExportPicture:
+    case CANVAS_EXPORT_PICTURE:
         exportPicture();
         return true;
     case IDD_SHOWASBACKGRD:
@@ -173,9 +173,9 @@ void CanvasExchangeCommands::exportPicture()
     }
     const std::string& source = element->m_storageKind == kImageFromFile ? element->m_name : element->m_auxText;
     const QString initial = source.empty() ? QString() : QFileInfo(platform::StoredPathToLocal(source)).fileName();
-    const QString path = m_askSavePath(
-        QStringLiteral("png"), initial,
-        QStringLiteral("图像文件(*.jpg *.png *.bmp *.tif *.pcx);;组合图文件(*.blk);;所有文件 (*.*)"));
+    const QString path =
+        m_askSavePath(QStringLiteral("png"), initial,
+                      QStringLiteral("图像文件(*.jpg *.png *.bmp *.tif *.pcx);;组合图文件(*.blk);;所有文件 (*.*)"));
     if (path.isEmpty())
         return;
     if (QFileInfo::exists(path))

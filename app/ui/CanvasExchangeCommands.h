@@ -13,9 +13,6 @@ class CanvasController;
 // picture template saves. Other commands go on to the next receiver.
 class CanvasExchangeCommands : public CommandReceiver {
 public:
-    // "导出图片......" of the canvas menus: the selected element to a file.
-    static constexpr int kExportPicture = 34030;
-
     // Asks for a file to write: default suffix, proposed name, filter;
     // empty when cancelled.
     using AskSavePath = std::function<QString(const QString& suffix, const QString& name, const QString& filter)>;

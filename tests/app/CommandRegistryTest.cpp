@@ -2,6 +2,7 @@
 #include "app/CommandRouter.h"
 #include "app/CommandUpdateRules.h"
 #include "app/RibbonDefinition.h"
+#include "document/CommandIds.h"
 
 #include <set>
 #include <string>
@@ -76,5 +77,5 @@ TEST(CommandRegistry, AnIdWithoutARowIsNeitherRoutedNorEnabled)
     // The looks are one range, 205 to 219, with rows for the five the ribbon shows.
     EXPECT_TRUE(CommandRouter::Handles(210));
     EXPECT_EQ(Find(210), nullptr);
-    EXPECT_NE(Find(219), nullptr);
+    EXPECT_NE(Find(ID_VIEW_APPLOOK_WINDOWS_7), nullptr);
 }

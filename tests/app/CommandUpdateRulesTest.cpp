@@ -80,13 +80,15 @@ TEST(CommandUpdateRulesTest, WebModeDisablesTheCommonGroupAndFormatCommandsOnly)
 {
     UpdateSnapshot s = selected(10);
     s.webMode = true;
-    for (int id : {108, 133, 138, 33946, 33973, 35240, 35330, int(IDC_FONTBOLD), int(IDC_FONTEDIT), int(IDC_RULLER),
-                   int(ID_NEXT_PAGE), int(ID_EDIT_COPY), int(IDC_CALENDARYEAR)})
+    for (int id :
+         std::initializer_list<int>{IDC_IMAGEDELETE, IDC_SETUP, IDC_SUBMIT, IDC_SHAPEINSERT, IDC_FONTINSERT,
+                                    IDC_CALENDARINSERT, IDC_BROWSE_WEB_TEMPLATE, int(IDC_FONTBOLD), int(IDC_FONTEDIT),
+                                    int(IDC_RULLER), int(ID_NEXT_PAGE), int(ID_EDIT_COPY), int(IDC_CALENDARYEAR)})
         EXPECT_FALSE(on(id, s)) << id;
     // Deletion, alignment and photo sizes keep their own rules; services stay.
     s.selectionCount = 3;
-    for (int id : {int(IDC_DELETEIMAGE), int(IDD_ALIGNLEFT), int(IDD_ALIGNCROSS), int(IDR_ORDERLIST), int(IDD_HOMEPAGE),
-                   int(ID_CONTACTUS), int(IDC_VIEW15)})
+    for (int id : std::initializer_list<int>{int(IDC_DELETEIMAGE), int(IDD_ALIGNLEFT), int(IDD_ALIGNCROSS),
+                                             int(IDR_ORDERLIST), int(IDD_HOMEPAGE), int(ID_CONTACTUS), int(IDC_VIEW15)})
         EXPECT_TRUE(on(id, s)) << id;
     UpdateSnapshot photo = selected(1);
     photo.webMode = true;
@@ -262,8 +264,8 @@ TEST(CommandUpdateRulesTest, LooksAndSwitchesCarryTheirMarks)
 {
     UpdateSnapshot s = album(20, 0);
     s.look = 216;
-    EXPECT_EQ(Evaluate(216, s), (CommandState{true, 1, true}));
-    EXPECT_EQ(Evaluate(219, s), (CommandState{true, 0, true}));
+    EXPECT_EQ(Evaluate(ID_VIEW_APPLOOK_OFF_2007_BLACK, s), (CommandState{true, 1, true}));
+    EXPECT_EQ(Evaluate(ID_VIEW_APPLOOK_WINDOWS_7, s), (CommandState{true, 0, true}));
     s.imageListVisible = false;
     EXPECT_EQ(Evaluate(IDC_CLOSEIMAGELIST, s), (CommandState{true, 1, false}));
     EXPECT_FALSE(on(IDC_SHOWTOPIMAGELIST, s));

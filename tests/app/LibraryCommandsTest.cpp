@@ -3,13 +3,14 @@
 #include "MessageRecorder.h"
 #include "tests/app/RecordingHosts.h"
 
+#include "app/LibraryCommands.h"
+#include "app/ViewMenus.h"
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
 #include "document/CFontstyle.h"
+#include "document/CommandIds.h"
 #include "platform/AppPaths.h"
 #include "platform/Gbk.h"
-#include "app/LibraryCommands.h"
-#include "app/ViewMenus.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -108,7 +109,7 @@ protected:
 TEST_F(LibraryCommandsTest, ShowCommandsListTheirKindOnce)
 {
     f.controller->m_toolMode = 21;
-    EXPECT_TRUE(commands.Run(107));
+    EXPECT_TRUE(commands.Run(VIEW_SHOW_CLIPART));
     EXPECT_EQ(host.Take(), (std::vector<std::string>{"list 2/0", "mark 107"}));
     EXPECT_EQ(host.listed.folder, program.path() + "/illus/standard");
     EXPECT_EQ(host.listKind, 2);
@@ -116,48 +117,48 @@ TEST_F(LibraryCommandsTest, ShowCommandsListTheirKindOnce)
     EXPECT_EQ(f.controller->m_toolMode, 0);
     // The same kind again only resets the tool.
     f.controller->m_toolMode = 21;
-    commands.Run(107);
+    commands.Run(VIEW_SHOW_CLIPART);
     EXPECT_TRUE(host.Take().empty());
     EXPECT_EQ(f.controller->m_toolMode, 0);
-    commands.Run(114);
+    commands.Run(VIEW_SHOW_ALBUM_PAGES);
     EXPECT_EQ(host.Take(), (std::vector<std::string>{"pages", "mark 114"}));
     EXPECT_EQ(host.listKind, 5);
-    EXPECT_FALSE(commands.Run(33931));
+    EXPECT_FALSE(commands.Run(VIEW_LIST_SIZE_MENU));
 }
 
 TEST_F(LibraryCommandsTest, ClipartCategories)
 {
-    commands.Run(107);
+    commands.Run(VIEW_SHOW_CLIPART);
     host.Take();
     // The current category again does nothing.
     host.menuAnswers = {2000};
-    commands.Run(139);
+    commands.Run(VIEW_CATEGORY_MENU);
     EXPECT_TRUE(host.Take().empty());
     ASSERT_EQ(host.menus.size(), 1u);
     EXPECT_EQ(texts(host.menus[0].items),
               (std::vector<QString>{QStringLiteral("基本插图     "), QStringLiteral("用户插图...")}));
     // The last entry always opens the chooser; a cancel still switches to the user's folder.
     host.menuAnswers = {2001};
-    commands.Run(139);
+    commands.Run(VIEW_CATEGORY_MENU);
     EXPECT_EQ(host.Take(), (std::vector<std::string>{"choose folder 2", "list 2/1", "mark 107"}));
     EXPECT_EQ(Env().m_libraryPictureMode, 2);
     host.menuAnswers = {2001};
     host.folderAnswer = picked.path();
-    commands.Run(139);
+    commands.Run(VIEW_CATEGORY_MENU);
     EXPECT_EQ(host.Take(), (std::vector<std::string>{"choose folder 2", "list 2/1", "mark 107"}));
     EXPECT_EQ(host.listed.folder, QDir::cleanPath(picked.path()));
     EXPECT_EQ(platform::StoredPathToLocal(Env().m_folders[RememberedClipArt]), picked.path());
     // A dismissed menu changes nothing.
-    commands.Run(139);
+    commands.Run(VIEW_CATEGORY_MENU);
     EXPECT_TRUE(host.Take().empty());
 }
 
 TEST_F(LibraryCommandsTest, PageTemplateCategories)
 {
-    commands.Run(115);
+    commands.Run(VIEW_SHOW_PAGE_TEMPLATES);
     host.Take();
     host.menuAnswers = {2003};
-    commands.Run(139);
+    commands.Run(VIEW_CATEGORY_MENU);
     EXPECT_EQ(host.Take(), std::vector<std::string>{"web page"}) << "the category stays";
     EXPECT_EQ(commands.Categories().Current(6), 10);
     const Menu& menu = host.menus.back();
@@ -169,14 +170,14 @@ TEST_F(LibraryCommandsTest, PageTemplateCategories)
     EXPECT_EQ(menu.items[1].items[3].text, QStringLiteral("3张照片"));
 
     host.menuAnswers = {2013};
-    commands.Run(139);
+    commands.Run(VIEW_CATEGORY_MENU);
     EXPECT_EQ(host.Take(), (std::vector<std::string>{"list 6/13", "mark 115"}));
     // "其它位置..." opens the chooser even when current; its folder is kept for the next rebuild.
     host.menuAnswers = {2004, 2004};
     host.folderAnswer = picked.path();
-    commands.Run(139);
+    commands.Run(VIEW_CATEGORY_MENU);
     host.folderAnswer.reset();
-    commands.Run(139);
+    commands.Run(VIEW_CATEGORY_MENU);
     EXPECT_EQ(host.Take(), (std::vector<std::string>{"choose folder 6", "list 6/4", "mark 115", "choose folder 6",
                                                      "list 6/4", "mark 115"}));
     EXPECT_EQ(host.listed.folder, QDir::cleanPath(picked.path()));
@@ -185,39 +186,39 @@ TEST_F(LibraryCommandsTest, PageTemplateCategories)
 TEST_F(LibraryCommandsTest, PhotoFolderButton)
 {
     host.folderAnswer = picked.path();
-    commands.Run(33930);
+    commands.Run(VIEW_CHOOSE_PHOTO_FOLDER_BUTTON);
     EXPECT_EQ(host.Take(), (std::vector<std::string>{"choose folder 1", "list 1/0", "mark 102"}));
     EXPECT_TRUE(host.listed.reset);
     EXPECT_EQ(host.listed.folder, picked.path());
     EXPECT_EQ(platform::StoredPathToLocal(Env().m_folders[RememberedPhotos]), picked.path());
     // Cancelled: nothing listed.
     host.folderAnswer.reset();
-    commands.Run(120);
+    commands.Run(VIEW_CHOOSE_PHOTO_FOLDER);
     EXPECT_EQ(host.Take(), std::vector<std::string>{"choose folder 1"});
     // With masks listed the button opens their category menu instead.
-    commands.Run(106);
+    commands.Run(VIEW_SHOW_MASKS);
     host.Take();
-    commands.Run(33930);
+    commands.Run(VIEW_CHOOSE_PHOTO_FOLDER_BUTTON);
     EXPECT_TRUE(host.Take().empty());
     EXPECT_EQ(host.menus.back().items[0].text, QStringLiteral("基本蒙板     "));
     // Command 120 always chooses the photo folder.
-    commands.Run(120);
+    commands.Run(VIEW_CHOOSE_PHOTO_FOLDER);
     EXPECT_EQ(host.Take(), std::vector<std::string>{"choose folder 1"});
 }
 
 TEST_F(LibraryCommandsTest, UserBackgroundBecomesThePagePicture)
 {
-    commands.Run(109);
+    commands.Run(VIEW_SHOW_BACKGROUNDS);
     host.Take();
     f.controller->m_basePictureLayout = 3;
     host.menuAnswers = {2001};
-    commands.Run(139);
+    commands.Run(VIEW_CATEGORY_MENU);
     EXPECT_EQ(host.Take(), std::vector<std::string>{"choose background 3"});
     EXPECT_TRUE(f.controller->m_basePicture.m_name.empty());
     const int undo = f.controller->m_undoPos;
     host.menuAnswers = {2001};
     host.backgroundAnswer = BackgroundChoice{picked.filePath("sky.png"), 2, picked.path()};
-    commands.Run(139);
+    commands.Run(VIEW_CATEGORY_MENU);
     EXPECT_EQ(host.Take(), std::vector<std::string>{"choose background 3"}) << "the list stays";
     const CResImage& base = f.controller->m_basePicture;
     EXPECT_EQ(platform::StoredPathToLocal(base.m_name), picked.filePath("sky.png"));
@@ -236,20 +237,21 @@ TEST_F(LibraryCommandsTest, DeleteButtonAndMenu)
     photo->m_styles[0]->m_shadowOn = 1;
     const int i = f.AddSelected(std::move(photo));
     host.zone = 1;
-    commands.Run(136);
+    commands.Run(VIEW_DELETE_BUTTON);
     EXPECT_EQ(host.Take(), std::vector<std::string>{"canvas 135"});
     host.zone = 2;
-    host.menuAnswers = {32806};
-    commands.Run(136);
+    host.menuAnswers = {ID_DELSHADOW};
+    commands.Run(VIEW_DELETE_BUTTON);
     EXPECT_EQ(host.Take(), std::vector<std::string>{"canvas 32806"});
     const Menu& m = host.menus.back();
     struct Case {
         int id;
         bool enabled;
     };
-    for (const Case c : {Case{135, true}, Case{32777, false}, Case{34026, false}, Case{32805, true}, Case{32806, true},
-                         Case{32833, false}, Case{32913, false}, Case{32779, false}, Case{32778, false},
-                         Case{32825, false}, Case{32827, false}}) {
+    for (const Case c : {Case{IDC_DELETEIMAGE, true}, Case{IDR_MASKCANCEL, false}, Case{IDR_DELETEBOUNDARY, false},
+                         Case{ID_DELIMAGEBOUNDARY, true}, Case{ID_DELSHADOW, true}, Case{CANVAS_PHOTO_TEMPLATE, false},
+                         Case{IDM_DELCARTNODE, false}, Case{IDR_BKGROUNDCANCEL, false}, Case{IDR_TEMPLATECANCEL, false},
+                         Case{IDR_DELMODELBACK, false}, Case{IDR_DELRIGHTMODELBACK, false}}) {
         ASSERT_NE(m.Find(c.id), nullptr) << c.id;
         EXPECT_EQ(m.Find(c.id)->enabled, c.enabled) << c.id;
     }
@@ -257,12 +259,12 @@ TEST_F(LibraryCommandsTest, DeleteButtonAndMenu)
     f.controller->m_multiSelection = {uint32_t(i), uint32_t(i)};
     f.controller->m_basePicture.m_name = "x.jpg";
     const Menu two = LibraryCommands::DeleteMenuFor(*f.controller);
-    EXPECT_TRUE(two.Find(135)->enabled);
-    EXPECT_FALSE(two.Find(32806)->enabled);
-    EXPECT_TRUE(two.Find(32779)->enabled);
+    EXPECT_TRUE(two.Find(IDC_DELETEIMAGE)->enabled);
+    EXPECT_FALSE(two.Find(ID_DELSHADOW)->enabled);
+    EXPECT_TRUE(two.Find(IDR_BKGROUNDCANCEL)->enabled);
     f.controller->m_selected = -1;
     host.zone = 1;
-    commands.Run(136);
+    commands.Run(VIEW_DELETE_BUTTON);
     EXPECT_TRUE(host.Take().empty()) << "nothing selected";
 }
 

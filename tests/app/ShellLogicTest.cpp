@@ -1,6 +1,7 @@
 #include "app/RibbonTabSwitcher.h"
 #include "app/ViewLayout.h"
 #include "app/ZoomSliderMapping.h"
+#include "document/CommandIds.h"
 
 #include <gtest/gtest.h>
 
@@ -119,8 +120,8 @@ TEST(ViewLayoutTest, ChildPlacements)
     EXPECT_EQ(ViewLayout::PageLabel(canvas, true), QRect(396, 56, 118, 18));
     EXPECT_EQ(ViewLayout::VerticalTab({0, 54, 214, 646}, 2), QRect(6, 186, 17, 36));
     EXPECT_EQ(ViewLayout::HorizontalTab({0, 2, 1000, 171}, 1), QRect(104, 5, 80, 20));
-    EXPECT_EQ(ViewLayout::SkinnedButton(101, 1000, 700), QRect(977, 5, 15, 15));
-    EXPECT_EQ(ViewLayout::SkinnedButton(129, 1000, 700), QRect(10, 663, 70, 21));
+    EXPECT_EQ(ViewLayout::SkinnedButton(VIEW_CLOSE_BUTTON, 1000, 700), QRect(977, 5, 15, 15));
+    EXPECT_EQ(ViewLayout::SkinnedButton(VIEW_PAGE_COUNT_MENU, 1000, 700), QRect(10, 663, 70, 21));
     EXPECT_TRUE(ViewLayout::SkinnedButton(9999, 1000, 700).isNull());
     ViewLayout::ListChildren children;
     ASSERT_TRUE(ViewLayout::PlaceListChildren(1, {0, 2, 1000, 171}, children));

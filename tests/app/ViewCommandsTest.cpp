@@ -1,15 +1,16 @@
-#include "tests/canvas/CanvasFixtures.h"
 #include "tests/app/RecordingHosts.h"
+#include "tests/canvas/CanvasFixtures.h"
 
-#include "document/CEnvParam.h"
-#include "document/CFolvexDoc.h"
-#include "document/CFontstyle.h"
-#include "document/MainViewServices.h"
-#include "elements/text/CArtfont.h"
 #include "app/CommandRegistry.h"
 #include "app/ViewCommands.h"
 #include "app/ViewLayout.h"
 #include "app/ViewMenus.h"
+#include "document/CEnvParam.h"
+#include "document/CFolvexDoc.h"
+#include "document/CFontstyle.h"
+#include "document/CommandIds.h"
+#include "document/MainViewServices.h"
+#include "elements/text/CArtfont.h"
 
 #include <set>
 
@@ -49,29 +50,29 @@ TEST(ViewMenusTest, PageMenuAtTheCoverAndAtThePageLimit)
         int slot, pages;
         bool remove, insert, copy;
     };
-    for (const Case& c : {Case{0, 40, false, true, true}, Case{3, 40, true, true, true},
-                          Case{3, 20, false, true, true}, Case{3, 98, true, false, true},
-                          Case{3, 97, true, true, true}, Case{-1, 40, false, false, false}}) {
+    for (const Case& c :
+         {Case{0, 40, false, true, true}, Case{3, 40, true, true, true}, Case{3, 20, false, true, true},
+          Case{3, 98, true, false, true}, Case{3, 97, true, true, true}, Case{-1, 40, false, false, false}}) {
         const Menu m = ViewMenus::Page(PageState(c.slot, c.pages));
-        EXPECT_EQ(Enabled(m, 32857), c.remove) << c.slot << "/" << c.pages;
-        EXPECT_EQ(Enabled(m, 32858), c.remove) << c.slot << "/" << c.pages;
-        EXPECT_EQ(Enabled(m, 32860), c.insert) << c.slot << "/" << c.pages;
-        EXPECT_EQ(Enabled(m, 32859), c.copy) << c.slot << "/" << c.pages;
+        EXPECT_EQ(Enabled(m, IDR_PAGEDELETE), c.remove) << c.slot << "/" << c.pages;
+        EXPECT_EQ(Enabled(m, IDR_PAGECUT), c.remove) << c.slot << "/" << c.pages;
+        EXPECT_EQ(Enabled(m, IDR_INSERTNEW), c.insert) << c.slot << "/" << c.pages;
+        EXPECT_EQ(Enabled(m, IDR_PAGECOPY), c.copy) << c.slot << "/" << c.pages;
     }
     ViewMenuState s = PageState(1, 40);
-    EXPECT_FALSE(Enabled(ViewMenus::Page(s), 32861));
-    EXPECT_FALSE(Enabled(ViewMenus::Page(s), 34027));
+    EXPECT_FALSE(Enabled(ViewMenus::Page(s), IDR_PAGEPASTE));
+    EXPECT_FALSE(Enabled(ViewMenus::Page(s), IDR_TOPHOTO));
     s.clipboardPage = true;
     s.backgrounds = {false, true};
     s.spreadEditingAllowed = true;
     s.crossPageEditing = true;
     const Menu m = ViewMenus::Page(s);
-    EXPECT_TRUE(Enabled(m, 32861));
-    EXPECT_FALSE(Enabled(m, 34023));
-    EXPECT_TRUE(Enabled(m, 34025));
-    EXPECT_TRUE(Enabled(m, 34027));
-    EXPECT_TRUE(Checked(m, 32851));
-    EXPECT_TRUE(Enabled(m, 1996)) << "sub-menu items are found too";
+    EXPECT_TRUE(Enabled(m, IDR_PAGEPASTE));
+    EXPECT_FALSE(Enabled(m, IDR_EDITLEFTBACK));
+    EXPECT_TRUE(Enabled(m, IDR_EDITRIGHTBACK));
+    EXPECT_TRUE(Enabled(m, IDR_TOPHOTO));
+    EXPECT_TRUE(Checked(m, IDD_FIXALLOW));
+    EXPECT_TRUE(Enabled(m, IDC_ONCETEMPLATE)) << "sub-menu items are found too";
 }
 
 TEST(ViewMenusTest, ViewMenuMarksTheZoomAndNamesTheListPlacement)
@@ -80,18 +81,18 @@ TEST(ViewMenusTest, ViewMenuMarksTheZoomAndNamesTheListPlacement)
     for (int zoom = 1; zoom <= 6; ++zoom) {
         s.zoomIndex = zoom;
         const Menu m = ViewMenus::View(s);
-        for (int id = 35144; id <= 35149; ++id)
-            EXPECT_EQ(Checked(m, id), id == 35143 + zoom) << "zoom " << zoom << " item " << id;
+        for (int id = CANVAS_ZOOM_ALL; id <= CANVAS_CUSTOM_VIEW; ++id)
+            EXPECT_EQ(Checked(m, id), id == CANVAS_ZOOM_ALL - 1 + zoom) << "zoom " << zoom << " item " << id;
     }
     s.grid = true;
     s.layoutMode = 1;
     s.listVisible = false;
     const Menu m = ViewMenus::View(s);
-    EXPECT_TRUE(Checked(m, 32831));
-    EXPECT_FALSE(Checked(m, 32837));
-    EXPECT_EQ(m.Find(33938)->text, QStringLiteral("侧面显示列表窗"));
-    EXPECT_FALSE(m.Find(33938)->enabled) << "grayed while the list is hidden";
-    EXPECT_EQ(m.Find(33937)->text, QStringLiteral("打开图片列表窗"));
+    EXPECT_TRUE(Checked(m, CANVAS_GRID));
+    EXPECT_FALSE(Checked(m, CANVAS_RULER));
+    EXPECT_EQ(m.Find(MENU_LIST_PLACE)->text, QStringLiteral("侧面显示列表窗"));
+    EXPECT_FALSE(m.Find(MENU_LIST_PLACE)->enabled) << "grayed while the list is hidden";
+    EXPECT_EQ(m.Find(MENU_LIST_SHOWN)->text, QStringLiteral("打开图片列表窗"));
 }
 
 TEST(ViewMenusTest, PageCountMenuListsTheAllowedCounts)
@@ -108,36 +109,38 @@ TEST(ViewMenusTest, EditAndArrangeMenusFollowTheSelection)
 {
     ViewMenuState s;
     Menu m = ViewMenus::Edit(s);
-    for (int id : {32838, 32839, 32840, 34030, 32833, 32822, 32847})
+    for (int id : std::initializer_list<int>{CANVAS_CUT, CANVAS_COPY, CANVAS_PASTE, CANVAS_EXPORT_PICTURE,
+                                             CANVAS_PHOTO_TEMPLATE, CANVAS_SET_TRANSPARENT, MENU_EDIT_PHOTO})
         EXPECT_FALSE(Enabled(m, id)) << id;
     s.selectedLive = true;
     s.selectedKind = 11;
     s.multiCount = 1;
     m = ViewMenus::Edit(s);
-    EXPECT_TRUE(Enabled(m, 34030));
-    EXPECT_FALSE(Enabled(m, 32822)) << "transparency for photos only";
-    EXPECT_FALSE(Enabled(m, 32833)) << "no mask or frame";
+    EXPECT_TRUE(Enabled(m, CANVAS_EXPORT_PICTURE));
+    EXPECT_FALSE(Enabled(m, CANVAS_SET_TRANSPARENT)) << "transparency for photos only";
+    EXPECT_FALSE(Enabled(m, CANVAS_PHOTO_TEMPLATE)) << "no mask or frame";
 
     s.selectedFirstInZ = true;
     s.selectedLastInZ = true;
     m = ViewMenus::Arrange(s);
-    EXPECT_FALSE(Enabled(m, 35012));
-    EXPECT_FALSE(Enabled(m, 35013));
+    EXPECT_FALSE(Enabled(m, CANVAS_BRING_TO_FRONT));
+    EXPECT_FALSE(Enabled(m, CANVAS_SEND_TO_BACK));
     s.selectedBehindBackground = true;
     m = ViewMenus::Arrange(s);
-    EXPECT_TRUE(Enabled(m, 35014)) << "behind the background it can still come forward";
-    EXPECT_TRUE(Enabled(m, 32863));
+    EXPECT_TRUE(Enabled(m, CANVAS_STEP_UP)) << "behind the background it can still come forward";
+    EXPECT_TRUE(Enabled(m, CANVAS_ALIGN_PAGE_LEFT));
     s.arrangement = 1;
-    EXPECT_TRUE(Checked(ViewMenus::Arrange(s), 32870));
+    EXPECT_TRUE(Checked(ViewMenus::Arrange(s), MENU_ARRANGE_DOUBLE));
 }
 
 TEST(ViewMenusTest, ThreeDItemsSetValuesInsteadOfTheirNamesakes)
 {
-    EXPECT_EQ(ViewMenus::ThreeDValues(32812), (std::array<double, 4>{0, 0, 0, 0}));
-    EXPECT_EQ(ViewMenus::ThreeDValues(32811), (std::array<double, 4>{35.0, 45.0, 0, 0}));
-    EXPECT_EQ(ViewMenus::ThreeDValues(32822), (std::array<double, 4>{301.3, 53.5, 302.4, 0}));
-    EXPECT_FALSE(ViewMenus::ThreeDValues(32834)) << "the custom effect runs its dialog";
-    EXPECT_FALSE(ViewMenus::ThreeDValues(32816));
+    EXPECT_EQ(ViewMenus::ThreeDValues(ViewMenus::THREED_NONE), (std::array<double, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(ViewMenus::ThreeDValues(ViewMenus::THREED_ISOMETRIC_LEFT_DOWN),
+              (std::array<double, 4>{35.0, 45.0, 0, 0}));
+    EXPECT_EQ(ViewMenus::ThreeDValues(ViewMenus::THREED_OFF_AXIS2_UP), (std::array<double, 4>{301.3, 53.5, 302.4, 0}));
+    EXPECT_FALSE(ViewMenus::ThreeDValues(ViewMenus::THREED_CUSTOM)) << "the custom effect runs its dialog";
+    EXPECT_FALSE(ViewMenus::ThreeDValues(IDD_GETPRICE));
 }
 
 // The main view around its commands, recording what they ask of it.
@@ -276,7 +279,7 @@ TEST_F(ViewCommandsTest, UndoKeepsThePlacementAndRefreshesTheList)
     CRendImage& e = Select(Element(kElementPhoto, 0, 0, 50, 50));
     f.controller->PushUndo(true);
     e.m_frameX = 30;
-    commands.Run(110);
+    commands.Run(VIEW_UNDO);
     EXPECT_EQ(f.controller->m_elements[0]->m_frameX, 0);
     EXPECT_EQ(host.Take(), std::vector<std::string>{"1235"});
 }
@@ -284,13 +287,13 @@ TEST_F(ViewCommandsTest, UndoKeepsThePlacementAndRefreshesTheList)
 TEST_F(ViewCommandsTest, ThreeDButtonTakesAStepOnlyForValuesSet)
 {
     CRendImage& e = Select(Element(kElementShape, 0, 0, 50, 50));
-    commands.Run(399);
+    commands.Run(VIEW_3D_BUTTON);
     EXPECT_EQ(e.m_angleX, 35.0);
     EXPECT_EQ(e.m_angleY, 45.0);
     EXPECT_EQ(f.controller->m_undoPos, 1);
     host.zone = 2;
     host.menuAnswer = 32819;
-    commands.Run(399);
+    commands.Run(VIEW_3D_BUTTON);
     CRendImage& now = *f.controller->m_elements[0];
     EXPECT_EQ(now.m_angleZ, 57.6);
     EXPECT_EQ(host.menuPlaces.back(), QPoint(729, 678));
@@ -302,14 +305,14 @@ TEST_F(ViewCommandsTest, ThreeDButtonTakesAStepOnlyForValuesSet)
     // Dismissed: no step, and a page taken as unchanged stays so.
     f.controller->m_pageModified = 0;
     host.menuAnswer = 0;
-    commands.Run(399);
+    commands.Run(VIEW_3D_BUTTON);
     EXPECT_EQ(f.controller->m_undoPos, 1);
     EXPECT_EQ(f.controller->m_pageModified, 0);
     EXPECT_EQ(f.controller->m_elements[0]->m_angleX, 35.0);
 
     // The custom item hands over to the effect dialog, which records its own step.
-    host.menuAnswer = 32834;
-    commands.Run(399);
+    host.menuAnswer = ViewMenus::THREED_CUSTOM;
+    commands.Run(VIEW_3D_BUTTON);
     EXPECT_EQ(host.Take(), std::vector<std::string>{"3d dialog"});
     EXPECT_EQ(f.controller->m_undoPos, 1);
 }
@@ -317,25 +320,25 @@ TEST_F(ViewCommandsTest, ThreeDButtonTakesAStepOnlyForValuesSet)
 TEST_F(ViewCommandsTest, ViewMenuResults)
 {
     host.zone = 2;
-    host.menuAnswer = 35149;
-    commands.Run(121);
+    host.menuAnswer = CANVAS_CUSTOM_VIEW;
+    commands.Run(VIEW_VIEW_BUTTON);
     EXPECT_EQ(f.controller->m_toolMode, TM_ZOOM_WINDOW) << "the zoom window tool, not the view command";
     EXPECT_TRUE(host.Take().empty());
-    host.menuAnswer = 33938;
+    host.menuAnswer = MENU_LIST_PLACE;
     Env().m_thumbListAtTop = 0;
-    commands.Run(121);
+    commands.Run(VIEW_VIEW_BUTTON);
     EXPECT_EQ(Env().m_thumbListAtTop, 1);
-    host.menuAnswer = 35146;
-    commands.Run(121);
+    host.menuAnswer = CANVAS_ZOOM_250;
+    commands.Run(VIEW_VIEW_BUTTON);
     EXPECT_EQ(host.Take(), (std::vector<std::string>{"relayout", "canvas 35146"}));
     host.zone = 1;
-    commands.Run(121);
+    commands.Run(VIEW_VIEW_BUTTON);
     EXPECT_EQ(host.Take(), std::vector<std::string>{"canvas 35144"});
 }
 
 TEST_F(ViewCommandsTest, TemplateManagerCommand)
 {
-    EXPECT_TRUE(commands.Run(227));
+    EXPECT_TRUE(commands.Run(VIEW_EDIT_TEMPLATES));
     EXPECT_EQ(host.Take(), std::vector<std::string>{"template manager"});
 }
 
@@ -345,15 +348,15 @@ TEST_F(ViewCommandsTest, PageMenuCommandsGoToThePane)
     doc.m_currentSlot = 3;
     host.document = &doc;
     host.zone = 2;
-    host.menuAnswer = 32857;
-    commands.Run(123);
-    host.menuAnswer = 32859;
-    commands.Run(123);
-    EXPECT_EQ(host.Take(), (std::vector<std::string>{"pane item 3", "view 114", "pane 32857", "pane item 3",
-                                                     "pane 32859"}));
+    host.menuAnswer = IDR_PAGEDELETE;
+    commands.Run(VIEW_PAGE_BUTTON);
+    host.menuAnswer = IDR_PAGECOPY;
+    commands.Run(VIEW_PAGE_BUTTON);
+    EXPECT_EQ(host.Take(),
+              (std::vector<std::string>{"pane item 3", "view 114", "pane 32857", "pane item 3", "pane 32859"}));
     host.zone = 1;
     Env().m_recentColorCount = 2;
-    commands.Run(123);
+    commands.Run(VIEW_PAGE_BUTTON);
     EXPECT_EQ(host.Take(), std::vector<std::string>{"popup 434 246"});
 }
 
@@ -362,16 +365,16 @@ TEST_F(ViewCommandsTest, ListSizeMenu)
     CEnvParam& env = Env();
     env.m_thumbSizeRate = 2.0f;
     host.listKind = 5;
-    host.menuAnswer = 35336;
-    commands.Run(33931);
+    host.menuAnswer = MENU_LIST_LAYOUT;
+    commands.Run(VIEW_LIST_SIZE_MENU);
     EXPECT_EQ(host.listKind, 5) << "only the placement changed";
-    host.menuAnswer = 33936;
-    commands.Run(33931);
+    host.menuAnswer = MENU_LIST_LARGE;
+    commands.Run(VIEW_LIST_SIZE_MENU);
     EXPECT_EQ(env.m_thumbSizeRate, 3.0f);
     EXPECT_EQ(host.listKind, 1);
     EXPECT_EQ(host.Take(), (std::vector<std::string>{"relayout", "relayout", "view 114"}));
-    host.menuAnswer = 35339;
-    commands.Run(33931);
+    host.menuAnswer = VIEW_REFRESH_LIST;
+    commands.Run(VIEW_LIST_SIZE_MENU);
     EXPECT_EQ(host.Take(), std::vector<std::string>{"rebuild list"});
 }
 

@@ -1,6 +1,7 @@
 #include "MouseFixture.h"
 
 #include "document/CEnvParam.h"
+#include "document/CommandIds.h"
 
 #include <gtest/gtest.h>
 
@@ -67,10 +68,10 @@ TEST(Align, AmongElementsByTheirTurnedBoxes)
     const int plain = f.Box(100, 100, 100, 50);
     // 100 x 100 turned 45 degrees: its box reaches 70.7 to either side.
     const int turned = f.Box(300, 200, 100, 100, 45);
-    f.controller->OnCommand(35020);
+    f.controller->OnCommand(ID_ALIGN_LEFT);
     EXPECT_FLOAT_EQ(f.X(plain), 100);
     EXPECT_NEAR(f.X(turned) + 50 - 50 * std::sqrt(2.0), 100, 0.01) << "its leftmost corner on the line";
-    f.controller->OnCommand(35024);
+    f.controller->OnCommand(ID_ALIGN_BOTTOM);
     EXPECT_NEAR(f.Y(plain) + 50, 250 + 50 * std::sqrt(2.0), 0.01);
     EXPECT_EQ(f.Undos(), 2);
     EXPECT_EQ(f.Slot(plain), -1);
@@ -80,7 +81,7 @@ TEST(Align, DistributeAtEqualGaps)
 {
     AlignFixture f;
     const int a = f.Box(0, 100, 10, 10), b = f.Box(100, 100, 10, 10), c = f.Box(10, 100, 10, 10);
-    f.controller->OnCommand(35026);
+    f.controller->OnCommand(ID_DISTRIBUTE_HORIZONTAL);
     EXPECT_FLOAT_EQ(f.X(a), 0);
     EXPECT_FLOAT_EQ(f.X(c), 50);
     EXPECT_FLOAT_EQ(f.X(b), 100);
@@ -89,7 +90,7 @@ TEST(Align, DistributeAtEqualGaps)
     // The element reaching furthest stays last even when it starts earlier.
     AlignFixture g;
     const int wide = g.Box(50, 0, 200, 10), first = g.Box(0, 20, 10, 10), mid = g.Box(100, 40, 10, 10);
-    g.controller->OnCommand(35026);
+    g.controller->OnCommand(ID_DISTRIBUTE_HORIZONTAL);
     EXPECT_FLOAT_EQ(g.X(first), 0);
     EXPECT_FLOAT_EQ(g.X(wide), 50) << "last, in place";
     EXPECT_FLOAT_EQ(g.X(mid), 10 + (250 - 220) / 2.0f);
@@ -98,7 +99,7 @@ TEST(Align, DistributeAtEqualGaps)
     AlignFixture h;
     const int p = h.Box(0, 0, 10, 10);
     h.Box(100, 0, 10, 10);
-    h.controller->OnCommand(35027);
+    h.controller->OnCommand(ID_DISTRIBUTE_VERTICAL);
     EXPECT_EQ(h.Undos(), 0);
     EXPECT_FLOAT_EQ(h.X(p), 0);
 }
@@ -110,7 +111,7 @@ TEST(Align, SameSizeKeepsCentresAndMirroring)
     const int photo = f.AddPhoto(500, 100, 100, 50);
     f.controller->m_multiSelection.push_back(uint32_t(photo));
     const int reference = f.Box(100, 100, 60, 80);
-    f.controller->OnCommand(35030);
+    f.controller->OnCommand(ID_SAME_SIZE);
     const CRendImage& m = *f.controller->m_elements[size_t(mirrored)];
     EXPECT_EQ(QRectF(m.m_frameX, m.m_frameY, m.m_frameWidth, m.m_frameHeight), QRectF(310, 70, -60, 80));
     const CRendImage& p = *f.controller->m_elements[size_t(photo)];
@@ -118,8 +119,8 @@ TEST(Align, SameSizeKeepsCentresAndMirroring)
     EXPECT_FLOAT_EQ(p.m_legacyScale, 60 / p.m_fitWidth) << "the photo fitted anew";
     EXPECT_FLOAT_EQ(f.X(reference), 100);
 
-    f.controller->OnCommand(35028);
-    f.controller->OnCommand(35029);
+    f.controller->OnCommand(ID_SAME_WIDTH);
+    f.controller->OnCommand(ID_SAME_HEIGHT);
     EXPECT_EQ(f.Undos(), 3);
 }
 

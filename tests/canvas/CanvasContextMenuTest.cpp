@@ -2,12 +2,13 @@
 
 #include "document/CEnvParam.h"
 #include "document/CModelArea.h"
+#include "document/CommandIds.h"
 #include "elements/composite/CCartoonImage.h"
 #include "elements/composite/CartoonCommands.h"
-#include "geometry/CBSpline.h"
-#include "geometry/CreateShapeElement.h"
 #include "elements/shapes/CShapeImage.h"
 #include "elements/text/CArtfont.h"
+#include "geometry/CBSpline.h"
+#include "geometry/CreateShapeElement.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +27,7 @@ struct MenuFixture : MouseFixture {
         };
         controller->m_clipboardHas = [this](const QString& format) { return formats.contains(format); };
     }
-    int Select(std::unique_ptr<CRendImage> e)
-    {
-        return AddSelected(std::move(e));
-    }
+    int Select(std::unique_ptr<CRendImage> e) { return AddSelected(std::move(e)); }
     PopupMenu MenuAt(double x, double y) { return controller->ContextMenu(At(x, y)); }
     static bool Enabled(const PopupMenu& m, int id)
     {
@@ -73,10 +71,10 @@ TEST(ContextMenu, TypingShowsTheCharacterMenuEvenOverAnotherElement)
     Env().m_curvePoints = {{1, 1}, {2, 2}, {3, 3}, {4, 4}};
     m = f.MenuAt(150, 120);
     EXPECT_EQ(m.title, QStringLiteral("样条编辑"));
-    EXPECT_FALSE(f.Enabled(m, 33101)) << "a clip is not closed by hand";
-    EXPECT_TRUE(f.Enabled(m, 32842));
+    EXPECT_FALSE(f.Enabled(m, CANVAS_CLOSE_INPUT_CURVE)) << "a clip is not closed by hand";
+    EXPECT_TRUE(f.Enabled(m, IDD_BSPLINEOK));
     f.controller->m_toolMode = TM_POLYLINE_INPUT;
-    EXPECT_TRUE(f.Enabled(f.MenuAt(150, 120), 33101));
+    EXPECT_TRUE(f.Enabled(f.MenuAt(150, 120), CANVAS_CLOSE_INPUT_CURVE));
 }
 
 TEST(ContextMenu, TheSelectedElementsKindChoosesTheMenu)
@@ -122,15 +120,15 @@ TEST(ContextMenu, ShapeMenuFollowsTheCurve)
     shape->m_filled = 1;
     PopupMenu m = f.MenuAt(150, 150);
     EXPECT_EQ(m.title, QStringLiteral("样条编辑"));
-    EXPECT_EQ(m.Find(1332)->text, QStringLiteral("开放样条"));
-    EXPECT_FALSE(f.Enabled(m, 1331)) << "no selected node";
-    EXPECT_FALSE(f.Enabled(m, 1330));
-    EXPECT_TRUE(f.Enabled(m, 33112));
-    EXPECT_FALSE(f.Enabled(m, 32823)) << "never behind the background from here";
+    EXPECT_EQ(m.Find(CANVAS_CLOSE_BSPLINE)->text, QStringLiteral("开放样条"));
+    EXPECT_FALSE(f.Enabled(m, IDC_DELETEVERTEX)) << "no selected node";
+    EXPECT_FALSE(f.Enabled(m, IDC_INSERTVERTEX));
+    EXPECT_TRUE(f.Enabled(m, CANVAS_SHAPE_TO_CARTOON));
+    EXPECT_FALSE(f.Enabled(m, IDM_UNDERBACKGROUND)) << "never behind the background from here";
     shape->m_selectedNode = 2;
     m = f.MenuAt(150, 150);
-    EXPECT_TRUE(f.Enabled(m, 1331));
-    EXPECT_TRUE(f.Enabled(m, 1330));
+    EXPECT_TRUE(f.Enabled(m, IDC_DELETEVERTEX));
+    EXPECT_TRUE(f.Enabled(m, IDC_INSERTVERTEX));
 }
 
 TEST(ContextMenu, GeneralMenuItemStates)
@@ -138,13 +136,17 @@ TEST(ContextMenu, GeneralMenuItemStates)
     MenuFixture f;
     CanvasController& c = *f.controller;
     PopupMenu m = f.MenuAt(600, 300);
-    for (int id : {135, 34028, 32838, 32839, 32840, 32780, 32801, 32777, 32779, 32778, 32825, 32827, 32828, 32823,
-                   35012, 34030, 32913})
+    for (int id :
+         std::initializer_list<int>{IDC_DELETEIMAGE, CANVAS_CLEAR_SELECTION, CANVAS_CUT, CANVAS_COPY, CANVAS_PASTE,
+                                    ID_RAWSIZE, IDD_MODELBACKGRD, IDR_MASKCANCEL, IDR_BKGROUNDCANCEL,
+                                    IDR_TEMPLATECANCEL, IDR_DELMODELBACK, IDR_DELRIGHTMODELBACK, IDR_BACKCOLORALL,
+                                    IDM_UNDERBACKGROUND, CANVAS_BRING_TO_FRONT, CANVAS_EXPORT_PICTURE, IDM_DELCARTNODE})
         EXPECT_FALSE(f.Enabled(m, id)) << id;
-    for (int id : {1996, 32775, 32785, 32788, 32862, 33978, 35150})
+    for (int id : std::initializer_list<int>{IDC_ONCETEMPLATE, ID_FIXEDTEMPLATE, ID_SAVEASMODEL, ID_SAVEASMODELONCE,
+                                             IDR_PAGELAYOUT, IDC_SELECTALL, CANVAS_FULL_SCREEN})
         EXPECT_TRUE(f.Enabled(m, id)) << id;
-    EXPECT_TRUE(m.Find(35144)->checked) << "zoom 1";
-    EXPECT_EQ(m.Find(35150)->text, QStringLiteral("全屏显示"));
+    EXPECT_TRUE(m.Find(CANVAS_ZOOM_ALL)->checked) << "zoom 1";
+    EXPECT_EQ(m.Find(CANVAS_FULL_SCREEN)->text, QStringLiteral("全屏显示"));
 
     // A single photo on top, a background, slots, a base picture, the
     // element clipboard, a colour just applied, full-screen editing.
@@ -159,19 +161,23 @@ TEST(ContextMenu, GeneralMenuItemStates)
     f.formats = {QStringLiteral("AlbumImage")};
     Env().m_fullScreenPreview = 1;
     m = f.MenuAt(600, 300);
-    for (int id : {135, 34028, 32838, 32839, 32840, 32780, 32801, 32777, 32833, 32779, 32778, 32825, 32828, 32823,
-                   35013, 35015, 34030})
+    for (int id :
+         std::initializer_list<int>{IDC_DELETEIMAGE, CANVAS_CLEAR_SELECTION, CANVAS_CUT, CANVAS_COPY, CANVAS_PASTE,
+                                    ID_RAWSIZE, IDD_MODELBACKGRD, IDR_MASKCANCEL, CANVAS_PHOTO_TEMPLATE,
+                                    IDR_BKGROUNDCANCEL, IDR_TEMPLATECANCEL, IDR_DELMODELBACK, IDR_BACKCOLORALL,
+                                    IDM_UNDERBACKGROUND, CANVAS_SEND_TO_BACK, CANVAS_STEP_DOWN, CANVAS_EXPORT_PICTURE})
         EXPECT_TRUE(f.Enabled(m, id)) << id;
-    for (int id : {35012, 35014, 34026, 32827, 32806})
+    for (int id : std::initializer_list<int>{CANVAS_BRING_TO_FRONT, CANVAS_STEP_UP, IDR_DELETEBOUNDARY,
+                                             IDR_DELRIGHTMODELBACK, ID_DELSHADOW})
         EXPECT_FALSE(f.Enabled(m, id)) << id;
-    EXPECT_EQ(m.Find(35150)->text, QStringLiteral("撤销全屏显示"));
+    EXPECT_EQ(m.Find(CANVAS_FULL_SCREEN)->text, QStringLiteral("撤销全屏显示"));
     Env().m_fullScreenPreview = 0;
 
     // Behind the background the top element may come forward again.
     c.m_elements[1]->m_backgroundOverlay = 1;
     m = f.MenuAt(600, 300);
-    EXPECT_TRUE(f.Enabled(m, 35012));
-    EXPECT_FALSE(f.Enabled(m, 32823));
+    EXPECT_TRUE(f.Enabled(m, CANVAS_BRING_TO_FRONT));
+    EXPECT_FALSE(f.Enabled(m, IDM_UNDERBACKGROUND));
 }
 
 TEST(ContextMenu, TheChosenCommandRunsOnTheCanvas)
@@ -179,16 +185,16 @@ TEST(ContextMenu, TheChosenCommandRunsOnTheCanvas)
     MenuFixture f;
     f.AddPhoto(500, 100, 50, 50);
     f.Select(Element(kElementPhoto, 100, 100, 100, 100));
-    f.reply = 35013;
+    f.reply = CANVAS_SEND_TO_BACK;
     f.controller->OnContextMenu(f.At(150, 150));
     ASSERT_EQ(f.shown.size(), 1u);
     EXPECT_EQ(f.controller->m_zOrder, (std::vector<uint32_t>{1, 0}));
     // Through the main view's command map when one is installed.
     std::vector<int> routed;
     f.controller->m_runCommand = [&](int id) { routed.push_back(id); };
-    f.reply = 32839;
+    f.reply = CANVAS_COPY;
     f.controller->OnContextMenu(f.At(150, 150));
-    EXPECT_EQ(routed, (std::vector<int>{32839}));
+    EXPECT_EQ(routed, (std::vector<int>{CANVAS_COPY}));
 }
 
 TEST(ContextMenu, BalloonItemsChangeTheBalloonInOneStep)

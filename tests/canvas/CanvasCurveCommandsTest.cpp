@@ -1,13 +1,14 @@
 #include "MouseFixture.h"
 
 #include "document/CEnvParam.h"
-#include "geometry/CBSpline.h"
-#include "geometry/CPolyShape.h"
-#include "geometry/CreateShapeElement.h"
+#include "document/CommandIds.h"
 #include "elements/shapes/CBlockImage.h"
 #include "elements/shapes/CShapeBlock.h"
 #include "elements/shapes/CShapeElement.h"
 #include "elements/shapes/CShapeImage.h"
+#include "geometry/CBSpline.h"
+#include "geometry/CPolyShape.h"
+#include "geometry/CreateShapeElement.h"
 
 #include <gtest/gtest.h>
 
@@ -42,10 +43,10 @@ struct CurveFixture : MouseFixture {
 TEST(CurveCommands, ClosingACurveFillsItAndOpeningEmptiesIt)
 {
     CurveFixture f;
-    f.controller->OnCommand(1332);
+    f.controller->OnCommand(CANVAS_CLOSE_BSPLINE);
     EXPECT_EQ(f.curve->m_closed, CBSpline::kClosed);
     EXPECT_EQ(f.shape->m_filled, 1);
-    f.controller->OnCommand(1332);
+    f.controller->OnCommand(CANVAS_CLOSE_BSPLINE);
     EXPECT_EQ(f.curve->m_closed, CBSpline::kOpen);
     EXPECT_EQ(f.shape->m_filled, 0);
     EXPECT_EQ(f.Undos(), 2);
@@ -55,10 +56,10 @@ TEST(CurveCommands, DeletingANodeKeepsFour)
 {
     CurveFixture f;
     f.shape->m_selectedNode = 4;
-    f.controller->OnCommand(1331);
+    f.controller->OnCommand(IDC_DELETEVERTEX);
     EXPECT_EQ(f.curve->m_nodes.size(), 4u);
     EXPECT_EQ(f.shape->m_selectedNode, 3) << "the last node when it was past the end";
-    f.controller->OnCommand(1331);
+    f.controller->OnCommand(IDC_DELETEVERTEX);
     EXPECT_EQ(f.curve->m_nodes.size(), 4u);
     EXPECT_EQ(f.Undos(), 1) << "no step for a node that cannot go";
 }
@@ -70,11 +71,11 @@ TEST(CurveCommands, LastPointTakesBackOneOfSeveral)
     f.controller->m_toolMode = TM_POLYLINE_INPUT;
     env.m_curvePoints = {{1, 1}, {2, 2}, {3, 3}};
     env.m_curvePointMarks = {1, 1, 4};
-    f.controller->OnCommand(1333);
+    f.controller->OnCommand(IDC_LASTPOINT);
     EXPECT_EQ(env.m_curvePoints.size(), 2u);
     EXPECT_EQ(env.m_curvePointMarks, (std::vector<uint32_t>{1, 1}));
-    f.controller->OnCommand(1333);
-    f.controller->OnCommand(1333);
+    f.controller->OnCommand(IDC_LASTPOINT);
+    f.controller->OnCommand(IDC_LASTPOINT);
     EXPECT_EQ(env.m_curvePoints, (std::vector<QPointF>{{1, 1}})) << "a single point stays";
     EXPECT_EQ(f.Undos(), 0);
 }
@@ -85,12 +86,12 @@ TEST(CurveCommands, InvertingTheClipTwiceRestoresIt)
     CanvasController& c = *f.controller;
     c.m_selected = f.AddPhoto(100, 100, 100, 100);
     CRendImage& e = *c.m_elements[0];
-    c.OnCommand(33106);
+    c.OnCommand(ID_INVERT_CLIP);
     EXPECT_EQ(f.Undos(), 0) << "without an outline nothing happens";
     e.m_outline.push_back(CreateShapeElement(701, kElementPhoto));
-    c.OnCommand(33106);
+    c.OnCommand(ID_INVERT_CLIP);
     EXPECT_EQ(e.m_clipCombineMode, 4);
-    c.OnCommand(33106);
+    c.OnCommand(ID_INVERT_CLIP);
     EXPECT_EQ(e.m_clipCombineMode, 0);
 }
 
@@ -104,12 +105,12 @@ TEST(CurveCommands, CombinedShapeFillModesAndPicture)
     c.m_multiSelection = {0, 1};
     c.GroupSelection(0);
     auto& block = static_cast<CShapeBlock&>(*c.m_elements[2]);
-    for (int command : {33116, 33117, 33115}) {
+    for (int command : std::initializer_list<int>{CANVAS_FILL_WINDING, CANVAS_FILL_OUTLINE, CANVAS_FILL_ALTERNATE}) {
         c.OnCommand(command);
-        EXPECT_EQ(block.m_fillMode, command - 33115);
+        EXPECT_EQ(block.m_fillMode, command - CANVAS_FILL_ALTERNATE);
     }
     block.m_frameY += 20;
-    c.OnCommand(33118);
+    c.OnCommand(CANVAS_COMBINE_AS_PICTURE);
     ASSERT_EQ(c.m_elements.size(), 4u);
     const CRendImage& group = *c.m_elements[3];
     EXPECT_EQ(group.m_kind, kElementPictureGroup);

@@ -5,9 +5,10 @@
 #include "document/CFolvexDoc.h"
 #include "document/CFontstyle.h"
 #include "document/CModelArea.h"
+#include "document/CommandIds.h"
+#include "elements/text/CArtfont.h"
 #include "geometry/CFontElement.h"
 #include "geometry/CreateShapeElement.h"
-#include "elements/text/CArtfont.h"
 #include "platform/Gbk.h"
 
 #include <QClipboard>
@@ -34,13 +35,13 @@ TEST(ElementCommands, ZOrderSkipsDeletedElements)
         std::vector<uint32_t> after;
     };
     const std::vector<Case> cases = {
-        {"forward past a deleted one", 35014, 1, {2}, Z({0, 3, 2, 1})},
-        {"forward with every one above deleted: to the top", 35014, 0, {1, 2, 3}, Z({3, 1, 2, 0})},
-        {"forward on top stays", 35014, 3, {}, Z({0, 1, 2, 3})},
-        {"backward past a deleted one", 35015, 3, {2}, Z({0, 3, 2, 1})},
-        {"backward with every one below deleted: to the bottom", 35015, 3, {0, 1, 2}, Z({3, 1, 2, 0})},
-        {"to front", 35012, 0, {}, Z({1, 2, 3, 0})},
-        {"to back", 35013, 3, {}, Z({3, 0, 1, 2})},
+        {"forward past a deleted one", CANVAS_STEP_UP, 1, {2}, Z({0, 3, 2, 1})},
+        {"forward with every one above deleted: to the top", CANVAS_STEP_UP, 0, {1, 2, 3}, Z({3, 1, 2, 0})},
+        {"forward on top stays", CANVAS_STEP_UP, 3, {}, Z({0, 1, 2, 3})},
+        {"backward past a deleted one", CANVAS_STEP_DOWN, 3, {2}, Z({0, 3, 2, 1})},
+        {"backward with every one below deleted: to the bottom", CANVAS_STEP_DOWN, 3, {0, 1, 2}, Z({3, 1, 2, 0})},
+        {"to front", CANVAS_BRING_TO_FRONT, 0, {}, Z({1, 2, 3, 0})},
+        {"to back", CANVAS_SEND_TO_BACK, 3, {}, Z({3, 0, 1, 2})},
     };
     for (const Case& k : cases) {
         MouseFixture f;
@@ -74,7 +75,7 @@ TEST(ElementCommands, ToFrontComesOutFromBehindTheBackgroundEvenOnTop)
     // Behind the background and to the bottom is one step, undone at once.
     f.controller->m_backgrounds[0] = Element(kElementPhoto, 0, 0, 800, 400);
     const int before = f.Undos();
-    f.controller->OnCommand(32823);
+    f.controller->OnCommand(IDM_UNDERBACKGROUND);
     EXPECT_EQ(f.controller->m_zOrder, Z({1, 0}));
     EXPECT_EQ(f.controller->m_elements[size_t(top)]->m_backgroundOverlay, 1);
     EXPECT_EQ(f.Undos(), before + 1);
@@ -101,29 +102,30 @@ TEST(ElementCommands, DeletesTakeOneStepAndNeedALiveSelection)
     const CRendImage& x = *c.m_elements[size_t(i)];
 
     c.m_selected = -1;
-    for (int command : {32777, 34026, 32805, 32806})
+    for (int command :
+         std::initializer_list<int>{IDR_MASKCANCEL, IDR_DELETEBOUNDARY, ID_DELIMAGEBOUNDARY, ID_DELSHADOW})
         c.OnCommand(command);
     EXPECT_EQ(f.Undos(), 0) << "nothing selected: no step";
 
     c.m_selected = i;
-    c.OnCommand(32777);
+    c.OnCommand(IDR_MASKCANCEL);
     EXPECT_TRUE(x.m_mask.m_name.empty());
     EXPECT_EQ(x.m_mask.m_number, 3);
-    c.OnCommand(34026);
+    c.OnCommand(IDR_DELETEBOUNDARY);
     EXPECT_TRUE(x.m_frame.m_name.empty());
-    c.OnCommand(32806);
+    c.OnCommand(ID_DELSHADOW);
     EXPECT_EQ(x.m_styles[0]->m_shadowOn + x.m_styles[1]->m_shadowOn, 0);
-    c.OnCommand(32805);
+    c.OnCommand(ID_DELIMAGEBOUNDARY);
     EXPECT_TRUE(x.m_outline.empty());
     EXPECT_EQ(x.m_shapeId, -1);
     EXPECT_EQ(x.m_styles[0]->m_lineDash, CFontstyle::kNoLine);
     EXPECT_EQ(f.Undos(), 4);
 
     // A background that is not there is not deleted.
-    c.OnCommand(32827);
+    c.OnCommand(IDR_DELRIGHTMODELBACK);
     EXPECT_EQ(f.Undos(), 4);
     c.m_backgrounds[1] = Element(kElementPhoto, 400, 0, 400, 400);
-    c.OnCommand(32827);
+    c.OnCommand(IDR_DELRIGHTMODELBACK);
     EXPECT_EQ(c.m_backgrounds[1], nullptr);
     EXPECT_EQ(f.Undos(), 5);
     c.Undo();
@@ -145,14 +147,14 @@ TEST(ElementCommands, TransparencyFromTheDialog)
         return ok;
     };
     e.m_reRender = 0;
-    c.OnCommand(32822);
+    c.OnCommand(CANVAS_SET_TRANSPARENT);
     EXPECT_EQ(offered, 10);
     EXPECT_EQ(e.m_transparency, 40);
     EXPECT_EQ(f.Undos(), 1);
     // Cancelled: nothing changes, the step stays.
     ok = false;
     answer = 90;
-    c.OnCommand(32822);
+    c.OnCommand(CANVAS_SET_TRANSPARENT);
     EXPECT_EQ(e.m_transparency, 40);
     EXPECT_EQ(f.Undos(), 2);
 }
@@ -172,13 +174,13 @@ TEST(ElementCommands, SelectAllDeletesEmptyTexts)
     c.m_elements[size_t(gone)]->m_disabled = 1;
     const int last = f.AddPhoto(400, 100, 50, 50);
 
-    c.OnCommand(33978);
+    c.OnCommand(IDC_SELECTALL);
     EXPECT_EQ(c.m_multiSelection, (std::vector<uint32_t>{0, uint32_t(titled), uint32_t(last)}));
     EXPECT_EQ(c.m_elements[size_t(blank)]->m_disabled, 1) << "an empty text goes";
     EXPECT_EQ(c.m_selected, last);
     EXPECT_EQ(f.Undos(), 0);
 
-    c.OnCommand(34028);
+    c.OnCommand(CANVAS_CLEAR_SELECTION);
     EXPECT_EQ(c.m_selected, -1);
     EXPECT_TRUE(c.m_multiSelection.empty());
 }
@@ -206,7 +208,7 @@ TEST(ElementCommands, PageLayoutLaysAGridOfSlots)
         grid = g;
         return true;
     };
-    c.OnCommand(32862);
+    c.OnCommand(IDR_PAGELAYOUT);
     EXPECT_EQ(asked, 1);
     ASSERT_EQ(c.m_slots.size(), 8u);
     const std::vector<QRectF> rects = {{10, 20, 50, 40},  {65, 20, 50, 40},  {10, 66, 50, 40},  {65, 66, 50, 40},
@@ -226,7 +228,7 @@ TEST(ElementCommands, PageLayoutLaysAGridOfSlots)
 
     // Cancel, or a grid without photos, changes nothing.
     c.m_pageLayoutDialog = [](CanvasController::PageLayoutGrid&) { return false; };
-    c.OnCommand(32862);
+    c.OnCommand(IDR_PAGELAYOUT);
     g.rows = 0;
     EXPECT_FALSE(c.ApplyPageLayout(g));
     EXPECT_EQ(c.m_slots.size(), 8u);
@@ -310,7 +312,7 @@ TEST(ElementCommands, CopiedCharactersPasteWithTheirStyles)
     c.m_caret[CanvasController::kCaretLine] = 0;
     c.m_caret[CanvasController::kCaretCharacter] = 1;
     const int before = c.m_undoPos;
-    c.OnCommand(32855);
+    c.OnCommand(TEXT_MENU_PASTE);
     EXPECT_EQ(f.to->m_text, platform::Gbk("x中by"));
     EXPECT_EQ(f.Colours(f.to), (std::vector<uint32_t>{200, 101, 102, 103, 201}));
     EXPECT_EQ(c.m_undoPos, before + 1);
@@ -319,7 +321,7 @@ TEST(ElementCommands, CopiedCharactersPasteWithTheirStyles)
     // Text from another program takes its neighbour's style.
     QGuiApplication::clipboard()->setText(QStringLiteral("q"));
     f.Select(f.to, 0, 0);
-    c.OnCommand(32855);
+    c.OnCommand(TEXT_MENU_PASTE);
     EXPECT_EQ(f.to->m_text, platform::Gbk("qx中by"));
 }
 
@@ -328,7 +330,7 @@ TEST(ElementCommands, CutDeletesOnlyWhatReachedTheClipboard)
     CharacterFixture f;
     CanvasController& c = *f.controller;
     f.Select(f.from, 0, 1);
-    c.OnCommand(32853);
+    c.OnCommand(TEXT_MENU_CUT);
     EXPECT_EQ(f.from->m_text, platform::Gbk("中b"));
     EXPECT_EQ(c.m_undoPos, 1) << "one step";
     c.Undo();
@@ -339,13 +341,13 @@ TEST(ElementCommands, CutDeletesOnlyWhatReachedTheClipboard)
     f.Type(f.from);
     QGuiApplication::clipboard()->setText(QStringLiteral("keep"));
     f.Select(f.from, 2, 2);
-    c.OnCommand(32853);
+    c.OnCommand(TEXT_MENU_CUT);
     EXPECT_EQ(f.from->m_text, platform::Gbk("a中b"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("keep"));
 
     // Deleting characters: the caret goes to where they were.
     f.Select(f.from, 1, 3);
-    c.OnCommand(32852);
+    c.OnCommand(TEXT_MENU_DELETE);
     EXPECT_EQ(f.from->m_text, "ab");
     EXPECT_EQ(c.m_caret[CanvasController::kCaretCharacter], 1);
 }
@@ -396,7 +398,7 @@ TEST(ElementCommands, PageColourGoesToEveryPage)
     c.m_basePicture.m_name = "base.jpg";
     doc.SetModifiedFlag(false);
 
-    c.OnCommand(32828);
+    c.OnCommand(IDR_BACKCOLORALL);
     for (int slot : {0, 2}) {
         const CCanvasUndo& page = *album.GetCurrentPage(slot);
         EXPECT_EQ(page.m_pageStyle.m_fillColor, 0x123456u) << slot;

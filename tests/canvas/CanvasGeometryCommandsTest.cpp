@@ -1,12 +1,13 @@
 #include "MouseFixture.h"
 
 #include "document/CModelArea.h"
-#include "geometry/CreateShapeElement.h"
+#include "document/CommandIds.h"
 #include "elements/shapes/CBlockImage.h"
 #include "elements/shapes/CBlockRImage.h"
 #include "elements/shapes/CShapeBlock.h"
 #include "elements/shapes/CShapeImage.h"
 #include "elements/text/CArtfont.h"
+#include "geometry/CreateShapeElement.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +42,9 @@ TEST(GeometryCommands, PrintSizes)
         QSizeF landscape, portrait;
     };
     const std::vector<Case> cases = {
-        {32783, {37.0, 26.0}, {26.0, 37.4}},     {32784, {53.0, 35.0}, {35.0, 53.8}},
-        {32781, {127.0, 88.9}, {88.9, 127.0}},   {32804, {152.4, 101.6}, {101.6, 152.4}},
-        {32782, {177.8, 127.0}, {127.0, 177.8}},
+        {ID_1INCH, {37.0, 26.0}, {26.0, 37.4}},     {ID_2INCH, {53.0, 35.0}, {35.0, 53.8}},
+        {ID_5INCH, {127.0, 88.9}, {88.9, 127.0}},   {ID_6INCH, {152.4, 101.6}, {101.6, 152.4}},
+        {ID_7INCH, {177.8, 127.0}, {127.0, 177.8}},
     };
     for (const Case& k : cases) {
         EXPECT_EQ(CanvasController::PrintSize(k.command, false), k.landscape) << k.command;
@@ -59,7 +60,7 @@ TEST(GeometryCommands, PrintSizes)
         EXPECT_EQ(f.controller->m_elements[0]->m_templateSlot, -1);
         EXPECT_EQ(f.Undos(), 1);
     }
-    EXPECT_TRUE(CanvasController::PrintSize(32780, false).isEmpty());
+    EXPECT_TRUE(CanvasController::PrintSize(ID_RAWSIZE, false).isEmpty());
 }
 
 TEST(GeometryCommands, PrintSizeCropsToTheFormatAndKeepsMirroring)
@@ -71,7 +72,7 @@ TEST(GeometryCommands, PrintSizeCropsToTheFormatAndKeepsMirroring)
     CRendImage& e = *c.m_elements[0];
     e.m_frameX = 400;
     e.m_frameWidth = -100;
-    c.OnCommand(32783);
+    c.OnCommand(ID_1INCH);
     ExpectFrame(e, QRectF(350 + 26, 200 - 37.4, -52, 74.8), 0, "portrait, still mirrored");
     // The largest 52 : 74.8 part of the 100 x 200 crop, centred.
     EXPECT_NEAR(e.m_cropWidth, 100, kTolerance);
@@ -89,7 +90,7 @@ TEST(GeometryCommands, ActualSize)
     CRendImage& e = *c.m_elements[0];
     e.m_photoWidth = 300;
     e.m_photoHeight = 150;
-    c.OnCommand(32780);
+    c.OnCommand(ID_RAWSIZE);
     ExpectFrame(e, QRectF(125 - 76.2, 125 - 38.1, 152.4, 76.2), 0, "actual size");
     EXPECT_EQ(QRectF(e.m_cropX, e.m_cropY, e.m_cropWidth, e.m_cropHeight), QRectF(0, 0, 300, 150));
     EXPECT_EQ(e.m_legacyScale, 1.0f);
@@ -97,7 +98,7 @@ TEST(GeometryCommands, ActualSize)
     // A picture too small to print: half its pixels each way.
     e.m_photoWidth = 8;
     e.m_photoHeight = 6;
-    c.OnCommand(32780);
+    c.OnCommand(ID_RAWSIZE);
     ExpectFrame(e, QRectF(125 - 4, 125 - 3, 8, 6), 0, "tiny picture");
 }
 
@@ -123,22 +124,22 @@ TEST(GeometryCommands, AnglesStayInATurn)
     MouseFixture f;
     CanvasController& c = *f.controller;
     c.m_selected = f.AddPhoto(100, 100, 50, 50, 300);
-    c.OnCommand(35048);
+    c.OnCommand(IDR_ROTATE90);
     EXPECT_DOUBLE_EQ(c.m_elements[0]->m_rotation, 30);
-    c.OnCommand(35044);
+    c.OnCommand(IDC_REVROTATE90);
     EXPECT_DOUBLE_EQ(c.m_elements[0]->m_rotation, 300);
-    c.OnCommand(35045);
+    c.OnCommand(IDC_ROTATE180);
     EXPECT_DOUBLE_EQ(c.m_elements[0]->m_rotation, 120);
     // The angle dialog counts the other way.
     c.m_angleDialog = [](int& angle) {
         angle = 30;
         return true;
     };
-    c.OnCommand(32811);
+    c.OnCommand(MENU_ROTATE_BY_ANGLE);
     EXPECT_DOUBLE_EQ(c.m_elements[0]->m_rotation, 330);
     EXPECT_EQ(f.Undos(), 4);
     c.m_angleDialog = [](int&) { return false; };
-    c.OnCommand(32811);
+    c.OnCommand(MENU_ROTATE_BY_ANGLE);
     EXPECT_EQ(f.Undos(), 4) << "cancelled: no step";
 }
 

@@ -2,18 +2,18 @@
 #include "PostgresServer.h"
 #include "SilentListener.h"
 
-#include "document/CEnvParam.h"
-#include "online/DatabaseSettings.h"
-#include "online/ServiceWorker.h"
+#include "app/SystemSettings.h"
 #include "app/ui/CAdviceDlg.h"
-#include "platform/Messages.h"
 #include "app/ui/CCountSetting.h"
 #include "app/ui/CFolvexApp.h"
 #include "app/ui/CFolvexView.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CSystemSet.h"
+#include "document/CEnvParam.h"
 #include "document/CommandIds.h"
-#include "app/SystemSettings.h"
+#include "online/DatabaseSettings.h"
+#include "online/ServiceWorker.h"
+#include "platform/Messages.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -173,7 +173,7 @@ TEST_F(AccountCheck, TheProgramsSettingsCommandChecksTheAccountWithTheService)
         QTest::keyClicks(dialog->m_accountPage->m_password, QStringLiteral("Secret7"));
         QTest::mouseClick(dialog->m_ok, Qt::LeftButton);
     });
-    EXPECT_TRUE(app.View()->OnCommand(133));
+    EXPECT_TRUE(app.View()->OnCommand(IDC_SETUP));
     EXPECT_EQ(Env().m_accountId, "zhang@example.com");
     EXPECT_EQ(Env().m_accountPassword, "Secret7");
     EXPECT_EQ(Env().m_accountType, "3");

@@ -3,10 +3,10 @@
 #include "SilentListener.h"
 #include "SmtpServer.h"
 
-#include "document/CommandIds.h"
 #include "app/ui/AccountCommands.h"
 #include "app/ui/AccountFields.h"
 #include "app/ui/CActivateUser.h"
+#include "app/ui/CAdviceDlg.h"
 #include "app/ui/CCountModify.h"
 #include "app/ui/CCountRegs.h"
 #include "app/ui/CCountSetting.h"
@@ -17,12 +17,12 @@
 #include "app/ui/CModifyPassword.h"
 #include "app/ui/CSystemSet.h"
 #include "document/CEnvParam.h"
+#include "document/CommandIds.h"
 #include "online/AdviceMail.h"
 #include "online/DatabaseSettings.h"
 #include "online/MailServiceSettings.h"
 #include "online/ServiceWorker.h"
 #include "online/UserAccounts.h"
-#include "app/ui/CAdviceDlg.h"
 #include "platform/SettingsStore.h"
 
 #include <QApplication>
@@ -205,7 +205,7 @@ TEST_F(AccountCommands, ASilentServiceHoldsNoCommand)
     ASSERT_TRUE(silent.IsListening());
     DatabaseSettings::StoreConnectionText(silent.ConnectionText());
     Env().m_accountId = "zhang@example.com";
-    for (int id : {IDD_ACTIVATEUSER, IDD_MODIFYCOUNT}) {
+    for (int id : std::initializer_list<int>{IDD_ACTIVATEUSER, IDD_MODIFYCOUNT}) {
         EXPECT_TRUE(command(id));
         EXPECT_FALSE(QApplication::activeModalWidget()) << id;
     }
@@ -218,7 +218,7 @@ TEST_F(AccountCommands, ASilentServiceHoldsNoCommand)
 TEST_F(AccountCommands, WithoutAServiceTheCommandsSaySo)
 {
     DatabaseSettings::StoreConnectionText(QString());
-    for (int id : {IDR_NEWUSER, IDD_ACTIVATEUSER, IDD_MODIFYCOUNT}) {
+    for (int id : std::initializer_list<int>{IDR_NEWUSER, IDD_ACTIVATEUSER, IDD_MODIFYCOUNT}) {
         messages.Clear();
         EXPECT_TRUE(command(id));
         EXPECT_EQ(messages.Messages(), QStringList{account_commands::NoServiceText()}) << id;
@@ -270,7 +270,7 @@ TEST_F(AccountCommands, TheSettingsPageShowsTheAccountItRegistered)
         shown = settings->m_accountPage->m_account->text();
         QTest::mouseClick(settings->m_ok, Qt::LeftButton);
     });
-    EXPECT_TRUE(app.View()->OnCommand(133));
+    EXPECT_TRUE(app.View()->OnCommand(IDC_SETUP));
     EXPECT_EQ(shown, QStringLiteral("sunqi"));
     EXPECT_EQ(Env().m_accountId, "sunqi");
     EXPECT_EQ(Env().m_accountPassword, "Pw7");

@@ -1,9 +1,15 @@
 #include "MessageRecorder.h"
-#include "tests/document/AlbumFixtures.h"
 #include "tests/app/ui/ProgramStart.h"
+#include "tests/document/AlbumFixtures.h"
 
+#include "app/DocumentCommands.h"
+#include "app/ui/AlbumOutputCommands.h"
+#include "app/ui/CFolvexView.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/CanvasExchangeCommands.h"
 #include "canvas/CanvasController.h"
 #include "canvas/ui/CCanvasView.h"
+#include "document/CommandIds.h"
 #include "elements/shapes/CBlockImage.h"
 #include "elements/shapes/CBlockRImage.h"
 #include "library/CombinedPictureFile.h"
@@ -12,20 +18,14 @@
 #include "online/ui/CExportAlbum.h"
 #include "online/ui/CWriteViewer.h"
 #include "platform/NamedStorage.h"
-#include "app/ui/AlbumOutputCommands.h"
-#include "app/ui/CFolvexView.h"
-#include "app/ui/CMainFrame.h"
-#include "app/ui/CanvasExchangeCommands.h"
-#include "document/CommandIds.h"
-#include "app/DocumentCommands.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -97,10 +97,11 @@ ModalAnswers::Answer ChooseFile(const QString& path)
         // The dialog reads its folder on a thread of its own and sets its file
         // name again when it has: the name is chosen once more then.
         if (auto* model = dialog->findChild<QFileSystemModel*>()) {
-            QObject::connect(model, &QFileSystemModel::directoryLoaded, dialog, [folder, choose](const QString& loaded) {
-                if (QDir(loaded) == QDir(folder))
-                    choose();
-            });
+            QObject::connect(model, &QFileSystemModel::directoryLoaded, dialog,
+                             [folder, choose](const QString& loaded) {
+                                 if (QDir(loaded) == QDir(folder))
+                                     choose();
+                             });
         }
         dialog->setDirectory(folder);
         choose();
@@ -165,7 +166,8 @@ TEST_F(AlbumOutput, ExportedSelfViewingAlbumShowsInTheViewerAndImportsBack)
     ASSERT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.peek(4), QByteArray("\x7f" "ELF"));
+    EXPECT_EQ(file.peek(4), QByteArray("\x7f"
+                                       "ELF"));
     viewer_file::Contents contents;
     ASSERT_EQ(viewer_file::ReadContents(file, contents), viewer_file::ReadResult::Ok);
     EXPECT_EQ(int(contents.pages.size()), 2 * slotCount);
@@ -294,7 +296,7 @@ void ExportSelected(MessageRecorder& messages, CanvasController& canvas, const Q
 {
     messages.QueueReply(answer);
     ModalAnswers answers({ChooseFile(path)});
-    canvas.m_runCommand(CanvasExchangeCommands::kExportPicture);
+    canvas.m_runCommand(CANVAS_EXPORT_PICTURE);
     EXPECT_TRUE(answers.AllUsed());
 }
 
@@ -342,7 +344,9 @@ TEST_F(AlbumOutput, TheSelectedGroupSavesACombinedPictureFileThatReadsBackEqual)
     const QString blk = folder + QStringLiteral("/组合.blk");
     const QByteArray bytes = doctest::ReadFile(blk);
     ASSERT_FALSE(bytes.isEmpty()) << messages.Messages().join('|').toStdString();
-    EXPECT_TRUE(bytes.startsWith(QByteArray("\x24") + ElementSave::kFormatId + "\x04" "Ver1"));
+    EXPECT_TRUE(bytes.startsWith(QByteArray("\x24") + ElementSave::kFormatId +
+                                 "\x04"
+                                 "Ver1"));
     std::unique_ptr<CBlockImage> back = LoadCombinedPicture(blk);
     ASSERT_TRUE(back);
     ASSERT_EQ(back->m_members.size(), 2u);

@@ -1,7 +1,8 @@
-#include "document/CEnvParam.h"
+#include "app/PageFold.h"
 #include "app/ui/CAlbumPrev.h"
 #include "app/ui/CBmpButtonST.h"
-#include "app/PageFold.h"
+#include "document/CEnvParam.h"
+#include "document/CommandIds.h"
 
 #include <QApplication>
 #include <QTest>
@@ -115,7 +116,7 @@ TEST_F(PreviewFixture, EachSlotIsRenderedOnceAndTurnsPlayToTheEnd)
     EXPECT_EQ(preview.Screen().pixel(400, 10), QColor(Qt::black).rgb());
     EXPECT_EQ(preview.Screen().pixel(400, 300), QColor::fromHsv(40, 255, 255).rgb());
 
-    preview.OnCommand(144);
+    preview.OnCommand(CAlbumPrev::PREVIEW_NEXT);
     EXPECT_EQ(preview.Current(), 2);
     EXPECT_TRUE(preview.Turning());
     EXPECT_FALSE(preview.ButtonsShown()) << "the buttons hide while the page turns";
@@ -128,16 +129,16 @@ TEST_F(PreviewFixture, EachSlotIsRenderedOnceAndTurnsPlayToTheEnd)
     EXPECT_EQ(preview.Screen().pixel(100, 300), QColor::fromHsv(80, 255, 255).rgb());
     EXPECT_EQ(preview.Screen().pixel(700, 300), QColor::fromHsv(80, 255, 255).rgb());
 
-    preview.OnCommand(143);
+    preview.OnCommand(CAlbumPrev::PREVIEW_PREVIOUS);
     while (preview.StepTurn()) {
     }
-    preview.OnCommand(144);
+    preview.OnCommand(CAlbumPrev::PREVIEW_NEXT);
     while (preview.StepTurn()) {
     }
     EXPECT_EQ(renders, (std::map<int, int>{{1, 1}, {2, 1}})) << "a slot is rendered once per preview";
 
     // Slot 3 has no picture: no turn, the slot stays black.
-    preview.OnCommand(144);
+    preview.OnCommand(CAlbumPrev::PREVIEW_NEXT);
     EXPECT_EQ(preview.Current(), 3);
     EXPECT_FALSE(preview.Turning());
     preview.repaint();
@@ -150,25 +151,25 @@ TEST_F(PreviewFixture, EndsDoNothingAndFirstAndLastStillTurn)
     preview.resize(800, 600);
     preview.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
-    preview.OnCommand(143);
+    preview.OnCommand(CAlbumPrev::PREVIEW_PREVIOUS);
     EXPECT_FALSE(preview.Turning()) << "previous at the cover does nothing";
-    preview.OnCommand(145);
+    preview.OnCommand(CAlbumPrev::PREVIEW_FIRST);
     EXPECT_TRUE(preview.Turning()) << "first at the cover still turns";
     while (preview.StepTurn()) {
     }
-    EXPECT_FALSE(preview.Button(143)->isVisible());
-    EXPECT_TRUE(preview.Button(146)->isVisible());
-    preview.OnCommand(146);
+    EXPECT_FALSE(preview.Button(CAlbumPrev::PREVIEW_PREVIOUS)->isVisible());
+    EXPECT_TRUE(preview.Button(CAlbumPrev::PREVIEW_LAST)->isVisible());
+    preview.OnCommand(CAlbumPrev::PREVIEW_LAST);
     while (preview.StepTurn()) {
     }
     EXPECT_EQ(preview.Current(), 4);
-    EXPECT_FALSE(preview.Button(144)->isVisible());
-    EXPECT_TRUE(preview.Button(145)->isVisible());
-    preview.OnCommand(144);
+    EXPECT_FALSE(preview.Button(CAlbumPrev::PREVIEW_NEXT)->isVisible());
+    EXPECT_TRUE(preview.Button(CAlbumPrev::PREVIEW_FIRST)->isVisible());
+    preview.OnCommand(CAlbumPrev::PREVIEW_NEXT);
     EXPECT_FALSE(preview.Turning()) << "next at the last slot does nothing";
-    preview.OnCommand(146);
+    preview.OnCommand(CAlbumPrev::PREVIEW_LAST);
     EXPECT_TRUE(preview.Turning());
-    preview.OnCommand(147);
+    preview.OnCommand(CAlbumPrev::PREVIEW_CLOSE);
     EXPECT_EQ(preview.result(), QDialog::Accepted);
 }
 

@@ -1,27 +1,27 @@
 #include "MessageRecorder.h"
-#include "tests/document/AlbumFixtures.h"
-#include "tests/library/PageTemplateTestSupport.h"
 #include "tests/app/DocumentFakes.h"
 #include "tests/app/ui/ProgramStart.h"
+#include "tests/document/AlbumFixtures.h"
+#include "tests/library/PageTemplateTestSupport.h"
 
-#include "canvas/CanvasController.h"
-#include "canvas/ui/CCanvasView.h"
-#include "document/CModelArea.h"
-#include "elements/composite/CCalendarImage.h"
-#include "elements/composite/ui/CCalendarSetupDlg.h"
-#include "elements/text/CArtfont.h"
-#include "library/PageTemplateFile.h"
-#include "platform/NamedStorage.h"
+#include "app/CommandActions.h"
+#include "app/InitViewThread.h"
+#include "app/ThumbnailListing.h"
 #include "app/ui/CFolvexApp.h"
 #include "app/ui/CFolvexView.h"
 #include "app/ui/CImageListView.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CanvasExchangeCommands.h"
-#include "app/CommandActions.h"
-#include "document/CommandIds.h"
-#include "app/InitViewThread.h"
 #include "app/ui/RibbonBar.h"
-#include "app/ThumbnailListing.h"
+#include "canvas/CanvasController.h"
+#include "canvas/ui/CCanvasView.h"
+#include "document/CModelArea.h"
+#include "document/CommandIds.h"
+#include "elements/composite/CCalendarImage.h"
+#include "elements/composite/ui/CCalendarSetupDlg.h"
+#include "elements/text/CArtfont.h"
+#include "library/PageTemplateFile.h"
+#include "platform/NamedStorage.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -171,13 +171,13 @@ TEST_F(AlbumRoad, FullScreenEditMaximisesShowsItsHintAndComesBack)
 {
     frame->showNormal();
     ASSERT_FALSE(frame->isMaximized());
-    view->OnCommand(35150);
+    view->OnCommand(CANVAS_FULL_SCREEN);
     EXPECT_EQ(Env().m_fullScreenPreview, 1);
     EXPECT_TRUE(frame->isMaximized());
     EXPECT_TRUE(view->TempTitleActive());
     view->OnTempTitleTimer(); // 15 s later
     EXPECT_FALSE(view->TempTitleActive());
-    view->OnCommand(147); // the return button
+    view->OnCommand(VIEW_LEAVE_FULL_SCREEN); // the return button
     EXPECT_EQ(Env().m_fullScreenPreview, 0);
     EXPECT_FALSE(view->TempTitleActive());
 }
@@ -185,7 +185,7 @@ TEST_F(AlbumRoad, FullScreenEditMaximisesShowsItsHintAndComesBack)
 TEST_F(AlbumRoad, CustomViewAndAlbumInformation)
 {
     const int undoSteps = canvas().m_undoPos;
-    view->OnCommand(35149);
+    view->OnCommand(CANVAS_CUSTOM_VIEW);
     EXPECT_EQ(canvas().m_zoomIndex, 6);
     EXPECT_EQ(frame->StatusPaneText(ID_STATUS_ZOOM), QStringLiteral("500%"));
     EXPECT_FALSE(doc->IsModified());
@@ -286,7 +286,7 @@ TEST_F(AlbumRoad, AnOpenedAlbumShowsItsFirstPageAtOnceAndGetsItsPreviewsFromTheW
     const qint64 fourth = album.m_pageCache[3].cacheKey();
     Env().m_pDocument = doc; // the program's document again (the one that wrote the file took its place)
     view->ImageList()->m_selectedItem = 2;
-    ASSERT_TRUE(view->ImageList()->OnCommand(32860)); // a blank page after the third
+    ASSERT_TRUE(view->ImageList()->OnCommand(IDR_INSERTNEW)); // a blank page after the third
     QApplication::processEvents();
     ASSERT_EQ(album.GetSlotCount(), 7);
     for (int slot = 0; slot < album.GetSlotCount(); ++slot)
@@ -510,7 +510,7 @@ TEST_F(AlbumRoad, SavingThePageAsTemplateEndsTypingAndWritesAFixedTemplateThatRe
 
     const QDir folder(CanvasExchangeCommands::UserTemplateFolder());
     const QStringList before = folder.entryList({QStringLiteral("ut*.mbk")}, QDir::Files);
-    EXPECT_TRUE(view->OnCommand(116));
+    EXPECT_TRUE(view->OnCommand(VIEW_SAVE_PAGE_TEMPLATE));
     EXPECT_EQ(canvas().m_editState, 0);
     QStringList written = folder.entryList({QStringLiteral("ut*.mbk")}, QDir::Files);
     for (const QString& old : before)

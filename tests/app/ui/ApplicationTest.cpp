@@ -1,6 +1,14 @@
 #include "MessageRecorder.h"
 #include "tests/document/AlbumFixtures.h"
 
+#include "app/CommandActions.h"
+#include "app/ui/CAboutDlg.h"
+#include "app/ui/CFolvexApp.h"
+#include "app/ui/CFolvexView.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/CPageInfo.h"
+#include "app/ui/RibbonBar.h"
+#include "app/ui/RibbonGallery.h"
 #include "canvas/CanvasController.h"
 #include "canvas/ui/CCanvasView.h"
 #include "document/CAlbumData.h"
@@ -9,19 +17,11 @@
 #include "document/CFontstyle.h"
 #include "document/CRendImage.h"
 #include "document/CanvasServices.h"
+#include "document/CommandIds.h"
 #include "document/MainViewServices.h"
 #include "document/OnlineServices.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
-#include "app/ui/CAboutDlg.h"
-#include "app/ui/CFolvexApp.h"
-#include "app/ui/CFolvexView.h"
-#include "app/ui/CMainFrame.h"
-#include "app/ui/CPageInfo.h"
-#include "app/CommandActions.h"
-#include "document/CommandIds.h"
-#include "app/ui/RibbonBar.h"
-#include "app/ui/RibbonGallery.h"
 
 #include <QAction>
 #include <QApplication>
@@ -132,9 +132,8 @@ TEST_F(Application, StartsWithTheServiceDownWithoutMessageOrLoginCount)
     EXPECT_EQ(online.loginsCounted, 0);
     EXPECT_EQ(Env().m_systemInfo.found, 0);
     EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
-    EXPECT_EQ(app.Steps(),
-              (QStringList{"splash", "settings", "profile", "template", "new", "show", "clipboard", "systeminfo",
-                           "updatecheck"}));
+    EXPECT_EQ(app.Steps(), (QStringList{"splash", "settings", "profile", "template", "new", "show", "clipboard",
+                                        "systeminfo", "updatecheck"}));
     ASSERT_NE(app.MainFrame(), nullptr);
     EXPECT_TRUE(app.MainFrame()->isVisible());
     EXPECT_NE(app.Document()->GetAlbum(), nullptr);
@@ -357,7 +356,7 @@ TEST_F(Application, AcceleratorsAndRibbonButtonsReachTheCanvas)
     QTest::keyClick(frame, Qt::Key_F6);
     QTest::keyClick(frame, Qt::Key_Delete);
     ASSERT_EQ(canvas.commands.size(), 2u);
-    EXPECT_EQ(canvas.commands[0], 35147);
+    EXPECT_EQ(canvas.commands[0], CANVAS_ZOOM_350);
     EXPECT_EQ(canvas.commands[1], 135);
     frame->Actions().Action(IDC_HORZFLIP)->trigger();
     EXPECT_EQ(canvas.commands.back(), -1);
@@ -455,11 +454,11 @@ TEST_F(Application, LooksSetTheInterfaceColourAndPersist)
 {
     CFolvexApp app;
     ASSERT_TRUE(app.InitInstance({}, false));
-    app.MainFrame()->OnCommand(216);
+    app.MainFrame()->OnCommand(ID_VIEW_APPLOOK_OFF_2007_BLACK);
     EXPECT_EQ(Env().m_lookBackground, MakeColorRef(170, 173, 173));
     EXPECT_EQ(app.MainFrame()->Look(), 216);
     const COLORREF before = Env().m_lookBackground;
-    app.MainFrame()->OnCommand(210); // leaves the colour
+    app.MainFrame()->OnCommand(ID_VIEW_APPLOOK_FIRST + 5); // leaves the colour
     EXPECT_EQ(Env().m_lookBackground, before);
     CMainFrame again(1);
     EXPECT_EQ(again.Look(), 210);
@@ -597,7 +596,7 @@ TEST_F(Application, AnOpenedAlbumShowsItsPagesAndTheNavigationCommandsTurnThem)
     EXPECT_EQ(doc->m_currentSlot, 0);
     EXPECT_EQ(CanvasPhoto(view), photoOf(0));
     EXPECT_EQ(view->AlbumPath(), doc->GetPathName());
-    EXPECT_EQ(frame->StatusPaneText(33921), QStringLiteral("封面/共5页"));
+    EXPECT_EQ(frame->StatusPaneText(ID_STATUS_PAGEINFO), QStringLiteral("封面/共5页"));
     EXPECT_FALSE(view->Button(ID_PREVIOUS_PAGE)->isEnabled());
     EXPECT_TRUE(view->Button(ID_NEXT_PAGE)->isEnabled());
 
@@ -605,7 +604,7 @@ TEST_F(Application, AnOpenedAlbumShowsItsPagesAndTheNavigationCommandsTurnThem)
     frame->OnCommand(ID_NEXT_PAGE);
     EXPECT_EQ(doc->m_currentSlot, 2);
     EXPECT_EQ(CanvasPhoto(view), photoOf(2));
-    EXPECT_EQ(frame->StatusPaneText(33921), QStringLiteral("第2页/共5页"));
+    EXPECT_EQ(frame->StatusPaneText(ID_STATUS_PAGEINFO), QStringLiteral("第2页/共5页"));
     EXPECT_EQ(view->PageLabel()->m_text, QStringLiteral("旅行 (第2页)"));
 
     // An edit of page 2 goes back into its slot and comes back with it.

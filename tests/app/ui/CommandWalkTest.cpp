@@ -1,16 +1,16 @@
-#include "tests/document/AlbumFixtures.h"
 #include "tests/app/ui/ProgramStart.h"
+#include "tests/document/AlbumFixtures.h"
 
+#include "app/CommandActions.h"
+#include "app/CommandRegistry.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/RibbonBar.h"
 #include "canvas/CanvasController.h"
 #include "canvas/ui/CCanvasView.h"
 #include "document/CFolvexDoc.h"
 #include "document/CModelArea.h"
 #include "elements/text/CArtfont.h"
 #include "platform/Gbk.h"
-#include "app/ui/CMainFrame.h"
-#include "app/ui/RibbonBar.h"
-#include "app/CommandActions.h"
-#include "app/CommandRegistry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -99,7 +99,7 @@ protected:
     // An album open on its second page, nothing on it, nothing running.
     void emptyPage()
     {
-        view->OnCommand(178); // back from a help or web page
+        view->OnCommand(VIEW_CLOSE_HTML_PANE); // back from a help or web page
         if (!doc->GetAlbum())
             frame->OnCommand(IDD_FILE_NEW);
         QApplication::processEvents();
@@ -206,7 +206,7 @@ TEST_F(CommandWalk, AStepFindsACommandWhoseHandlerIsGone)
 {
     emptyPage();
     frame->UpdateCommandStates();
-    for (int id : {IDM_BINDING, IDC_LOCALHELP})
+    for (int id : std::initializer_list<int>{IDM_BINDING, IDC_LOCALHELP})
         ASSERT_TRUE(frame->Actions().Action(id)->isEnabled()) << id;
     EXPECT_EQ(walkStep(*frame, IDM_BINDING), "");
 
@@ -266,7 +266,7 @@ TEST_F(CommandWalk, EveryEnabledCommandReachesAHandlerThatTakesIt)
              emptyPage();
              add(photoElement());
              add(photoElement());
-             canvas().OnCommand(289);
+             canvas().OnCommand(VIEW_GROUP);
          }},
         {"a photo on a page with backgrounds, a base picture, a template slot and its own colour",
          [this] {
@@ -333,3 +333,4 @@ TEST_F(CommandWalk, EveryEnabledCommandReachesAHandlerThatTakesIt)
 }
 
 #include "CommandWalkTest.moc"
+#include "document/CommandIds.h"

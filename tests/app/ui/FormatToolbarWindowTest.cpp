@@ -1,10 +1,17 @@
 #include "MessageRecorder.h"
-#include "tests/elements/text/ArtfontTestUtil.h"
 #include "tests/app/DocumentFakes.h"
 #include "tests/app/ui/ProgramStart.h"
+#include "tests/elements/text/ArtfontTestUtil.h"
 
+#include "app/ui/CArtfontshapeView.h"
+#include "app/ui/CFolvexApp.h"
+#include "app/ui/CFolvexView.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/CWizFontNamesComboBox.h"
+#include "app/ui/CWizFontSizesComboBox.h"
 #include "canvas/CanvasController.h"
 #include "canvas/ui/CCanvasView.h"
+#include "document/CommandIds.h"
 #include "elements/text/CArtfont.h"
 #include "elements/text/FormatToolbar.h"
 #include "elements/text/ui/CArtfontshapeDlg.h"
@@ -14,13 +21,6 @@
 #include "elements/text/ui/CComboButton.h"
 #include "elements/text/ui/CFillmodeSet.h"
 #include "elements/text/ui/CGradientSet.h"
-#include "app/ui/CArtfontshapeView.h"
-#include "app/ui/CFolvexApp.h"
-#include "app/ui/CFolvexView.h"
-#include "app/ui/CMainFrame.h"
-#include "app/ui/CWizFontNamesComboBox.h"
-#include "app/ui/CWizFontSizesComboBox.h"
-#include "document/CommandIds.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -143,7 +143,7 @@ TEST_F(FormatToolbarWindow, CanvasCommandsAndPhotoButtonsGoToTheCanvas)
     toolbar->m_canvasCommand = [&sent](int id) { sent.push_back(id); };
     // The multiple selection's commands pass unchanged, whatever the mode.
     view->SetToolbarMode(10);
-    for (int id = 35020; id <= 35030; ++id)
+    for (int id = ID_ALIGN_LEFT; id <= ID_SAME_SIZE; ++id)
         EXPECT_TRUE(toolbar->OnCommand(id));
     view->SetToolbarMode(1);
     toolbar->UpdateToolbarState();
@@ -153,9 +153,9 @@ TEST_F(FormatToolbarWindow, CanvasCommandsAndPhotoButtonsGoToTheCanvas)
     // The photo size button's main part: the photo at its own size.
     QTest::mouseClick(toolbar->Button(FormatToolbar::kPhotoSize), Qt::LeftButton, {}, QPoint(5, 10));
     std::vector<int> expected;
-    for (int id = 35020; id <= 35030; ++id)
+    for (int id = ID_ALIGN_LEFT; id <= ID_SAME_SIZE; ++id)
         expected.push_back(id);
-    expected.insert(expected.end(), {IDC_PHOTOZOOMOUT, IDC_PHOTOZOOMIN, 32780});
+    expected.insert(expected.end(), {IDC_PHOTOZOOMOUT, IDC_PHOTOZOOMIN, ID_RAWSIZE});
     EXPECT_EQ(sent, expected);
 }
 

@@ -1,16 +1,16 @@
 #include "MessageRecorder.h"
-#include "tests/canvas/CanvasFixtures.h"
 #include "tests/app/DocumentFakes.h"
 #include "tests/app/ui/ProgramStart.h"
+#include "tests/canvas/CanvasFixtures.h"
 #include "tests/support/ArchiveBytes.h"
 
-#include "canvas/CanvasController.h"
-#include "canvas/ui/CCanvasView.h"
-#include "geometry/CFontElement.h"
 #include "app/ui/CFolvexApp.h"
 #include "app/ui/CFolvexView.h"
 #include "app/ui/CMainFrame.h"
+#include "canvas/CanvasController.h"
+#include "canvas/ui/CCanvasView.h"
 #include "document/CommandIds.h"
+#include "geometry/CFontElement.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -40,7 +40,6 @@ protected:
         const CRendImage* e = canvas().m_elements[size_t(canvas().m_selected)].get();
         return velmora::test::WrittenBytes([&](platform::ArchiveWriter& ar) { ar.WriteObject(e); });
     }
-
 };
 
 TEST_F(FrameUndoStep, CropRectangleUndoBringsBackAnInvertedCrop)
@@ -60,7 +59,7 @@ TEST_F(FrameUndoStep, CropRectangleUndoBringsBackAnInvertedCrop)
     EXPECT_EQ(cropped.m_clipCombineMode, 0) << "the rectangle ends the inverted crop";
     EXPECT_EQ(canvas().m_undoPos, steps + 1);
 
-    view->OnCommand(110); // the undo button
+    view->OnCommand(VIEW_UNDO); // the undo button
     EXPECT_EQ(stored().toHex().toStdString(), before.toHex().toStdString()) << "undo gives the inverted crop back";
 }
 

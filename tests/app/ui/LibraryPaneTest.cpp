@@ -1,20 +1,20 @@
 #include "MessageRecorder.h"
-#include "tests/document/AlbumFixtures.h"
-#include "tests/library/PageTemplateTestSupport.h"
 #include "tests/app/DocumentFakes.h"
 #include "tests/app/ui/ProgramStart.h"
+#include "tests/document/AlbumFixtures.h"
+#include "tests/library/PageTemplateTestSupport.h"
 
-#include "canvas/ui/CCanvasView.h"
-#include "document/CFolvexDoc.h"
-#include "document/LibraryDragText.h"
-#include "library/AlbumTypes.h"
-#include "library/ui/CDirSelectDlg.h"
 #include "app/ui/CFolvexApp.h"
 #include "app/ui/CFolvexView.h"
 #include "app/ui/CImageListView.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CXPButton.h"
+#include "canvas/ui/CCanvasView.h"
+#include "document/CFolvexDoc.h"
 #include "document/CommandIds.h"
+#include "document/LibraryDragText.h"
+#include "library/AlbumTypes.h"
+#include "library/ui/CDirSelectDlg.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -78,7 +78,7 @@ TEST_F(LibraryPane, ThePhotoFolderIsListedAtStartAndAnotherCanBeChosen)
         dialog->FolderEdit()->setText(photos.path());
         QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
     });
-    view->OnCommand(33930);
+    view->OnCommand(VIEW_CHOOSE_PHOTO_FOLDER_BUTTON);
     EXPECT_EQ(pane->m_folder, QDir::cleanPath(photos.path()));
     ASSERT_TRUE(thumbnailsArrive());
     ASSERT_EQ(pane->m_files.size(), 2);

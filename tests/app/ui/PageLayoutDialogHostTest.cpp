@@ -1,6 +1,7 @@
 #include "app/ui/PageLayoutDialogHost.h"
 
 #include "document/CModelArea.h"
+#include "document/CommandIds.h"
 #include "library/ui/CPageLayout.h"
 #include "tests/canvas/CanvasFixtures.h"
 
@@ -27,7 +28,7 @@ TEST(PageLayoutDialogHost, TheDialogsGridBecomesThePagesSlots)
         shown = dialog->Values();
         dialog->accept();
     });
-    c.OnCommand(32862);
+    c.OnCommand(IDR_PAGELAYOUT);
     ASSERT_TRUE(opened);
     ASSERT_EQ(c.m_slots.size(), size_t(shown.across * shown.down));
     const CModelArea& first = *c.m_slots.front();
@@ -41,7 +42,7 @@ TEST(PageLayoutDialogHost, TheDialogsGridBecomesThePagesSlots)
         if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
             dialog->reject();
     });
-    c.OnCommand(32862);
+    c.OnCommand(IDR_PAGELAYOUT);
     EXPECT_EQ(c.m_slots.size(), size_t(shown.across * shown.down));
 }
 

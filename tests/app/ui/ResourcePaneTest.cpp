@@ -1,14 +1,15 @@
 #include "HttpServer.h"
 #include "MessageRecorder.h"
-#include "tests/document/AlbumFixtures.h"
 #include "tests/app/DocumentFakes.h"
 #include "tests/app/ui/ProgramStart.h"
+#include "tests/document/AlbumFixtures.h"
 
-#include "library/LibraryFolders.h"
 #include "app/ui/CFolvexApp.h"
 #include "app/ui/CFolvexView.h"
 #include "app/ui/CImageListView.h"
 #include "app/ui/CResourceView.h"
+#include "document/CommandIds.h"
+#include "library/LibraryFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -147,7 +148,8 @@ TEST(BrowserPane, ClickedSamplesAreInstalledAndNoWindowOpens)
     EXPECT_EQ(installed.last(), sample) << "nothing else was installed";
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == sample; }, 20000)) << "only the sample's link was followed";
     pane.navigate(server.Url("index.html") + "#next");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == QUrl(server.Url("page2.html")); }, 20000)) << "a page link is followed";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == QUrl(server.Url("page2.html")); }, 20000))
+        << "a page link is followed";
 }
 #endif
 
@@ -191,15 +193,14 @@ TEST_F(SampleInstall, ADownloadedSampleIsInstalledAndListed)
     ASSERT_NE(album, nullptr);
     const QString orientation = library_folders::OrientationFolder(album->m_pageWidth, album->m_pageHeight);
     // A pack whose folder is the album shape's layout folder.
-    const QByteArray pack = s("packfile-ver2") + i32(1) + s(QByteArray::fromStdString(platform::ToGbk(orientation))) + i32(1) + s("") + i32(1) + s("new.mbk") +
-                            i32(3) + "MBK";
+    const QByteArray pack = s("packfile-ver2") + i32(1) + s(QByteArray::fromStdString(platform::ToGbk(orientation))) +
+                            i32(1) + s("") + i32(1) + s("new.mbk") + i32(3) + "MBK";
     ASSERT_TRUE(put(server.Root() + "/samples/model1.tpl", pack));
-    view->OnCommand(115);
+    view->OnCommand(VIEW_SHOW_PAGE_TEMPLATES);
     ASSERT_EQ(view->ListKind(), 6);
     EXPECT_FALSE(view->ImageList()->m_files.contains(QStringLiteral("new.mbk")));
     view->InstallSampleFrom(QUrl(server.Url("samples/model1.tpl")));
-    const QString installed =
-        library_folders::Writable(QStringLiteral("template/") + orientation + "/new.mbk");
+    const QString installed = library_folders::Writable(QStringLiteral("template/") + orientation + "/new.mbk");
     EXPECT_TRUE(QFile::exists(installed)) << messages.Messages().join(',').toStdString() << installed.toStdString();
     EXPECT_EQ(view->ListKind(), 6);
     EXPECT_EQ(view->ImageList()->m_folder, QFileInfo(installed).absolutePath());

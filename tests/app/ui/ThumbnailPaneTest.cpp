@@ -1,16 +1,17 @@
 #include "MessageRecorder.h"
+#include "document/CommandIds.h"
 #include "tests/document/AlbumFixtures.h"
-#include "tests/library/PageTemplateTestSupport.h"
 #include "tests/imaging/CameraJpeg.h"
+#include "tests/library/PageTemplateTestSupport.h"
 
+#include "app/ThumbnailLayout.h"
+#include "app/ThumbnailListing.h"
+#include "app/ui/CImageListView.h"
 #include "document/CAlbumData.h"
 #include "document/LibraryDragText.h"
 #include "document/ThumbCache.h"
 #include "platform/Messages.h"
 #include "platform/NamedStorage.h"
-#include "app/ui/CImageListView.h"
-#include "app/ThumbnailLayout.h"
-#include "app/ThumbnailListing.h"
 
 #include <QDir>
 #include <QMimeData>
@@ -41,7 +42,8 @@ QColor Middle(const QImage& image)
 
 bool Near(QColor a, QColor b)
 {
-    return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 && std::abs(a.blue() - b.blue()) < 24;
+    return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 &&
+           std::abs(a.blue() - b.blue()) < 24;
 }
 
 class ThumbnailPane : public ::testing::Test {
@@ -78,12 +80,9 @@ TEST(ThumbnailLayoutTest, ItemsHitsAndScrolling)
     struct Hit {
         int along, scroll, count, item;
     } hits[] = {
-        {185, 0, 5, 1},  // (185 - 10) / 170
-        {5, 0, 5, -1},   // the margin
-        {10, 0, 5, -1},
-        {11, 0, 5, 0},
-        {185, 170, 5, 2},
-        {860, 0, 5, -1}, // past the last item
+        {185, 0, 5, 1},                                                   // (185 - 10) / 170
+        {5, 0, 5, -1},                                                    // the margin
+        {10, 0, 5, -1}, {11, 0, 5, 0}, {185, 170, 5, 2}, {860, 0, 5, -1}, // past the last item
     };
     for (const Hit& h : hits)
         EXPECT_EQ(wide.ItemAt(h.along, h.scroll, h.count), h.item) << h.along << "+" << h.scroll;
@@ -91,8 +90,8 @@ TEST(ThumbnailLayoutTest, ItemsHitsAndScrolling)
     EXPECT_EQ(wide.ContentLength(3, 400), 530);
     EXPECT_EQ(wide.ContentLength(1, 400), 410);
     EXPECT_EQ(wide.ScrollToShow(3, 0, 400), 3 * 170 + 170 + 10 - 400); // its end at the client's edge
-    EXPECT_EQ(wide.ScrollToShow(1, 400, 400), 170);                       // its start
-    EXPECT_EQ(wide.ScrollToShow(1, 100, 400), 100);                       // already in view
+    EXPECT_EQ(wide.ScrollToShow(1, 400, 400), 170);                    // its start
+    EXPECT_EQ(wide.ScrollToShow(1, 100, 400), 100);                    // already in view
     EXPECT_EQ(wide.DeleteButtonRect(0, 0), QRect(170, 112, 10, 10));
 
     ThumbnailLayout tall(1.0f, false);
@@ -184,7 +183,8 @@ TEST(ThumbnailListingTest, OrientationSetsAndSampleAlbums)
 TEST(ThumbnailListingTest, Tooltips)
 {
     EXPECT_EQ(ThumbnailListing::HintFor(ListAlbumPages, 0).width, 450);
-    EXPECT_TRUE(ThumbnailListing::HintFor(ListPageTemplates, 2).text.startsWith(QStringLiteral("点鼠标左键选中用户页面模板")));
+    EXPECT_TRUE(
+        ThumbnailListing::HintFor(ListPageTemplates, 2).text.startsWith(QStringLiteral("点鼠标左键选中用户页面模板")));
     EXPECT_TRUE(ThumbnailListing::PhotoUsedTip(0, 11, false).startsWith(QStringLiteral("该照片已在封面中使用")));
     EXPECT_TRUE(ThumbnailListing::PhotoUsedTip(3, 11, false).startsWith(QStringLiteral("该照片已在第4-5页中使用")));
     EXPECT_TRUE(ThumbnailListing::PhotoUsedTip(7, 19, true).startsWith(QStringLiteral("该照片已在第7页中使用")));
@@ -371,7 +371,7 @@ TEST_F(ThumbnailPane, TheListRefreshMakesTheThumbnailsAnew)
     FillPhotos(dir.path());
     doctest::WriteFile(dir.filePath(QStringLiteral("a.jpg")), doctest::JpegBytes(Qt::green));
     QSignalSpy done(&pane, &CImageListView::thumbnailsDone);
-    EXPECT_TRUE(pane.OnCommand(CImageListView::kRebuildCommand));
+    EXPECT_TRUE(pane.OnCommand(VIEW_REFRESH_LIST));
     ASSERT_TRUE(done.wait(20000));
     EXPECT_TRUE(Near(Middle(pane.Thumb(0)), Qt::green));
 }

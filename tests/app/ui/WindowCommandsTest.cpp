@@ -1,18 +1,18 @@
-#include "tests/document/AlbumFixtures.h"
 #include "tests/app/ui/ProgramStart.h"
+#include "tests/document/AlbumFixtures.h"
 
-#include "canvas/CanvasController.h"
-#include "canvas/ui/CCanvasView.h"
-#include "document/CFolvexDoc.h"
-#include "elements/text/CArtfont.h"
-#include "platform/Gbk.h"
-#include "platform/Messages.h"
+#include "app/CommandActions.h"
 #include "app/ui/CAlbumPrev.h"
 #include "app/ui/CImageListView.h"
 #include "app/ui/CMainFrame.h"
-#include "app/CommandActions.h"
-#include "document/CommandIds.h"
 #include "app/ui/RibbonBar.h"
+#include "canvas/CanvasController.h"
+#include "canvas/ui/CCanvasView.h"
+#include "document/CFolvexDoc.h"
+#include "document/CommandIds.h"
+#include "elements/text/CArtfont.h"
+#include "platform/Gbk.h"
+#include "platform/Messages.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -104,7 +104,7 @@ TEST_F(WindowCommands, HelpKeysAndTheRibbonsHelpButtonShowTheLocalHelp)
     help.close();
     show();
     const auto back = [this] {
-        view->OnCommand(178);
+        view->OnCommand(VIEW_CLOSE_HTML_PANE);
         ASSERT_FALSE(view->HtmlShown());
     };
     QTest::keyClick(frame, Qt::Key_F1);
@@ -122,7 +122,7 @@ TEST_F(WindowCommands, HelpKeysAndTheRibbonsHelpButtonShowTheLocalHelp)
 TEST_F(WindowCommands, TheBackgroundButtonsEditTheirBackgroundAndAreOffWithoutOne)
 {
     frame->UpdateCommandStates();
-    for (int id : {IDC_BACKGROUNDSETUP, IDR_EDITLEFTBACK, IDR_EDITRIGHTBACK})
+    for (int id : std::initializer_list<int>{IDC_BACKGROUNDSETUP, IDR_EDITLEFTBACK, IDR_EDITRIGHTBACK})
         EXPECT_FALSE(frame->Actions().Action(id)->isEnabled()) << id;
     canvas().m_backgrounds[0] = doctest::Photo(platform::LocalPathToStored(photo), kImageFromFile);
     canvas().m_backgrounds[1] = doctest::Photo(platform::LocalPathToStored(photo), kImageFromFile);
@@ -138,7 +138,7 @@ TEST_F(WindowCommands, TheEditButtonsMainPartEditsTheSelectedElement)
 {
     CRendImage* e = addPhoto(40);
     select({0});
-    EXPECT_TRUE(view->OnCommand(119)); // a click on its main part
+    EXPECT_TRUE(view->OnCommand(VIEW_EDIT_BUTTON)); // a click on its main part
     EXPECT_EQ(edited, std::vector<CRendImage*>{e});
 
     // A text starts typing.
@@ -152,7 +152,7 @@ TEST_F(WindowCommands, TheEditButtonsMainPartEditsTheSelectedElement)
     canvas().m_elements.push_back(std::move(text));
     canvas().m_zOrder.push_back(1);
     select({1});
-    EXPECT_TRUE(view->OnCommand(119));
+    EXPECT_TRUE(view->OnCommand(VIEW_EDIT_BUTTON));
     EXPECT_EQ(canvas().m_editState, 1);
     EXPECT_EQ(canvas().m_editElement, 1);
 }
@@ -212,7 +212,8 @@ protected:
 
 TEST_F(SkinnedWindow, GroupTurnAndSolidFollowHowManyElementsAreSelected)
 {
-    const QString photo = QDir::temp().filePath(QStringLiteral("velmora-skinned-%1.jpg").arg(QCoreApplication::applicationPid()));
+    const QString photo =
+        QDir::temp().filePath(QStringLiteral("velmora-skinned-%1.jpg").arg(QCoreApplication::applicationPid()));
     doctest::WriteFile(photo, doctest::JpegBytes(Qt::blue, 64, 48));
     for (float x : {40.0f, 200.0f}) {
         auto e = doctest::Photo(platform::LocalPathToStored(photo), kImageFromFile);
@@ -225,15 +226,15 @@ TEST_F(SkinnedWindow, GroupTurnAndSolidFollowHowManyElementsAreSelected)
     }
     click(QPointF(80, 70));
     ASSERT_EQ(canvas().m_multiSelection.size(), 1u);
-    EXPECT_FALSE(enabled(289));
-    EXPECT_TRUE(enabled(35043));
-    EXPECT_TRUE(enabled(399));
+    EXPECT_FALSE(enabled(VIEW_GROUP));
+    EXPECT_TRUE(enabled(VIEW_ROTATE_BUTTON));
+    EXPECT_TRUE(enabled(VIEW_3D_BUTTON));
 
     click(QPointF(240, 70), Qt::ControlModifier);
     ASSERT_EQ(canvas().m_multiSelection.size(), 2u);
-    EXPECT_TRUE(enabled(289));
-    EXPECT_FALSE(enabled(35043));
-    EXPECT_FALSE(enabled(399));
+    EXPECT_TRUE(enabled(VIEW_GROUP));
+    EXPECT_FALSE(enabled(VIEW_ROTATE_BUTTON));
+    EXPECT_FALSE(enabled(VIEW_3D_BUTTON));
 
     QTest::mouseClick(view->Button(289), Qt::LeftButton);
     QApplication::processEvents();
@@ -304,7 +305,7 @@ TEST_F(WindowCommands, CrossPageEditingFollowsTheAlbumsOwnFlagNotItsBinding)
 
 TEST_F(WindowCommands, AChosenPageCountRefillsTheAlbumPageList)
 {
-    view->OnCommand(114); // the pane lists the album's pages
+    view->OnCommand(VIEW_SHOW_ALBUM_PAGES); // the pane lists the album's pages
     CAlbumData& album = *doc->GetAlbum();
     ASSERT_EQ(view->ImageList()->m_files.size(), album.GetSlotCount());
     const std::vector<int> counts = view->LoadPageCountOptions();

@@ -2,6 +2,7 @@
 #include "tests/document/AlbumFixtures.h"
 
 #include "document/CCanvasUndo.h"
+#include "document/CommandIds.h"
 #include "document/CurrentWorkingStorage.h"
 #include "elements/composite/CCartoonElement.h"
 #include "elements/composite/CCartoonImage.h"
@@ -234,9 +235,9 @@ TEST(CanvasView, ARightClickShowsTheMenuOfTheElementAndRunsItsChoice)
         QAction* chosen = nullptr;
         for (QAction* a : menu->actions()) {
             texts << a->text();
-            if (a->data().toInt() == 32777)
+            if (a->data().toInt() == IDR_MASKCANCEL)
                 maskItemEnabled = a->isEnabled();
-            if (a->data().toInt() == 135)
+            if (a->data().toInt() == IDC_DELETEIMAGE)
                 chosen = a;
         }
         ASSERT_TRUE(chosen);
@@ -319,11 +320,11 @@ TEST(CanvasView, ABalloonTypedInShowsItsOwnGreenFrame)
     auto* comic = dynamic_cast<CCartoonImage*>(c.m_elements[1].get());
     ASSERT_TRUE(comic);
     const CCartoonElement& balloon = *comic->m_balloons[0];
-    const QRect element = QRectF(c.PageToClient(QPointF(comic->m_frameX, comic->m_frameY)),
-                                 c.PageToClient(QPointF(comic->m_frameX + comic->m_frameWidth,
-                                                        comic->m_frameY + comic->m_frameHeight)))
-                              .normalized()
-                              .toRect();
+    const QRect element =
+        QRectF(c.PageToClient(QPointF(comic->m_frameX, comic->m_frameY)),
+               c.PageToClient(QPointF(comic->m_frameX + comic->m_frameWidth, comic->m_frameY + comic->m_frameHeight)))
+            .normalized()
+            .toRect();
     const QRect own = QRectF(c.PageToClient(comic->LocalToPage(balloon.Frame().topLeft())),
                              c.PageToClient(comic->LocalToPage(balloon.Frame().bottomRight())))
                           .normalized()
