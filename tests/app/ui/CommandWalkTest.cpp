@@ -9,6 +9,7 @@
 #include "canvas/ui/CCanvasView.h"
 #include "document/CFolvexDoc.h"
 #include "document/CModelArea.h"
+#include "document/CommandIds.h"
 #include "elements/text/CArtfont.h"
 #include "platform/Gbk.h"
 
@@ -333,4 +334,3 @@ TEST_F(CommandWalk, EveryEnabledCommandReachesAHandlerThatTakesIt)
 }
 
 #include "CommandWalkTest.moc"
-#include "document/CommandIds.h"
