@@ -11,6 +11,7 @@
 #include "document/CFolvexDoc.h"
 #include "document/CommandIds.h"
 #include "elements/text/CArtfont.h"
+#include "platform/AppPaths.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
@@ -116,6 +118,18 @@ TEST_F(WindowCommands, HelpKeysAndTheRibbonsHelpButtonShowTheLocalHelp)
     clickRibbon(ID_HELP_FINDER);
     EXPECT_TRUE(view->HtmlShown()) << "the ribbon's help button";
     back();
+    Env().m_programFolder = saved;
+}
+
+TEST_F(WindowCommands, TheProgramsOwnHelpOpensWithF1)
+{
+    ASSERT_TRUE(QFileInfo(platform::paths::InstallDataDir() + QStringLiteral("/help.mht")).isFile());
+    const QString saved = Env().m_programFolder;
+    Env().m_programFolder = platform::paths::InstallDataDir() + QLatin1Char('/');
+    show();
+    QTest::keyClick(frame, Qt::Key_F1);
+    EXPECT_TRUE(view->HtmlShown());
+    view->OnCommand(178);
     Env().m_programFolder = saved;
 }
 
