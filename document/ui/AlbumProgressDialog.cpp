@@ -1,5 +1,7 @@
 #include "document/ui/AlbumProgressDialog.h"
 
+#include "platform/ui/CDlgButton.h"
+
 #include "platform/Messages.h"
 
 #include <QHBoxLayout>
@@ -18,7 +20,7 @@ AlbumProgressDialog::AlbumProgressDialog(platform::ProgressState& state, QString
     m_progressBar->setObjectName(QStringLiteral("progress%1").arg(kProgressBarId));
     m_progressBar->setRange(0, platform::ProgressState::kMaxPosition);
     m_progressBar->setTextVisible(false);
-    m_cancelButton = new QPushButton(QString::fromUtf8("取消"), this);
+    m_cancelButton = new CDlgButton(QString::fromUtf8("取消"), this);
     m_cancelButton->setAutoDefault(false);
     connect(m_cancelButton, &QPushButton::clicked, this, &AlbumProgressDialog::reject);
     auto* buttons = new QHBoxLayout;

@@ -1,5 +1,7 @@
 #include "library/ui/DialogControls.h"
 
+#include "platform/ui/CDlgButton.h"
+
 #include <QBoxLayout>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -13,7 +15,7 @@ namespace dialog_controls {
 
 QPushButton* MakeButton(QWidget* parent, int id, const char* utf8)
 {
-    auto* b = new QPushButton(QString::fromUtf8(utf8), parent);
+    auto* b = new CDlgButton(QString::fromUtf8(utf8), parent);
     b->setObjectName(QStringLiteral("button%1").arg(id));
     b->setAutoDefault(false);
     return b;

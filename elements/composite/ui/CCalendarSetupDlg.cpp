@@ -1,5 +1,7 @@
 #include "elements/composite/ui/CCalendarSetupDlg.h"
 
+#include "platform/ui/CDlgButton.h"
+
 #include "document/CEnvParam.h"
 #include "document/CFontstyle.h"
 #include "elements/text/ui/CColorMenu.h"
@@ -180,13 +182,13 @@ void CCalendarSetupDlg::build()
         connect(italic, &QToolButton::clicked, this, [this, which] { m_setup.ToggleItalic(which); });
 
         if (part < 3) {
-            auto* color = add(new QPushButton(u("颜色")), colorIds[part]);
+            auto* color = add(new CDlgButton(u("颜色")), colorIds[part]);
             fonts->addWidget(color, part, 5);
             const CalendarSetup::ColorButton button = colorButtons[part];
             const int id = colorIds[part];
             connect(color, &QPushButton::clicked, this, [this, button, id] { chooseColor(button, id); });
 
-            auto* fill = add(new QPushButton(u("背景")), kFillIds[part]);
+            auto* fill = add(new CDlgButton(u("背景")), kFillIds[part]);
             fonts->addWidget(fill, part, 6);
             connect(fill, &QPushButton::clicked, this, [this, part] { chooseFill(part, kFillIds[part]); });
             fonts->addWidget(new QLabel(u("透明度")), part, 7);
@@ -200,8 +202,8 @@ void CCalendarSetupDlg::build()
             });
         }
     }
-    auto* saturday = add(new QPushButton(u("周六")), IdSaturdayColor);
-    auto* sunday = add(new QPushButton(u("周日")), IdSundayColor);
+    auto* saturday = add(new CDlgButton(u("周六")), IdSaturdayColor);
+    auto* sunday = add(new CDlgButton(u("周日")), IdSundayColor);
     fonts->addWidget(saturday, 3, 5);
     fonts->addWidget(sunday, 3, 6);
     connect(saturday, &QPushButton::clicked, this,
@@ -250,7 +252,7 @@ void CCalendarSetupDlg::build()
                 m_setup.SetNumber(number, v);
         });
     }
-    auto* gridColor = add(new QPushButton(u("格线颜色")), IdGridColor);
+    auto* gridColor = add(new CDlgButton(u("格线颜色")), IdGridColor);
     lists->addWidget(gridColor, 5, 5);
     connect(gridColor, &QPushButton::clicked, this, [this] { chooseColor(CalendarSetup::GridColor, IdGridColor); });
     auto* lunarLine = add(new QCheckBox(u("农历换行")), IdLunarNewLine);
@@ -306,9 +308,9 @@ void CCalendarSetupDlg::build()
     top->addLayout(affixes);
 
     auto* buttons = new QHBoxLayout;
-    auto* defaults = add(new QPushButton(u("设置成缺省参数")), IdDefaults);
-    auto* ok = add(new QPushButton(u("确定")), IdOk);
-    auto* cancel = add(new QPushButton(u("取消")), IdCancel);
+    auto* defaults = add(new CDlgButton(u("设置成缺省参数")), IdDefaults);
+    auto* ok = add(new CDlgButton(u("确定")), IdOk);
+    auto* cancel = add(new CDlgButton(u("取消")), IdCancel);
     ok->setDefault(true);
     buttons->addWidget(defaults);
     buttons->addStretch();

@@ -1,5 +1,7 @@
 #include "elements/text/ui/CArtfontstylesetDlg.h"
 
+#include "platform/ui/CDlgButton.h"
+
 #include "document/CEnvParam.h"
 #include "elements/text/ComboSample.h"
 #include "elements/text/ui/CColorMenu.h"
@@ -94,11 +96,11 @@ CArtfontstylesetDlg::CArtfontstylesetDlg(QWidget* parent) : QDialog(parent)
         });
         m_fields[field] = spin;
     }
-    m_ok = new QPushButton(QStringLiteral("确定"), this);
+    m_ok = new CDlgButton(QStringLiteral("确定"), this);
     m_ok->setGeometry(240, 30, 75, 24);
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-    m_cancel = new QPushButton(QStringLiteral("取消"), this);
+    m_cancel = new CDlgButton(QStringLiteral("取消"), this);
     m_cancel->setGeometry(240, 62, 75, 24);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -1,5 +1,7 @@
 #include "elements/text/ui/CFillmodeSet.h"
 
+#include "platform/ui/CDlgButton.h"
+
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
 #include "document/ImageLoader.h"
@@ -47,11 +49,11 @@ CFillmodeSet::CFillmodeSet(QWidget* parent) : QDialog(parent)
         connect(page, SIGNAL(changed()), this, SLOT(update()));
 
     (new QLabel(QStringLiteral("示例"), this))->setGeometry(306, 280, 70, 18);
-    m_ok = new QPushButton(QStringLiteral("确定"), this);
+    m_ok = new CDlgButton(QStringLiteral("确定"), this);
     m_ok->setGeometry(306, 30, 75, 24);
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-    m_cancel = new QPushButton(QStringLiteral("取消"), this);
+    m_cancel = new CDlgButton(QStringLiteral("取消"), this);
     m_cancel->setGeometry(306, 62, 75, 24);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -1,5 +1,7 @@
 #include "elements/text/ui/CPhotoManu.h"
 
+#include "platform/ui/CDlgButton.h"
+
 #include "document/CurrentWorkingStorage.h"
 #include "platform/Messages.h"
 
@@ -67,7 +69,7 @@ void CPhotoManu::build()
         return w;
     };
     auto button = [&](const char* text, int id, QRect place) {
-        auto* b = new QPushButton(QString::fromUtf8(text), this);
+        auto* b = new CDlgButton(QString::fromUtf8(text), this);
         named(b, id);
         b->setGeometry(place);
         b->setAutoDefault(false);

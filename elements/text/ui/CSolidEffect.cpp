@@ -1,5 +1,7 @@
 #include "elements/text/ui/CSolidEffect.h"
 
+#include "platform/ui/CDlgButton.h"
+
 #include "document/CRendImage.h"
 #include "elements/text/SolidEffectPresets.h"
 #include "elements/text/ui/DialogButtonRow.h"
@@ -36,7 +38,7 @@ CSolidEffect::CSolidEffect(CRendImage* element, std::function<void()> redraw, QW
         m_edits[std::size_t(i)] = edit;
     }
     top->addLayout(grid);
-    auto* previewButton = new QPushButton(QStringLiteral("预览"));
+    auto* previewButton = new CDlgButton(QStringLiteral("预览"));
     previewButton->setObjectName(QStringLiteral("ctl1020"));
     AddOkCancelRow(top, this)->insertWidget(0, previewButton);
     connect(m_presets, &QComboBox::activated, this, &CSolidEffect::choosePreset);

@@ -1,5 +1,7 @@
 #include "elements/text/ui/CTextureDlg.h"
 
+#include "platform/ui/CDlgButton.h"
+
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
 #include "document/CFontstyle.h"
@@ -28,7 +30,7 @@ CTextureDlg::CTextureDlg(CFontstyle& working, QWidget* parent) : QWidget(parent)
     m_name->setGeometry(10, 276, 238, 22);
     m_name->setAlignment(Qt::AlignCenter);
     m_name->setStyleSheet(QStringLiteral("border: 1px solid rgb(127, 157, 185);"));
-    m_other = new QPushButton(QStringLiteral("其它纹理..."), this);
+    m_other = new CDlgButton(QStringLiteral("其它纹理..."), this);
     m_other->setGeometry(148, 306, 100, 24);
     connect(m_other, &QPushButton::clicked, this, &CTextureDlg::chooseOther);
     m_bar = new QScrollBar(Qt::Vertical, this);

@@ -1,5 +1,7 @@
 #include "elements/text/ui/DialogButtonRow.h"
 
+#include "platform/ui/CDlgButton.h"
+
 #include <QBoxLayout>
 #include <QDialog>
 #include <QPushButton>
@@ -8,10 +10,10 @@ QHBoxLayout* AddOkCancelRow(QBoxLayout* layout, QDialog* dialog)
 {
     auto* row = new QHBoxLayout;
     row->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("确定"));
+    auto* ok = new CDlgButton(QStringLiteral("确定"));
     ok->setObjectName(QStringLiteral("ctl1"));
     ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("取消"));
+    auto* cancel = new CDlgButton(QStringLiteral("取消"));
     cancel->setObjectName(QStringLiteral("ctl2"));
     row->addWidget(ok);
     row->addWidget(cancel);
