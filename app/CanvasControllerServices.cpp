@@ -27,12 +27,12 @@ int CanvasControllerServices::GetSelectedType()
 
 int CanvasControllerServices::SelectedIndex() const
 {
-    return m_canvas.m_selected;
+    return m_canvas.Selected();
 }
 
 int CanvasControllerServices::ElementCount() const
 {
-    return int(m_canvas.m_elements.size());
+    return int(m_canvas.Elements().size());
 }
 
 void CanvasControllerServices::GetTextEditState(tagCARETINFO& caret)
@@ -44,7 +44,7 @@ void CanvasControllerServices::GetTextEditState(tagCARETINFO& caret)
 
 int CanvasControllerServices::TextEditState() const
 {
-    return m_canvas.m_editState;
+    return m_canvas.EditState();
 }
 
 void CanvasControllerServices::RenderPage()
@@ -82,22 +82,22 @@ QImage CanvasControllerServices::RenderPageImage(int pageSlot, QSize size)
 
 int CanvasControllerServices::ToolMode() const
 {
-    return m_canvas.m_toolMode;
+    return m_canvas.ToolMode();
 }
 
 void CanvasControllerServices::SetToolMode(int mode)
 {
-    m_canvas.m_toolMode = mode;
+    m_canvas.SetToolMode(mode);
 }
 
 bool CanvasControllerServices::GlyphEditing() const
 {
-    return m_canvas.m_glyphEditing != 0;
+    return m_canvas.GlyphEditing();
 }
 
 void CanvasControllerServices::SetGlyphEditing(bool on)
 {
-    m_canvas.m_glyphEditing = on ? 1 : 0;
+    m_canvas.SetGlyphEditing(on);
 }
 
 bool CanvasControllerServices::Execute(int commandId)
@@ -138,15 +138,15 @@ void CanvasControllerServices::OnFontMorph()
 bool CanvasControllerServices::UsesResource(const std::string& name) const
 {
     const auto uses = [&name](const CRendImage* e) { return e && e->UsesPictureName(name); };
-    for (const auto& e : m_canvas.m_elements) {
+    for (const auto& e : m_canvas.Elements()) {
         if (uses(e.get()))
             return true;
     }
-    for (const auto& b : m_canvas.m_backgrounds) {
+    for (const auto& b : m_canvas.Backgrounds()) {
         if (uses(b.get()))
             return true;
     }
-    return !name.empty() && m_canvas.m_basePicture.m_name == name;
+    return !name.empty() && m_canvas.BasePicture().m_name == name;
 }
 
 bool CanvasControllerServices::SavePageAsTemplate(const QString& path)

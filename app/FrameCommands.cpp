@@ -108,7 +108,7 @@ bool FrameCommands::Run(int id, int paletteIndex)
         break;
     case IDR_TOPHOTO:
         if (CanvasController* canvas = m_host.Canvas())
-            BackgroundsToElements(*canvas);
+            canvas->BackgroundsToElements();
         break;
     case IDC_BKCOLORGALLERY:
         backgroundColour(paletteIndex);
@@ -203,7 +203,7 @@ CRendImage* FrameCommands::selected()
 void FrameCommands::glyphEditingOff()
 {
     if (CanvasController* canvas = m_host.Canvas())
-        canvas->m_glyphEditing = 0;
+        canvas->SetGlyphEditing(false);
 }
 
 void FrameCommands::redraw()
@@ -300,18 +300,6 @@ void FrameCommands::SetVerticalAlignment(std::vector<uint32_t>& list, int v)
     list[0] = list[0] % 3 + uint32_t(3 * v);
 }
 
-void FrameCommands::BackgroundsToElements(CanvasController& canvas)
-{
-    canvas.PushUndo(true);
-    for (auto& background : canvas.m_backgrounds) {
-        if (!background)
-            continue;
-        canvas.m_elements.push_back(std::move(background));
-        canvas.m_zOrder.insert(canvas.m_zOrder.begin(), uint32_t(canvas.m_elements.size() - 1));
-    }
-    canvas.RenderPage(1, 1, 1, 1);
-}
-
 // --- Page export, template import, help
 
 void FrameCommands::exportPage()
@@ -354,10 +342,10 @@ void FrameCommands::localHelp()
 
 bool StepUndo(CanvasController& canvas, bool redo)
 {
-    const int zoom = canvas.m_zoomIndex;
+    const int zoom = canvas.ZoomIndex();
     redo ? canvas.Redo() : canvas.Undo();
-    const bool zoomChanged = canvas.m_zoomIndex != zoom;
-    canvas.m_toolMode = TM_SELECT;
+    const bool zoomChanged = canvas.ZoomIndex() != zoom;
+    canvas.SetToolMode(TM_SELECT);
     return zoomChanged;
 }
 
@@ -368,8 +356,8 @@ void FrameCommands::undoRedo(bool redo)
         return;
     if (StepUndo(*canvas, redo))
         m_host.RefreshCanvas();
-    if (canvas->m_zoomIndex >= 0)
-        m_host.ShowZoomLevel(canvas->m_zoomIndex);
+    if (canvas->ZoomIndex() >= 0)
+        m_host.ShowZoomLevel(canvas->ZoomIndex());
 }
 
 void FrameCommands::group(int id)
@@ -377,7 +365,7 @@ void FrameCommands::group(int id)
     CanvasController* canvas = m_host.Canvas();
     if (!canvas)
         return;
-    const std::size_t n = canvas->m_multiSelection.size();
+    const std::size_t n = canvas->MultiSelection().size();
     // The canvas's own commands: grouping with a combine mode, the fill mode
     // of a combined shape, breaking up a group.
     int command = 0;
@@ -399,11 +387,11 @@ void FrameCommands::zoomStep(bool in)
     CanvasController* canvas = m_host.Canvas();
     if (!canvas)
         return;
-    const int k = ZoomStep(canvas->m_zoomIndex, in);
-    if (k != canvas->m_zoomIndex)
+    const int k = ZoomStep(canvas->ZoomIndex(), in);
+    if (k != canvas->ZoomIndex())
         m_host.SetCanvasZoom(k);
-    if (canvas->m_zoomIndex >= 0)
-        m_host.ShowZoomLevel(canvas->m_zoomIndex);
+    if (canvas->ZoomIndex() >= 0)
+        m_host.ShowZoomLevel(canvas->ZoomIndex());
 }
 
 // --- Page count, layout
@@ -472,7 +460,7 @@ void FrameCommands::backgroundFillEffects()
     CanvasController* canvas = m_host.Canvas();
     if (!canvas || !env.m_pCurrentStyle)
         return;
-    env.m_pCurrentStyle->CopyFrom(canvas->m_pageStyle);
+    env.m_pCurrentStyle->CopyFrom(canvas->PageStyle());
     m_host.RunFillEffects();
     if (env.m_styleChanged) {
         env.m_pageBackgroundChanged = 1;
@@ -535,7 +523,7 @@ void FrameCommands::cropShape(int paletteIndex)
         env.m_curvePointMarks.clear();
         if (paletteIndex <= 3) {
             if (e->m_kind != kElementCalendar)
-                canvas->m_toolMode = TM_CLIP_SHAPE1 + paletteIndex;
+                canvas->SetToolMode(TM_CLIP_SHAPE1 + paletteIndex);
         } else {
             env.m_artShapeId = paletteIndex + 696;
             // The rectangle also ends an inverted clip, after the step that

@@ -109,9 +109,6 @@ public:
     // 1 centre, 2 right) with the caret on line caretLine (-1 no caret).
     static void SetLineAlignment(std::vector<uint32_t>& list, int h, int caretLine);
     static void SetVerticalAlignment(std::vector<uint32_t>& list, int v);
-    // The page's backgrounds become its lowest elements (left, then right
-    // below it), in one undo step.
-    static void BackgroundsToElements(CanvasController& canvas);
 
 private:
     void exportPage();

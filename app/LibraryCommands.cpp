@@ -104,7 +104,7 @@ bool LibraryCommands::Run(int id)
 void LibraryCommands::toolModeSelect()
 {
     if (CanvasController* canvas = m_host.Controller())
-        canvas->m_toolMode = 0;
+        canvas->SetToolMode(0);
 }
 
 library_folders::Context LibraryCommands::context() const
@@ -221,17 +221,11 @@ void LibraryCommands::ChooseCategory(int kind, int id)
             CanvasController* canvas = m_host.Controller();
             if (!canvas)
                 return;
-            const std::optional<BackgroundChoice> choice = m_host.ChooseBackground(canvas->m_basePictureLayout, remembered);
+            const std::optional<BackgroundChoice> choice = m_host.ChooseBackground(canvas->BasePictureLayout(), remembered);
             if (!choice)
                 return;
-            canvas->PushUndo(true);
-            canvas->m_basePicture.m_name = platform::LocalPathToStored(choice->file);
-            canvas->m_basePicture.m_number = 4;
-            canvas->m_basePicture.m_sourceKind = kImageFromFile;
-            canvas->m_basePicture.m_mode = 2;
-            canvas->m_basePictureLayout = choice->position;
             remember(4, choice->folder);
-            canvas->RenderPage(1, 1, 1, 1);
+            canvas->SetBasePictureFile(platform::LocalPathToStored(choice->file), choice->position);
             return;
         }
         if (f != current) {
@@ -298,7 +292,7 @@ Menu LibraryCommands::DeleteMenuFor(const CanvasController& canvas)
 {
     const CRendImage* e = canvas.GetSelectedElement();
     const bool editable = e && e->IsEditable();
-    const bool single = editable && canvas.m_multiSelection.size() <= 1;
+    const bool single = editable && canvas.MultiSelection().size() <= 1;
     bool shadow = false;
     bool frameLine = false;
     bool balloonNode = false;
@@ -322,10 +316,10 @@ Menu LibraryCommands::DeleteMenuFor(const CanvasController& canvas)
         item(32806, QStringLiteral("删除阴影"), shadow),
         item(32833, QStringLiteral("保存图片模板"), single && (e->HasMask() || e->HasFrame())),
         item(32913, QStringLiteral("删除卡通节点"), balloonNode),
-        item(32779, QStringLiteral("删除背景拼图"), !canvas.m_basePicture.m_name.empty()),
-        item(32778, QStringLiteral("删除布置模板"), !canvas.m_slots.empty()),
-        item(32825, QStringLiteral("删除左背景"), canvas.m_backgrounds[0] != nullptr),
-        item(32827, QStringLiteral("删除右背景"), canvas.m_backgrounds[1] != nullptr),
+        item(32779, QStringLiteral("删除背景拼图"), !canvas.BasePicture().m_name.empty()),
+        item(32778, QStringLiteral("删除布置模板"), !canvas.Slots().empty()),
+        item(32825, QStringLiteral("删除左背景"), canvas.Backgrounds()[0] != nullptr),
+        item(32827, QStringLiteral("删除右背景"), canvas.Backgrounds()[1] != nullptr),
     };
     return menu;
 }

@@ -43,7 +43,7 @@ int DropPageTemplate(CanvasController& canvas, const QString& path, int category
     std::unique_ptr<CCanvasUndo> page = canvas.SnapshotPage();
     TemplateTarget target;
     target.page = page.get();
-    target.singlePages = !canvas.m_album || canvas.m_album->m_singlePage != 0;
+    target.singlePages = !canvas.PlacedAlbum() || canvas.PlacedAlbum()->m_singlePage != 0;
     target.storage = CurrentWorkingStorage();
     QString message;
     if (!ApplyPageTemplate(target, path, category, side, &message)) {

@@ -12,7 +12,7 @@ SystemSettings SystemSettings::Load(const CanvasController* canvas)
 {
     const CEnvParam& env = Env();
     SystemSettings s;
-    s.quality = canvas ? canvas->m_resolutionIndex : env.m_renderQuality;
+    s.quality = canvas ? canvas->ResolutionIndex() : env.m_renderQuality;
     s.turnSpeed = env.m_pageTurnSpeed;
     s.gridSpacing = env.m_gridStep;
     s.ruler = env.m_useRuler;
@@ -42,7 +42,7 @@ void SystemSettings::Store(CanvasController* canvas) const
     CEnvParam& env = Env();
     env.m_renderQuality = quality;
     if (canvas)
-        canvas->m_resolutionIndex = quality;
+        canvas->SetResolutionIndex(quality);
     env.m_pageTurnSpeed = turnSpeed;
     env.m_gridStep = gridSpacing;
     env.m_useRuler = ruler;

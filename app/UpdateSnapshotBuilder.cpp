@@ -105,31 +105,31 @@ UpdateSnapshot UpdateSnapshotBuilder::Take(const Sources& src)
     }
 
     if (const CanvasController* c = src.controller) {
-        s.toolMode = c->m_toolMode;
-        s.glyphEditing = c->m_glyphEditing != 0;
-        s.zoomIndex = c->m_zoomIndex;
+        s.toolMode = c->ToolMode();
+        s.glyphEditing = c->GlyphEditing();
+        s.zoomIndex = c->ZoomIndex();
         s.selectedKind = c->GetSelectedType();
-        s.selectionCount = int(c->m_multiSelection.size());
-        s.selectionAllShapes = std::all_of(c->m_multiSelection.begin(), c->m_multiSelection.end(), [c](uint32_t i) {
-            return i < c->m_elements.size() && c->m_elements[i] &&
-                   (c->m_elements[i]->m_kind == 11 || c->m_elements[i]->m_kind == 16);
+        s.selectionCount = int(c->MultiSelection().size());
+        s.selectionAllShapes = std::all_of(c->MultiSelection().begin(), c->MultiSelection().end(), [c](uint32_t i) {
+            return i < c->Elements().size() && c->Elements()[i] &&
+                   (c->Elements()[i]->m_kind == 11 || c->Elements()[i]->m_kind == 16);
         });
         if (const CRendImage* element = c->GetSelectedElement()) {
             readElement(*element, s);
-            s.liveSelection = c->IsValidElement(c->m_selected);
+            s.liveSelection = c->IsValidElement(c->Selected());
             // A single selection is the selected element itself.
             s.selectionCount = std::max(s.selectionCount, 1);
-            if (!c->m_zOrder.empty()) {
-                s.elementOnTop = int(c->m_zOrder.back()) == c->m_selected;
-                s.elementAtBottom = int(c->m_zOrder.front()) == c->m_selected;
+            if (!c->ZOrder().empty()) {
+                s.elementOnTop = int(c->ZOrder().back()) == c->Selected();
+                s.elementAtBottom = int(c->ZOrder().front()) == c->Selected();
             }
         }
-        s.leftBackground = c->m_backgrounds[0] != nullptr;
-        s.rightBackground = c->m_backgrounds[1] != nullptr;
-        s.basePictureNamed = !c->m_basePicture.m_name.empty();
-        s.templateSlotCount = int(c->m_slots.size());
-        s.pageColourApplied = c->m_pageColourApplied != 0;
-        s.crossPageEditing = c->m_crossPageEditing != 0;
+        s.leftBackground = c->Backgrounds()[0] != nullptr;
+        s.rightBackground = c->Backgrounds()[1] != nullptr;
+        s.basePictureNamed = !c->BasePicture().m_name.empty();
+        s.templateSlotCount = int(c->Slots().size());
+        s.pageColourApplied = c->PageColourApplied();
+        s.crossPageEditing = c->CrossPageEditing();
     } else if (CanvasServices* canvas = src.canvas) {
         s.toolMode = canvas->ToolMode();
         s.glyphEditing = canvas->GlyphEditing();

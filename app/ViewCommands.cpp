@@ -40,9 +40,9 @@ bool samePage(const CCanvasUndo& a, const CCanvasUndo& b)
 void ViewCommands::ApplyFormat(int shapeId, int mode)
 {
     CanvasController* canvas = m_host.Controller();
-    if (!canvas || canvas->m_selected < 0 || canvas->m_selected >= int(canvas->m_elements.size()))
+    if (!canvas || canvas->Selected() < 0 || canvas->Selected() >= int(canvas->Elements().size()))
         return;
-    CRendImage& e = *canvas->m_elements[std::size_t(canvas->m_selected)];
+    CRendImage& e = *canvas->Elements()[std::size_t(canvas->Selected())];
     // The step is taken only when the page changed: a dialog closed with
     // nothing changed leaves neither a step nor an unsaved album.
     std::unique_ptr<CCanvasUndo> before;
@@ -57,13 +57,13 @@ void ViewCommands::ApplyFormat(int shapeId, int mode)
     case kElementArtFont:
         e.m_enteredPoints.clear();
         e.m_enteredPoints.shrink_to_fit();
-        canvas->m_toolMode = TM_SELECT;
+        canvas->SetToolMode(TM_SELECT);
         if ((mode & 0xFFFF) == kApplyFollowPath) {
-            canvas->m_toolMode = TM_TEXT_PATH;
+            canvas->SetToolMode(TM_TEXT_PATH);
         } else if (mode == kApplyStartTyping) {
             m_host.CanvasCommand(MSG_EDIT_SELECTED);
         } else {
-            if (canvas->m_editState != 1) {
+            if (canvas->EditState() != 1) {
                 if (auto* text = dynamic_cast<CArtfont*>(&e)) {
                     text->m_selEndLine = text->m_selStartLine;
                     text->m_selEndChar = text->m_selStartChar;
@@ -153,7 +153,7 @@ namespace {
 
 bool isLive(const CanvasController& c, int index)
 {
-    return index >= 0 && index < int(c.m_elements.size()) && !c.m_elements[std::size_t(index)]->m_disabled;
+    return index >= 0 && index < int(c.Elements().size()) && !c.Elements()[std::size_t(index)]->m_disabled;
 }
 
 } // namespace
@@ -167,7 +167,7 @@ const std::vector<int>& ViewCommands::Ids()
 void ViewCommands::toolMode(int mode)
 {
     if (CanvasController* canvas = m_host.Controller())
-        canvas->m_toolMode = mode;
+        canvas->SetToolMode(mode);
 }
 
 void ViewCommands::routeMenu(const Menu& menu, QPoint at)
@@ -189,20 +189,20 @@ ViewMenuState ViewCommands::MenuState() const
     s.clipboardElements = m_host.ClipboardHas(QStringLiteral("AlbumImage"));
     s.clipboardPage = m_host.ClipboardHas(QStringLiteral("AlbumPage"));
     if (const CanvasController* c = m_host.Controller()) {
-        s.zoomIndex = c->m_zoomIndex;
-        s.multiCount = int(c->m_multiSelection.size());
-        s.backgrounds = {c->m_backgrounds[0] != nullptr, c->m_backgrounds[1] != nullptr};
-        s.crossPageEditing = c->m_crossPageEditing != 0;
-        s.pageColourApplied = c->m_pageColourApplied != 0;
-        if (isLive(*c, c->m_selected)) {
-            const CRendImage& e = *c->m_elements[std::size_t(c->m_selected)];
+        s.zoomIndex = c->ZoomIndex();
+        s.multiCount = int(c->MultiSelection().size());
+        s.backgrounds = {c->Backgrounds()[0] != nullptr, c->Backgrounds()[1] != nullptr};
+        s.crossPageEditing = c->CrossPageEditing();
+        s.pageColourApplied = c->PageColourApplied();
+        if (isLive(*c, c->Selected())) {
+            const CRendImage& e = *c->Elements()[std::size_t(c->Selected())];
             s.selectedLive = true;
             s.selectedKind = e.m_kind;
             s.selectedHasMaskOrFrame = e.HasMask() || e.HasFrame();
             s.selectedBehindBackground = e.m_backgroundOverlay != 0;
-            const auto at = std::find(c->m_zOrder.begin(), c->m_zOrder.end(), uint32_t(c->m_selected));
-            s.selectedFirstInZ = at == c->m_zOrder.begin();
-            s.selectedLastInZ = at != c->m_zOrder.end() && at + 1 == c->m_zOrder.end();
+            const auto at = std::find(c->ZOrder().begin(), c->ZOrder().end(), uint32_t(c->Selected()));
+            s.selectedFirstInZ = at == c->ZOrder().begin();
+            s.selectedLastInZ = at != c->ZOrder().end() && at + 1 == c->ZOrder().end();
         }
     }
     if (const CFolvexDoc* doc = m_host.Document()) {
@@ -261,9 +261,7 @@ bool ViewCommands::Run(int id)
     case VIEW_FULL_SCREEN:
         m_host.RunPreview();
         if (canvas) {
-            canvas->m_selected = -1;
-            canvas->SelectElement(-1, 0);
-            canvas->RenderPage(1, 1, 1, 1);
+            canvas->OnClearSelection();
         }
         toolMode(TM_SELECT);
         return true;
@@ -302,7 +300,7 @@ bool ViewCommands::Run(int id)
         return true;
     case VIEW_SAVE_PAGE_TEMPLATE:
         // The text being typed goes into the template as it will stay.
-        if (canvas && canvas->m_editState != 0)
+        if (canvas && canvas->EditState() != 0)
             canvas->EndTextEditing();
         m_host.CanvasCommand(ID_FIXEDTEMPLATE);
         return true;
@@ -414,7 +412,7 @@ void ViewCommands::ShowPageColourPopup()
     const bool recent = env.m_recentColorCount > 0;
     const int height = recent ? 228 : 200, top = h - (recent ? 248 : 220);
     if (CanvasController* canvas = m_host.Controller(); canvas && env.m_pCurrentStyle)
-        env.m_pCurrentStyle->CopyFrom(canvas->m_pageStyle);
+        env.m_pCurrentStyle->CopyFrom(canvas->PageStyle());
     m_host.ShowColourPopup(QRect(530, top - 18, 187, height + 18));
 }
 
@@ -440,7 +438,7 @@ void ViewCommands::pageMenuResult(int id)
         return;
     case IDR_TOPHOTO:
         if (canvas)
-            FrameCommands::BackgroundsToElements(*canvas);
+            canvas->BackgroundsToElements();
         return;
     case MENU_PAGE_COLOUR:
         ShowPageColourPopup();

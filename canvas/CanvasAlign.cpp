@@ -123,157 +123,182 @@ void CanvasController::OnAlignCommand(int command)
         break;
     }
 
+    bool render = false;
     switch (command) {
     case CANVAS_ALIGN_PAGE_LEFT:
     case CANVAS_ALIGN_PAGE_RIGHT:
     case CANVAS_ALIGN_PAGE_TOP:
-    case CANVAS_ALIGN_PAGE_BOTTOM: {
-        if (entries == 0)
-            return;
-        const QRectF P = GetAlignPageRect(), B = GetSelectionBounds();
-        PushUndo(true);
-        if (command == CANVAS_ALIGN_PAGE_LEFT)
-            MoveSelection(P.left() - B.left(), 0);
-        else if (command == CANVAS_ALIGN_PAGE_RIGHT)
-            MoveSelection(P.right() - B.right(), 0);
-        else if (command == CANVAS_ALIGN_PAGE_TOP)
-            MoveSelection(0, P.top() - B.top());
-        else
-            MoveSelection(0, P.bottom() - B.bottom());
-        ClearSlotLinks();
+    case CANVAS_ALIGN_PAGE_BOTTOM:
+        render = alignToPage(command, entries);
         break;
-    }
     case CANVAS_ALIGN_PAGE_HCENTER:
-    case CANVAS_ALIGN_PAGE_VCENTER: {
-        if (entries == 0)
-            return;
-        const bool horizontal = command == CANVAS_ALIGN_PAGE_HCENTER;
-        const QRectF P = GetAlignPageRect(), B = GetSelectionBounds();
-        PushUndo(true);
-        if (entries == 1) {
-            if (operands.size() == 1) {
-                CRendImage& e = *operands[0];
-                if (horizontal)
-                    e.m_frameX = float(e.m_frameX + P.center().x() - B.center().x());
-                else
-                    e.m_frameY = float(e.m_frameY + P.center().y() - B.center().y());
-                e.m_reRender = 1;
-            }
-        } else {
-            // Each stored frame's middle on the selection's centre line.
-            for (CRendImage* e : operands) {
-                if (horizontal)
-                    e->m_frameX = float(B.center().x() - e->m_frameWidth / 2.0);
-                else
-                    e->m_frameY = float(B.center().y() - e->m_frameHeight / 2.0);
-                e->m_reRender = 1;
-            }
-        }
+    case CANVAS_ALIGN_PAGE_VCENTER:
+        render = centreOnPage(command == CANVAS_ALIGN_PAGE_HCENTER, operands, entries);
         break;
-    }
     case ID_ALIGN_LEFT:
     case ID_ALIGN_RIGHT:
     case ID_ALIGN_TOP:
-    case ID_ALIGN_BOTTOM: {
-        const QRectF B = GetSelectionBounds();
-        PushUndo(true);
-        for (CRendImage* e : operands) {
-            const QRectF b = elementBox(*e);
-            if (command == ID_ALIGN_LEFT)
-                e->m_frameX = float(e->m_frameX + B.left() - b.left());
-            else if (command == ID_ALIGN_RIGHT)
-                e->m_frameX = float(e->m_frameX + B.right() - b.right());
-            else if (command == ID_ALIGN_TOP)
-                e->m_frameY = float(e->m_frameY + B.top() - b.top());
-            else
-                e->m_frameY = float(e->m_frameY + B.bottom() - b.bottom());
-            e->m_reRender = 1;
-        }
-        ClearSlotLinks();
+    case ID_ALIGN_BOTTOM:
+        render = alignAmong(command, operands);
         break;
-    }
     case ID_DISTRIBUTE_HORIZONTAL:
-    case ID_DISTRIBUTE_VERTICAL: {
-        if (entries < 3)
-            return;
-        const bool x = command == ID_DISTRIBUTE_HORIZONTAL;
-        const QRectF B = GetSelectionBounds();
-        PushUndo(true);
-        struct Listed {
-            CRendImage* e;
-            double from, to;
-        };
-        std::vector<Listed> list;
-        double S = 0;
-        for (CRendImage* e : operands) {
-            const QRectF b = elementBox(*e);
-            const Listed item{e, x ? b.left() : b.top(), x ? b.right() : b.bottom()};
-            const auto after =
-                std::find_if(list.begin(), list.end(), [&](const Listed& l) { return l.from - item.from > 0.01; });
-            list.insert(after, item);
-            S += item.to - item.from;
-        }
-        if (list.size() < 3)
-            return;
-        const double n = double(list.size());
-        const double G = ((x ? B.width() : B.height()) - S) / (n - 1);
-        // The one reaching furthest ends the row; every operand is looked at.
-        for (size_t k = list.size() - 1; k-- > 0;) {
-            if (list[k].to > list.back().to + 0.01) {
-                const Listed moved = list[k];
-                list.erase(list.begin() + long(k));
-                list.push_back(moved);
-            }
-        }
-        for (size_t d = 1; d + 1 < list.size(); ++d) {
-            const QRectF p = elementBox(*list[d - 1].e), c = elementBox(*list[d].e);
-            CRendImage& e = *list[d].e;
-            if (x)
-                e.m_frameX = float(e.m_frameX + p.right() + G - c.left());
-            else
-                e.m_frameY = float(e.m_frameY + p.bottom() + G - c.top());
-            e.m_reRender = 1;
-        }
-        ClearSlotLinks();
+    case ID_DISTRIBUTE_VERTICAL:
+        render = distribute(command == ID_DISTRIBUTE_HORIZONTAL, operands, entries);
         break;
-    }
     case ID_SAME_WIDTH:
     case ID_SAME_HEIGHT:
-    case ID_SAME_SIZE: {
-        if (entries < 2)
-            return;
-        PushUndo(true);
-        const CRendImage* reference = GetSelectedElement();
-        if (!reference)
-            return;
-        const bool width = command != ID_SAME_HEIGHT, height = command != ID_SAME_WIDTH;
-        const float rw = std::fabs(reference->m_frameWidth), rh = std::fabs(reference->m_frameHeight);
-        const auto sign = [](float v) { return std::fabs(v) > 1e-7f ? v / std::fabs(v) : 1.0f; };
-        for (CRendImage* e : operands) {
-            if (e == reference)
-                continue;
-            if (width) {
-                const float w = sign(e->m_frameWidth) * rw;
-                e->m_frameX = e->m_frameX + e->m_frameWidth / 2 - w / 2;
-                e->m_frameWidth = w;
-            }
-            if (height) {
-                const float h = sign(e->m_frameHeight) * rh;
-                e->m_frameY = e->m_frameY + e->m_frameHeight / 2 - h / 2;
-                e->m_frameHeight = h;
-            }
-            if (e->m_kind == kElementPhoto) {
-                e->FitImageRect(1, e->m_frameX, e->m_frameY, e->m_frameWidth, e->m_frameHeight);
-                if (e->m_fitWidth != 0)
-                    e->m_legacyScale = e->m_frameWidth / e->m_fitWidth;
-            }
-            e->m_reRender = 1;
-        }
-        ClearSlotLinks();
+    case ID_SAME_SIZE:
+        render = sameSize(command, operands, entries);
+        break;
+    default:
         break;
     }
-    default:
-        return;
+    if (render)
+        RenderPage(1, 1, 1, 1);
+}
+
+bool CanvasController::alignToPage(int command, size_t entries)
+{
+    if (entries == 0)
+        return false;
+    const QRectF P = GetAlignPageRect(), B = GetSelectionBounds();
+    PushUndo(true);
+    if (command == CANVAS_ALIGN_PAGE_LEFT)
+        MoveSelection(P.left() - B.left(), 0);
+    else if (command == CANVAS_ALIGN_PAGE_RIGHT)
+        MoveSelection(P.right() - B.right(), 0);
+    else if (command == CANVAS_ALIGN_PAGE_TOP)
+        MoveSelection(0, P.top() - B.top());
+    else
+        MoveSelection(0, P.bottom() - B.bottom());
+    ClearSlotLinks();
+    return true;
+}
+
+bool CanvasController::centreOnPage(bool horizontal, const std::vector<CRendImage*>& operands, size_t entries)
+{
+    if (entries == 0)
+        return false;
+    const QRectF P = GetAlignPageRect(), B = GetSelectionBounds();
+    PushUndo(true);
+    if (entries == 1) {
+        if (operands.size() == 1) {
+            CRendImage& e = *operands[0];
+            if (horizontal)
+                e.m_frameX = float(e.m_frameX + P.center().x() - B.center().x());
+            else
+                e.m_frameY = float(e.m_frameY + P.center().y() - B.center().y());
+            e.m_reRender = 1;
+        }
+        return true;
     }
-    RenderPage(1, 1, 1, 1);
+    // Each stored frame's middle on the selection's centre line.
+    for (CRendImage* e : operands) {
+        if (horizontal)
+            e->m_frameX = float(B.center().x() - e->m_frameWidth / 2.0);
+        else
+            e->m_frameY = float(B.center().y() - e->m_frameHeight / 2.0);
+        e->m_reRender = 1;
+    }
+    return true;
+}
+
+bool CanvasController::alignAmong(int command, const std::vector<CRendImage*>& operands)
+{
+    const QRectF B = GetSelectionBounds();
+    PushUndo(true);
+    for (CRendImage* e : operands) {
+        const QRectF b = elementBox(*e);
+        if (command == ID_ALIGN_LEFT)
+            e->m_frameX = float(e->m_frameX + B.left() - b.left());
+        else if (command == ID_ALIGN_RIGHT)
+            e->m_frameX = float(e->m_frameX + B.right() - b.right());
+        else if (command == ID_ALIGN_TOP)
+            e->m_frameY = float(e->m_frameY + B.top() - b.top());
+        else
+            e->m_frameY = float(e->m_frameY + B.bottom() - b.bottom());
+        e->m_reRender = 1;
+    }
+    ClearSlotLinks();
+    return true;
+}
+
+bool CanvasController::distribute(bool x, const std::vector<CRendImage*>& operands, size_t entries)
+{
+    if (entries < 3)
+        return false;
+    const QRectF B = GetSelectionBounds();
+    PushUndo(true);
+    struct Listed {
+        CRendImage* e;
+        double from, to;
+    };
+    std::vector<Listed> list;
+    double S = 0;
+    for (CRendImage* e : operands) {
+        const QRectF b = elementBox(*e);
+        const Listed item{e, x ? b.left() : b.top(), x ? b.right() : b.bottom()};
+        const auto after =
+            std::find_if(list.begin(), list.end(), [&](const Listed& l) { return l.from - item.from > 0.01; });
+        list.insert(after, item);
+        S += item.to - item.from;
+    }
+    if (list.size() < 3)
+        return false;
+    const double n = double(list.size());
+    const double G = ((x ? B.width() : B.height()) - S) / (n - 1);
+    // The one reaching furthest ends the row; every operand is looked at.
+    for (size_t k = list.size() - 1; k-- > 0;) {
+        if (list[k].to > list.back().to + 0.01) {
+            const Listed moved = list[k];
+            list.erase(list.begin() + long(k));
+            list.push_back(moved);
+        }
+    }
+    for (size_t d = 1; d + 1 < list.size(); ++d) {
+        const QRectF p = elementBox(*list[d - 1].e), c = elementBox(*list[d].e);
+        CRendImage& e = *list[d].e;
+        if (x)
+            e.m_frameX = float(e.m_frameX + p.right() + G - c.left());
+        else
+            e.m_frameY = float(e.m_frameY + p.bottom() + G - c.top());
+        e.m_reRender = 1;
+    }
+    ClearSlotLinks();
+    return true;
+}
+
+bool CanvasController::sameSize(int command, const std::vector<CRendImage*>& operands, size_t entries)
+{
+    if (entries < 2)
+        return false;
+    PushUndo(true);
+    const CRendImage* reference = GetSelectedElement();
+    if (!reference)
+        return false;
+    const bool width = command != ID_SAME_HEIGHT, height = command != ID_SAME_WIDTH;
+    const float rw = std::fabs(reference->m_frameWidth), rh = std::fabs(reference->m_frameHeight);
+    const auto sign = [](float v) { return std::fabs(v) > 1e-7f ? v / std::fabs(v) : 1.0f; };
+    for (CRendImage* e : operands) {
+        if (e == reference)
+            continue;
+        if (width) {
+            const float w = sign(e->m_frameWidth) * rw;
+            e->m_frameX = e->m_frameX + e->m_frameWidth / 2 - w / 2;
+            e->m_frameWidth = w;
+        }
+        if (height) {
+            const float h = sign(e->m_frameHeight) * rh;
+            e->m_frameY = e->m_frameY + e->m_frameHeight / 2 - h / 2;
+            e->m_frameHeight = h;
+        }
+        if (e->m_kind == kElementPhoto) {
+            e->FitImageRect(1, e->m_frameX, e->m_frameY, e->m_frameWidth, e->m_frameHeight);
+            if (e->m_fitWidth != 0)
+                e->m_legacyScale = e->m_frameWidth / e->m_fitWidth;
+        }
+        e->m_reRender = 1;
+    }
+    ClearSlotLinks();
+    return true;
 }

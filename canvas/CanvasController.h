@@ -147,8 +147,9 @@ struct DragFrame {
 // turns events into calls of this class and paints what it composes;
 // workers make a controller of their own to load, place and render pages.
 //
-// Members named in the design are public, as the main view, the main frame
-// and the format controls read and write them.
+// The shell and the library read the page through the accessors and change
+// it through the operations; the members named in the design that are still
+// public are set directly only by the tests that build pages.
 class CanvasController : public QObject {
 public:
     static constexpr int kTimerPageTurn = 1;
@@ -602,32 +603,81 @@ public:
     // The frame of the animation as it stands, drawn on the client area.
     void PaintPageTurn(QPainter& painter) const;
 
+    // ---- the page as the shell, the library and the window read it
+    const std::vector<std::unique_ptr<CRendImage>>& Elements() const { return m_elements; }
+    const std::vector<uint32_t>& ZOrder() const { return m_zOrder; }
+    int Selected() const { return m_selected; }
+    const std::vector<uint32_t>& MultiSelection() const { return m_multiSelection; }
+    const std::array<std::unique_ptr<CRendImage>, 2>& Backgrounds() const { return m_backgrounds; }
+    const CResImage& BasePicture() const { return m_basePicture; }
+    int BasePictureLayout() const { return m_basePictureLayout; }
+    const std::vector<std::unique_ptr<CModelArea>>& Slots() const { return m_slots; }
+    const CFontstyle& PageStyle() const { return m_pageStyle; }
+    const CAlbumParam& AlbumParam() const { return m_albumParam; }
+    const QImage& PageBitmap() const { return m_pageBitmap; }
+    const CAlbumData* PlacedAlbum() const { return m_album; }
+    int ToolMode() const { return m_toolMode; }
+    int ZoomIndex() const { return m_zoomIndex; }
+    int EditState() const { return m_editState; }
+    bool GlyphEditing() const { return m_glyphEditing != 0; }
+    bool CrossPageEditing() const { return m_crossPageEditing != 0; }
+    bool PageColourApplied() const { return m_pageColourApplied != 0; }
+    int ResolutionIndex() const { return m_resolutionIndex; }
+    bool Turning() const { return m_turning != 0; }
+    // Steps of the undo ring behind and ahead of the page shown.
+    bool CanUndo() const { return m_undoPos > 0; }
+    bool CanRedo() const;
+    QPoint ScrollPosition() const { return m_scrollPos; }
+    QSize ScrollTotal() const { return m_scrollTotal; }
+    QPoint ScrollMax() const { return m_scrollMax; }
+    bool RepaintCaret() const { return m_repaintCaret; }
+    bool DragDropMark() const { return m_dragDropMark; }
+    int LastScrollBar() const { return m_lastScrollBar; }
+    const QImage& TurnBitmap() const { return m_turnBitmap; }
+
+    // ---- what the shell and the window change (no undo steps: view state)
+    void SetToolMode(int mode) { m_toolMode = mode; }
+    void SetGlyphEditing(bool on) { m_glyphEditing = on ? 1 : 0; }
+    // The zoom the next placement takes (RefreshCanvas, ShowAlbumPage).
+    void SetZoomIndex(int index) { m_zoomIndex = index; }
+    // The output resolution of this page (0 to 3), kept with the page.
+    void SetResolutionIndex(int index) { m_resolutionIndex = index; }
+    // The album pages are placed in when the canvas has no document.
+    void SetAlbum(const CAlbumData* album) { m_album = album; }
+    // A page turn under way ends where it stands (a page switch follows).
+    void StopPageTurn() { m_turning = 0; }
+    void HidePrompt() { m_prompt.Hide(); }
+    // Size of the system's scroll bars, and the client area as last shown.
+    void SetScrollBarExtent(int extent) { m_scrollBarExtent = extent; }
+    void SetShownPicture(const QImage& picture) { m_shownPicture = picture; }
+
+    // ---- page edits of the shell and the library, one undo step each
+    // The backgrounds become the page's lowest elements (left, then right
+    // below it) (CanvasElementCommands.cpp).
+    void BackgroundsToElements();
+    // A picture file (its stored name) as the page's base picture, laid out
+    // by the layout (0 to 3).
+    void SetBasePictureFile(const std::string& storedName, int layout);
+
     // ---- members (the design's names)
     QImage m_pageBitmap; // at the device pixel ratio (its devicePixelRatio says so)
     std::array<std::unique_ptr<CRendImage>, 2> m_backgrounds;
-    QImage m_dragPicture;
     CResImage m_basePicture;
     int m_basePictureLayout = 3;
     std::vector<std::unique_ptr<CModelArea>> m_slots;
     std::vector<std::unique_ptr<CRendImage>> m_elements;
     int m_selected = -1;
     std::vector<uint32_t> m_multiSelection;
-    int m_dropKind = 1;
     CAlbumParam m_albumParam;
     std::vector<uint32_t> m_zOrder;
     CFontstyle m_pageStyle;
-    int m_resolutionIndex = 1;
     std::vector<std::unique_ptr<CCanvasUndo>> m_undoRing;
     int m_undoPos = 0;
     int m_zoomIndex = 1;
-    std::optional<CanvasViewSettings> m_ownSettings;
     QPointF m_viewCentre; // millimetres
     int m_halfBackground = 0;
-    int m_pageOption = 3;
     QPoint m_scrollPos;
-    int m_turnDirection = 2;
     int m_pageColourApplied = 0;
-    int m_turning = 0;
     int m_glyphEditing = 0;
     int m_editState = 0;
     int m_editElement = -1;
@@ -641,11 +691,21 @@ public:
     int m_dropOnElement = 0;
     int m_pageModified = 0;
     QPointF m_pressPoint;
+    DragFrame m_dragFrame;
+    int m_caretBlink = 0;
+
+private:
+    // Members the tests and the shell reach through accessors only.
+    QImage m_dragPicture;
+    int m_dropKind = 1;
+    int m_resolutionIndex = 1;
+    std::optional<CanvasViewSettings> m_ownSettings;
+    int m_pageOption = 3;
+    int m_turnDirection = 2;
+    int m_turning = 0;
     QImage m_turnBitmap;
     int m_turnProgress = 0, m_turnHalfWidth = 0, m_turnHeight = 0;
     int m_lastScrollBar = 0;
-    DragFrame m_dragFrame;
-    int m_caretBlink = 0;
     // The client area as the window painted it last, and the picture the
     // page turn draws its frames onto (starting from the old spread).
     QImage m_shownPicture;
@@ -669,7 +729,6 @@ public:
     // The caret argument of the last RepaintWithSelection.
     bool m_repaintCaret = false;
 
-private:
     // The exchange classes work on the page as the canvas's own input does.
     friend class CanvasDropTarget;
     friend class ElementClipboard;
@@ -698,6 +757,15 @@ private:
                               const std::function<void(const SelectionMark&)>& paint);
     void paintRuler(QPainter& g, const OverlayFrame& f, bool horizontal) const;
 
+    // Align and distribute steps (CanvasAlign.cpp): false where the command
+    // stops without rendering the page.
+    bool alignToPage(int command, size_t entries);
+    bool centreOnPage(bool horizontal, const std::vector<CRendImage*>& operands, size_t entries);
+    bool alignAmong(int command, const std::vector<CRendImage*>& operands);
+    bool distribute(bool horizontal, const std::vector<CRendImage*>& operands, size_t entries);
+    bool sameSize(int command, const std::vector<CRendImage*>& operands, size_t entries);
+    // The caret keys and Delete on the text under typing (CanvasKeyboard.cpp).
+    void typingKeyDown(CArtfont& t, int key, bool shift);
     // Mouse input helpers (CanvasMouseInput.cpp and neighbours).
     bool pressBeforeCapture(int flags, QPoint client, QPointF p);
     bool selectionPress(int flags, QPoint client, QPointF p);

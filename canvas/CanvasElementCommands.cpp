@@ -160,6 +160,29 @@ void CanvasController::OnClearSelection()
     RenderPage(1, 1, 1, 1);
 }
 
+void CanvasController::BackgroundsToElements()
+{
+    PushUndo(true);
+    for (auto& background : m_backgrounds) {
+        if (!background)
+            continue;
+        m_elements.push_back(std::move(background));
+        m_zOrder.insert(m_zOrder.begin(), uint32_t(m_elements.size() - 1));
+    }
+    RenderPage(1, 1, 1, 1);
+}
+
+void CanvasController::SetBasePictureFile(const std::string& storedName, int layout)
+{
+    PushUndo(true);
+    m_basePicture.m_name = storedName;
+    m_basePicture.m_number = 4;
+    m_basePicture.m_sourceKind = kImageFromFile;
+    m_basePicture.m_mode = 2;
+    m_basePictureLayout = layout;
+    RenderPage(1, 1, 1, 1);
+}
+
 void CanvasController::OnDeleteLayout()
 {
     PushUndo(true);

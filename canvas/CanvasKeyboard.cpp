@@ -71,6 +71,121 @@ int onCharacterBoundary(const std::string& line, int c)
     return c;
 }
 
+// The caret keys' working state while typing: the text's lines and the
+// caret at line L, byte C.
+struct TypingCaret {
+    CArtfont& t;
+    std::vector<std::string> lines;
+    int L = 0, C = 0;
+    bool empty = false; // no characters selected
+    void collapseTo(int line, int character)
+    {
+        L = line;
+        C = character;
+        t.m_selStartLine = t.m_selEndLine = L;
+        t.m_selStartChar = t.m_selEndChar = C;
+    }
+};
+
+// Left or right: one character along, the selection growing with Shift;
+// without Shift a selection collapses to its side. True when the
+// selection changed.
+bool caretSideways(TypingCaret& k, bool right, bool shift)
+{
+    CArtfont& t = k.t;
+    if (!shift && !k.empty) {
+        if (right)
+            k.collapseTo(t.m_selEndLine, t.m_selEndChar);
+        else
+            k.collapseTo(t.m_selStartLine, t.m_selStartChar);
+        return true;
+    }
+    const std::string& line = k.lines[size_t(k.L)];
+    k.C = right ? stepForward(line, k.C) : stepBack(line, k.C);
+    if (!shift) {
+        k.collapseTo(k.L, k.C);
+        return false;
+    }
+    if (right) {
+        if (t.m_selEndChar < k.C && k.L == t.m_selEndLine)
+            t.m_selEndChar = k.C;
+        else
+            t.m_selStartChar = k.C;
+    } else {
+        if (k.C < t.m_selStartChar && k.L == t.m_selStartLine)
+            t.m_selStartChar = k.C;
+        else
+            t.m_selEndChar = k.C;
+    }
+    return true;
+}
+
+// Up or down a line, the selection growing with Shift.
+bool caretUpDown(TypingCaret& k, bool up, bool shift)
+{
+    CArtfont& t = k.t;
+    bool changed = false;
+    if (!shift && !k.empty) {
+        if (up)
+            k.collapseTo(t.m_selStartLine, t.m_selStartChar);
+        else
+            k.collapseTo(t.m_selEndLine, t.m_selEndChar);
+        changed = true;
+    }
+    int& L = k.L;
+    int& C = k.C;
+    if (L < 0 || size_t(L) >= k.lines.size() || C > int(k.lines[size_t(L)].size()))
+        return changed;
+    if (up)
+        t.MoveCaretUp(L, C);
+    else
+        t.MoveCaretDown(L, C);
+    const std::string& line = k.lines[size_t(L)];
+    if (up)
+        C = std::min(C, int(line.size()));
+    else if (C < 0 || C >= int(line.size()))
+        C = int(line.size());
+    C = onCharacterBoundary(line, C);
+    if (!shift) {
+        k.collapseTo(L, C);
+        return changed;
+    }
+    const bool moveStart = up ? (t.m_selStartLine >= L || t.m_selEndLine < t.m_selStartLine)
+                              : !(L >= t.m_selEndLine || t.m_selEndLine < t.m_selStartLine);
+    if (moveStart) {
+        t.m_selStartLine = L;
+        t.m_selStartChar = C;
+    } else {
+        t.m_selEndLine = L;
+        t.m_selEndChar = C;
+    }
+    return true;
+}
+
+// Delete: the selection, or the character after the caret (at a line's
+// end the next line joins it).
+void deleteForward(TypingCaret& k)
+{
+    CArtfont& t = k.t;
+    if (!k.empty) {
+        t.DeleteSelection(1);
+        k.lines = t.Lines();
+        k.collapseTo(t.m_selStartLine, t.m_selStartChar);
+        return;
+    }
+    std::vector<std::string>& lines = k.lines;
+    const size_t L = size_t(k.L);
+    const std::string& line = lines[L];
+    if (size_t(k.C) == line.size() && L + 1 < lines.size()) {
+        lines[L] += lines[L + 1];
+        lines.erase(lines.begin() + std::ptrdiff_t(L) + 1);
+        t.m_text = JoinTextLines(lines);
+    } else if (size_t(k.C) < line.size()) {
+        eraseBytes(t, lines, k.L, k.C, IsCharEndByte(line, k.C) ? 1 : 2);
+    }
+    k.collapseTo(k.L, k.C);
+}
+
 } // namespace
 
 void CanvasController::OnInputMethodText(const QString& text)
@@ -171,139 +286,16 @@ void CanvasController::OnChar(int code)
 
 void CanvasController::OnKeyDown(int key, bool shift)
 {
-    CRendImage* selected = GetSelectedElement();
-    CArtfont* t = TypedText();
-    bool changed = false;
-
-    if (t) {
-        int L = m_caret[kCaretLine], C = m_caret[kCaretCharacter];
-        std::vector<std::string> lines = t->Lines();
-        if (L < 0 || size_t(L) >= lines.size())
-            return;
-        C = std::clamp(C, 0, int(lines[size_t(L)].size()));
-        const bool empty = selectionEmpty(*t);
-        auto collapseTo = [&](int line, int character) {
-            L = line;
-            C = character;
-            t->m_selStartLine = t->m_selEndLine = L;
-            t->m_selStartChar = t->m_selEndChar = C;
-        };
-        switch (key) {
-        case kKeyLeft:
-            if (shift || empty) {
-                C = stepBack(lines[size_t(L)], C);
-                if (shift) {
-                    if (C < t->m_selStartChar && L == t->m_selStartLine)
-                        t->m_selStartChar = C;
-                    else
-                        t->m_selEndChar = C;
-                    changed = true;
-                } else {
-                    collapseTo(L, C);
-                }
-            } else {
-                collapseTo(t->m_selStartLine, t->m_selStartChar);
-                changed = true;
-            }
-            m_caretBlink = 10;
-            break;
-        case kKeyRight:
-            if (shift || empty) {
-                C = stepForward(lines[size_t(L)], C);
-                if (shift) {
-                    if (t->m_selEndChar < C && L == t->m_selEndLine)
-                        t->m_selEndChar = C;
-                    else
-                        t->m_selStartChar = C;
-                    changed = true;
-                } else {
-                    collapseTo(L, C);
-                }
-            } else {
-                collapseTo(t->m_selEndLine, t->m_selEndChar);
-                changed = true;
-            }
-            m_caretBlink = 10;
-            break;
-        case kKeyUp:
-        case kKeyDown: {
-            const bool up = key == kKeyUp;
-            if (!shift && !empty) {
-                if (up)
-                    collapseTo(t->m_selStartLine, t->m_selStartChar);
-                else
-                    collapseTo(t->m_selEndLine, t->m_selEndChar);
-                changed = true;
-            }
-            if (L < 0 || size_t(L) >= lines.size() || C > int(lines[size_t(L)].size()))
-                break;
-            if (up)
-                t->MoveCaretUp(L, C);
-            else
-                t->MoveCaretDown(L, C);
-            const std::string& line = lines[size_t(L)];
-            if (up)
-                C = std::min(C, int(line.size()));
-            else if (C < 0 || C >= int(line.size()))
-                C = int(line.size());
-            C = onCharacterBoundary(line, C);
-            if (shift) {
-                const bool moveStart = up ? (t->m_selStartLine >= L || t->m_selEndLine < t->m_selStartLine)
-                                          : !(L >= t->m_selEndLine || t->m_selEndLine < t->m_selStartLine);
-                if (moveStart) {
-                    t->m_selStartLine = L;
-                    t->m_selStartChar = C;
-                } else {
-                    t->m_selEndLine = L;
-                    t->m_selEndChar = C;
-                }
-                changed = true;
-            } else {
-                collapseTo(L, C);
-            }
-            m_caretBlink = 10;
-            break;
-        }
-        case kKeyDelete:
-            if (!empty) {
-                t->DeleteSelection(1);
-                lines = t->Lines();
-                L = t->m_selStartLine;
-                C = t->m_selStartChar;
-            } else {
-                const std::string& line = lines[size_t(L)];
-                if (size_t(C) == line.size() && size_t(L) + 1 < lines.size()) {
-                    lines[size_t(L)] += lines[size_t(L) + 1];
-                    lines.erase(lines.begin() + L + 1);
-                    t->m_text = JoinTextLines(lines);
-                } else if (size_t(C) < line.size()) {
-                    eraseBytes(*t, lines, L, C, IsCharEndByte(line, C) ? 1 : 2);
-                }
-            }
-            collapseTo(L, C);
-            changed = true;
-            break;
-        default:
-            return;
-        }
-        m_caret[kCaretLine] = L;
-        m_caret[kCaretCharacter] = C;
-        if (changed) {
-            m_caretBlink = 10;
-            t->m_reRender = 1;
-            if (IsValidElement(m_editElement))
-                m_elements[size_t(m_editElement)]->m_reRender = 1;
-            RenderPage(1, 1, 1, 1);
-        }
+    if (CArtfont* t = TypedText()) {
+        typingKeyDown(*t, key, shift);
         return;
     }
-
     switch (key) {
     case kKeyLeft:
     case kKeyUp:
     case kKeyRight:
     case kKeyDown:
-        if (selected) {
+        if (GetSelectedElement()) {
             NudgeSelection(key);
         } else {
             const int bar = key == kKeyLeft || key == kKeyRight ? 0 : 1;
@@ -320,6 +312,40 @@ void CanvasController::OnKeyDown(int key, bool shift)
         break;
     default:
         break;
+    }
+}
+
+void CanvasController::typingKeyDown(CArtfont& t, int key, bool shift)
+{
+    TypingCaret k{t, t.Lines(), m_caret[kCaretLine], m_caret[kCaretCharacter], selectionEmpty(t)};
+    if (k.L < 0 || size_t(k.L) >= k.lines.size())
+        return;
+    k.C = std::clamp(k.C, 0, int(k.lines[size_t(k.L)].size()));
+    bool changed = false;
+    switch (key) {
+    case kKeyLeft:
+    case kKeyRight:
+        changed = caretSideways(k, key == kKeyRight, shift);
+        break;
+    case kKeyUp:
+    case kKeyDown:
+        changed = caretUpDown(k, key == kKeyUp, shift);
+        break;
+    case kKeyDelete:
+        deleteForward(k);
+        changed = true;
+        break;
+    default:
+        return;
+    }
+    m_caretBlink = 10;
+    m_caret[kCaretLine] = k.L;
+    m_caret[kCaretCharacter] = k.C;
+    if (changed) {
+        t.m_reRender = 1;
+        if (IsValidElement(m_editElement))
+            m_elements[size_t(m_editElement)]->m_reRender = 1;
+        RenderPage(1, 1, 1, 1);
     }
 }
 

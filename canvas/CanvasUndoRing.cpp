@@ -27,6 +27,12 @@ int CanvasController::UndoDepth() const
     return std::min(Env().m_undoDepth, kMaxUndoDepth);
 }
 
+bool CanvasController::CanRedo() const
+{
+    const int position = m_undoPos;
+    return position < UndoDepth() && position < int(m_undoRing.size()) && m_undoRing[size_t(position)];
+}
+
 void CanvasController::ensureRingSize()
 {
     const int d = UndoDepth();

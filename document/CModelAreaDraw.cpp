@@ -62,14 +62,12 @@ QColor ShadowColor(const CFontstyle& style)
     return CFontstyle::ColorFromRef(style.m_shadowColor, std::clamp(255 - style.m_shadowTransparency, 0, 255));
 }
 
-void BuildCachedPicture(CModelArea& slot, float hw, float hh, QPointF centre, float sx, float sy,
-                        const QImage* background)
+// The slot's placeholder: grey or the checkerboard, under its frame and mask.
+QImage slotPlaceholder(const CModelArea& slot, float w2, float h2)
 {
-    const float w2 = 2 * hw;
-    const float h2 = 2 * hh;
     QImage placeholder = NewPicture(w2, h2);
     if (placeholder.isNull())
-        return;
+        return placeholder;
     {
         QPainter p(&placeholder);
         if (slot.m_placeholderStyle != 0) {
@@ -80,15 +78,18 @@ void BuildCachedPicture(CModelArea& slot, float hw, float hh, QPointF centre, fl
             p.fillRect(QRectF(0, 0, w2, h2), checker);
         }
     }
-
     ApplyFrameMaskAndFade(&placeholder, slot.m_frame, slot.m_mask, 0);
+    return placeholder;
+}
 
-    const QRectF box(0, 0, w2, h2);
+// The slot's outline in the box (the box itself without one).
+QPainterPath slotOutline(const CModelArea& slot, const QRectF& box)
+{
     PathBuilder builder;
     if (slot.m_outline.empty()) {
         builder.AddPolygon({box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()});
     } else {
-        for (auto& outline : slot.m_outline) {
+        for (const auto& outline : slot.m_outline) {
             if (outline)
                 outline->AddToPath(builder, box);
         }
@@ -96,6 +97,69 @@ void BuildCachedPicture(CModelArea& slot, float hw, float hh, QPointF centre, fl
     builder.CloseFigure();
     QPainterPath path = builder.Path();
     path.setFillRule(Qt::WindingFill);
+    return path;
+}
+
+// The shadow of the outline with the placeholder's alpha, and where it goes.
+QImage slotShadow(const CFontstyle& style, const QPainterPath& path, const QImage& placeholder, float hh,
+                  float lineWidth, bool hasLine, QRectF& place)
+{
+    const float unit = ShadowUnitHeight();
+    const float dx = unit > 0 ? style.m_shadowOffsetX * hh / unit / 10 : 0.0f;
+    const float dy = unit > 0 ? style.m_shadowOffsetY * hh / unit / 10 : 0.0f;
+    const QRectF b = hasLine ? CRendImage::StrokedBounds(path, lineWidth) : path.boundingRect();
+    QImage shadow = NewPicture(b.width(), b.height());
+    if (shadow.isNull())
+        return shadow;
+    const QPainterPath moved = path.translated(-b.x(), -b.y());
+    const QColor colour = ShadowColor(style);
+    effects::PaintOnArgb(&shadow, [&](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(moved, colour);
+    });
+    CopyAlphaFromBitmap(&shadow, &placeholder, static_cast<float>(b.x()), static_cast<float>(b.y()));
+    if (hasLine) {
+        effects::PaintOnArgb(&shadow, [&](QPainter& p) {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.strokePath(moved, QPen(colour, lineWidth));
+        });
+    }
+    if (style.m_shadowSoftness > 0)
+        FeatherBitmapEdges(&shadow, style.m_shadowSoftness);
+    place = QRectF(b.x() + dx, b.y() + dy, b.width(), b.height());
+    return shadow;
+}
+
+// The page background under the slot, turned back by the slot's rotation
+// so that it lines up once the slot is drawn turned; r is where the
+// cached picture lies.
+void overlaySlotBackground(QPainter& p, const CModelArea& slot, const QImage& background, QPointF centre, float sx,
+                           float sy, float hw, float hh, const QRectF& r)
+{
+    const double angle = -(sx * sy * slot.m_rotation) * kDegToRad;
+    const float bw = background.width();
+    const float bh = background.height();
+    const QPointF p1 = RotatePointAboutTruncated(0, 0, -sx * centre.x(), -sy * centre.y(), angle);
+    const QPointF p2 = RotatePointAboutTruncated(0, 0, sx * (bw - centre.x()), -sy * centre.y(), angle);
+    const QPointF p3 = RotatePointAboutTruncated(0, 0, -sx * centre.x(), sy * (bh - centre.y()), angle);
+    const QTransform onto((p2.x() - p1.x()) / bw, (p2.y() - p1.y()) / bw, (p3.x() - p1.x()) / bh,
+                          (p3.y() - p1.y()) / bh, p1.x() + hw - r.x(), p1.y() + hh - r.y());
+    p.setTransform(onto);
+    p.drawImage(QPointF(0, 0), background);
+    p.resetTransform();
+}
+
+void BuildCachedPicture(CModelArea& slot, float hw, float hh, QPointF centre, float sx, float sy,
+                        const QImage* background)
+{
+    const float w2 = 2 * hw;
+    const float h2 = 2 * hh;
+    const QImage placeholder = slotPlaceholder(slot, w2, h2);
+    if (placeholder.isNull())
+        return;
+    const QRectF box(0, 0, w2, h2);
+    const QPainterPath path = slotOutline(slot, box);
 
     const CFontstyle* style = slot.m_styles.empty() ? nullptr : slot.m_styles[0].get();
     // Line, clip and dash as the photo that will fill the slot draws them.
@@ -104,32 +168,8 @@ void BuildCachedPicture(CModelArea& slot, float hw, float hh, QPointF centre, fl
 
     QImage shadow;
     QRectF shadowPlace;
-    if (style && style->m_shadowOn) {
-        const float unit = ShadowUnitHeight();
-        const float dx = unit > 0 ? style->m_shadowOffsetX * hh / unit / 10 : 0.0f;
-        const float dy = unit > 0 ? style->m_shadowOffsetY * hh / unit / 10 : 0.0f;
-        const QRectF b = hasLine ? CRendImage::StrokedBounds(path, lineWidth) : path.boundingRect();
-        shadow = NewPicture(b.width(), b.height());
-        if (!shadow.isNull()) {
-            const QPainterPath moved = path.translated(-b.x(), -b.y());
-            const QColor colour = ShadowColor(*style);
-            effects::PaintOnArgb(&shadow, [&](QPainter& p) {
-                p.setRenderHint(QPainter::Antialiasing);
-                p.fillPath(moved, colour);
-            });
-            CopyAlphaFromBitmap(&shadow, &placeholder, static_cast<float>(b.x()), static_cast<float>(b.y()));
-            if (hasLine) {
-                effects::PaintOnArgb(&shadow, [&](QPainter& p) {
-                    p.setRenderHint(QPainter::Antialiasing);
-                    p.setCompositionMode(QPainter::CompositionMode_Source);
-                    p.strokePath(moved, QPen(colour, lineWidth));
-                });
-            }
-            if (style->m_shadowSoftness > 0)
-                FeatherBitmapEdges(&shadow, style->m_shadowSoftness);
-            shadowPlace = QRectF(b.x() + dx, b.y() + dy, b.width(), b.height());
-        }
-    }
+    if (style && style->m_shadowOn)
+        shadow = slotShadow(*style, path, placeholder, hh, lineWidth, hasLine, shadowPlace);
 
     const QRectF g = hasLine ? CRendImage::StrokedBounds(path, lineWidth) : box;
     QRectF r = g.united(box);
@@ -158,21 +198,8 @@ void BuildCachedPicture(CModelArea& slot, float hw, float hh, QPointF centre, fl
                 p.strokePath(clip, style->CreatePen(lineWidth, &*brush));
             }
         }
-        if (slot.m_backgroundOverlay && background && !background->isNull()) {
-            // The page background under the slot, turned back by the slot's
-            // rotation so that it lines up once the slot is drawn turned.
-            const double angle = -(sx * sy * slot.m_rotation) * kDegToRad;
-            const float bw = background->width();
-            const float bh = background->height();
-            const QPointF p1 = RotatePointAboutTruncated(0, 0, -sx * centre.x(), -sy * centre.y(), angle);
-            const QPointF p2 = RotatePointAboutTruncated(0, 0, sx * (bw - centre.x()), -sy * centre.y(), angle);
-            const QPointF p3 = RotatePointAboutTruncated(0, 0, -sx * centre.x(), sy * (bh - centre.y()), angle);
-            const QTransform onto((p2.x() - p1.x()) / bw, (p2.y() - p1.y()) / bw, (p3.x() - p1.x()) / bh,
-                                  (p3.y() - p1.y()) / bh, p1.x() + hw - r.x(), p1.y() + hh - r.y());
-            p.setTransform(onto);
-            p.drawImage(QPointF(0, 0), *background);
-            p.resetTransform();
-        }
+        if (slot.m_backgroundOverlay && background && !background->isNull())
+            overlaySlotBackground(p, slot, *background, centre, sx, sy, hw, hh, r);
     });
 
     slot.m_cachedPicture = cached;

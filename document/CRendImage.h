@@ -260,6 +260,15 @@ private:
     // reduction, in the displayed orientation.
     bool loadSource(QImage& source, QByteArray* format, int reduction, QSize* fullSize) const;
     void renderPicture(float zoom, const QImage* background, float sx, float sy);
+    // Steps of renderPicture: the crop scaled to the frame's size, the
+    // photo's pixel size taken from the decoded file, the crop kept inside
+    // the photo (and recentred when asked), the background laid over the
+    // picture in the element's turn.
+    void normaliseCropScale();
+    void takePixelSize(QSize full);
+    void keepCropInPhoto();
+    void overlayBackground(QPainter& p, const QImage& background, float zoom, float sx, float sy,
+                           QPointF offset) const;
     // Draws a picture of the element (its render rectangle at the zoom).
     void drawPicture(QPainter& painter, const QImage& picture, float zoom, int flat) const;
     // The shadow picture and where it goes in the cached picture.

@@ -219,20 +219,7 @@ void CRendImage::storeAnchor()
 
 void CRendImage::renderPicture(float zoom, const QImage* background, float sx, float sy)
 {
-    // Normalise the scale: afterwards the crop has the frame's size.
-    const float kx = std::fabs(m_frameWidth) / m_cropWidth;
-    const float ky = std::fabs(m_frameHeight) / m_cropHeight;
-    m_cropX *= kx;
-    m_cropWidth *= kx;
-    m_fitX *= kx;
-    m_fitWidth *= kx;
-    m_photoWidth *= kx;
-    m_cropY *= ky;
-    m_cropHeight *= ky;
-    m_fitY *= ky;
-    m_fitHeight *= ky;
-    m_photoHeight *= ky;
-    m_legacyScale = 1.0f;
+    normaliseCropScale();
 
     QImage source;
     QSize full;
@@ -246,45 +233,8 @@ void CRendImage::renderPicture(float zoom, const QImage* background, float sx, f
     }
     m_failedSource.clear();
 
-    // Compared as whole pixels; stored sizes are floats of any value.
-    if (double(full.width()) != std::trunc(double(m_pixelWidth))
-        || double(full.height()) != std::trunc(double(m_pixelHeight))) {
-        if (m_pixelWidth != 0)
-            m_photoWidth = full.width() * m_photoWidth / m_pixelWidth;
-        if (m_pixelHeight != 0)
-            m_photoHeight = full.height() * m_photoHeight / m_pixelHeight;
-        m_pixelWidth = float(full.width());
-        m_pixelHeight = float(full.height());
-    }
-
-    if (m_recentreRequest == 1) {
-        const QPointF p = AnchorToDisplayed(m_anchorX, m_anchorY);
-        m_recentreRequest = -1;
-        m_cropX = float(p.x()) - m_cropWidth / 2;
-        m_cropY = float(p.y()) - m_cropHeight / 2;
-    }
-
-    // Keep the crop inside the photo.
-    if (m_cropX < 0)
-        m_cropX = 0;
-    if (m_photoWidth < m_cropWidth) {
-        m_cropHeight *= m_photoWidth / m_cropWidth;
-        m_cropWidth = m_photoWidth;
-    }
-    if (m_cropX + m_cropWidth > m_photoWidth)
-        m_cropX = m_photoWidth - m_cropWidth;
-    if (m_cropY < 0)
-        m_cropY = 0;
-    if (m_photoHeight < m_cropHeight) {
-        m_cropWidth *= m_photoHeight / m_cropHeight;
-        m_cropHeight = m_photoHeight;
-    }
-    if (m_cropY + m_cropHeight > m_photoHeight)
-        m_cropY = m_photoHeight - m_cropHeight;
-    m_fitX = m_cropX;
-    m_fitY = m_cropY;
-    m_fitWidth = m_cropWidth;
-    m_fitHeight = m_cropHeight;
+    takePixelSize(full);
+    keepCropInPhoto();
 
     // The shown part of the photo at this zoom.
     // Source pixels per page unit (of the decoded, possibly reduced, photo).
@@ -342,27 +292,97 @@ void CRendImage::renderPicture(float zoom, const QImage* background, float sx, f
             }
         }
 
-        if (m_kind == kElementPhoto && m_backgroundOverlay && background && !background->isNull()) {
-            const float cx = zoom * (m_frameX + m_frameWidth / 2);
-            const float cy = zoom * (m_frameY + m_frameHeight / 2);
-            const double angle = -(sx * sy * m_rotation) * kDegToRad;
-            const float bw = float(background->width()), bh = float(background->height());
-            const QPointF p0 = RotatePointAboutTruncated(0, 0, -sx * cx, -sy * cy, angle);
-            const QPointF p1 = RotatePointAboutTruncated(0, 0, sx * (bw - cx), -sy * cy, angle);
-            const QPointF p2 = RotatePointAboutTruncated(0, 0, -sx * cx, sy * (bh - cy), angle);
-            QTransform world;
-            world.translate(zoom * m_frameWidth * sx / 2 + zoom * ox, zoom * m_frameHeight * sy / 2 + zoom * oy);
-            const QTransform onto((p1.x() - p0.x()) / bw, (p1.y() - p0.y()) / bw, (p2.x() - p0.x()) / bh,
-                                  (p2.y() - p0.y()) / bh, p0.x(), p0.y());
-            p.setTransform(onto * world);
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
-            p.drawImage(QPointF(0, 0), *background);
-        }
+        if (m_kind == kElementPhoto && m_backgroundOverlay && background && !background->isNull())
+            overlayBackground(p, *background, zoom, sx, sy, QPointF(ox, oy));
     });
     if (picture.isNull())
         return;
     m_cachedPicture = std::move(picture);
     m_cachedZoom = zoom;
+}
+
+void CRendImage::normaliseCropScale()
+{
+    // Normalise the scale: afterwards the crop has the frame's size.
+    const float kx = std::fabs(m_frameWidth) / m_cropWidth;
+    const float ky = std::fabs(m_frameHeight) / m_cropHeight;
+    m_cropX *= kx;
+    m_cropWidth *= kx;
+    m_fitX *= kx;
+    m_fitWidth *= kx;
+    m_photoWidth *= kx;
+    m_cropY *= ky;
+    m_cropHeight *= ky;
+    m_fitY *= ky;
+    m_fitHeight *= ky;
+    m_photoHeight *= ky;
+    m_legacyScale = 1.0f;
+}
+
+void CRendImage::takePixelSize(QSize full)
+{
+    // Compared as whole pixels; stored sizes are floats of any value.
+    if (double(full.width()) != std::trunc(double(m_pixelWidth))
+        || double(full.height()) != std::trunc(double(m_pixelHeight))) {
+        if (m_pixelWidth != 0)
+            m_photoWidth = full.width() * m_photoWidth / m_pixelWidth;
+        if (m_pixelHeight != 0)
+            m_photoHeight = full.height() * m_photoHeight / m_pixelHeight;
+        m_pixelWidth = float(full.width());
+        m_pixelHeight = float(full.height());
+    }
+}
+
+void CRendImage::keepCropInPhoto()
+{
+    if (m_recentreRequest == 1) {
+        const QPointF p = AnchorToDisplayed(m_anchorX, m_anchorY);
+        m_recentreRequest = -1;
+        m_cropX = float(p.x()) - m_cropWidth / 2;
+        m_cropY = float(p.y()) - m_cropHeight / 2;
+    }
+
+    // Keep the crop inside the photo.
+    if (m_cropX < 0)
+        m_cropX = 0;
+    if (m_photoWidth < m_cropWidth) {
+        m_cropHeight *= m_photoWidth / m_cropWidth;
+        m_cropWidth = m_photoWidth;
+    }
+    if (m_cropX + m_cropWidth > m_photoWidth)
+        m_cropX = m_photoWidth - m_cropWidth;
+    if (m_cropY < 0)
+        m_cropY = 0;
+    if (m_photoHeight < m_cropHeight) {
+        m_cropWidth *= m_photoHeight / m_cropHeight;
+        m_cropHeight = m_photoHeight;
+    }
+    if (m_cropY + m_cropHeight > m_photoHeight)
+        m_cropY = m_photoHeight - m_cropHeight;
+    m_fitX = m_cropX;
+    m_fitY = m_cropY;
+    m_fitWidth = m_cropWidth;
+    m_fitHeight = m_cropHeight;
+}
+
+void CRendImage::overlayBackground(QPainter& p, const QImage& background, float zoom, float sx, float sy,
+                                   QPointF offset) const
+{
+    const float cx = zoom * (m_frameX + m_frameWidth / 2);
+    const float cy = zoom * (m_frameY + m_frameHeight / 2);
+    const double angle = -(sx * sy * m_rotation) * kDegToRad;
+    const float bw = float(background.width()), bh = float(background.height());
+    const QPointF p0 = RotatePointAboutTruncated(0, 0, -sx * cx, -sy * cy, angle);
+    const QPointF p1 = RotatePointAboutTruncated(0, 0, sx * (bw - cx), -sy * cy, angle);
+    const QPointF p2 = RotatePointAboutTruncated(0, 0, -sx * cx, sy * (bh - cy), angle);
+    const float ox = float(offset.x()), oy = float(offset.y());
+    QTransform world;
+    world.translate(zoom * m_frameWidth * sx / 2 + zoom * ox, zoom * m_frameHeight * sy / 2 + zoom * oy);
+    const QTransform onto((p1.x() - p0.x()) / bw, (p1.y() - p0.y()) / bw, (p2.x() - p0.x()) / bh,
+                          (p2.y() - p0.y()) / bh, p0.x(), p0.y());
+    p.setTransform(onto * world);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QPointF(0, 0), background);
 }
 
 QImage CRendImage::makeShadow(const QImage& photo, const QPainterPath& clip, const QRectF& K, const CFontstyle& style,

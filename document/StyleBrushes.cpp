@@ -229,6 +229,149 @@ QGradientStops CFontstyle::PresetStops(const QGradientStops& preset, int variant
     }
 }
 
+namespace {
+
+// The area a gradient runs over, and its corners in the order TL, BL, BR, TR.
+struct GradientArea {
+    // Sums in single precision, as the stored frames are.
+    GradientArea(float x, float y, float w, float h)
+        : rect(x, y, w, h), corners{QPointF(x, y), QPointF(x, y + h), QPointF(x + w, y + h), QPointF(x + w, y)}
+    {
+    }
+    QRectF rect;
+    std::array<QPointF, 4> corners;
+};
+
+// A linear gradient along the shading style's direction (styles 1 to 4).
+std::optional<QBrush> linearGradient(int shadingStyle, const GradientArea& a, const QGradientStops& stops)
+{
+    const auto& [tl, bl, br, tr] = a.corners;
+    QPointF from, to;
+    switch (shadingStyle) {
+    case CFontstyle::kTopToBottom:
+        from = tl;
+        to = bl;
+        break;
+    case CFontstyle::kLeftToRight:
+        from = tl;
+        to = tr;
+        break;
+    case CFontstyle::kDiagonalDown:
+        from = tl;
+        to = br;
+        break;
+    case CFontstyle::kDiagonalUp:
+        from = tr;
+        to = bl;
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (stops.isEmpty())
+        return std::nullopt;
+    QLinearGradient gradient(from, to);
+    gradient.setSpread(QGradient::RepeatSpread);
+    gradient.setStops(stops);
+    return QBrush(gradient);
+}
+
+// The corner a corner gradient starts from: TL, TR, BL, BR for variants 1
+// to 4, as an index into the area's corners; -1 for another variant.
+int cornerIndex(int variant)
+{
+    switch (variant) {
+    case 1:
+        return 0;
+    case 2:
+        return 3;
+    case 3:
+        return 1;
+    case 4:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+bool isLinear(int shadingStyle)
+{
+    return shadingStyle >= CFontstyle::kTopToBottom && shadingStyle <= CFontstyle::kDiagonalUp;
+}
+
+std::optional<QBrush> presetGradient(const QGradientStops& preset, int variant, int shadingStyle,
+                                     const GradientArea& a)
+{
+    if (preset.isEmpty())
+        return std::nullopt;
+    if (isLinear(shadingStyle))
+        return linearGradient(shadingStyle, a, CFontstyle::PresetStops(preset, variant));
+    if (shadingStyle == CFontstyle::kFromCentre) {
+        if (variant != 1 && variant != 2)
+            return std::nullopt;
+        PathGradient g;
+        g.corners = a.corners;
+        g.centre = a.rect.center();
+        g.presetStops = CFontstyle::PresetStops(preset, variant);
+        return pathGradientBrush(g, a.rect);
+    }
+    if (shadingStyle == CFontstyle::kFromCorner) {
+        const int corner = cornerIndex(variant);
+        if (corner < 0)
+            return std::nullopt;
+        PathGradient g;
+        g.corners = a.corners;
+        g.centre = a.corners[size_t(corner)];
+        g.presetStops = CFontstyle::PresetStops(preset, 2);
+        return pathGradientBrush(g, a.rect);
+    }
+    return std::nullopt;
+}
+
+std::optional<QBrush> twoColourGradient(const QColor& c1, const QColor& c2, int variant, int shadingStyle,
+                                        const GradientArea& a)
+{
+    if (isLinear(shadingStyle)) {
+        switch (variant) {
+        case 1:
+            return linearGradient(shadingStyle, a, twoColorBlend(c1, c2, 0.3));
+        case 2:
+            return linearGradient(shadingStyle, a, twoColorBlend(c2, c1, 0.7));
+        case 3:
+            return linearGradient(shadingStyle, a, bellBlend(c1, c2));
+        case 4:
+            return linearGradient(shadingStyle, a, bellBlend(c2, c1));
+        default:
+            return std::nullopt;
+        }
+    }
+    if (shadingStyle == CFontstyle::kFromCentre) {
+        if (variant != 1 && variant != 2)
+            return std::nullopt;
+        PathGradient g;
+        g.corners = a.corners;
+        g.centre = a.rect.center();
+        g.centreColor = variant == 1 ? c1 : c2;
+        g.cornerColors.fill(variant == 1 ? c2 : c1);
+        return pathGradientBrush(g, a.rect);
+    }
+    if (shadingStyle == CFontstyle::kFromCorner) {
+        const int corner = cornerIndex(variant);
+        if (corner < 0)
+            return std::nullopt;
+        PathGradient g;
+        g.corners = a.corners;
+        g.centre = a.corners[size_t(corner)];
+        g.centreColor = c1;
+        g.cornerColors.fill(c2);
+        g.cornerColors[size_t(corner)] = c1;
+        g.blend = cornerBlend;
+        return pathGradientBrush(g, a.rect);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<QBrush> CFontstyle::CreateBrush(bool applyTransparency, float textureScale, float x, float y, float w,
                                               float h) const
 {
@@ -272,127 +415,16 @@ std::optional<QBrush> CFontstyle::CreateBrush(bool applyTransparency, float text
         return std::nullopt;
     }
 
-    const QPointF tl(x, y), bl(x, y + h), br(x + w, y + h), tr(x + w, y);
-    const std::array<QPointF, 4> corners = {tl, bl, br, tr};
-    const QRectF rect(x, y, w, h);
     if (w <= 0.0f || h <= 0.0f)
         return std::nullopt; // no area for a gradient to run over
-
-    auto linear = [&](const QGradientStops& stops) -> std::optional<QBrush> {
-        QPointF from, to;
-        switch (m_shadingStyle) {
-        case kTopToBottom:
-            from = tl;
-            to = bl;
-            break;
-        case kLeftToRight:
-            from = tl;
-            to = tr;
-            break;
-        case kDiagonalDown:
-            from = tl;
-            to = br;
-            break;
-        case kDiagonalUp:
-            from = tr;
-            to = bl;
-            break;
-        default:
-            return std::nullopt;
-        }
-        if (stops.isEmpty())
-            return std::nullopt;
-        QLinearGradient gradient(from, to);
-        gradient.setSpread(QGradient::RepeatSpread);
-        gradient.setStops(stops);
-        return QBrush(gradient);
-    };
-    auto cornerIndex = [&]() -> int {
-        // TL, TR, BL, BR for variants 1 to 4, as indexes into corners.
-        switch (m_variant) {
-        case 1:
-            return 0;
-        case 2:
-            return 3;
-        case 3:
-            return 1;
-        case 4:
-            return 2;
-        default:
-            return -1;
-        }
-    };
-
-    if (m_gradientColorKind == kPresetColors) {
-        const QGradientStops preset = presetOf(m_preset);
-        if (preset.isEmpty())
-            return std::nullopt;
-        if (m_shadingStyle >= kTopToBottom && m_shadingStyle <= kDiagonalUp)
-            return linear(PresetStops(preset, m_variant));
-        if (m_shadingStyle == kFromCentre) {
-            if (m_variant != 1 && m_variant != 2)
-                return std::nullopt;
-            PathGradient g;
-            g.corners = corners;
-            g.centre = rect.center();
-            g.presetStops = PresetStops(preset, m_variant);
-            return pathGradientBrush(g, rect);
-        }
-        if (m_shadingStyle == kFromCorner) {
-            const int corner = cornerIndex();
-            if (corner < 0)
-                return std::nullopt;
-            PathGradient g;
-            g.corners = corners;
-            g.centre = corners[size_t(corner)];
-            g.presetStops = PresetStops(preset, 2);
-            return pathGradientBrush(g, rect);
-        }
-        return std::nullopt;
-    }
-
+    const GradientArea g(x, y, w, h);
+    if (m_gradientColorKind == kPresetColors)
+        return presetGradient(presetOf(m_preset), m_variant, m_shadingStyle, g);
     const QColor c1 = ColorFromRef(m_fillColor, alpha1);
     // Kinds other than one colour take the second fill colour.
     const QColor c2 = m_gradientColorKind == kOneColor ? ShadeColor(m_fillColor, m_shade, alpha2)
                                                        : ColorFromRef(m_fillColor2, alpha2);
-    if (m_shadingStyle >= kTopToBottom && m_shadingStyle <= kDiagonalUp) {
-        switch (m_variant) {
-        case 1:
-            return linear(twoColorBlend(c1, c2, 0.3));
-        case 2:
-            return linear(twoColorBlend(c2, c1, 0.7));
-        case 3:
-            return linear(bellBlend(c1, c2));
-        case 4:
-            return linear(bellBlend(c2, c1));
-        default:
-            return std::nullopt;
-        }
-    }
-    if (m_shadingStyle == kFromCentre) {
-        if (m_variant != 1 && m_variant != 2)
-            return std::nullopt;
-        PathGradient g;
-        g.corners = corners;
-        g.centre = rect.center();
-        g.centreColor = m_variant == 1 ? c1 : c2;
-        g.cornerColors.fill(m_variant == 1 ? c2 : c1);
-        return pathGradientBrush(g, rect);
-    }
-    if (m_shadingStyle == kFromCorner) {
-        const int corner = cornerIndex();
-        if (corner < 0)
-            return std::nullopt;
-        PathGradient g;
-        g.corners = corners;
-        g.centre = corners[size_t(corner)];
-        g.centreColor = c1;
-        g.cornerColors.fill(c2);
-        g.cornerColors[size_t(corner)] = c1;
-        g.blend = cornerBlend;
-        return pathGradientBrush(g, rect);
-    }
-    return std::nullopt;
+    return twoColourGradient(c1, c2, m_variant, m_shadingStyle, g);
 }
 
 bool CFontstyle::FillRect(QPainter& painter, const QRectF& rect, bool applyTransparency, float textureScale) const

@@ -342,7 +342,7 @@ void CFolvexView::StoreCanvasPage(bool endTyping)
         return;
     CanvasController& canvas = m_canvasView->Controller();
     // A stored page never keeps a text under typing: an emptied one goes.
-    if (endTyping && canvas.m_editState != 0)
+    if (endTyping && canvas.EditState() != 0)
         canvas.EndTextEditing();
     canvas.StorePageInto(*album, m_document->m_currentSlot);
 }
@@ -353,13 +353,13 @@ void CFolvexView::OnPageSwitch(int slot, int mode)
     if (!album || !m_canvasView || slot < 0 || slot >= album->GetSlotCount())
         return;
     CanvasController& canvas = m_canvasView->Controller();
-    canvas.m_prompt.Hide();
+    canvas.HidePrompt();
     StoreCanvasPage();
     const int previous = m_document->m_currentSlot;
-    const int zoomBefore = canvas.m_zoomIndex;
+    const int zoomBefore = canvas.ZoomIndex();
     const QRect placedBefore = m_canvasView->geometry();
     m_document->m_currentSlot = slot;
-    canvas.m_turning = 0;
+    canvas.StopPageTurn();
     const IntRect window = canvas.ShowAlbumPage(*album, slot);
     UpdatePageLabel(slot, true);
     if (mode == 1 || mode == 2) {
@@ -370,17 +370,13 @@ void CFolvexView::OnPageSwitch(int slot, int mode)
     canvas.AfterPlacement(window);
     // In whole view a leaf turns over to the new spread (not to the cover,
     // and only where the window stayed in place).
-    if (slot != 0 && slot != previous && zoomBefore == 1 && canvas.m_zoomIndex == 1 &&
+    if (slot != 0 && slot != previous && zoomBefore == 1 && canvas.ZoomIndex() == 1 &&
         m_canvasView->geometry() == placedBefore)
         canvas.StartPageTurn(slot < previous ? 1 : 2);
     CEnvParam& env = Env();
     env.m_addToSelection = 0;
-    const int position = canvas.m_undoPos;
-    env.m_redoAvailable =
-        position < canvas.UndoDepth() && position < int(canvas.m_undoRing.size()) && canvas.m_undoRing[size_t(position)]
-            ? 1
-            : 0;
-    env.m_undoAvailable = position > 0 ? 1 : 0;
+    env.m_redoAvailable = canvas.CanRedo() ? 1 : 0;
+    env.m_undoAvailable = canvas.CanUndo() ? 1 : 0;
     if (!RibbonStyle()) {
         m_buttons.value(VIEW_UNDO)->setEnabled(env.m_undoAvailable != 0);
         m_buttons.value(VIEW_REDO)->setEnabled(env.m_redoAvailable != 0);
@@ -444,7 +440,7 @@ void CFolvexView::OnNavigate(int command)
     }
     if (m_canvasView) {
         m_canvasView->setFocus();
-        m_canvasView->Controller().m_toolMode = 0;
+        m_canvasView->Controller().SetToolMode(0);
     }
 }
 
@@ -517,7 +513,7 @@ CanvasController* CFolvexView::Controller() const
 
 int CFolvexView::CanvasZoomIndex() const
 {
-    return m_canvas && m_canvas == m_canvasView ? m_canvasView->Controller().m_zoomIndex : m_zoomIndex;
+    return m_canvas && m_canvas == m_canvasView ? m_canvasView->Controller().ZoomIndex() : m_zoomIndex;
 }
 
 CFolvexView::~CFolvexView()
@@ -877,7 +873,7 @@ int CFolvexView::selectedCount() const
 {
     const int primary = m_canvasServices && m_canvasServices->GetSelectedElement() ? 1 : 0;
     if (const CanvasController* canvas = Controller())
-        return std::max(int(canvas->m_multiSelection.size()), primary);
+        return std::max(int(canvas->MultiSelection().size()), primary);
     return primary;
 }
 
@@ -1032,7 +1028,7 @@ void CFolvexView::OnSelectionKind(int kind)
     if (kind != 0) {
         const int previous = m_toolbarMode;
         const CanvasController* canvas = Controller();
-        const int selected = canvas ? int(canvas->m_multiSelection.size())
+        const int selected = canvas ? int(canvas->MultiSelection().size())
                              : m_canvasServices && m_canvasServices->GetSelectedElement() ? 1
                                                                                           : 0;
         if (selected > 1)

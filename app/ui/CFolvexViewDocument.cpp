@@ -49,7 +49,7 @@ public:
     {
         // The canvas keeps the album of its placed page.
         if (CanvasController* canvas = m_view.Controller())
-            canvas->m_album = m_view.Document()->GetAlbum();
+            canvas->SetAlbum(m_view.Document()->GetAlbum());
     }
     void RefillThumbnailPane() override { m_view.RefillThumbnailPane(); }
     void UpdatePageLabel() override
@@ -159,7 +159,7 @@ void CFolvexView::OnFullScreen()
     const bool on = env.m_fullScreenPreview != 0;
     WaitCursor wait;
     if (m_canvasView)
-        m_canvasView->Controller().m_prompt.Hide();
+        m_canvasView->Controller().HidePrompt();
     QWidget* frame = window();
     if (on && frame != this && !frame->isMaximized()) {
         frame->showMaximized();
@@ -186,8 +186,8 @@ void CFolvexView::OnFitView()
     WaitCursor wait;
     CanvasController& canvas = m_canvasView->Controller();
     // No undo step: the zoom is not part of what the undo ring restores.
-    canvas.m_prompt.Hide();
-    canvas.m_zoomIndex = 6;
+    canvas.HidePrompt();
+    canvas.SetZoomIndex(6);
     RefreshCanvas(0);
     if (RibbonStyle()) {
         if (auto* frame = qobject_cast<CMainFrame*>(window()))
@@ -210,7 +210,7 @@ void CFolvexView::OnAlbumInfo()
     const int current = m_document->m_currentSlot;
     canvas.StorePageInto(*album, current);
     m_document->m_currentSlot = 0;
-    canvas.m_zoomIndex = 1;
+    canvas.SetZoomIndex(1);
     IntRect window = canvas.ShowAlbumPage(*album, 0);
     if (current != 0) {
         canvas.StorePageInto(*album, 0);

@@ -36,7 +36,7 @@ void CFolvexView::OnPagePreview(int pageIndex)
         if (slot >= 0 && slot < album->GetSlotCount()) {
             if (int(album->m_pageCache.size()) < slot + 1)
                 album->m_pageCache.resize(size_t(slot) + 1);
-            const QImage& page = m_canvasView->Controller().m_pageBitmap;
+            const QImage& page = m_canvasView->Controller().PageBitmap();
             album->m_pageCache[size_t(slot)] = page;
             if (m_listKind == ListAlbumPages && m_imageList)
                 m_imageList->SetPageThumbnail(slot, page);
@@ -171,7 +171,7 @@ void CFolvexView::InitAllPages()
     // Never the file of the album this one replaced.
     m_albumPath = m_document->GetPathName().isEmpty() ? DocumentCommands::UntitledPath() : m_document->GetPathName();
     const int n = album->GetSlotCount();
-    canvas.m_album = album;
+    canvas.SetAlbum(album);
     // Every page passes once through the canvas, from the last to the
     // cover, and is stored as placed there (its record made); only the
     // cover is drawn now. The others get their previews from the worker

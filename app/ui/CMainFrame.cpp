@@ -662,7 +662,7 @@ bool CMainFrame::HasCanvas() const
 int CMainFrame::SelectionCount() const
 {
     if (const CanvasController* controller = m_view ? m_view->Controller() : nullptr)
-        return std::max(int(controller->m_multiSelection.size()), controller->GetSelectedElement() ? 1 : 0);
+        return std::max(int(controller->MultiSelection().size()), controller->GetSelectedElement() ? 1 : 0);
     CanvasServices* canvas = m_view ? m_view->Canvas() : nullptr;
     return canvas && canvas->GetSelectedElement() ? 1 : 0;
 }
@@ -670,7 +670,7 @@ int CMainFrame::SelectionCount() const
 int CMainFrame::ToolMode() const
 {
     if (const CanvasController* controller = m_view ? m_view->Controller() : nullptr)
-        return controller->m_toolMode;
+        return controller->ToolMode();
     CanvasServices* canvas = m_view ? m_view->Canvas() : nullptr;
     return canvas ? canvas->ToolMode() : 0;
 }
@@ -731,7 +731,7 @@ void CMainFrame::SetToolMode(int mode)
 {
     deliver(true, 0);
     if (CanvasController* controller = m_view ? m_view->Controller() : nullptr) {
-        controller->m_toolMode = mode;
+        controller->SetToolMode(mode);
         return;
     }
     if (CanvasServices* canvas = m_view ? m_view->Canvas() : nullptr)
@@ -804,7 +804,7 @@ void CMainFrame::CanvasSetZoom(int zoomIndex)
 void CMainFrame::CanvasEditBackground(int side)
 {
     CanvasController* canvas = m_view ? m_view->Controller() : nullptr;
-    CRendImage* background = canvas ? canvas->m_backgrounds[side == 2 ? 1 : 0].get() : nullptr;
+    CRendImage* background = canvas ? canvas->Backgrounds()[side == 2 ? 1 : 0].get() : nullptr;
     deliver(background != nullptr, side == 2 ? IDR_EDITRIGHTBACK : IDR_EDITLEFTBACK);
     if (background)
         canvas->EditElement(background, 1);

@@ -136,8 +136,8 @@ void CanvasExchangeCommands::exportSelection()
         return;
     // One element saves as itself (its picture, group file or effect).
     int selected = 0;
-    for (uint32_t entry : m_canvas.m_multiSelection) {
-        const int index = entry == uint32_t(-1) ? m_canvas.m_selected : int(entry);
+    for (uint32_t entry : m_canvas.MultiSelection()) {
+        const int index = entry == uint32_t(-1) ? m_canvas.Selected() : int(entry);
         selected += m_canvas.IsValidElement(index) ? 1 : 0;
     }
     if (selected <= 1) {

@@ -9,7 +9,7 @@ void InstallPageLayoutDialog(CanvasController& canvas, QWidget* parent, std::fun
     canvas.m_pageLayoutDialog = [&canvas, parent, album = std::move(album)](CanvasController::PageLayoutGrid& grid) {
         const CAlbumData* a = album ? album() : nullptr;
         const bool singlePageAlbum = !a || a->m_singlePage;
-        CPageLayout dialog(canvas.m_albumParam.m_spreadWidth, canvas.m_albumParam.m_spreadHeight, singlePageAlbum,
+        CPageLayout dialog(canvas.AlbumParam().m_spreadWidth, canvas.AlbumParam().m_spreadHeight, singlePageAlbum,
                            parent);
         if (dialog.exec() != QDialog::Accepted)
             return false;

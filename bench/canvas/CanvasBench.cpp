@@ -237,7 +237,7 @@ struct OutputPage {
 QImage Render(const OutputPage& page)
 {
     CanvasController c;
-    c.m_album = &page.album;
+    c.SetAlbum(&page.album);
     c.LoadPage(ClonePageRecord(page.record));
     return c.RenderPageBitmap(0, 0, 0, 1, 0);
 }

@@ -146,7 +146,7 @@ CCanvasView::CCanvasView(CanvasHost* host, QWidget* parent, CanvasClock* clock)
         const QAction* chosen = menu.exec(viewport()->mapToGlobal(client));
         return chosen ? chosen->data().toInt() : 0;
     };
-    m_controller->m_scrollBarExtent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    m_controller->SetScrollBarExtent(style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     m_controller->OnInitialUpdate();
 }
 
@@ -180,15 +180,15 @@ void CCanvasView::ScrollStateChanged()
     const QSize view = viewport()->size();
     m_updatingBars = true;
     horizontalScrollBar()->setRange(0,
-                                    std::max(0, std::min(c.m_scrollMax.x(), c.m_scrollTotal.width() - view.width())));
+                                    std::max(0, std::min(c.ScrollMax().x(), c.ScrollTotal().width() - view.width())));
     verticalScrollBar()->setRange(0,
-                                  std::max(0, std::min(c.m_scrollMax.y(), c.m_scrollTotal.height() - view.height())));
+                                  std::max(0, std::min(c.ScrollMax().y(), c.ScrollTotal().height() - view.height())));
     horizontalScrollBar()->setSingleStep(c.ScrollLineStep());
     verticalScrollBar()->setSingleStep(c.ScrollLineStep());
     horizontalScrollBar()->setPageStep(c.ScrollPageStep(0));
     verticalScrollBar()->setPageStep(c.ScrollPageStep(1));
-    horizontalScrollBar()->setValue(c.m_scrollPos.x());
-    verticalScrollBar()->setValue(c.m_scrollPos.y());
+    horizontalScrollBar()->setValue(c.ScrollPosition().x());
+    verticalScrollBar()->setValue(c.ScrollPosition().y());
     m_updatingBars = false;
 }
 
@@ -208,7 +208,7 @@ void CCanvasView::SetWaitCursor(bool on)
 void CCanvasView::paintEvent(QPaintEvent*)
 {
     CanvasController& c = *m_controller;
-    if (c.m_turning) {
+    if (c.Turning()) {
         // The page turn draws its own frames; the page waits for its end.
         QPainter painter(viewport());
         c.PaintPageTurn(painter);
@@ -217,10 +217,10 @@ void CCanvasView::paintEvent(QPaintEvent*)
     if (!c.BeginPaint(float(logicalDpiX()), float(logicalDpiY())))
         return;
     c.SetDevicePixelRatio(viewport()->devicePixelRatioF());
-    const QImage composed = c.PaintCanvas(viewport()->size(), c.SelectionPaintArgs(c.m_repaintCaret));
+    const QImage composed = c.PaintCanvas(viewport()->size(), c.SelectionPaintArgs(c.RepaintCaret()));
     QPainter painter(viewport());
     painter.drawImage(0, 0, composed);
-    c.m_shownPicture = composed;
+    c.SetShownPicture(composed);
 }
 
 void CCanvasView::resizeEvent(QResizeEvent* event)
@@ -422,7 +422,7 @@ void CCanvasView::answerDrag(QDropEvent* event, int effect)
 
 void CCanvasView::dragEnterEvent(QDragEnterEvent* event)
 {
-    const bool characters = m_controller->m_editState == 3 && event->source() == this;
+    const bool characters = m_controller->EditState() == 3 && event->source() == this;
     m_dragData = CanvasDropData::FromMimeData(*event->mimeData(), characters);
     const int flags = keyFlags(event->buttons(), event->modifiers());
     const int effect = m_dropTarget.OnDragEnter(m_dragData, flags, event->position().toPoint());
@@ -451,7 +451,7 @@ void CCanvasView::dragLeaveEvent(QDragLeaveEvent* event)
 
 void CCanvasView::dropEvent(QDropEvent* event)
 {
-    const bool characters = m_controller->m_editState == 3 && event->source() == this;
+    const bool characters = m_controller->EditState() == 3 && event->source() == this;
     const CanvasDropData data = CanvasDropData::FromMimeData(*event->mimeData(), characters);
     m_dragData = {};
     const int effect = event->dropAction() == Qt::MoveAction ? CanvasDropTarget::DropMove : CanvasDropTarget::DropCopy;

@@ -128,6 +128,15 @@ public:
     int32_t m_firstWeekday = 0;
 
 private:
+    // Steps of Render (CCalendarImageRender.cpp).
+    struct RenderGeometry;
+    void collapseStaleSelections(int editing);
+    // The title, weekday and day strips' fills; returns where the day
+    // area starts across the calendar.
+    float paintAreaStrips(QPainter& p, const RenderGeometry& d) const;
+    void paintCells(QPainter& p, int left, int top, int right, int bottom, float zoom, const QImage* background,
+                    int editing);
+    void paintGrid(QPainter& p, const RenderGeometry& d, float S) const;
     // Month, weeks per row and sizes that index tables or divide back in
     // range (a damaged file or an unreadable clock brings others).
     void repairOutOfRange();

@@ -5,7 +5,9 @@
 #include "elements/text/tagCARETINFO.h"
 #include "elements/text/tagSUBLINEINFO.h"
 
+#include <QPainterPath>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRectF>
 #include <QSizeF>
 
@@ -127,8 +129,32 @@ public:
         QRectF glyphs, selection, cells;
         bool anyGlyph = false;
     };
-    // One line: returns the height it takes.
-    float DrawTextLine(LayoutExtents& extents, QPainter* graphics, int line, int editing, float penX, float penY);
+    // One laid-out character: its style (what it is painted with), its
+    // glyph outline and its cell in element coordinates before the text
+    // matrix, whether it is selected (IsInSelection), and whether it is the
+    // single-byte first character of its line.
+    struct GlyphBox {
+        CFontstyle* style = nullptr;
+        QPainterPath glyph;
+        QPolygonF cell;
+        int selection = 0;
+        bool startsLine = false;
+    };
+    struct LaidOutLine {
+        std::vector<GlyphBox> glyphs;
+        float height = 0; // what the line takes down the block
+    };
+    struct TextLayout {
+        std::vector<LaidOutLine> lines;
+        LayoutExtents extents;
+    };
+    // Every line laid out from the block's top; the glyphs' styles get
+    // their glyph outlines and origins on the way.
+    TextLayout LayOutText();
+    LaidOutLine LayOutTextLine(LayoutExtents& extents, int line, float penX, float penY);
+    // One laid-out line painted through the text matrix at the render
+    // scale: selection highlight (while editing), shadow, fill, outline.
+    void DrawTextLine(const LaidOutLine& line, QPainter& graphics, int editing);
     // Rebuilds the cached picture.
     void RenderBitmap(int editing);
     // Whether byte index of line is selected: 1 inside a selection, 0 when
@@ -220,6 +246,9 @@ private:
     int styleIndex(int line, int index) const;
     CFontstyle& styleAt(int k);
     bool turned(bool doubleByte) const { return m_direction == kVertical && (doubleByte || m_rotateAll); }
+    // The cell of a character at (x1, y1) of advance t plus spacing g and
+    // height down to y2, its edges stepped along the outline.
+    QPolygonF characterCell(float t, float g, float x1, float y1, float y2);
     // A point of the design box along the outline curves.
     QPointF placeOnCurve(float x, float y, float penX, float cellAdvance, bool* placed);
     // The text runs along its outline curves (placeOnCurve places it).
@@ -234,6 +263,15 @@ private:
     float alignmentOffset(uint32_t alignment, float lastWidth) const;
     // The caret search of one line (top y in layout units).
     void searchCaretInLine(tagCARETINFO& caret, int line, const std::string& text, float top);
+    // Whether the hit point lies in a layout cell (x0..x1, y0..y1) placed
+    // as its glyph is, through the text matrix.
+    bool cellHoldsPoint(const QTransform& matrix, QPoint hit, float advance, float x0, float x1, float y0, float y1,
+                        float penX, float penY);
+    // A hit in the empty parts of a line before its start or after its end:
+    // the caret's character there (0 or the line's end, -1 for none) and
+    // its place.
+    int marginCaret(int line, const std::string& text, const QTransform& matrix, QPoint hit, QPointF lineStart,
+                    QPointF lineEnd, float h, float& caretX, float& caretTop);
     void applyFramePictures();
 
     // Within one layout pass every point of a character on a text path

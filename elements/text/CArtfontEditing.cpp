@@ -31,6 +31,56 @@ bool isLineBreakByte(char c)
 
 // ------------------------------------------------------------------ caret
 
+bool CArtfont::cellHoldsPoint(const QTransform& matrix, QPoint hit, float advance, float x0, float x1, float y0,
+                              float y1, float penX, float penY)
+{
+    // A cell of the layout, placed as its glyph is and cut to whole units.
+    QPolygon polygon;
+    for (const QPointF& corner : {QPointF(x0, y0), QPointF(x1, y0), QPointF(x1, y1), QPointF(x0, y1)}) {
+        const QPointF p = matrix.map(MapPointOnPath(advance, float(corner.x()), float(corner.y()), penX, penY));
+        polygon << QPoint(int(p.x()), int(p.y()));
+    }
+    return polygon.containsPoint(hit, Qt::OddEvenFill);
+}
+
+int CArtfont::marginCaret(int n, const std::string& text, const QTransform& matrix, QPoint hit, QPointF lineStart,
+                          QPointF lineEnd, float h, float& caretX, float& caretTop)
+{
+    // The empty parts of the line, in cells of the width of "a": before
+    // the line the caret goes to its start, after it to its end.
+    int measured = n;
+    const std::vector<std::string> lines = Lines();
+    while (measured >= 0 && lines[size_t(measured)].empty())
+        --measured;
+    if (measured < 0)
+        measured = 0;
+    const float a = float(WrapLine(measured, nullptr, "a", 0, nullptr, 0, 0).width());
+    if (a < 1e-8f)
+        return -1;
+    const float o = float(lineStart.x()), top = float(lineStart.y());
+    const float endX = float(lineEnd.x()), lastTop = float(lineEnd.y());
+    const int before = int(o / a) + 1;
+    for (int k = 0; k < before; ++k) {
+        const float x = float(k) * a;
+        if (cellHoldsPoint(matrix, hit, a, x, x + a, top, top + h, x, top)) {
+            caretX = o;
+            caretTop = top;
+            return 0;
+        }
+    }
+    const float B = m_fixedDesignSize ? m_designWidth : std::max(m_designWidth, std::fabs(m_frameWidth));
+    const int after = int((B - endX) / a) + 1;
+    for (int k = 0; k < after; ++k) {
+        const float x = endX + float(k) * a;
+        if (cellHoldsPoint(matrix, hit, a, x, x + a, lastTop, lastTop + h, x, lastTop)) {
+            caretX = endX;
+            caretTop = lastTop;
+            return int(text.size());
+        }
+    }
+    return -1;
+}
+
 void CArtfont::searchCaretInLine(tagCARETINFO& caret, int n, const std::string& text, float top)
 {
     const bool byPoint = caret.mode == tagCARETINFO::kByPoint;
@@ -41,14 +91,8 @@ void CArtfont::searchCaretInLine(tagCARETINFO& caret, int n, const std::string& 
     const float o = alignmentOffset(lineAlignment(n, false), subLines.back().width);
     const QTransform matrix = m_matrix ? *m_matrix : QTransform();
     const QPoint hit(int(caret.hitX), int(caret.hitY));
-    // A cell of the layout, placed as its glyph is and cut to whole units.
     auto cellHolds = [&](float advance, float x0, float x1, float y0, float y1, float penX, float penY) {
-        QPolygon polygon;
-        for (const QPointF& corner : {QPointF(x0, y0), QPointF(x1, y0), QPointF(x1, y1), QPointF(x0, y1)}) {
-            const QPointF p = matrix.map(MapPointOnPath(advance, float(corner.x()), float(corner.y()), penX, penY));
-            polygon << QPoint(int(p.x()), int(p.y()));
-        }
-        return polygon.containsPoint(hit, Qt::OddEvenFill);
+        return cellHoldsPoint(matrix, hit, advance, x0, x1, y0, y1, penX, penY);
     };
 
     tagCARETINFO copy = caret;
@@ -113,43 +157,15 @@ void CArtfont::searchCaretInLine(tagCARETINFO& caret, int n, const std::string& 
         }
     }
     if (byPoint && !copy.found) {
-        // The empty parts of the line, in cells of the width of "a": before
-        // the line the caret goes to its start, after it to its end.
-        int measured = n;
-        const std::vector<std::string> lines = Lines();
-        while (measured >= 0 && lines[size_t(measured)].empty())
-            --measured;
-        if (measured < 0)
-            measured = 0;
-        const float a = float(WrapLine(measured, nullptr, "a", 0, nullptr, 0, 0).width());
-        if (a >= 1e-8f) {
-            const float h = std::max(lineHeight, caretHeight);
-            const int before = int(o / a) + 1;
-            for (int k = 0; k < before && !copy.found; ++k) {
-                const float x = float(k) * a;
-                if (cellHolds(a, x, x + a, top, top + h, x, top)) {
-                    copy.found = 1;
-                    copy.character = 0;
-                    caretX = o;
-                    caretTop = top;
-                }
-            }
-            const float B = m_fixedDesignSize ? m_designWidth : std::max(m_designWidth, std::fabs(m_frameWidth));
-            const int after = int((B - endX) / a) + 1;
-            for (int k = 0; k < after && !copy.found; ++k) {
-                const float x = endX + float(k) * a;
-                if (cellHolds(a, x, x + a, lastTop, lastTop + h, x, lastTop)) {
-                    copy.found = 1;
-                    copy.character = int32_t(text.size());
-                    caretX = endX;
-                    caretTop = lastTop;
-                }
-            }
-            if (copy.found) {
-                copy.penX = caretX;
-                copy.penY = caretTop;
-                copy.advance = 0;
-            }
+        const float h = std::max(lineHeight, caretHeight);
+        const int character = marginCaret(n, text, matrix, hit, QPointF(o, top), QPointF(endX, lastTop), h, caretX,
+                                          caretTop);
+        if (character >= 0) {
+            copy.found = 1;
+            copy.character = character;
+            copy.penX = caretX;
+            copy.penY = caretTop;
+            copy.advance = 0;
         }
     }
     if (!copy.found)

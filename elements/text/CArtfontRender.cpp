@@ -41,13 +41,13 @@ QRectF CArtfont::DrawText(QRectF out, QPainter* graphics, int editing)
     UpdateLayout(editing);
     out = DrawFrame(out, graphics);
 
-    float y0 = blockOffsetY();
+    const TextLayout layout = LayOutText();
+    if (graphics) {
+        for (const LaidOutLine& line : layout.lines)
+            DrawTextLine(line, *graphics, editing);
+    }
 
-    LayoutExtents extents;
-    const size_t lineCount = Lines().size();
-    for (size_t i = 0; i < lineCount; ++i)
-        y0 += DrawTextLine(extents, graphics, int(i), editing, 0, y0);
-
+    const LayoutExtents& extents = layout.extents;
     const QRectF C = extents.cells;
     QRectF G = extents.glyphs;
     if (!m_fixedDesignSize && m_wrap && extents.anyGlyph)
@@ -170,11 +170,24 @@ QRectF CArtfont::DrawFrame(QRectF out, QPainter* graphics)
     return out;
 }
 
-float CArtfont::DrawTextLine(LayoutExtents& extents, QPainter* graphics, int n, int editing, float x0, float y0)
+CArtfont::TextLayout CArtfont::LayOutText()
 {
+    TextLayout layout;
+    float y0 = blockOffsetY();
+    const size_t lineCount = Lines().size();
+    for (size_t i = 0; i < lineCount; ++i) {
+        layout.lines.push_back(LayOutTextLine(layout.extents, int(i), 0, y0));
+        y0 += layout.lines.back().height;
+    }
+    return layout;
+}
+
+CArtfont::LaidOutLine CArtfont::LayOutTextLine(LayoutExtents& extents, int n, float x0, float y0)
+{
+    LaidOutLine line;
     const std::vector<std::string> lines = Lines();
     if (n < 0 || size_t(n) >= lines.size())
-        return 0;
+        return line;
     const std::string& text = lines[size_t(n)];
     std::vector<tagSUBLINEINFO> subLines;
     WrapLine(n, &subLines, text, 0, nullptr, 0, 0);
@@ -186,10 +199,6 @@ float CArtfont::DrawTextLine(LayoutExtents& extents, QPainter* graphics, int n, 
     float penY = y0;
     size_t sub = 0;
     float A = 0;
-    const float s = graphics ? m_renderScale : 1.0f;
-    const float unit = ShadowUnitHeight();
-    QTransform toPicture = m_matrix ? *m_matrix : QTransform();
-    toPicture *= QTransform::fromScale(s, s);
 
     for (size_t i = 0; i < text.size(); ++i) {
         const size_t first = i;
@@ -242,48 +251,71 @@ float CArtfont::DrawTextLine(LayoutExtents& extents, QPainter* graphics, int n, 
         if (!turnedChar)
             penY += float(metrics.gmCellIncY);
 
-        QPainterPath glyph;
-        glyph.setFillRule(Qt::WindingFill);
-        AddGlyphOutline(style.m_sameHeight && !userFont, style.m_glyphOutline, metrics, glyph, reference, dbcs,
+        GlyphBox box;
+        box.style = &style;
+        box.selection = q;
+        box.startsLine = !dbcs && first == 0;
+        box.glyph.setFillRule(Qt::WindingFill);
+        AddGlyphOutline(style.m_sameHeight && !userFont, style.m_glyphOutline, metrics, box.glyph, reference, dbcs,
                         subHeight, x1, y1);
-        const QRectF G1 = glyph.boundingRect();
-        if (!glyph.isEmpty()) {
+        if (!box.glyph.isEmpty()) {
+            const QRectF G1 = box.glyph.boundingRect();
             extents.anyGlyph = true;
             extents.glyphs |= G1;
             if (q >= 0)
                 extents.selection |= G1;
         }
 
-        const float y2 = y1 + subHeight;
-        const int ti = int(t);
-        QPolygonF cell;
-        auto at = [&](float x, float y) { cell << MapPointOnPath(t, x, y, x1, y1); };
-        at(x1, y2);
-        at(x1, y1);
-        for (int k = 1; k <= kCellSteps; ++k)
-            at(x1 + float(k * ti / kCellSteps), y1);
-        at(x1 + t + g, y1);
-        at(x1 + t + g, y2);
-        at(x1 + t, y2);
-        for (int k = kCellSteps - 1; k >= 0; --k)
-            at(x1 + float(k * ti / kCellSteps), y2);
-        extents.cells |= cell.boundingRect();
+        box.cell = characterCell(t, g, x1, y1, y1 + subHeight);
+        extents.cells |= box.cell.boundingRect();
+        line.glyphs.push_back(std::move(box));
+    }
+    if (!text.empty() && size_t(n) + 1 == lines.size())
+        line.height = A + subLines.back().height;
+    else
+        line.height = A + float(h + L);
+    return line;
+}
 
-        if (!graphics)
-            continue;
-        const QPainterPath shown = toPicture.map(glyph);
-        if (q == 1 && editing) {
+QPolygonF CArtfont::characterCell(float t, float g, float x1, float y1, float y2)
+{
+    QPolygonF cell;
+    const int ti = int(t);
+    auto at = [&](float x, float y) { cell << MapPointOnPath(t, x, y, x1, y1); };
+    at(x1, y2);
+    at(x1, y1);
+    for (int k = 1; k <= kCellSteps; ++k)
+        at(x1 + float(k * ti / kCellSteps), y1);
+    at(x1 + t + g, y1);
+    at(x1 + t + g, y2);
+    at(x1 + t, y2);
+    for (int k = kCellSteps - 1; k >= 0; --k)
+        at(x1 + float(k * ti / kCellSteps), y2);
+    return cell;
+}
+
+void CArtfont::DrawTextLine(const LaidOutLine& line, QPainter& graphics, int editing)
+{
+    const float s = m_renderScale;
+    const float unit = ShadowUnitHeight();
+    QTransform toPicture = m_matrix ? *m_matrix : QTransform();
+    toPicture *= QTransform::fromScale(s, s);
+
+    for (const GlyphBox& box : line.glyphs) {
+        CFontstyle& style = *box.style;
+        const QPainterPath shown = toPicture.map(box.glyph);
+        if (box.selection == 1 && editing) {
             QPainterPath cellPath;
-            cellPath.addPolygon(cell);
+            cellPath.addPolygon(box.cell);
             cellPath.closeSubpath();
-            graphics->fillPath(toPicture.map(cellPath), QColor::fromRgba(kSelectionHighlight));
+            graphics.fillPath(toPicture.map(cellPath), QColor::fromRgba(kSelectionHighlight));
         }
         if (style.m_shadowOn && unit > 0) {
             const float hh = std::fabs(m_frameHeight);
             const float dx = style.m_shadowOffsetX * hh / unit / 10 * s;
             const float dy = style.m_shadowOffsetY * hh / unit / 10 * s;
             const int alpha = std::clamp(255 - style.m_shadowTransparency, 0, 255);
-            graphics->fillPath(shown.translated(dx, dy), CFontstyle::ColorFromRef(style.m_shadowColor, alpha));
+            graphics.fillPath(shown.translated(dx, dy), CFontstyle::ColorFromRef(style.m_shadowColor, alpha));
         }
         if (style.m_fillMode != CFontstyle::kNoFill) {
             QRectF fill(style.m_fillRect.x, style.m_fillRect.y, style.m_fillRect.width, style.m_fillRect.height);
@@ -293,37 +325,33 @@ float CArtfont::DrawTextLine(LayoutExtents& extents, QPainter* graphics, int n, 
             if (!P.intersects(Q)) {
                 // The fill area set by the format commands does not reach this
                 // glyph: it moves to the glyph.
-                QRectF back = G1;
+                QRectF back = box.glyph.boundingRect();
                 MapRectFromElement(back);
                 style.m_fillRect.x = float(back.x());
-                const bool startsLine = !dbcs && first == 0;
-                if (startsLine)
+                if (box.startsLine)
                     style.m_fillRect.y = float(back.y());
                 P.moveLeft(Q.x());
-                if (startsLine)
+                if (box.startsLine)
                     P.moveTop(Q.y());
             }
             const QRectF area = P.united(Q);
             if (auto brush = style.CreateBrush(true, s, float(area.x()), float(area.y()), float(area.width()),
                                                float(area.height())))
-                graphics->fillPath(shown, *brush);
+                graphics.fillPath(shown, *brush);
         }
         if (style.m_lineDash != CFontstyle::kNoLine) {
             const float width = style.m_lineWidth * s;
-            graphics->save();
+            graphics.save();
             if (width > 2) {
                 // A thick line is drawn outside the glyph only.
                 QPainterPath outside;
-                outside.addRect(graphics->window().adjusted(-1, -1, 1, 1));
-                graphics->setClipPath(outside.subtracted(shown));
+                outside.addRect(graphics.window().adjusted(-1, -1, 1, 1));
+                graphics.setClipPath(outside.subtracted(shown));
             }
-            graphics->strokePath(shown, style.CreatePen(width));
-            graphics->restore();
+            graphics.strokePath(shown, style.CreatePen(width));
+            graphics.restore();
         }
     }
-    if (!text.empty() && size_t(n) + 1 == lines.size())
-        return A + subLines.back().height;
-    return A + float(h + L);
 }
 
 void CArtfont::RenderBitmap(int editing)

@@ -135,7 +135,7 @@ TEST(CanvasDrop, APhotoIsSizedByItsResolution)
     EXPECT_EQ(Named(f.host.Deliver(), "1235"), (std::vector<Message>{{"1235", 0, 0}}));
 
     // At the lowest resolution setting the same photo comes in twice as large.
-    f.controller->m_resolutionIndex = 3;
+    f.controller->SetResolutionIndex(3);
     ASSERT_TRUE(f.Drop(path, 1, {100, 100}));
     EXPECT_NEAR(f.Last().m_frameWidth, 101.6, 1e-3);
 }

@@ -182,7 +182,7 @@ TEST(Keyboard, ArrowsWithoutSelectionScrollAndDeleteRemovesTheSelection)
     EXPECT_EQ(c.m_scrollPos, QPoint(60, 50));
     c.OnKeyDown(CanvasController::kKeyUp, false);
     EXPECT_EQ(c.m_scrollPos, QPoint(60, 40));
-    EXPECT_EQ(c.m_lastScrollBar, 1);
+    EXPECT_EQ(c.LastScrollBar(), 1);
 
     c.m_selected = 0;
     const int before = c.m_undoPos;

@@ -42,7 +42,7 @@ TEST(Placement, RulerTwiceRestoresThePlacement)
     ResetEnvironment();
     auto album = WideAlbum();
     CanvasController canvas;
-    canvas.m_album = album.get();
+    canvas.SetAlbum(album.get());
     canvas.PlacePage(*album, 1, false);
     const CAlbumParam before = canvas.m_albumParam;
     canvas.ToggleRuler();
@@ -65,7 +65,7 @@ TEST_P(ZoomPlacement, WindowAndPageBitmapFollowTheZoom)
     const ZoomCase& c = GetParam();
     CanvasFixture f;
     CanvasController& canvas = *f.controller;
-    canvas.m_scrollBarExtent = 16;
+    canvas.SetScrollBarExtent(16);
     canvas.m_zoomIndex = c.index;
     const IntRect window = canvas.PlacePage(*f.album, 1, true);
     EXPECT_EQ(window, c.window);
@@ -90,7 +90,7 @@ TEST(Placement, SmallPageAboveZoomOneLeavesRoomForTheScrollBars)
     Env().m_zoomFactors[6] = 1.25f;
     auto album = WideAlbum();
     CanvasController canvas;
-    canvas.m_scrollBarExtent = 16;
+    canvas.SetScrollBarExtent(16);
     canvas.PlacePage(*album, 1, false); // whole view: 1995 x 997 at the float scale 4.99
     ASSERT_EQ(canvas.m_albumParam.m_windowRect, (IntRect{2, 263, 1997, 1260}));
     canvas.m_albumParam.m_windowRect = IntRect{0, 0, 1000, 500};
@@ -170,7 +170,7 @@ TEST(Placement, WholeViewScrollsNothingAndCentresThePage)
     canvas.PlacePage(*f.album, 1, false);
     canvas.m_viewCentre = QPointF(300, 150); // mm: the lower right part
     canvas.UpdateScrollSizes();
-    EXPECT_EQ(canvas.m_scrollTotal, QSize(2000, 1000));
+    EXPECT_EQ(canvas.ScrollTotal(), QSize(2000, 1000));
     // 300 mm is 600 units, 1500 pixels at 2.5, less half the 804 wide area;
     // 150 mm is 750 pixels, less half of 427.
     EXPECT_EQ(canvas.m_scrollPos, QPoint(1098, 536));

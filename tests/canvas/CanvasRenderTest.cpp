@@ -203,7 +203,7 @@ TEST(PageRender, TinyTilesOfTheBasePictureStillEnd)
     c.m_basePicture.m_sourceKind = kImageFromFile;
     c.m_basePicture.m_mode = 0;
     c.m_basePictureLayout = 3;
-    c.m_resolutionIndex = 0; // a tile of 0.25 pixel steps one pixel
+    c.SetResolutionIndex(0); // a tile of 0.25 pixel steps one pixel
     c.RenderPage(0, 0, 1, 0);
     const QRgb p = c.m_pageBitmap.pixel(401, 201);
     EXPECT_GT(qBlue(p), 200);
@@ -245,7 +245,7 @@ TEST(PageRender, PagesRenderOnSeveralThreadsAtOnce)
     record.m_drawOrder = {0, 1};
     auto render = [&] {
         CanvasController c(nullptr, nullptr);
-        c.m_album = album.get();
+        c.SetAlbum(album.get());
         c.LoadPage(ClonePageRecord(record));
         return c.RenderPageBitmap(400, 200, 0, 0, 0);
     };

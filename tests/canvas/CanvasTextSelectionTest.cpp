@@ -154,7 +154,7 @@ TEST(TextSelection, CaretTickPlacesTheCaretAtItsPosition)
     f.clock.Tick(CanvasController::kTimerCaret);
     EXPECT_EQ(c.m_caret[CanvasController::kCaretMode], 2);
     EXPECT_EQ(c.m_caret[CanvasController::kCaretFound], 1);
-    EXPECT_TRUE(c.m_repaintCaret);
+    EXPECT_TRUE(c.RepaintCaret());
     const float topX = std::bit_cast<float>(c.m_caret[5]), topY = std::bit_cast<float>(c.m_caret[6]);
     const float bottomY = std::bit_cast<float>(c.m_caret[8]);
     const QPointF w = f.At(1, 0);

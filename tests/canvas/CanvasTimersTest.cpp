@@ -23,7 +23,7 @@ TEST(Timers, CaretShowsForFiveTicksAndHidesForSix)
     std::string shown;
     for (int tick = 0; tick < 23; ++tick) {
         f.clock.Tick(CanvasController::kTimerCaret);
-        shown += c.m_repaintCaret ? '#' : '.';
+        shown += c.RepaintCaret() ? '#' : '.';
     }
     EXPECT_EQ(shown, "#####......#####......#");
     EXPECT_EQ(c.m_caret[CanvasController::kCaretMode], 2);
@@ -32,7 +32,7 @@ TEST(Timers, CaretShowsForFiveTicksAndHidesForSix)
     EXPECT_FALSE(f.clock.IsRunning(CanvasController::kTimerCaret)) << "losing the focus stops the blinking";
     c.OnSetFocus();
     f.clock.Tick(CanvasController::kTimerCaret);
-    EXPECT_TRUE(c.m_repaintCaret) << "regaining it shows the caret at the next tick";
+    EXPECT_TRUE(c.RepaintCaret()) << "regaining it shows the caret at the next tick";
 
     c.m_editState = 0;
     f.clock.Tick(CanvasController::kTimerCaret);

@@ -347,7 +347,7 @@ TEST(MouseInput, ACtrlDropOnAPhotoReplacesIt)
     // Ctrl is taken while the photo is dragged (a Ctrl press toggles the selection).
     f.Press(120, 310);
     f.Move(500, 150, MK_LBUTTON | MK_CONTROL);
-    EXPECT_TRUE(f.controller->m_dragDropMark) << "the photo under the pointer is marked";
+    EXPECT_TRUE(f.controller->DragDropMark()) << "the photo under the pointer is marked";
     f.Release(500, 150, MK_CONTROL);
     const CRendImage& e = *f.controller->m_elements[size_t(i)];
     EXPECT_EQ(f.Frame(i), QRectF(400, 100, 200, 100));

@@ -103,7 +103,7 @@ TEST(UndoRing, ZoomKeepsRedoStepsAndEdits)
     Edit(c, 2);
     c.Undo();
     f.host.Deliver();
-    c.m_album = f.album.get();
+    c.SetAlbum(f.album.get());
 
     c.SetZoom(3);
     EXPECT_EQ(c.m_zoomIndex, 3);

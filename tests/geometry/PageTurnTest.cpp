@@ -84,16 +84,16 @@ TEST(PageTurn, TheCanvasTurnsOnItsTimerAndThenPaintsThePage)
     Env().m_pageTurnSpeed = 30;
     c.m_pageBitmap = QImage();
     c.StartPageTurn(2);
-    EXPECT_EQ(c.m_turning, 0) << "no page: no turn";
+    EXPECT_FALSE(c.Turning()) << "no page: no turn";
 
     c.RenderPage(0, 0, 0, 0);
     c.m_pageBitmap.fill(Qt::red); // the new spread
     QImage old(804, 427, QImage::Format_ARGB32_Premultiplied);
     old.fill(Qt::blue);
-    c.m_shownPicture = old;
+    c.SetShownPicture(old);
     c.m_prompt.m_clientRect = QRect(0, 0, 804, 427);
     c.StartPageTurn(2);
-    EXPECT_EQ(c.m_turning, 1);
+    EXPECT_TRUE(c.Turning());
     EXPECT_EQ(f.clock.running.at(CanvasController::kTimerPageTurn), 5);
 
     const IntRect& page = c.m_albumParam.m_spreadRect;
@@ -109,14 +109,14 @@ TEST(PageTurn, TheCanvasTurnsOnItsTimerAndThenPaintsThePage)
     EXPECT_EQ(QColor(shown.pixel(page.left + 100, page.top + 100)), QColor(Qt::blue)) << "the rest the old one";
 
     int ticks = 3;
-    while (c.m_turning && ticks < 100) {
+    while (c.Turning() && ticks < 100) {
         f.clock.Tick(CanvasController::kTimerPageTurn);
         ++ticks;
     }
     EXPECT_EQ(ticks, (page.right - page.left) / 2 / 30 + 1);
-    EXPECT_EQ(c.m_turning, 0);
+    EXPECT_FALSE(c.Turning());
     EXPECT_FALSE(f.clock.IsRunning(CanvasController::kTimerPageTurn));
-    EXPECT_TRUE(c.m_turnBitmap.isNull());
+    EXPECT_TRUE(c.TurnBitmap().isNull());
 }
 
 } // namespace

@@ -118,7 +118,7 @@ TEST(CanvasView, ZoomScrollsThePage)
     EXPECT_GT(f.view->horizontalScrollBar()->maximum(), 0);
     f.view->horizontalScrollBar()->setValue(500);
     EXPECT_EQ(c.m_scrollPos.x(), 500);
-    EXPECT_EQ(c.m_lastScrollBar, 0);
+    EXPECT_EQ(c.LastScrollBar(), 0);
     // 100 page units at 2.5 lie at 250 - 500 on the window.
     EXPECT_EQ(c.PageToClient(QPointF(300, 0)).x(), 250);
     f.view->SetZoom(1);

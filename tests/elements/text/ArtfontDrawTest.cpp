@@ -258,3 +258,42 @@ TEST_F(ArtfontDraw, HighlightFollowsATextPath)
     // A turned quadrilateral fills clearly less of its bounding box.
     EXPECT_LT(count, box.width() * box.height() * 0.8);
 }
+
+// The layout is a result: a glyph box per drawn character, line by line,
+// whose glyphs make up the extents; the painting only draws it.
+TEST_F(ArtfontDraw, LayoutGivesEachLineItsGlyphBoxes)
+{
+    auto a = MakeArtfont("AB\r\nCDE", "Arial", 20, 300, 90);
+    a->UpdateLayout(0);
+    const CArtfont::TextLayout layout = a->LayOutText();
+    ASSERT_EQ(layout.lines.size(), 2u);
+    EXPECT_EQ(layout.lines[0].glyphs.size(), 2u);
+    EXPECT_EQ(layout.lines[1].glyphs.size(), 3u);
+    QRectF glyphs;
+    for (const auto& line : layout.lines) {
+        EXPECT_GT(line.height, 0);
+        for (const auto& box : line.glyphs) {
+            EXPECT_FALSE(box.glyph.isEmpty());
+            EXPECT_NE(box.style, nullptr);
+            glyphs |= box.glyph.boundingRect();
+        }
+    }
+    EXPECT_EQ(layout.extents.glyphs, glyphs);
+    EXPECT_TRUE(layout.lines[0].glyphs[0].startsLine);
+    EXPECT_FALSE(layout.lines[0].glyphs[1].startsLine);
+    const QRectF first = layout.lines[0].glyphs[0].glyph.boundingRect();
+    const QRectF below = layout.lines[1].glyphs[0].glyph.boundingRect();
+    EXPECT_GT(below.top(), first.bottom() - 1) << "the second line lies below the first";
+
+    // Drawing the same layout twice paints the same pixels: painting
+    // changes nothing the layout holds.
+    QImage once(320, 120, QImage::Format_ARGB32), twice(320, 120, QImage::Format_ARGB32);
+    for (QImage* image : {&once, &twice}) {
+        image->fill(Qt::white);
+        QPainter p(image);
+        for (const auto& line : layout.lines)
+            a->DrawTextLine(line, p, 0);
+    }
+    EXPECT_EQ(once, twice);
+    EXPECT_LT(countColour(once, 0xFFFFFFFF), 320 * 120) << "the glyphs are drawn";
+}
