@@ -63,7 +63,7 @@ QColor ShadowColor(const CFontstyle& style)
 }
 
 // The slot's placeholder: grey or the checkerboard, under its frame and mask.
-QImage slotPlaceholder(const CModelArea& slot, float w2, float h2)
+QImage slotPlaceholder(CModelArea& slot, float w2, float h2)
 {
     QImage placeholder = NewPicture(w2, h2);
     if (placeholder.isNull())
