@@ -57,11 +57,10 @@ PageClipboard::CopyResult PageClipboard::WritePageFile(CFolvexDoc& doc, int slot
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return CopyResult::Failed;
-    CEnvParam& env = Env();
     bool allPictures = false;
-    env.m_loadFailed = false;
+    platform::WriteContext context;
     try {
-        platform::ArchiveWriter ar(file);
+        platform::ArchiveWriter ar(file, context);
         ar.WriteString(stamp);
         ar.WriteI32(page ? 1 : 0);
         if (page)
@@ -71,10 +70,9 @@ PageClipboard::CopyResult PageClipboard::WritePageFile(CFolvexDoc& doc, int slot
         file.cancelWriting();
         return CopyResult::Failed;
     }
-    const bool recordFailed = env.m_loadFailed;
-    env.m_loadFailed = false;
-    if (recordFailed) {
+    if (context.Failed()) {
         file.cancelWriting();
+        context.ShowMessageOnce();
         return CopyResult::Failed;
     }
     if (!file.commit())
@@ -98,7 +96,6 @@ PageClipboard::Pasted PageClipboard::ReadPageFile(CFolvexDoc& doc, const QString
         clipboard_file::ReportPasteFailed();
         return pasted;
     }
-    CEnvParam& env = Env();
     std::vector<std::string> oldNames, newNames;
     try {
         platform::ArchiveReader ar(file);
@@ -107,12 +104,10 @@ PageClipboard::Pasted PageClipboard::ReadPageFile(CFolvexDoc& doc, const QString
         if (flag != 0 && flag != 1)
             throw platform::ArchiveError(platform::ArchiveCause::BadFormat, "page flag");
         if (flag == 1) {
-            env.m_loadFailed = false;
             pasted.page = std::make_unique<CCanvasUndo>();
             pasted.page->ReadRecord(ar, CCanvasUndo::kClassInfo.schema);
-            const bool failed = env.m_loadFailed;
-            env.m_loadFailed = false;
-            if (failed) {
+            // The paste's message stands for the records' own.
+            if (ar.Context().Failed()) {
                 clipboard_file::ReportPasteFailed();
                 return {};
             }

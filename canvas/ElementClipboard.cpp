@@ -100,20 +100,22 @@ ElementClipboard::CopyResult ElementClipboard::WriteFile(const QString& path)
     QSaveFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::WriteOnly))
         return CopyResult::Failed;
-    CEnvParam& env = Env();
-    env.m_loadFailed = false;
     bool allPictures = false;
+    platform::WriteContext context;
     try {
-        platform::ArchiveWriter ar(file);
+        platform::ArchiveWriter ar(file, context);
         copied.WriteRecord(ar);
         allPictures = WriteEmbeddedImages(ar, storage, names, kinds) == 1;
     } catch (const platform::ArchiveError&) {
         file.cancelWriting();
         return CopyResult::Failed;
     }
-    const bool recordFailed = env.m_loadFailed;
-    env.m_loadFailed = false;
-    if (recordFailed || !file.commit())
+    if (context.Failed()) {
+        file.cancelWriting();
+        context.ShowMessageOnce();
+        return CopyResult::Failed;
+    }
+    if (!file.commit())
         return CopyResult::Failed;
     if (CFolvexDoc* doc = c.document())
         doc->m_copyStamp = copied.m_name;
@@ -164,8 +166,6 @@ bool ElementClipboard::readFile(const QString& path, CSelectImage& copied, std::
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const std::vector<std::string> before = storage ? storage->StreamNames() : std::vector<std::string>();
-    CEnvParam& env = Env();
-    env.m_loadFailed = false;
     bool ok = true;
     {
         // The records' own messages give way to the paste's one.
@@ -173,7 +173,7 @@ bool ElementClipboard::readFile(const QString& path, CSelectImage& copied, std::
         try {
             platform::ArchiveReader ar(file);
             copied.ReadRecord(ar, CSelectImage::kSchema);
-            ok = !env.m_loadFailed;
+            ok = !ar.Context().Failed();
             const LastCopy& last = lastCopy();
             const CFolvexDoc* doc = m_canvas.document();
             // Copied by this run into this very storage: the streams it
@@ -191,7 +191,6 @@ bool ElementClipboard::readFile(const QString& path, CSelectImage& copied, std::
             ok = false;
         }
     }
-    env.m_loadFailed = false;
     if (!ok && storage) {
         // Pictures of a paste that failed go again.
         const std::set<std::string> had(before.begin(), before.end());

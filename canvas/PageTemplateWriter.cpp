@@ -179,11 +179,10 @@ PageTemplateWriter::Result PageTemplateWriter::Save(int templateType, const std:
         platform::ShowMessage(QStringLiteral("系统文件创建失败，请检查系统目录后再试！"), platform::MB_ICONERROR);
         return Result::Failed;
     }
-    CEnvParam& env = Env();
-    env.m_loadFailed = false;
     bool allPictures = false;
+    platform::WriteContext context;
     try {
-        platform::ArchiveWriter ar(file);
+        platform::ArchiveWriter ar(file, context);
         ar.WriteI32(t.pageKind);
         ar.WriteFloat(t.width);
         ar.WriteFloat(t.height);
@@ -206,10 +205,9 @@ PageTemplateWriter::Result PageTemplateWriter::Save(int templateType, const std:
         reportWriteError(error);
         return Result::Failed;
     }
-    const bool recordFailed = env.m_loadFailed;
-    env.m_loadFailed = false;
-    if (recordFailed) {
+    if (context.Failed()) {
         file.cancelWriting();
+        context.ShowMessageOnce();
         return Result::Failed;
     }
     if (!file.commit()) {
@@ -246,11 +244,10 @@ bool PageTemplateWriter::SavePictureTemplate(const QString& path)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    CEnvParam& env = Env();
-    env.m_loadFailed = false;
     bool allPictures = false;
+    platform::WriteContext context;
     try {
-        platform::ArchiveWriter ar(file);
+        platform::ArchiveWriter ar(file, context);
         ar.WriteI32(0);
         ar.WriteI32(e->m_transparency);
         ar.WriteI32(2); // the picture list follows
@@ -262,9 +259,12 @@ bool PageTemplateWriter::SavePictureTemplate(const QString& path)
         reportWriteError(error);
         return false;
     }
-    const bool recordFailed = env.m_loadFailed;
-    env.m_loadFailed = false;
-    if (recordFailed || !file.commit())
+    if (context.Failed()) {
+        file.cancelWriting();
+        context.ShowMessageOnce();
+        return false;
+    }
+    if (!file.commit())
         return false;
     if (!allPictures)
         platform::ShowMessage(QStringLiteral("部分照片在保存中出现错误，请择机重新保存！"), platform::MB_ICONWARNING);

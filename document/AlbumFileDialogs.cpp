@@ -2,31 +2,12 @@
 
 #include "document/AlbumFileReader.h"
 #include "document/AlbumFileWriter.h"
-#include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
 
 #include <atomic>
 
 namespace {
 std::atomic<AlbumFileDialogs*> g_dialogs{nullptr};
-
-// Without dialogs the calling thread is the worker: the album record writes
-// its pages only while the shared state says a worker runs.
-class CallingThreadWork {
-public:
-    CallingThreadWork() : m_state(Env().m_progress), m_wasRunning(m_state.running.load())
-    {
-        m_state.keepGoing = true;
-        m_state.running = true;
-    }
-    ~CallingThreadWork() { m_state.running = m_wasRunning; }
-    CallingThreadWork(const CallingThreadWork&) = delete;
-    CallingThreadWork& operator=(const CallingThreadWork&) = delete;
-
-private:
-    platform::ProgressState& m_state;
-    const bool m_wasRunning;
-};
 
 class DocumentFileWork {
 public:
@@ -64,7 +45,7 @@ int SaveAlbumWithProgress(CFolvexDoc& doc, const QString& albumPath)
     const DocumentFileWork busy(doc);
     if (AlbumFileDialogs* dialogs = InstalledAlbumFileDialogs())
         return dialogs->SaveAlbum(doc, albumPath);
-    const CallingThreadWork work;
+    // Without dialogs the work runs here, never cancelled, without progress.
     const std::atomic<bool> keepGoing{true};
     return AlbumFileWriter(doc).SaveAlbumFile(albumPath, keepGoing);
 }

@@ -19,25 +19,34 @@ AlbumFileReader::AlbumFileReader(CFolvexDoc& doc)
 {
 }
 
-int AlbumFileReader::ReadAlbumFile(const QString& path, const std::atomic<bool>& keepGoing)
+int AlbumFileReader::ReadAlbumFile(const QString& path, const std::atomic<bool>& keepGoing,
+                                   platform::ProgressState* progress)
 {
-    CEnvParam& env = Env();
-    platform::ProgressState& progress = env.m_progress;
+    // The read's own: cancelled by the caller's flag, its position shown in
+    // the job's progress.
+    platform::ReadContext context(&keepGoing, progress);
+    readAlbumFile(path, context);
+    m_failed = context.Failed();
+    if (m_into.failed)
+        *m_into.failed = m_failed;
+    // Whatever went wrong is said once, here.
+    context.ShowMessageOnce();
+    return keepGoing ? platform::IDOK : platform::IDCANCEL;
+}
+
+void AlbumFileReader::readAlbumFile(const QString& path, platform::ReadContext& context)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         // Reported, and the open fails: the document keeps the album it had.
-        platform::ShowMessage(QString::fromUtf8(file.exists() ? "文件读写错误!" : "文件并不存在!"));
-        env.m_loadFailed = true;
-        return keepGoing ? platform::IDOK : platform::IDCANCEL;
+        context.MarkFailed(file.exists() ? "文件读写错误!" : "文件并不存在!");
+        return;
     }
 
     CAlbumData& album = m_into.album;
     platform::NamedStorage* storage = m_into.storage;
     // Picture references of the pages read into the album's own storage.
     const ScopedWorkingStorage scope(storage);
-    // The read's own: cancelled by the caller's flag, its position shown in
-    // the shared progress.
-    platform::ReadContext context(&keepGoing, &progress);
     try {
         platform::ArchiveReader ar(file, context);
         const std::string id = ar.ReadString();
@@ -55,12 +64,12 @@ int AlbumFileReader::ReadAlbumFile(const QString& path, const std::atomic<bool>&
                 property = ar.ReadString();
             CopyArchiveBlobToStream(CFolvexDoc::kThumbnailStream, storage, ar);
             album.ReadRecord(ar, CAlbumData::kClassInfo.schema);
-            if (!env.m_loadFailed) {
+            if (!context.Failed()) {
                 const int32_t n = EmbeddedImageList::ReadCount(ar);
                 std::vector<std::string> oldNames;
                 std::vector<std::string> newNames;
                 bool lostPictures = false;
-                for (int32_t i = 0; i < n && context.KeepGoing() && !env.m_loadFailed; ++i) {
+                for (int32_t i = 0; i < n && context.KeepGoing() && !context.Failed(); ++i) {
                     EmbeddedImageList::Entry entry = EmbeddedImageList::ReadEntry(ar, storage);
                     // The page keeps the picture's reference and shows it
                     // as missing.
@@ -75,13 +84,6 @@ int AlbumFileReader::ReadAlbumFile(const QString& path, const std::atomic<bool>&
             }
         }
     } catch (const platform::ArchiveError& e) {
-        if (e.isFileError())
-            platform::ShowMessage(QString::fromUtf8(e.cause() == platform::ArchiveCause::DiskFull
-                                                        ? "硬盘空间不足!"
-                                                        : "文件格式出错，请确认后再试。"));
-        else
-            platform::ShowMessage(QString::fromUtf8("文件格式错误!"));
-        env.m_loadFailed = true;
+        context.MarkFailed(e, "文件格式错误!");
     }
-    return keepGoing ? platform::IDOK : platform::IDCANCEL;
 }

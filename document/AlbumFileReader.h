@@ -12,6 +12,8 @@ class CFolvexDoc;
 
 namespace platform {
 class NamedStorage;
+class ProgressState;
+class ReadContext;
 }
 
 // Where an album file is read to: a fresh album and working storage and the
@@ -23,13 +25,16 @@ struct AlbumFileContents {
     platform::NamedStorage* storage;
     std::array<std::string, 7>& properties;
     int32_t& fileVersion;
+    // Set when the read has ended: true when the file was damaged (or not
+    // there); the album then must not be taken. May be nullptr.
+    bool* failed = nullptr;
 };
 
 // Reads an album file: the header, the thumbnail into "~thumbnailtmpfile",
 // the album data record, and every embedded picture into a new stream that
 // the pages then name. A file without the album file's id is read as a bare
-// album data record. Runs on the open worker; damage is reported and
-// recorded in the environment's load-failed flag.
+// album data record. Runs on the open worker; damage is recorded in the
+// read's own context and told once, at the end of the read.
 class AlbumFileReader {
 public:
     explicit AlbumFileReader(const AlbumFileContents& into);
@@ -37,10 +42,17 @@ public:
     // looks at yet).
     explicit AlbumFileReader(CFolvexDoc& doc);
 
-    // The open worker's job: IDOK unless the dialog was cancelled. A file
-    // that can't be opened is reported and counts as damaged.
-    int ReadAlbumFile(const QString& path, const std::atomic<bool>& keepGoing);
+    // The open worker's job: IDOK unless the dialog was cancelled; progress
+    // (may be nullptr) shows the position. A file that can't be opened is
+    // reported and counts as damaged.
+    int ReadAlbumFile(const QString& path, const std::atomic<bool>& keepGoing,
+                      platform::ProgressState* progress = nullptr);
+    // Whether the last read met damage.
+    [[nodiscard]] bool Failed() const { return m_failed; }
 
 private:
+    void readAlbumFile(const QString& path, platform::ReadContext& context);
+
     AlbumFileContents m_into;
+    bool m_failed = false;
 };

@@ -65,10 +65,9 @@ void AlbumFileWriter::writeThumbnail(platform::ArchiveWriter& ar)
     WriteBitmapBlob(thumbnail, "image/jpeg", ar);
 }
 
-int AlbumFileWriter::WriteAlbumFile(platform::ArchiveWriter& ar, const std::atomic<bool>& keepGoing)
+int AlbumFileWriter::WriteAlbumFile(platform::ArchiveWriter& ar)
 {
-    CEnvParam& env = Env();
-    platform::ProgressState& progress = env.m_progress;
+    platform::WriteContext& context = ar.Context();
     m_failedPictures.clear();
     try {
         std::vector<std::string> names;
@@ -81,32 +80,25 @@ int AlbumFileWriter::WriteAlbumFile(platform::ArchiveWriter& ar, const std::atom
         ar.WriteI32(m_doc.m_fileVersion);
         for (const std::string& property : m_doc.m_properties)
             ar.WriteString(property);
-        progress.SetPosition(200 / (n + 3));
+        context.SetPosition(200 / (n + 3));
 
         writeThumbnail(ar);
-        // Read now, not when the write began: a Cancel during the thumbnail holds.
-        progress.keepGoing = keepGoing.load();
-        progress.SetPosition(400 / (n + 3));
+        context.SetPosition(400 / (n + 3));
 
-        env.m_loadFailed = false;
         m_doc.GetAlbum()->WriteRecord(ar);
-        // The record shows its own message and reports through the flag.
-        if (env.m_loadFailed)
+        // The records mark their damage in the write's context.
+        if (context.Failed())
             return kWriteFailed;
-        if (!progress.keepGoing)
+        if (!context.KeepGoing())
             return kWriteCancelled;
-        // Without a running worker the record stops after its first page
-        // while announcing all of them: that file could not be read back.
-        if (!progress.running)
-            return kWriteFailed;
-        progress.SetPosition(600 / (n + 3));
+        context.SetPosition(600 / (n + 3));
 
         ar.WriteI32(n);
         platform::NamedStorage* storage = m_doc.GetWorkingStorage();
         for (int i = 0; i < n; ++i) {
             // Every announced entry is written, or the write is given up as a
             // whole: a cancelled save is thrown away by its caller.
-            if (!progress.keepGoing)
+            if (!context.KeepGoing())
                 return kWriteCancelled;
             const auto kind = static_cast<int32_t>(kinds[i]);
             // Only files and streams have bytes to embed; the program's own
@@ -115,27 +107,30 @@ int AlbumFileWriter::WriteAlbumFile(platform::ArchiveWriter& ar, const std::atom
                 kind == EmbeddedImageList::kFileSource || kind == EmbeddedImageList::kStreamSource;
             if (!EmbeddedImageList::WriteEntry(ar, storage, names[i], kind) && carriesBytes)
                 m_failedPictures.push_back(names[i]);
-            progress.SetPosition((i + 4) * 200 / (n + 3));
+            context.SetPosition((i + 4) * 200 / (n + 3));
         }
-        env.m_loadFailed = !m_failedPictures.empty();
-        return progress.keepGoing ? kWritten : kWriteCancelled;
-    } catch (const platform::ArchiveError&) {
-        env.m_loadFailed = true;
+        return context.KeepGoing() ? kWritten : kWriteCancelled;
+    } catch (const platform::ArchiveError& e) {
+        // Told by the save, which knows the file.
+        context.MarkFailed(nullptr, e.cause());
         return kWriteFailed;
     }
 }
 
-int AlbumFileWriter::SaveAlbumFile(const QString& path, const std::atomic<bool>& keepGoing)
+int AlbumFileWriter::SaveAlbumFile(const QString& path, const std::atomic<bool>& keepGoing,
+                                   platform::ProgressState* progress)
 {
-    CEnvParam& env = Env();
     QSaveFile file(path);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
         platform::ShowMessage(saveFailureMessage(path, errno));
         return platform::IDCANCEL;
     }
-    platform::ArchiveWriter ar(file);
-    const int written = WriteAlbumFile(ar, keepGoing);
+    // The save's own: cancelled by the caller's flag, its position shown in
+    // the job's progress.
+    platform::WriteContext context(&keepGoing, progress);
+    platform::ArchiveWriter ar(file, context);
+    const int written = WriteAlbumFile(ar);
     if (written == kWriteCancelled) {
         file.cancelWriting();
         return platform::IDCANCEL;
@@ -144,10 +139,18 @@ int AlbumFileWriter::SaveAlbumFile(const QString& path, const std::atomic<bool>&
     errno = 0;
     const bool flushed = written == kWritten && file.flush() && ::fsync(file.handle()) == 0;
     if (!flushed || !file.commit()) {
-        const int error = errno;
+        int error = errno;
         file.cancelWriting();
-        env.m_loadFailed = true;
-        platform::ShowMessage(saveFailureMessage(path, error));
+        // A record that could not be written says so as it gives it; a file
+        // error is told with the file.
+        const std::optional<platform::ArchiveCause> cause = context.FirstCause();
+        const bool fileError = cause && *cause <= platform::ArchiveCause::ReadWrite;
+        if (fileError && *cause == platform::ArchiveCause::DiskFull)
+            error = ENOSPC;
+        if (!fileError && !context.Message().isEmpty())
+            context.ShowMessageOnce();
+        else
+            platform::ShowMessage(saveFailureMessage(path, error ? error : EIO));
         return platform::IDCANCEL;
     }
     if (!m_failedPictures.empty())

@@ -6,7 +6,6 @@
 #include "platform/Archive.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
-#include "platform/RecordErrors.h"
 
 #include <algorithm>
 #include <string_view>
@@ -257,7 +256,7 @@ void CAlbumData::WriteRecord(platform::ArchiveWriter& ar) const
     try {
         writeRecord(ar);
     } catch (const platform::ArchiveError& e) {
-        ReportRecordError(e, "文件格式错误!");
+        ar.Context().MarkFailed(e, "文件格式错误!");
     }
 }
 
@@ -295,12 +294,11 @@ void CAlbumData::writeRecord(platform::ArchiveWriter& ar) const
     }
     ar.WriteI32(static_cast<int32_t>(stored.size()));
     for (int slot : stored) {
-        if (!env.m_progress.keepGoing)
+        // A cancelled write stops here; its writer throws the file away.
+        if (!ar.Context().KeepGoing())
             break;
         ar.WriteI32(slot);
         m_pageSlots[slot]->back()->WriteRecord(ar);
-        if (!env.m_progress.running)
-            break;
     }
 }
 
@@ -309,7 +307,7 @@ void CAlbumData::ReadRecord(platform::ArchiveReader& ar, int /*schema*/)
     try {
         readRecord(ar);
     } catch (const platform::ArchiveError& e) {
-        ReportRecordError(e, "文件格式错误!");
+        ar.Context().MarkFailed(e, "文件格式错误!");
     }
 }
 
@@ -351,9 +349,8 @@ void CAlbumData::readRecord(platform::ArchiveReader& ar)
     if (marker != 1 && marker != 10)
         throw platform::ArchiveError(platform::ArchiveCause::BadFormat, "unknown album data marker");
     if (VersionAfterComma(header) > env.m_albumDataVersion) {
-        platform::ShowMessage(QStringLiteral("你的软件版本过低，无法打开该文件，请下载最新版本\r\n"
-                                             "或联网在线更新，再尝试打开该文件。"));
-        env.m_loadFailed = true;
+        ar.Context().MarkFailed("你的软件版本过低，无法打开该文件，请下载最新版本\r\n"
+                                "或联网在线更新，再尝试打开该文件。");
         return;
     }
     env.m_missingResources.clear();
@@ -393,7 +390,7 @@ void CAlbumData::readRecord(platform::ArchiveReader& ar)
     // turn into a huge allocation or a table that disagrees with the count.
     if (pageCount < 0 || pageCount > kMaxPageCount)
         throw platform::ArchiveError(platform::ArchiveCause::BadFormat, "page count out of range");
-    if (oldForm && env.m_loadFailed)
+    if (oldForm && ar.Context().Failed())
         return;
     m_pageCount = pageCount;
     m_singlePage = singlePage;
@@ -417,7 +414,7 @@ void CAlbumData::readPages(platform::ArchiveReader& ar, bool oldForm)
                 throw platform::ArchiveError(platform::ArchiveCause::BadFormat, "page slot out of range");
             auto page = std::make_unique<CCanvasUndo>();
             page->ReadRecord(ar, CCanvasUndo::kClassInfo.schema);
-            if (env.m_loadFailed) {
+            if (ar.Context().Failed()) {
                 if (!oldForm)
                     return;
                 throw platform::ArchiveError(platform::ArchiveCause::BadFormat, "damaged page");
@@ -435,8 +432,7 @@ void CAlbumData::readPages(platform::ArchiveReader& ar, bool oldForm)
             throw;
         // Old albums keep the pages read before the damage; the user is told
         // that the album is incomplete rather than shown a clean open.
-        env.m_loadFailed = false;
         m_readDamaged = true;
-        platform::ShowMessage(QStringLiteral("画册文件已损坏，只读出了其中的 %1 页。").arg(done));
+        ar.Context().ClearFailed(QStringLiteral("画册文件已损坏，只读出了其中的 %1 页。").arg(done));
     }
 }

@@ -11,7 +11,6 @@
 #include "document/tagRESPARAM.h"
 #include "platform/Archive.h"
 #include "platform/Gbk.h"
-#include "platform/RecordErrors.h"
 
 #include <QFileInfo>
 
@@ -66,7 +65,7 @@ void CCanvasUndo::WriteRecord(platform::ArchiveWriter& ar) const
     try {
         writeRecord(ar);
     } catch (const platform::ArchiveError& e) {
-        ReportRecordError(e, "页面格式错误!");
+        ar.Context().MarkFailed(e, "页面格式错误!");
     }
     // Writing has always refreshed the photos' slot links; the page owns its
     // elements, so the links are part of what a save settles.
@@ -130,7 +129,7 @@ void CCanvasUndo::ReadRecord(platform::ArchiveReader& ar, int /*schema*/)
     try {
         readRecord(ar);
     } catch (const platform::ArchiveError& e) {
-        ReportRecordError(e, "页面格式错误!");
+        ar.Context().MarkFailed(e, "页面格式错误!");
     }
 }
 

@@ -5,7 +5,6 @@
 #include "platform/AppPaths.h"
 #include "platform/BuiltOnce.h"
 #include "platform/Gbk.h"
-#include "platform/RecordErrors.h"
 
 #include <QDir>
 #include <QPainter>
@@ -15,13 +14,6 @@
 VELMORA_IMPLEMENT_SERIAL(CEnvParam, 1, false)
 
 namespace {
-
-// Readers below the model (outlines, platform records) mark a failed load
-// through the platform hook; the flag they mean is the environment's.
-[[maybe_unused]] const bool g_loadFailedHandlerInstalled = [] {
-    platform::SetLoadFailedHandler([] { Env().m_loadFailed = true; });
-    return true;
-}();
 
 QString withTrailingSlash(QString folder)
 {

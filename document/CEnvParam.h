@@ -127,8 +127,8 @@ public:
 
     // Progress protocol between one worker and its modal dialog: position
     // 0..200, worker running, keep going, status text, bytes done and total,
-    // and the failed flag, which is also the load-failed flag that every
-    // record reader sets when it meets a damaged record.
+    // and the failed flag: the dialog's job ended by an error. Record readers
+    // and writers mark their own work's context (ar.Context()) instead.
     platform::ProgressState m_progress;
     std::atomic<bool>& m_loadFailed = m_progress.failed;
 

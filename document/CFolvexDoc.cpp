@@ -20,7 +20,6 @@
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "platform/NamedStorage.h"
-#include "platform/RecordErrors.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,15 +102,12 @@ AutosaveRead readAutosave(platform::NamedStorage& storage, const char* streamNam
     std::unique_ptr<QFile> stream = storage.OpenStream(streamName);
     if (!stream)
         return result;
-    CEnvParam& env = Env();
     result.album = std::make_unique<CAlbumData>();
     {
         const platform::ScopedMessageCapture quiet;
-        env.m_loadFailed = false;
         platform::ArchiveReader ar(*stream);
         result.album->ReadRecord(ar, CAlbumData::kClassInfo.schema);
-        result.clean = !env.m_loadFailed && !result.album->WasReadDamaged() && ar.Remaining() == 0;
-        env.m_loadFailed = false;
+        result.clean = !ar.Context().Failed() && !result.album->WasReadDamaged() && ar.Remaining() == 0;
     }
     for (int slot = 0; slot < result.album->GetSlotCount(); ++slot)
         result.pages += result.album->GetCurrentPage(slot) ? 1 : 0;
@@ -351,16 +347,14 @@ bool CFolvexDoc::WriteAutosave(const QString& albumPath)
         cause = diskFullCause(errno);
     if (stream) {
         platform::CrashPoint("autosave: pending created");
-        env.m_progress.keepGoing = true;
-        env.m_progress.running = true;
-        env.m_loadFailed = false;
-        platform::ScopedRecordErrorWatch quiet;
+        // The autosave's own write, never cancelled, without progress.
+        platform::WriteContext context;
         try {
-            platform::ArchiveWriter ar(*stream);
+            platform::ArchiveWriter ar(*stream, context);
             m_pAlbum->WriteRecord(ar);
             platform::CrashPoint("autosave: pending written");
-            ok = !env.m_loadFailed && !quiet.Failed();
-            cause = quiet.FirstCause();
+            ok = !context.Failed();
+            cause = context.FirstCause();
             if (ok) {
                 errno = 0;
                 ok = platform::NamedStorage::SyncStream(*stream);
@@ -369,11 +363,8 @@ bool CFolvexDoc::WriteAutosave(const QString& albumPath)
             }
         } catch (const platform::ArchiveError& e) {
             ok = false;
-            cause = quiet.FirstCause() ? quiet.FirstCause() : e.cause();
+            cause = context.FirstCause() ? context.FirstCause() : e.cause();
         }
-        env.m_progress.keepGoing = false;
-        env.m_progress.running = false;
-        env.m_loadFailed = false;
     }
     if (!ok && cause)
         platform::ShowMessage(*cause == platform::ArchiveCause::DiskFull ? QStringLiteral("硬盘空间不足!")
@@ -418,7 +409,6 @@ bool CFolvexDoc::swapInFilled(const std::function<bool(CAlbumData& album, Workin
 
 bool CFolvexDoc::OpenAlbumFile(const QString& path, bool isPhotoList)
 {
-    CEnvParam& env = Env();
     // The album is read on the side and swapped in on success: while the
     // progress dialog pumps events, the GUI keeps drawing and asking the
     // album it had.
@@ -428,8 +418,9 @@ bool CFolvexDoc::OpenAlbumFile(const QString& path, bool isPhotoList)
     const bool ok = swapInFilled([&](CAlbumData& album, WorkingStorage& storage) {
         if (isPhotoList)
             return readPhotoList(path, album, pagePairs);
-        const AlbumFileContents into{album, storage.Storage(), properties, fileVersion};
-        return ReadAlbumWithProgress(*this, into, path) == platform::IDOK && !env.m_loadFailed;
+        bool failed = true;
+        const AlbumFileContents into{album, storage.Storage(), properties, fileVersion, &failed};
+        return ReadAlbumWithProgress(*this, into, path) == platform::IDOK && !failed;
     });
     if (!ok)
         return false;

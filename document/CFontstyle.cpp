@@ -2,7 +2,6 @@
 
 #include "document/CEnvParam.h"
 #include "platform/Archive.h"
-#include "platform/RecordErrors.h"
 
 VELMORA_IMPLEMENT_SERIAL(CFontstyle, CFontstyle::kSchema, true)
 
@@ -122,7 +121,7 @@ void CFontstyle::WriteRecord(platform::ArchiveWriter& ar) const
         ar.WriteI32(m_sameHeight);
         ar.WriteRaw(m_glyphOutline.data(), int64_t(m_glyphOutline.size()));
     } catch (const platform::ArchiveError& e) {
-        ShowRecordError(e, "文件格式错误!");
+        ar.Context().NoteError(e, "文件格式错误!");
     }
 }
 
@@ -133,7 +132,7 @@ void CFontstyle::ReadRecord(platform::ArchiveReader& ar, int schema)
     try {
         readRecord(ar, schema);
     } catch (const platform::ArchiveError& e) {
-        ShowRecordError(e, "文件格式错误!");
+        ar.Context().NoteError(e, "文件格式错误!");
     }
 }
 

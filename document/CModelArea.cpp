@@ -3,7 +3,6 @@
 #include "document/CFontstyle.h"
 #include "geometry/CFontElement.h"
 #include "platform/Archive.h"
-#include "platform/RecordErrors.h"
 
 #include <QRectF>
 
@@ -51,7 +50,7 @@ void CModelArea::WriteRecord(platform::ArchiveWriter& ar) const
         m_frame.WriteRecord(ar);
         m_mask.WriteRecord(ar);
     } catch (const platform::ArchiveError& e) {
-        ReportRecordError(e, "文件格式错误!");
+        ar.Context().MarkFailed(e, "文件格式错误!");
     }
 }
 
@@ -60,7 +59,7 @@ void CModelArea::ReadRecord(platform::ArchiveReader& ar, int schema)
     try {
         readRecord(ar, schema);
     } catch (const platform::ArchiveError& e) {
-        ReportRecordError(e, "文件格式错误!");
+        ar.Context().MarkFailed(e, "文件格式错误!");
     }
 }
 

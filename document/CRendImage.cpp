@@ -14,7 +14,6 @@
 #include "document/TimeStampedName.h"
 #include "geometry/CFontElement.h"
 #include "platform/Archive.h"
-#include "platform/RecordErrors.h"
 #include "platform/Messages.h"
 #include "platform/NamedStorage.h"
 
@@ -30,6 +29,10 @@ using platform::ArchiveReader;
 using platform::ArchiveWriter;
 
 VELMORA_IMPLEMENT_SERIAL(CRendImage, 7, true)
+
+namespace {
+constexpr char kPictureFormatError[] = "图片格式错误!";
+}
 
 CRendImage::CRendImage() = default;
 CRendImage::~CRendImage() = default;
@@ -76,9 +79,8 @@ void CRendImage::WriteRecord(ArchiveWriter& ar) const
         ar.WriteI32(m_clipCombineMode);
         ar.WriteObjectArray(m_styles);
         CFontElement::WriteArray(ar, m_outline);
-    } catch (const ArchiveError&) {
-        platform::ShowMessage(QStringLiteral("图片格式错误!"));
-        Env().m_loadFailed = true;
+    } catch (const ArchiveError& e) {
+        ar.Context().MarkFailed(kPictureFormatError, e.cause());
     }
 }
 
@@ -89,10 +91,7 @@ void CRendImage::ReadRecord(ArchiveReader& ar, int schema)
     try {
         readRecord(ar, schema);
     } catch (const ArchiveError& e) {
-        if (platform::ScopedRecordErrorWatch::Take(&e))
-            return;
-        platform::ShowMessage(QStringLiteral("图片格式错误!"));
-        Env().m_loadFailed = true;
+        ar.Context().MarkFailed(kPictureFormatError, e.cause());
     }
 }
 
@@ -230,8 +229,7 @@ void CRendImage::readRecord(ArchiveReader& ar, int schema)
                 break;
             default:
                 // Reading goes on, but the refusal says why.
-                platform::ShowMessage(QStringLiteral("图片格式错误!"));
-                Env().m_loadFailed = true;
+                ar.Context().MarkFailed(kPictureFormatError);
                 break;
             }
             break;

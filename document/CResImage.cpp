@@ -10,7 +10,6 @@
 #include "document/TimeStampedName.h"
 #include "platform/Gbk.h"
 #include "platform/NamedStorage.h"
-#include "platform/RecordErrors.h"
 
 #include <QFileInfo>
 
@@ -24,12 +23,9 @@ VELMORA_IMPLEMENT_SERIAL(CResImage, 1, false)
 
 namespace {
 
-// Damage in a reference is reported here and the reader of the enclosing
-// record goes on; the load-failed flag tells the album reader.
-void reportRecordError(const ArchiveError& e)
-{
-    ReportRecordError(e, "资源格式错误!");
-}
+// Damage in a reference is marked in the work's context and the reader of
+// the enclosing record goes on.
+constexpr char kResourceFormatError[] = "资源格式错误!";
 
 } // namespace
 
@@ -42,7 +38,7 @@ void CResImage::WriteRecord(ArchiveWriter& ar) const
         ar.WriteI32(m_mode);
         ar.WriteI32(m_sourceKind);
     } catch (const ArchiveError& e) {
-        reportRecordError(e);
+        ar.Context().MarkFailed(e, kResourceFormatError);
     }
 }
 
@@ -51,7 +47,7 @@ void CResImage::ReadRecord(ArchiveReader& ar, int schema)
     try {
         ReadRecordChecked(ar, schema);
     } catch (const ArchiveError& e) {
-        reportRecordError(e);
+        ar.Context().MarkFailed(e, kResourceFormatError);
     }
 }
 

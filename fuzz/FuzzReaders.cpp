@@ -13,6 +13,7 @@
 #include "online/ViewerFileImport.h"
 #include "platform/AppPaths.h"
 #include "platform/Archive.h"
+#include "platform/Messages.h"
 #include "platform/NamedStorage.h"
 #include "platform/ProgressState.h"
 
@@ -47,24 +48,11 @@ QString inputPath(const QString& name)
     return dir.filePath(name);
 }
 
-// The flags a worker sets around a read, and what reads leave in the
-// environment taken away again.
+// What reads leave in the environment taken away again.
 class ReadScope {
 public:
-    ReadScope()
-    {
-        CEnvParam& env = Env();
-        env.m_progress.running = true;
-        env.m_progress.keepGoing = true;
-        env.m_loadFailed = false;
-    }
-    ~ReadScope()
-    {
-        CEnvParam& env = Env();
-        env.m_progress.running = false;
-        env.m_progress.keepGoing = false;
-        env.m_missingResources.clear();
-    }
+    ReadScope() = default;
+    ~ReadScope() { Env().m_missingResources.clear(); }
 };
 
 } // namespace
@@ -78,8 +66,8 @@ bool ReadAlbumFileInput(const uint8_t* data, size_t size)
     {
         ReadScope scope;
         const std::atomic<bool> keepGoing{true};
-        AlbumFileReader(doc).ReadAlbumFile(path, keepGoing);
-        accepted = !Env().m_loadFailed;
+        AlbumFileReader reader(doc);
+        accepted = reader.ReadAlbumFile(path, keepGoing) == platform::IDOK && !reader.Failed();
     }
     std::vector<int> missing{1, 1};
     std::vector<std::string> streams(2);
@@ -106,7 +94,7 @@ bool ReadStoredObjectsInput(const uint8_t* data, size_t size)
     } catch (const platform::ArchiveError&) {
         return false;
     }
-    return !Env().m_loadFailed;
+    return !ar.Context().Failed();
 }
 
 bool ReadRecordInput(const uint8_t* data, size_t size)
@@ -132,7 +120,7 @@ bool ReadRecordInput(const uint8_t* data, size_t size)
     } catch (const platform::ArchiveError&) {
         return false;
     }
-    return !Env().m_loadFailed && ar.Remaining() == 0;
+    return !ar.Context().Failed() && ar.Remaining() == 0;
 }
 
 bool ReadSettingsInput(const uint8_t* data, size_t size)

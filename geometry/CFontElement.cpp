@@ -2,7 +2,6 @@
 
 #include "geometry/GeometryHelpers.h"
 #include "platform/Archive.h"
-#include "platform/RecordErrors.h"
 
 #include <QPen>
 
@@ -54,12 +53,12 @@ void CFontElement::ReadRecord(ArchiveReader& ar, int schema)
     try {
         readBase(ar, schema);
     } catch (const ArchiveError& e) {
-        ReportReadError(e);
+        ReportReadError(ar, e);
     }
     try {
         ReadOwnRecord(ar);
     } catch (const ArchiveError& e) {
-        ReportReadError(e);
+        ReportReadError(ar, e);
     }
 }
 
@@ -101,14 +100,9 @@ void CFontElement::WriteOwnRecord(ArchiveWriter&) const {}
 
 void CFontElement::ReadOwnRecord(ArchiveReader&) {}
 
-void CFontElement::ReportReadError(const ArchiveError& error)
+void CFontElement::ReportReadError(ArchiveReader& ar, const ArchiveError& error)
 {
-    ReportRecordError(error, "文件格式错误!");
-}
-
-void CFontElement::MarkLoadFailed()
-{
-    platform::MarkLoadFailed();
+    ar.Context().MarkFailed(error, "文件格式错误!");
 }
 
 // ------------------------------------------------------------------ base operations

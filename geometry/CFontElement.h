@@ -156,9 +156,8 @@ protected:
 
     static QPen GuidePen(int red, int green, int blue, bool dashDot);
 
-    // Shows "文件格式错误!" (a file error by its cause) and marks the load as failed.
-    static void ReportReadError(const platform::ArchiveError& error);
-    static void MarkLoadFailed();
+    // Marks the read as failed with "文件格式错误!" (a file error by its cause).
+    static void ReportReadError(platform::ArchiveReader& ar, const platform::ArchiveError& error);
 
 private:
     void readBase(platform::ArchiveReader& ar, int schema);

@@ -76,7 +76,7 @@ std::unique_ptr<CFontElement> CFontElement::ReadTyped(platform::ArchiveReader& a
 {
     auto outline = CreateByTypeCode(ar.ReadI32());
     if (!outline) {
-        MarkLoadFailed();
+        ar.Context().MarkFailed();
         return nullptr;
     }
     outline->ReadRecord(ar, schema);

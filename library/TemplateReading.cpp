@@ -5,7 +5,6 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/NamedStorage.h"
-#include "platform/RecordErrors.h"
 #include "platform/RegularFile.h"
 
 #include <QFile>
@@ -17,20 +16,21 @@ LibraryFileRead ReadLibraryFile(const QString& path, const std::function<void(pl
     if (!platform::OpenRegularFile(file, path))
         return result;
     result.opened = true;
-    // Inner records report damage to the watch rather than to the user.
+    // Inner records mark damage in the read's context; the caller tells the
+    // user, once.
     platform::ScopedMessageCapture quiet;
-    platform::ScopedRecordErrorWatch watch;
+    platform::ReadContext context;
     try {
-        platform::ArchiveReader ar(file);
+        platform::ArchiveReader ar(file, context);
         read(ar);
     } catch (const platform::ArchiveError& e) {
         result.damaged = true;
         result.cause = e.cause();
     }
-    if (watch.Failed() || !quiet.Messages().isEmpty()) {
+    if (context.Failed() || !context.Message().isEmpty() || !quiet.Messages().isEmpty()) {
         result.damaged = true;
         if (!result.cause)
-            result.cause = watch.FirstCause();
+            result.cause = context.FirstCause();
     }
     return result;
 }

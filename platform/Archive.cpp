@@ -35,6 +35,8 @@ T fromBytes(const unsigned char* p)
 
 ArchiveWriter::ArchiveWriter(QIODevice& device) : m_device(device) {}
 
+ArchiveWriter::ArchiveWriter(QIODevice& device, WriteContext& context) : m_device(device), m_context(&context) {}
+
 void ArchiveWriter::WriteRaw(const void* data, int64_t size)
 {
     if (size <= 0)

@@ -22,7 +22,15 @@ namespace platform {
 // share one index counter starting at 1. Failures throw ArchiveError.
 class ArchiveWriter {
 public:
+    // A write of its own (the writer keeps its context).
     explicit ArchiveWriter(QIODevice& device);
+    // Part of a write whose context the caller made.
+    ArchiveWriter(QIODevice& device, WriteContext& context);
+    ArchiveWriter(const ArchiveWriter&) = delete;
+    ArchiveWriter& operator=(const ArchiveWriter&) = delete;
+
+    // What this write keeps for itself, for every record writer in it.
+    WriteContext& Context() { return m_context ? *m_context : m_ownContext; }
 
     void WriteU8(uint8_t v);
     void WriteI16(int16_t v);
@@ -55,6 +63,8 @@ private:
     QIODevice& m_device;
     uint32_t m_nextIndex = 1;
     std::unordered_map<const void*, uint32_t> m_stored; // objects and classes
+    WriteContext m_ownContext;
+    WriteContext* m_context = nullptr;
 };
 
 // Reads what ArchiveWriter writes, plus the 16-bit text string form. Every

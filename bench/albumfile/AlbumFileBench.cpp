@@ -120,13 +120,8 @@ void fillAlbum(CFolvexDoc& doc, int photoCount)
 
 int saveAlbum(CFolvexDoc& doc, const QString& path)
 {
-    CEnvParam& env = Env();
-    env.m_progress.running = true;
-    env.m_progress.keepGoing = true;
     std::atomic<bool> keepGoing{true};
-    const int result = AlbumFileWriter(doc).SaveAlbumFile(path, keepGoing);
-    env.m_progress.running = false;
-    return result;
+    return AlbumFileWriter(doc).SaveAlbumFile(path, keepGoing);
 }
 
 // The save's floor: the photos' bytes copied into one file beside the

@@ -7,7 +7,7 @@ CReadProgress::CReadProgress(const AlbumFileContents& into, const QString& album
     : AlbumProgressDialog(
           Env().m_progress, albumPath,
           [into, albumPath](ProgressWorker& worker) {
-              return AlbumFileReader(into).ReadAlbumFile(albumPath, worker.KeepGoingFlag());
+              return AlbumFileReader(into).ReadAlbumFile(albumPath, worker.KeepGoingFlag(), &worker.State());
           },
           parent)
 {

@@ -7,7 +7,7 @@ CSaveProgress::CSaveProgress(CFolvexDoc& doc, const QString& albumPath, QWidget*
     : AlbumProgressDialog(
           Env().m_progress, albumPath,
           [&doc, albumPath](ProgressWorker& worker) {
-              return AlbumFileWriter(doc).SaveAlbumFile(albumPath, worker.KeepGoingFlag());
+              return AlbumFileWriter(doc).SaveAlbumFile(albumPath, worker.KeepGoingFlag(), &worker.State());
           },
           parent)
 {

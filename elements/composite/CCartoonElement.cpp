@@ -9,7 +9,6 @@
 #include "geometry/PathBuilder.h"
 #include "elements/text/CArtfont.h"
 #include "platform/Archive.h"
-#include "platform/RecordErrors.h"
 
 #include <QPainterPath>
 #include <QPolygon>
@@ -221,7 +220,7 @@ void CCartoonElement::ReadRecord(platform::ArchiveReader& ar, int schema)
     const int32_t typeCode = ar.ReadI32();
     m_outline.reset();
     if (!validTypeCode(typeCode)) {
-        platform::MarkLoadFailed();
+        ar.Context().MarkFailed();
         return;
     }
     m_tips = ar.ReadPointArray();

@@ -72,8 +72,7 @@ void CBlockRImage::ReadRecord(platform::ArchiveReader& ar, int)
     m_element = CreateElementOfKind(kind);
     if (!m_element) {
         // An element kind this program doesn't know: the album is refused, and says why.
-        platform::ShowMessage(QStringLiteral("图片格式错误!"));
-        Env().m_loadFailed = true;
+        ar.Context().MarkFailed("图片格式错误!");
         return;
     }
     m_element->ReadRecord(ar, m_element->GetClassInfo().schema);

@@ -43,8 +43,7 @@ void CShapeElement::ReadRecord(platform::ArchiveReader& ar, int)
         m_element = std::make_unique<CShapeBlock>();
     if (!m_element) {
         // An element kind this program doesn't know: the album is refused, and says why.
-        platform::ShowMessage(QStringLiteral("图形格式错误!"));
-        Env().m_loadFailed = true;
+        ar.Context().MarkFailed("图形格式错误!");
         return;
     }
     m_element->ReadRecord(ar, m_element->GetClassInfo().schema);

@@ -11,7 +11,6 @@
 #include "geometry/CFontElement.h"
 #include "geometry/CreateShapeElement.h"
 #include "platform/Archive.h"
-#include "platform/RecordErrors.h"
 
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -81,7 +80,7 @@ void CShapeImage::WriteRecord(platform::ArchiveWriter& ar) const
     try {
         ar.WriteI32(m_filled);
     } catch (const platform::ArchiveError& e) {
-        platform::ReportRecordError(e, "图形格式错误!");
+        ar.Context().MarkFailed(e, "图形格式错误!");
     }
 }
 
@@ -93,7 +92,7 @@ void CShapeImage::ReadRecord(platform::ArchiveReader& ar, int schema)
     try {
         m_filled = ar.ReadI32();
     } catch (const platform::ArchiveError& e) {
-        platform::ReportRecordError(e, "图形格式错误!");
+        ar.Context().MarkFailed(e, "图形格式错误!");
     }
 }
 

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QTemporaryDir>
 
+#include <limits>
 #include <set>
 
 #include <unistd.h>
@@ -41,9 +42,11 @@ protected:
     velmora::test::MessageRecorder messages;
 };
 
-// Records every progress position the writer shows, in order.
+// Records every progress position the writer shows in its job's progress,
+// in order.
 class PositionRecorder : public QIODevice {
 public:
+    platform::ProgressState progress;
     std::vector<int> positions;
     QByteArray data;
 
@@ -51,7 +54,7 @@ protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* bytes, qint64 size) override
     {
-        const int p = Env().m_progress.position;
+        const int p = progress.position;
         if (positions.empty() || positions.back() != p)
             positions.push_back(p);
         data.append(bytes, size);
@@ -68,7 +71,7 @@ TEST_F(AlbumFile, RoundTripTurnsFileReferencesIntoStreams)
     const QString path = dir.filePath(QString::fromUtf8("画册.vlm"));
     ASSERT_TRUE(original.OnSaveDocument(path));
     EXPECT_EQ(original.m_fileVersion, 3);
-    EXPECT_FALSE(Env().m_loadFailed);
+    EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join("|").toStdString();
 
     CFolvexDoc reopened;
     ASSERT_TRUE(reopened.OnOpenDocument(path));
@@ -146,16 +149,16 @@ TEST_F(AlbumFile, ProgressPositionsOfAnAlbumWithoutPictures)
 {
     CFolvexDoc doc;
     doc.GetAlbum()->ResetPages();
-    Env().m_progress.running = true;
-    Env().m_progress.SetPosition(5);
     PositionRecorder device;
+    device.progress.SetPosition(5);
     device.open(QIODevice::WriteOnly);
-    platform::ArchiveWriter ar(device);
-    AlbumFileWriter writer(doc);
     const std::atomic<bool> keepGoing{true};
-    EXPECT_EQ(writer.WriteAlbumFile(ar, keepGoing), AlbumFileWriter::kWritten);
-    Env().m_progress.running = false;
+    platform::WriteContext context(&keepGoing, &device.progress);
+    platform::ArchiveWriter ar(device, context);
+    AlbumFileWriter writer(doc);
+    EXPECT_EQ(writer.WriteAlbumFile(ar), AlbumFileWriter::kWritten);
     EXPECT_EQ(device.positions, (std::vector<int>{5, 66, 133, 200}));
+    EXPECT_EQ(Env().m_progress.position, 0) << "the shared progress is no job's";
     EXPECT_EQ(device.data.right(4), FromHex("00000000")); // picture count 0
 }
 
@@ -168,13 +171,12 @@ TEST_F(AlbumFile, CancelledWriteSaysSo)
             MakeTwoPageAlbum(doc, dir.filePath("photo.jpg"));
         else
             doc.GetAlbum()->ResetPages();
-        Env().m_progress.running = true;
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        platform::ArchiveWriter ar(buffer);
         const std::atomic<bool> keepGoing{false};
-        EXPECT_EQ(AlbumFileWriter(doc).WriteAlbumFile(ar, keepGoing), AlbumFileWriter::kWriteCancelled);
-        Env().m_progress.running = false;
+        platform::WriteContext context(&keepGoing);
+        platform::ArchiveWriter ar(buffer, context);
+        EXPECT_EQ(AlbumFileWriter(doc).WriteAlbumFile(ar), AlbumFileWriter::kWriteCancelled);
     }
 }
 
@@ -188,8 +190,10 @@ TEST_F(AlbumFile, WithoutProgressDialogsEveryPageIsWrittenAndReadBack)
     CFolvexDoc doc;
     MakeTwoPageAlbum(doc, dir.filePath("photo.jpg"));
     const QString path = dir.filePath("direct.vlm");
+    Env().m_progress.keepGoing = false; // no worker: the shared progress is left alone
     ASSERT_TRUE(doc.OnSaveDocument(path));
     EXPECT_FALSE(Env().m_progress.running);
+    EXPECT_FALSE(Env().m_progress.keepGoing);
 
     CFolvexDoc reopened;
     ASSERT_TRUE(reopened.OnOpenDocument(path));
@@ -199,17 +203,50 @@ TEST_F(AlbumFile, WithoutProgressDialogsEveryPageIsWrittenAndReadBack)
     EXPECT_TRUE(messages.Messages().isEmpty());
 }
 
-TEST_F(AlbumFile, WriteWithoutARunningWorkerFails)
+TEST_F(AlbumFile, ARecordThatCannotBeWrittenFailsTheWriteWithoutTellingOnItsOwn)
 {
     CFolvexDoc doc;
     MakeTwoPageAlbum(doc, dir.filePath("photo.jpg"));
-    Env().m_progress.running = false;
-    Env().m_progress.keepGoing = true;
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    platform::ArchiveWriter ar(buffer);
-    const std::atomic<bool> keepGoing{true};
-    EXPECT_EQ(AlbumFileWriter(doc).WriteAlbumFile(ar, keepGoing), AlbumFileWriter::kWriteFailed);
+    // The device refuses every byte past the head and the thumbnail: the
+    // album record meets the error inside, marks the write's context and
+    // leaves the telling to whoever started the write.
+    class FullAfter : public PositionRecorder {
+    public:
+        qint64 room = 0;
+
+    protected:
+        qint64 writeData(const char* bytes, qint64 size) override
+        {
+            if (data.size() + size > room)
+                return -1;
+            return PositionRecorder::writeData(bytes, size);
+        }
+    };
+    FullAfter probe;
+    probe.room = std::numeric_limits<qint64>::max();
+    probe.open(QIODevice::WriteOnly);
+    {
+        platform::WriteContext context;
+        platform::ArchiveWriter ar(probe, context);
+        ASSERT_EQ(AlbumFileWriter(doc).WriteAlbumFile(ar), AlbumFileWriter::kWritten);
+    }
+    messages.Clear();
+    // The album data record's header.
+    const qsizetype recordHeader = probe.data.indexOf("CfVersion1,");
+    ASSERT_GT(recordHeader, 0);
+
+    FullAfter device;
+    device.room = recordHeader + 40;
+    device.open(QIODevice::WriteOnly);
+    platform::WriteContext context;
+    platform::ArchiveWriter ar(device, context);
+    EXPECT_EQ(AlbumFileWriter(doc).WriteAlbumFile(ar), AlbumFileWriter::kWriteFailed);
+    EXPECT_TRUE(context.Failed());
+    EXPECT_EQ(context.Message(), QStringLiteral("文件格式出错，请确认后再试。"));
+    EXPECT_TRUE(messages.Messages().isEmpty());
+    context.ShowMessageOnce();
+    context.ShowMessageOnce();
+    EXPECT_EQ(messages.Messages(), QStringList{QStringLiteral("文件格式出错，请确认后再试。")});
 }
 
 TEST_F(AlbumFile, MissingPictureIsWrittenEmptyAndReported)
@@ -219,7 +256,6 @@ TEST_F(AlbumFile, MissingPictureIsWrittenEmptyAndReported)
     QFile::remove(dir.filePath("photo.jpg"));
     const QString path = dir.filePath("a.vlm");
     ASSERT_TRUE(doc.OnSaveDocument(path));
-    EXPECT_TRUE(Env().m_loadFailed);
     // The cover's render meets the missing photo too and says so; the save
     // names the picture it could not embed.
     ASSERT_FALSE(messages.Messages().isEmpty());
@@ -262,19 +298,16 @@ TEST_F(AlbumFile, ACancelDuringTheThumbnailEndsThePageAndPictureLoops)
     protected:
         qint64 writeData(const char* bytes, qint64 size) override
         {
-            if (Env().m_progress.position == 200 / 5)
+            if (progress.position == 200 / 5)
                 *cancel = false;
             return PositionRecorder::writeData(bytes, size);
         }
     } device;
     device.cancel = &keepGoing;
     device.open(QIODevice::WriteOnly);
-    CEnvParam& env = Env();
-    env.m_progress.running = true;
-    env.m_progress.keepGoing = true;
-    platform::ArchiveWriter ar(device);
-    AlbumFileWriter(doc).WriteAlbumFile(ar, keepGoing);
-    env.m_progress.running = false;
+    platform::WriteContext context(&keepGoing, &device.progress);
+    platform::ArchiveWriter ar(device, context);
+    EXPECT_EQ(AlbumFileWriter(doc).WriteAlbumFile(ar), AlbumFileWriter::kWriteCancelled);
     EXPECT_FALSE(keepGoing);
     EXPECT_FALSE(device.data.contains(JpegBytes(Qt::blue))); // no picture was copied
     EXPECT_FALSE(device.data.contains("two pages") && device.data.contains("s1.jpg"));
@@ -292,11 +325,9 @@ TEST_F(AlbumFile, PicturesThatCannotBeStoredAtOpenAreReportedAndThePagesKeepThem
     CFolvexDoc doc;
     ASSERT_TRUE(QDir(doc.GetWorkingStorage()->Path()).removeRecursively());
     std::atomic<bool> keepGoing{true};
-    Env().m_progress.keepGoing = true; // as the open worker has them
-    Env().m_progress.running = true;
-    EXPECT_EQ(AlbumFileReader(doc).ReadAlbumFile(path, keepGoing), platform::IDOK);
-    Env().m_progress.running = false;
-    EXPECT_FALSE(Env().m_loadFailed);
+    AlbumFileReader reader(doc);
+    EXPECT_EQ(reader.ReadAlbumFile(path, keepGoing), platform::IDOK);
+    EXPECT_FALSE(reader.Failed());
     EXPECT_EQ(messages.Messages(), QStringList{QStringLiteral("照片文件出现异常，本画册将有部分照片未载入")});
     // Both photos stay on their pages under the names they were saved with.
     EXPECT_EQ(UsedNames(*doc.GetAlbum()),
@@ -662,7 +693,6 @@ TEST_F(AlbumFile, PicturesOfOtherSourcesCarryNoPayloadAndAreNoFailure)
     PutPage(*doc.GetAlbum(), 1, Photo("131", kImageFromResource));
     const QString path = dir.filePath("resource.vlm");
     ASSERT_TRUE(doc.OnSaveDocument(path));
-    EXPECT_FALSE(Env().m_loadFailed);
     EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join("|").toStdString();
     const QByteArray tail = FromHex("01000000 03") + "131" + FromHex("03000000 00000000");
     EXPECT_EQ(ReadFile(path).right(tail.size()), tail);

@@ -95,18 +95,13 @@ inline void PutPage(CAlbumData& album, int slot, std::unique_ptr<CRendImage> ele
     PutPage(album, slot, std::move(elements));
 }
 
-// The album data record as bytes (the writer's flags set as a worker has them).
+// The album data record as bytes.
 inline QByteArray RecordBytes(const CAlbumData& album)
 {
-    CEnvParam& env = Env();
-    env.m_progress.running = true;
-    env.m_progress.keepGoing = true;
-    env.m_loadFailed = false;
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     platform::ArchiveWriter ar(buffer);
     album.WriteRecord(ar);
-    env.m_progress.running = false;
     return buffer.data();
 }
 

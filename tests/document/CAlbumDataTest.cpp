@@ -1,4 +1,6 @@
 #include "document/CAlbumData.h"
+#include "document/AlbumFileReader.h"
+#include "document/CFolvexDoc.h"
 #include "document/AlbumTypeNames.h"
 #include "document/CAlbumParam.h"
 #include "document/CCanvasUndo.h"
@@ -9,6 +11,9 @@
 #include "platform/Gbk.h"
 
 #include "ArchiveBytes.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 #include "Hex.h"
 #include "MessageRecorder.h"
 #include "tests/support/ScopedEnvPointer.h"
@@ -30,9 +35,6 @@ protected:
     void SetUp() override
     {
         Env().ResetToConstructed();
-        // As a reading or writing worker has them.
-        Env().m_progress.running = true;
-        Env().m_progress.keepGoing = true;
     }
     void TearDown() override { Env().ResetToConstructed(); }
 
@@ -153,7 +155,7 @@ TEST_F(AlbumDataTest, PagesRoundTripIntoTheirSlots)
 
     CAlbumData read;
     EXPECT_EQ(Read(read, bytes), 0);
-    EXPECT_FALSE(Env().m_loadFailed);
+    EXPECT_FALSE(velmora::test::LastReadFailed());
     EXPECT_EQ(read.m_albumName, platform::Gbk("旅行"));
     EXPECT_EQ(read.m_binding, 3);
     ASSERT_EQ(read.GetSlotCount(), 12);
@@ -184,7 +186,6 @@ TEST_F(AlbumDataTest, VersionsAreComparedAsByteStrings)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.header);
-        Env().m_loadFailed = false;
         m_messages.Clear();
         RecordSpec spec;
         spec.marker = c.marker;
@@ -198,7 +199,7 @@ TEST_F(AlbumDataTest, VersionsAreComparedAsByteStrings)
         album.m_typeName = "untouched";
         PutPage(album, 0, Page(1.0f));
         const qint64 left = Read(album, bytes);
-        EXPECT_EQ(bool(Env().m_loadFailed), !c.accepted);
+        EXPECT_EQ(velmora::test::LastReadFailed(), !c.accepted);
         if (c.accepted) {
             EXPECT_EQ(left, 0);
             EXPECT_EQ(album.m_pageCount, 24);
@@ -236,7 +237,6 @@ TEST_F(AlbumDataTest, OldFormsReadTheirFields)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.header);
-        Env().m_loadFailed = false;
         RecordSpec spec;
         spec.header = c.header;
         spec.oldForm = true;
@@ -249,7 +249,7 @@ TEST_F(AlbumDataTest, OldFormsReadTheirFields)
         CAlbumData album;
         album.m_basePageCount = 99;
         EXPECT_EQ(Read(album, Record(spec)), 0);
-        EXPECT_FALSE(Env().m_loadFailed);
+        EXPECT_FALSE(velmora::test::LastReadFailed());
         EXPECT_EQ(album.m_pageWidth, 210.0f);
         EXPECT_EQ(album.m_spineWidth, 10);
         EXPECT_EQ(album.m_pageCount, 6);
@@ -281,7 +281,6 @@ TEST_F(AlbumDataTest, DamagedCountsAndSlotIndexesAreFormatErrors)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Env().m_loadFailed = false;
         m_messages.Clear();
         RecordSpec spec;
         spec.pageCount = c.pageCount;
@@ -289,7 +288,7 @@ TEST_F(AlbumDataTest, DamagedCountsAndSlotIndexesAreFormatErrors)
         spec.pages = {{c.slot, page.get()}};
         CAlbumData album;
         Read(album, Record(spec));
-        EXPECT_TRUE(Env().m_loadFailed);
+        EXPECT_TRUE(velmora::test::LastReadFailed());
         EXPECT_EQ(m_messages.Messages(), QStringList{QStringLiteral("文件格式错误!")});
         EXPECT_LE(album.GetSlotCount(), 12);
     }
@@ -326,24 +325,41 @@ TEST_F(AlbumDataTest, OldFormKeepsPagesBeforeDamageAndSaysSo)
     platform::ProgressState progress;
     platform::ReadContext read(nullptr, &progress);
     velmora::test::ReadBytes(cut, read, [&](platform::ArchiveReader& ar) { album.ReadRecord(ar, 2); });
-    EXPECT_FALSE(Env().m_loadFailed) << "the pages read so far are kept";
+    EXPECT_FALSE(read.Failed()) << "the pages read so far are kept";
     EXPECT_TRUE(album.WasReadDamaged());
     ASSERT_NE(album.GetCurrentPage(0), nullptr);
     EXPECT_EQ(album.GetCurrentPage(1)->m_pageWidth, 101.0f);
     EXPECT_EQ(album.GetCurrentPage(3), nullptr);
     EXPECT_EQ(progress.position, 2 * 200 / 3);
     EXPECT_EQ(Env().m_progress.position, 0);
-    ASSERT_FALSE(m_messages.Messages().isEmpty());
-    EXPECT_EQ(m_messages.Messages().last(), QStringLiteral("画册文件已损坏，只读出了其中的 2 页。"));
+    // What the user is told, by whoever started the read, once.
+    EXPECT_TRUE(m_messages.Messages().isEmpty());
+    EXPECT_EQ(read.Message(), QStringLiteral("画册文件已损坏，只读出了其中的 2 页。"));
+
+    // Opened as a file, the damaged page's own complaint gives way to what
+    // was kept, and the user hears it once.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("old.alb");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(cut);
+    }
+    CFolvexDoc doc;
+    const std::atomic<bool> keepGoing{true};
+    AlbumFileReader reader(doc);
+    EXPECT_EQ(reader.ReadAlbumFile(path, keepGoing), platform::IDOK);
+    EXPECT_FALSE(reader.Failed());
+    EXPECT_EQ(m_messages.Messages(), QStringList{QStringLiteral("画册文件已损坏，只读出了其中的 2 页。")});
+    EXPECT_EQ(doc.GetAlbum()->GetCurrentPage(1)->m_pageWidth, 101.0f);
 
     // The same damage in the current form fails the whole read.
-    Env().m_loadFailed = false;
     spec.header = "CfVersion1,1.5.7";
     spec.oldForm = false;
     const QByteArray current = Record(spec);
     CAlbumData failed;
     Read(failed, current.left(current.size() - 20));
-    EXPECT_TRUE(Env().m_loadFailed);
+    EXPECT_TRUE(velmora::test::LastReadFailed());
     EXPECT_FALSE(failed.WasReadDamaged());
 }
 
@@ -355,8 +371,6 @@ TEST_F(AlbumDataTest, ReadingStopsWhenTheWorkerIsCancelled)
     spec.pages = {{0, first.get()}, {1, second.get()}};
     // A read on the calling thread, with no worker running, reads every page;
     // only its own cancel flag stops it.
-    Env().m_progress.running = false;
-    Env().m_progress.keepGoing = false;
     CAlbumData album;
     Read(album, Record(spec));
     EXPECT_NE(album.GetCurrentPage(0), nullptr);
@@ -366,21 +380,28 @@ TEST_F(AlbumDataTest, ReadingStopsWhenTheWorkerIsCancelled)
     CAlbumData none;
     velmora::test::ReadBytes(Record(spec), cancelledRead, [&](platform::ArchiveReader& ar) { none.ReadRecord(ar, 2); });
     EXPECT_EQ(none.GetCurrentPage(0), nullptr);
-    Env().m_progress.running = false;
-    Env().m_progress.keepGoing = true;
 
-    // Writing stops after the page during which the worker was stopped,
-    // leaving fewer pages than announced.
+    // Writing on the calling thread writes every page, whatever the shared
+    // progress says; a cancelled write stops before the next page.
     CAlbumData source;
     PutPage(source, 0, Page(1.0f));
     PutPage(source, 1, Page(2.0f));
-    Env().m_progress.running = true;
-    const QByteArray both = Write(source);
+    CAlbumData empty;
+    const QByteArray withoutPages = Write(empty);
     Env().m_progress.running = false;
-    const QByteArray stopped = Write(source);
-    EXPECT_LT(stopped.size(), both.size());
     Env().m_progress.keepGoing = false;
-    EXPECT_EQ(Write(source).size(), stopped.size() - (both.size() - stopped.size()));
+    const QByteArray both = Write(source);
+    EXPECT_GT(both.size(), withoutPages.size() + 8);
+    CAlbumData back;
+    EXPECT_EQ(Read(back, both), 0);
+    EXPECT_NE(back.GetCurrentPage(1), nullptr);
+    QByteArray stopped;
+    QBuffer buffer(&stopped);
+    buffer.open(QIODevice::WriteOnly);
+    platform::WriteContext cancelledWrite(&cancelled);
+    platform::ArchiveWriter ar(buffer, cancelledWrite);
+    source.WriteRecord(ar);
+    EXPECT_EQ(stopped.size(), withoutPages.size()) << "only the count of the pages that were not written";
 }
 
 TEST_F(AlbumDataTest, SetPageCountGrowsAndShrinksTheTable)
@@ -783,7 +804,7 @@ TEST_F(AlbumDataTest, ReadingListsTheMissingLibraryPicturesOfItsPagesAfresh)
     Env().m_missingResources = {stale};
     CAlbumData album;
     EXPECT_EQ(Read(album, bytes), 0);
-    EXPECT_FALSE(Env().m_loadFailed);
+    EXPECT_FALSE(velmora::test::LastReadFailed());
     ASSERT_EQ(Env().m_missingResources.size(), 1u) << "the stale entry is gone; the picture is listed once";
     EXPECT_EQ(Env().m_missingResources[0].strings[2], "gone.png");
     EXPECT_EQ(Env().m_missingResources[0].strings[3], "frames");

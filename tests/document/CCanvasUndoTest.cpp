@@ -113,7 +113,7 @@ TEST_F(PageRecordTest, OnlyEnabledElementsAreStoredInDrawingOrder)
 
     CCanvasUndo read;
     EXPECT_EQ(Read(read, bytes), 0);
-    EXPECT_FALSE(Env().m_loadFailed);
+    EXPECT_FALSE(velmora::test::LastReadFailed());
     ASSERT_EQ(read.m_elements.size(), 3u);
     EXPECT_EQ(read.m_elements[0]->m_frameX, 2.0f);
     EXPECT_EQ(read.m_elements[1]->m_frameX, 0.0f);
@@ -132,7 +132,7 @@ TEST_F(PageRecordTest, AnElementNamedTwiceInTheOrderIsStoredOnce)
     page.m_drawOrder = {1, 0, 1};
     CCanvasUndo read;
     EXPECT_EQ(Read(read, Write(page)), 0);
-    EXPECT_FALSE(Env().m_loadFailed);
+    EXPECT_FALSE(velmora::test::LastReadFailed());
     ASSERT_EQ(read.m_elements.size(), 2u);
     EXPECT_EQ(read.m_elements[0]->m_frameX, 1.0f);
     EXPECT_EQ(read.m_elements[1]->m_frameX, 0.0f);
@@ -188,7 +188,7 @@ TEST_F(PageRecordTest, ZoomIndexOutsideTheTableTakesTheCustomZoom)
                                  EmptyTail();
         CCanvasUndo page;
         EXPECT_EQ(Read(page, bytes), 0);
-        EXPECT_FALSE(Env().m_loadFailed);
+        EXPECT_FALSE(velmora::test::LastReadFailed());
         EXPECT_EQ(page.m_zoomIndex, c.expectZoom);
         EXPECT_EQ(page.m_customZoomFactor, c.expectCustom);
         EXPECT_EQ(Env().m_zoomFactors[6], 5.0f);
@@ -210,7 +210,7 @@ TEST_F(PageRecordTest, OldBackgroundBecomesBasePictureAndMissingResourceOnce)
     };
     CCanvasUndo page;
     EXPECT_EQ(Read(page, oldPage(0x80112233) + EmptyTail()), 0);
-    EXPECT_FALSE(Env().m_loadFailed);
+    EXPECT_FALSE(velmora::test::LastReadFailed());
     const std::string folder = platform::LocalPathToStored(Env().m_programFolder);
     EXPECT_EQ(page.m_basePicture.m_name, folder + "bk\\sea\\old.jpg");
     EXPECT_EQ(page.m_basePicture.m_number, 4);
@@ -243,7 +243,7 @@ TEST_F(PageRecordTest, InstalledOldBackgroundIsNotMissing)
                              EmptyTail();
     CCanvasUndo page;
     EXPECT_EQ(Read(page, bytes), 0);
-    EXPECT_FALSE(Env().m_loadFailed);
+    EXPECT_FALSE(velmora::test::LastReadFailed());
     EXPECT_EQ(page.m_basePicture.m_name, platform::LocalPathToStored(Env().m_programFolder) + "bk\\old.jpg");
     EXPECT_EQ(page.m_pageStyle.m_fillColor, 0xFF0000u);
     EXPECT_EQ(page.m_pageStyle.m_transparency, 0xFF);
@@ -264,7 +264,7 @@ TEST_F(PageRecordTest, OldestFormTurnsTheScrollPositionIntoTheViewCentre)
                              EmptyTail();
     CCanvasUndo page;
     EXPECT_EQ(Read(page, bytes), 0);
-    EXPECT_FALSE(Env().m_loadFailed);
+    EXPECT_FALSE(velmora::test::LastReadFailed());
     EXPECT_FLOAT_EQ(page.m_viewCentreX, 182.0f);
     EXPECT_FLOAT_EQ(page.m_viewCentreY, 116.0f);
     EXPECT_TRUE(page.m_basePicture.m_name.empty());
@@ -294,12 +294,11 @@ TEST_F(PageRecordTest, DamagedPageIsReportedAndFlagged)
     const QByteArray bytes = Write(source);
     CCanvasUndo page;
     Read(page, bytes.left(bytes.size() - 3));
-    EXPECT_TRUE(Env().m_loadFailed);
+    EXPECT_TRUE(velmora::test::LastReadFailed());
     EXPECT_EQ(m_messages.Messages(), QStringList{QStringLiteral("页面格式错误!")});
 
     // A page rectangle whose size does not fit the canvas arithmetic.
     for (const char* form : {"$$V3", "old.jpg"}) {
-        Env().m_loadFailed = false;
         const std::string name = form;
         const QByteArray huge = WrittenBytes([&](platform::ArchiveWriter& ar) {
                                     ar.WriteString(name);
@@ -328,17 +327,16 @@ TEST_F(PageRecordTest, DamagedPageIsReportedAndFlagged)
                                 EmptyTail();
         CCanvasUndo damaged;
         Read(damaged, huge);
-        EXPECT_TRUE(Env().m_loadFailed) << form;
+        EXPECT_TRUE(velmora::test::LastReadFailed()) << form;
     }
 
     // A drawing order longer than the data.
-    Env().m_loadFailed = false;
     QByteArray order = bytes;
     const int32_t huge = 0x40000000;
     std::memcpy(order.data() + order.size() - 12, &huge, 4);
     CCanvasUndo other;
     Read(other, order);
-    EXPECT_TRUE(Env().m_loadFailed);
+    EXPECT_TRUE(velmora::test::LastReadFailed());
 }
 
 TEST_F(PageRecordTest, PhotosLinkToSlotsJustBelowTheDistance)
@@ -589,7 +587,7 @@ TEST_F(PageRecordTest, TemplateSlotsAreStoredAsSchemaSixObjects)
 
     CCanvasUndo read;
     EXPECT_EQ(Read(read, bytes), 0);
-    EXPECT_FALSE(Env().m_loadFailed);
+    EXPECT_FALSE(velmora::test::LastReadFailed());
     ASSERT_EQ(read.m_templateSlots.size(), 1u);
     EXPECT_EQ(read.m_templateSlots[0]->m_x, 12.5f);
     EXPECT_EQ(read.m_templateSlots[0]->m_layoutCode, 4);

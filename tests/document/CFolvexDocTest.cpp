@@ -215,7 +215,9 @@ TEST_F(Document, AnAutosaveOntoAFullDiskSaysSoOnce)
         EXPECT_FALSE(doc.WriteAutosave("/a.vlm"));
         EXPECT_EQ(messages.Messages(), QStringList{"硬盘空间不足!"});
         EXPECT_FALSE(doc.GetWorkingStorage()->StreamExists(CFolvexDoc::kAutosaveStream));
-        EXPECT_FALSE(Env().m_loadFailed);
+        // The autosave's write was its own: the shared progress is left alone.
+        EXPECT_FALSE(Env().m_progress.running);
+        EXPECT_FALSE(Env().m_progress.failed);
     }
 }
 

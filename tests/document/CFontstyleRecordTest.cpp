@@ -1,3 +1,4 @@
+#include "ArchiveBytes.h"
 #include "Hex.h"
 #include "MessageRecorder.h"
 
@@ -32,12 +33,7 @@ QByteArray written(const std::function<void(ArchiveWriter&)>& write)
 // Reads a style record of the given schema; returns what is left unread.
 int64_t readStyle(CFontstyle& style, const QByteArray& bytes, int schema)
 {
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    ArchiveReader ar(buffer);
-    style.ReadRecord(ar, schema);
-    return ar.Remaining();
+    return velmora::test::ReadBytes(bytes, [&](ArchiveReader& ar) { style.ReadRecord(ar, schema); });
 }
 
 // The empty texture reference, then items 1 to 5 of a record whose face
@@ -338,10 +334,9 @@ TEST(CFontstyleRecord, TruncatedRecordShowsTheFormatErrorAndKeepsWhatWasRead)
     QByteArray bytes = written([](ArchiveWriter& ar) { writeHead(ar, Gbk("黑体") + ",v5"); });
     bytes.chop(2); // inside the character spacing
     CFontstyle style;
-    Env().m_loadFailed = false;
     readStyle(style, bytes, 3);
     EXPECT_EQ(messages.Messages(), QStringList{QStringLiteral("文件格式错误!")});
-    EXPECT_FALSE(Env().m_loadFailed); // the enclosing reader judges the damage
+    EXPECT_FALSE(velmora::test::LastReadFailed()); // the enclosing reader judges the damage
     EXPECT_EQ(style.m_lineColor, 0x654321u);
     EXPECT_EQ(style.m_charSpacing, 20);
 }
@@ -370,12 +365,14 @@ TEST(CFontstyleRecord, WriteFailureIsShownAndGoesNoFurther)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly); // every write fails
-    ArchiveWriter ar(buffer);
-    CFontstyle style;
-    style.WriteRecord(ar);
+    {
+        ArchiveWriter ar(buffer);
+        const velmora::test::EdgeOfWork edge(ar.Context(), velmora::test::LastWrite());
+        CFontstyle style;
+        style.WriteRecord(ar);
+    }
     ASSERT_FALSE(messages.Messages().isEmpty());
     EXPECT_EQ(messages.Messages().last(), QStringLiteral("文件格式出错，请确认后再试。"));
-    Env().m_loadFailed = false; // set by the texture reference's record
 }
 
 TEST(CFontstyle, CopyCloneAndFillCopy)

@@ -99,12 +99,11 @@ TEST_F(TemplateSlotTest, EverySchemaReadsItsFields)
 {
     for (int schema = 1; schema <= 6; ++schema) {
         SCOPED_TRACE(schema);
-        Env().m_loadFailed = false;
         CModelArea slot;
         const qint64 left = ReadBytes(SlotRecord(schema, Pictures()),
                                       [&](platform::ArchiveReader& ar) { slot.ReadRecord(ar, schema); });
         EXPECT_EQ(left, 0);
-        EXPECT_FALSE(Env().m_loadFailed);
+        EXPECT_FALSE(velmora::test::LastReadFailed());
         EXPECT_EQ(slot.m_width, -30.0f);
         EXPECT_EQ(slot.m_rotation, 15.0);
         EXPECT_EQ(slot.m_angleZ, schema >= 5 ? 3.0 : 0.0);
@@ -127,7 +126,7 @@ TEST_F(TemplateSlotTest, EverySchemaReadsItsFields)
 
     CModelArea slot;
     ReadBytes(SlotRecord(6, Pictures()), [&](platform::ArchiveReader& ar) { slot.ReadRecord(ar, 7); });
-    EXPECT_TRUE(Env().m_loadFailed);
+    EXPECT_TRUE(velmora::test::LastReadFailed());
     EXPECT_EQ(m_messages.Messages(), QStringList{QStringLiteral("文件格式错误!")});
 }
 
@@ -143,7 +142,7 @@ TEST_F(TemplateSlotTest, RecordRoundTripsAsAnObject)
     std::unique_ptr<CModelArea> read;
     ReadBytes(bytes, [&](platform::ArchiveReader& ar) { read = ar.ReadOwned<CModelArea>(); });
     ASSERT_TRUE(read);
-    EXPECT_FALSE(Env().m_loadFailed);
+    EXPECT_FALSE(velmora::test::LastReadFailed());
     EXPECT_EQ(read->m_outline.size(), 1u);
     EXPECT_EQ(Write(*read), Write(slot));
 }

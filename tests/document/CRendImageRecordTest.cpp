@@ -78,6 +78,7 @@ protected:
     {
         auto e = std::make_unique<CRendImage>();
         platform::ReadContext own;
+        const velmora::test::EdgeOfWork edge(own, velmora::test::LastRead());
         const qint64 remaining = velmora::test::ReadBytes(bytes, context ? *context : own,
                                                           [&](ArchiveReader& ar) { e->ReadRecord(ar, schema); });
         if (left)
@@ -246,7 +247,7 @@ TEST_F(RecordTest, ReadsEveryTaggedForm)
         EXPECT_EQ(e->m_previousName, "name.jpg");
     }
     EXPECT_TRUE(messages.Messages().isEmpty());
-    EXPECT_FALSE(Env().m_loadFailed);
+    EXPECT_FALSE(velmora::test::LastReadFailed());
 }
 
 // Oldest forms: untagged (the first text is the name), the stored schema
@@ -287,11 +288,11 @@ TEST_F(RecordTest, UntaggedRecordsByStoredSchema)
         EXPECT_EQ(e->m_storageKind, c.storageKind);
         EXPECT_EQ(e->m_legacyScale, 2.0f);
     }
-    EXPECT_FALSE(Env().m_loadFailed);
+    EXPECT_FALSE(velmora::test::LastReadFailed());
 
     // An unknown schema marks the load as failed, says so, and reading goes on.
     auto e = read(oldestForm("a.jpg", kElementArtFont, 0).b, 9);
-    EXPECT_TRUE(Env().m_loadFailed);
+    EXPECT_TRUE(velmora::test::LastReadFailed());
     EXPECT_EQ(messages.Messages(), QStringList{QStringLiteral("图片格式错误!")});
     EXPECT_EQ(e->m_name, "a.jpg");
 }
@@ -433,7 +434,7 @@ TEST_F(RecordTest, DamagedRecordIsReported)
     bytes.chop(30);
     auto e = read(bytes, 7);
     EXPECT_EQ(messages.Messages(), QStringList{QStringLiteral("图片格式错误!")});
-    EXPECT_TRUE(Env().m_loadFailed);
+    EXPECT_TRUE(velmora::test::LastReadFailed());
 }
 
 TEST(RecordTagTest, OnlyVerAndDigitsIsATag)

@@ -1,3 +1,4 @@
+#include "ArchiveBytes.h"
 #include "Hex.h"
 #include "MessageRecorder.h"
 
@@ -58,11 +59,14 @@ protected:
         QBuffer buffer(&copy);
         buffer.open(QIODevice::ReadOnly);
         platform::ReadContext own;
-        ArchiveReader ar(buffer, context ? *context : own);
         CResImage r;
-        r.ReadRecord(ar, 1);
-        if (left)
-            *left = ar.Remaining();
+        {
+            const velmora::test::EdgeOfWork edge(own, velmora::test::LastRead());
+            ArchiveReader ar(buffer, context ? *context : own);
+            r.ReadRecord(ar, 1);
+            if (left)
+                *left = ar.Remaining();
+        }
         return r;
     }
     QByteArray streamBytes(const std::string& name) const
@@ -155,7 +159,7 @@ TEST_F(ResImageTest, OlderTaggedFormsAndRenames)
         EXPECT_EQ(left, 0);
     }
     EXPECT_TRUE(messages.Messages().isEmpty());
-    EXPECT_FALSE(Env().m_loadFailed);
+    EXPECT_FALSE(velmora::test::LastReadFailed());
 }
 
 TEST_F(ResImageTest, UntaggedRecordImportsItsPictureOnceForTwoReferences)
@@ -241,10 +245,9 @@ TEST_F(ResImageTest, DamagedRecordsAreReportedAndKeepWhatWasRead)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         messages.Clear();
-        Env().m_loadFailed = false;
         const CResImage r = read(c.bytes);
         EXPECT_EQ(messages.Messages(), QStringList{QStringLiteral("资源格式错误!")});
-        EXPECT_TRUE(Env().m_loadFailed);
+        EXPECT_TRUE(velmora::test::LastReadFailed());
     }
     EXPECT_EQ(read(cases[0].bytes).m_name, "a.png");
 }

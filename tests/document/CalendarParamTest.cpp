@@ -243,7 +243,6 @@ TEST_F(CalendarParamTest, FileCutShortAnywhereGivesExactlyTheDefaults)
     ASSERT_GT(full.size(), 100);
     const QByteArray defaults = DefaultStored();
     velmora::test::MessageRecorder messages;
-    env.m_loadFailed = false;
 
     for (qsizetype cut = 0; cut < full.size(); ++cut) {
         WriteFile(CEnvParam::CalendarParamsFilePath(), full.left(cut));
@@ -257,7 +256,6 @@ TEST_F(CalendarParamTest, FileCutShortAnywhereGivesExactlyTheDefaults)
     }
     // A damaged settings file is dealt with silently and fails no album load.
     EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('\n').toStdString();
-    EXPECT_FALSE(env.m_loadFailed);
 }
 
 TEST_F(CalendarParamTest, MissingFileGivesTheDefaults)

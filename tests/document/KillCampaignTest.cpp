@@ -64,7 +64,8 @@ int fileGeneration(const QString& path)
         return 0;
     CFolvexDoc doc;
     const std::atomic<bool> keepGoing{true};
-    if (AlbumFileReader(doc).ReadAlbumFile(path, keepGoing) != platform::IDOK || Env().m_loadFailed)
+    AlbumFileReader reader(doc);
+    if (reader.ReadAlbumFile(path, keepGoing) != platform::IDOK || reader.Failed())
         return -1;
     return generationOf(doc.GetAlbum()->m_albumName);
 }

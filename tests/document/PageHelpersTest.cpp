@@ -2,7 +2,7 @@
 #include "document/CEnvParam.h"
 #include "document/ResourceRecords.h"
 #include "platform/ArchiveError.h"
-#include "platform/RecordErrors.h"
+#include "platform/ReadContext.h"
 
 #include "MessageRecorder.h"
 
@@ -65,7 +65,7 @@ TEST_F(PageHelpersTest, ResourceRecordsCopyEveryField)
     EXPECT_EQ(list[1], record);
 }
 
-TEST_F(PageHelpersTest, RecordErrorsAreToldByCauseAndFlagTheLoad)
+TEST_F(PageHelpersTest, RecordErrorsAreToldByCauseAndFailTheRead)
 {
     using platform::ArchiveCause;
     struct Case {
@@ -80,10 +80,27 @@ TEST_F(PageHelpersTest, RecordErrorsAreToldByCauseAndFlagTheLoad)
         {ArchiveCause::BadSchema, "页面格式错误!"},
     };
     for (const Case& c : cases) {
-        Env().m_loadFailed = false;
         m_messages.Clear();
-        ReportRecordError(platform::ArchiveError(c.cause, "test"), "页面格式错误!");
-        EXPECT_TRUE(Env().m_loadFailed);
+        platform::ReadContext context;
+        context.MarkFailed(platform::ArchiveError(c.cause, "test"), "页面格式错误!");
+        // A later report keeps the flag but not its words.
+        context.MarkFailed(platform::ArchiveError(ArchiveCause::BadClass, "later"), "图片格式错误!");
+        EXPECT_TRUE(context.Failed());
+        EXPECT_EQ(context.FirstCause(), c.cause);
+        EXPECT_TRUE(m_messages.Messages().isEmpty()) << "a record only marks";
+        context.ShowMessageOnce();
+        context.ShowMessageOnce();
         EXPECT_EQ(m_messages.Messages(), QStringList{QString::fromUtf8(c.message)});
     }
+    // Noted without failing (the style record), and a failure without words.
+    platform::ReadContext noted;
+    noted.NoteError(platform::ArchiveError(ArchiveCause::EndOfFile, "test"), "文件格式错误!");
+    EXPECT_FALSE(noted.Failed());
+    EXPECT_EQ(noted.Message(), QStringLiteral("文件格式错误!"));
+    platform::ReadContext silent;
+    silent.MarkFailed();
+    EXPECT_TRUE(silent.Failed());
+    m_messages.Clear();
+    silent.ShowMessageOnce();
+    EXPECT_TRUE(m_messages.Messages().isEmpty());
 }

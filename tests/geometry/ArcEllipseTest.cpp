@@ -389,7 +389,6 @@ TEST(CFontEllipse, AdjustKeepsTheEndAfterTheStart)
 TEST(OutlineRecords, ArcAndEllipseWeightsOnlyInSchemaSix)
 {
     MessageRecorder messages;
-    Env().m_loadFailed = false;
     CFontArc arc(1, 150, 150, 100, 0, kPi);
     arc.m_weights = {1, 2, 3, 4, 5, 6};
     CFontEllipse ellipse(150, 150, 100, 50, 0, kPi, 1);
@@ -419,7 +418,7 @@ TEST(OutlineRecords, ArcAndEllipseWeightsOnlyInSchemaSix)
         }
     }
     EXPECT_TRUE(messages.Messages().isEmpty());
-    EXPECT_FALSE(Env().m_loadFailed);
+    EXPECT_FALSE(velmora::test::LastReadFailed());
 }
 
 // Side 1 runs from the end angle back to the start, side 2 forward.
@@ -539,7 +538,6 @@ TEST(CFont3pCircle, HandleTable)
 TEST(OutlineRecords, BalloonFormReadsWithTheBalloonSchema)
 {
     MessageRecorder messages;
-    Env().m_loadFailed = false;
     CFontArc arc(1, 150, 150, 100, 0, kPi);
     arc.m_weights = {1, 2, 3, 4, 5, 6};
     QByteArray bytes = Written([&](platform::ArchiveWriter& ar) { CFontElement::WriteTyped(ar, arc); });
@@ -553,7 +551,7 @@ TEST(OutlineRecords, BalloonFormReadsWithTheBalloonSchema)
     EXPECT_EQ(back->m_loadedSchema, 5);
     EXPECT_EQ(dynamic_cast<CFontArc&>(*back).m_weights, (std::array<float, 6>{}));
     EXPECT_TRUE(messages.Messages().isEmpty());
-    EXPECT_FALSE(Env().m_loadFailed);
+    EXPECT_FALSE(velmora::test::LastReadFailed());
 }
 
 // Reading a record into an object makes its caches stale.

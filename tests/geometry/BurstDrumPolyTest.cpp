@@ -267,11 +267,9 @@ TEST(CPolyShape, RecordAndDamagedCodeCount)
     damaged[74] = char(0xff);
     damaged[75] = char(0x7f);
     velmora::test::MessageRecorder messages;
-    Env().m_loadFailed = false;
     CPolyShape broken;
     Reading(damaged, [&](platform::ArchiveReader& ar) { broken.ReadRecord(ar, 6); });
-    EXPECT_TRUE(Env().m_loadFailed);
-    Env().m_loadFailed = false;
+    EXPECT_TRUE(velmora::test::LastReadFailed());
     EXPECT_EQ(messages.Messages().size(), 1);
     EXPECT_TRUE(broken.m_codes.empty());
     PathOf(broken); // draws what there is without failing

@@ -102,7 +102,6 @@ TEST(CFontElement, OlderSchemasReadTheirFields)
         {6, full.left(64), {5, 6}, 0, 11, 0},
     };
     MessageRecorder messages;
-    Env().m_loadFailed = false;
     for (const Case& c : cases) {
         CFontPolyline back;
         Reading(c.base + own, [&](platform::ArchiveReader& ar) {
@@ -118,7 +117,7 @@ TEST(CFontElement, OlderSchemasReadTheirFields)
         EXPECT_EQ(back.m_points, source.m_points);
     }
     EXPECT_TRUE(messages.Messages().isEmpty());
-    EXPECT_FALSE(Env().m_loadFailed);
+    EXPECT_FALSE(velmora::test::LastReadFailed());
 }
 
 TEST(CFontElement, UnknownSchemaReportsOnceAndStillReadsTheOwnPart)
@@ -126,13 +125,11 @@ TEST(CFontElement, UnknownSchemaReportsOnceAndStillReadsTheOwnPart)
     CFontPolyline source(std::vector<QPointF>{{1, 2}, {3, 4}});
     const QByteArray full = Written([&](platform::ArchiveWriter& ar) { source.WriteRecord(ar); });
     MessageRecorder messages;
-    Env().m_loadFailed = false;
     CFontPolyline back;
     // Schema 7: the base is refused, and the own part is read from the first bytes.
     Reading(full.mid(64), [&](platform::ArchiveReader& ar) { back.ReadRecord(ar, 7); });
     EXPECT_EQ(messages.Messages(), QStringList{QStringLiteral("文件格式错误!")});
-    EXPECT_TRUE(Env().m_loadFailed);
-    Env().m_loadFailed = false;
+    EXPECT_TRUE(velmora::test::LastReadFailed());
     EXPECT_EQ(back.m_points, source.m_points);
     EXPECT_EQ(back.m_loadedSchema, 7);
 }
@@ -182,14 +179,12 @@ protected:
 TEST(CFontElement, FileErrorIsReportedByItsCause)
 {
     MessageRecorder messages;
-    Env().m_loadFailed = false;
     FailingDevice device;
     platform::ArchiveReader ar(device);
     CFontPolyline back;
     back.ReadRecord(ar, 6);
-    ASSERT_FALSE(messages.Messages().isEmpty());
-    for (const QString& m : messages.Messages())
-        EXPECT_EQ(m, QStringLiteral("文件格式出错，请确认后再试。"));
-    EXPECT_TRUE(Env().m_loadFailed);
-    Env().m_loadFailed = false;
+    EXPECT_TRUE(ar.Context().Failed());
+    EXPECT_EQ(ar.Context().FirstCause(), platform::ArchiveCause::ReadWrite);
+    ar.Context().ShowMessageOnce();
+    EXPECT_EQ(messages.Messages(), QStringList{QStringLiteral("文件格式出错，请确认后再试。")});
 }

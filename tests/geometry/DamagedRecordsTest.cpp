@@ -60,10 +60,9 @@ TEST(DamagedRecords, CutAndCorruptedRecordsNeverBreakTheOutline)
         const QByteArray record = Written([&](platform::ArchiveWriter& ar) { outline->WriteRecord(ar); });
         SCOPED_TRACE(outline->m_typeCode);
         for (int cut = 0; cut < record.size(); ++cut) {
-            Env().m_loadFailed = false;
             auto copy = CFontElement::CreateByTypeCode(outline->m_typeCode);
             Reading(record.left(cut), [&](platform::ArchiveReader& ar) { copy->ReadRecord(ar, 6); });
-            EXPECT_TRUE(Env().m_loadFailed) << cut;
+            EXPECT_TRUE(velmora::test::LastReadFailed()) << cut;
             exercise(*copy);
         }
         for (int i = 0; i < record.size(); ++i) {
@@ -74,7 +73,6 @@ TEST(DamagedRecords, CutAndCorruptedRecordsNeverBreakTheOutline)
             exercise(*copy);
         }
     }
-    Env().m_loadFailed = false;
 }
 
 TEST(DrawGuides, ThinGuidePensOfTheTextPaths)

@@ -113,7 +113,6 @@ std::vector<Row> rows()
 TEST(OutlineRecords, OwnPartOfEveryClass)
 {
     velmora::test::MessageRecorder messages;
-    Env().m_loadFailed = false;
     for (Row& row : rows()) {
         SCOPED_TRACE(row.typeCode);
         row.outline->m_designBox = kBox300;
@@ -132,7 +131,7 @@ TEST(OutlineRecords, OwnPartOfEveryClass)
         EXPECT_EQ(ToHex(Written([&](platform::ArchiveWriter& ar) { back->WriteRecord(ar); })), ToHex(bytes));
     }
     EXPECT_TRUE(messages.Messages().isEmpty());
-    EXPECT_FALSE(Env().m_loadFailed);
+    EXPECT_FALSE(velmora::test::LastReadFailed());
 }
 
 // The three-point circle writes the arc's record: its points are not stored.

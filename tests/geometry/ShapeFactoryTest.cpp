@@ -310,12 +310,10 @@ TEST(OutlineArray, BalloonFormByTypeCode)
     EXPECT_TRUE(messages.Messages().isEmpty());
 
     for (int32_t code : {8, 0, 21, -1}) {
-        Env().m_loadFailed = false;
         const QByteArray bytes(reinterpret_cast<const char*>(&code), 4);
         Reading(bytes, [&](platform::ArchiveReader& ar) { EXPECT_EQ(CFontElement::ReadTyped(ar, 6), nullptr); });
-        EXPECT_TRUE(Env().m_loadFailed) << code;
+        EXPECT_TRUE(velmora::test::LastReadFailed()) << code;
     }
-    Env().m_loadFailed = false;
 
     // A three-point circle in the balloon form loses its points, and its clone keeps the circle.
     CFont3pCircle circle(1, {0, 0}, {100, 0}, {100, 100}, 0);

@@ -199,7 +199,7 @@ TEST_F(PageTemplateFileTest, TruncatedFileIsDamagedAndLeavesNoStreams)
     }
     // Nothing is shown by the reader; the caller says it once.
     EXPECT_TRUE(m_messages.Messages().isEmpty());
-    EXPECT_FALSE(Env().m_loadFailed);
+    EXPECT_FALSE(velmora::test::LastReadFailed());
 }
 
 TEST_F(PageTemplateFileTest, OtherDamageHasTheTemplateMessage)

@@ -142,7 +142,7 @@ TEST_F(Balloon, RecordVersionFiveSkipsAWordAndHasNoText)
                              record(outline);
     CCartoonElement b;
     EXPECT_EQ(ReadBytes(bytes, [&](platform::ArchiveReader& ar) { b.ReadRecord(ar, 6); }), 0);
-    EXPECT_FALSE(Env().m_loadFailed);
+    EXPECT_FALSE(velmora::test::LastReadFailed());
     EXPECT_EQ(b.m_leadKind, 1);
     EXPECT_EQ(b.m_leadWidth, 3.0f);
     EXPECT_EQ(b.m_tips, (std::vector<QPointF>{{5, 6}}));
@@ -159,13 +159,12 @@ TEST_F(Balloon, RecordVersionFiveSkipsAWordAndHasNoText)
 TEST_F(Balloon, UnknownOutlineTypeFailsTheLoad)
 {
     for (int code : {0, 8, 21, -1}) {
-        Env().m_loadFailed = false;
         const QByteArray bytes =
             FromHex("00000000 00000000 0000c842 00007042 5b020000 00000000") + i32(code) + FromHex("0000");
         CCartoonElement b;
         b.m_outline = CreateShapeElement(850, 15);
         ReadBytes(bytes, [&](platform::ArchiveReader& ar) { b.ReadRecord(ar, 6); });
-        EXPECT_TRUE(Env().m_loadFailed) << code;
+        EXPECT_TRUE(velmora::test::LastReadFailed()) << code;
         EXPECT_FALSE(b.m_outline) << code;
     }
 }
@@ -179,7 +178,7 @@ TEST_F(Balloon, WrittenWithoutOutlineReadsBack)
     const QByteArray bytes = record(b);
     CCartoonElement back;
     ReadBytes(bytes, [&](platform::ArchiveReader& ar) { back.ReadRecord(ar, 6); });
-    EXPECT_FALSE(Env().m_loadFailed);
+    EXPECT_FALSE(velmora::test::LastReadFailed());
     ASSERT_TRUE(back.m_outline);
     EXPECT_EQ(back.m_outline->m_typeCode, CFontElement::kEllipse);
     ASSERT_TRUE(back.m_text);

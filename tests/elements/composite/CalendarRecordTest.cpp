@@ -214,7 +214,7 @@ TEST_F(CalendarRecord, PictureGroupMemberReadsBack)
     auto* read = dynamic_cast<CCalendarImage*>(back.m_element.get());
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->m_cells.size(), 44u);
-    EXPECT_FALSE(Env().m_loadFailed);
+    EXPECT_FALSE(velmora::test::LastReadFailed());
 }
 
 TEST_F(CalendarRecord, SettingsWrittenBackIntoTheBlock)

@@ -107,14 +107,13 @@ TEST_F(PictureGroup, UnknownMemberKindsLeaveTheMemberEmpty)
     for (int kind : {3, 17, 99}) {
         if (CreateElementOfKind(kind))
             continue;
-        Env().m_loadFailed = false;
         QByteArray bytes(64, '\0');
         bytes += I32(kind) + QByteArray(20, '\x07');
         CBlockRImage m(CRendImage{});
         const qint64 left = velmora::test::ReadBytes(bytes, [&](platform::ArchiveReader& ar) { m.ReadRecord(ar, 6); });
         EXPECT_EQ(m.m_element, nullptr) << kind;
         EXPECT_EQ(left, 20); // nothing more is read
-        EXPECT_TRUE(Env().m_loadFailed);
+        EXPECT_TRUE(velmora::test::LastReadFailed());
         EXPECT_EQ(messages.Messages().value(0), QStringLiteral("图片格式错误!")) << kind; // said, not silent
         messages.Clear();
     }
@@ -373,9 +372,8 @@ TEST_F(PictureGroup, DamagedGroupRecordsNeverReadPastTheirEnd)
     group->m_members.push_back(std::make_unique<CBlockRImage>(*block));
     const QByteArray stored = Stored(group.get());
     for (qsizetype n = 0; n < stored.size(); n += 7) {
-        Env().m_loadFailed = false;
         auto back = ReadStored(stored.left(n)); // throws or marks the load; never reads beyond
-        EXPECT_TRUE(!back || Env().m_loadFailed) << n;
+        EXPECT_TRUE(!back || velmora::test::LastReadFailed()) << n;
     }
     auto whole = ReadStored(stored);
     ASSERT_TRUE(whole);
@@ -417,7 +415,7 @@ TEST_F(PictureGroup, StoredNestedGroupFixtureReadsAndWritesBackUnchanged)
     auto back = ReadStored(stored);
     auto* group = dynamic_cast<CBlockImage*>(back.get());
     ASSERT_TRUE(group);
-    EXPECT_FALSE(Env().m_loadFailed);
+    EXPECT_FALSE(velmora::test::LastReadFailed());
     ASSERT_EQ(group->m_members.size(), 2u);
     const auto* inner = dynamic_cast<const CBlockImage*>(group->m_members[0]->m_element.get());
     ASSERT_TRUE(inner);
@@ -472,7 +470,6 @@ TEST_F(PictureGroup, GroupsNestedDeeperThanAnyUserBuildsAreRefused)
         SCOPED_TRACE(c.depth);
         const QByteArray stored = nestedGroups(c.depth);
         ASSERT_FALSE(stored.isEmpty());
-        Env().m_loadFailed = false;
         auto back = ReadStored(stored);
         EXPECT_EQ(back != nullptr, c.read);
         if (back) {

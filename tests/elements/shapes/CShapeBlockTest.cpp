@@ -74,20 +74,19 @@ TEST_F(ShapeBlock, MemberAndBlockRecords)
     ASSERT_EQ(read->m_members.size(), 1u);
     EXPECT_EQ(read->m_members[0]->m_width, 3.0f);
     EXPECT_EQ(Record(*read), Record(block));
-    EXPECT_FALSE(Env().m_loadFailed);
+    EXPECT_FALSE(velmora::test::LastReadFailed());
 }
 
 TEST_F(ShapeBlock, MembersOfOtherKindsAreRefused)
 {
     for (int kind : {1, 10, 12, 17}) {
-        Env().m_loadFailed = false;
         const QByteArray bytes = F32(1) + F32(2) + F32(3) + F32(4) + I32(kind) + QByteArray(40, '\x01');
         CShapeElement m;
         m.m_element = std::make_unique<CShapeImage>();
         const qint64 left = velmora::test::ReadBytes(bytes, [&](platform::ArchiveReader& ar) { m.ReadRecord(ar, 6); });
         EXPECT_EQ(m.m_element, nullptr) << kind;
         EXPECT_EQ(left, 40);
-        EXPECT_TRUE(Env().m_loadFailed);
+        EXPECT_TRUE(velmora::test::LastReadFailed());
         EXPECT_EQ(messages.Messages(), QStringList{QStringLiteral("图形格式错误!")}) << kind; // said, not silent
         messages.Clear();
     }

@@ -112,7 +112,7 @@ TEST_F(ShapeImage, RecordsBeforeVersion14HaveNoFilledMember)
     EXPECT_EQ(read.m_recordVersion, 13);
     EXPECT_EQ(read.m_filled, 1);
     EXPECT_EQ(read.m_shapeId, 698);
-    EXPECT_FALSE(Env().m_loadFailed);
+    EXPECT_FALSE(velmora::test::LastReadFailed());
 }
 
 TEST_F(ShapeImage, CutFilledMemberIsReported)
@@ -121,7 +121,7 @@ TEST_F(ShapeImage, CutFilledMemberIsReported)
     CShapeImage read;
     velmora::test::ReadBytes(bytes.left(bytes.size() - 2),
                              [&](platform::ArchiveReader& ar) { read.ReadRecord(ar, 8); });
-    EXPECT_TRUE(Env().m_loadFailed);
+    EXPECT_TRUE(velmora::test::LastReadFailed());
     EXPECT_EQ(messages.Messages(), QStringList{QString::fromUtf8("图形格式错误!")});
 }
 

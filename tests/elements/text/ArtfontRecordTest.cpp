@@ -217,7 +217,7 @@ TEST_F(ArtfontRecord, ReadsEveryOlderLayout)
         EXPECT_EQ(a->m_defaultStyle.m_shadowOn, c.frame ? 1 : 0);
     }
     EXPECT_TRUE(messages.Messages().isEmpty());
-    EXPECT_FALSE(Env().m_loadFailed);
+    EXPECT_FALSE(velmora::test::LastReadFailed());
 }
 
 TEST_F(ArtfontRecord, EmptyAlignmentListBecomesStart)
@@ -388,7 +388,7 @@ TEST_F(ArtfontRecord, PageWithLegacyTextOpensWithAnArtFont)
     EXPECT_EQ(converted->m_styles.size(), 9u);
     EXPECT_TRUE(dynamic_cast<CArtfont*>(opened->m_elements[1].get()));
     EXPECT_TRUE(messages.Messages().isEmpty());
-    EXPECT_FALSE(Env().m_loadFailed);
+    EXPECT_FALSE(velmora::test::LastReadFailed());
 
     // Saved and opened again, every byte of the texts and styles stays.
     const QByteArray again = velmora::test::WrittenBytes([&](ArchiveWriter& ar) { ar.WriteObject(opened.get()); });
