@@ -353,16 +353,14 @@ TEST_F(AlbumFile, ReadingMovesTheProgressAfterEachPicture)
     } reads[] = {{path, 200, false}, {cut, 2 * 200 / 3, true}};
     for (const auto& r : reads) {
         SCOPED_TRACE(r.path.toStdString());
-        Env().m_loadFailed = false;
-        Env().m_progress.keepGoing = true; // as the open worker has them
-        Env().m_progress.running = true;
-        Env().m_progress.SetPosition(0);
+        // The read's own progress, as the open dialog hands it.
+        platform::ProgressState progress;
         CFolvexDoc doc;
         const std::atomic<bool> keepGoing{true};
-        EXPECT_EQ(AlbumFileReader(doc).ReadAlbumFile(r.path, keepGoing), platform::IDOK);
-        Env().m_progress.running = false;
-        EXPECT_EQ(Env().m_loadFailed, r.failed);
-        EXPECT_EQ(Env().m_progress.position, r.position);
+        AlbumFileReader reader(doc);
+        EXPECT_EQ(reader.ReadAlbumFile(r.path, keepGoing, &progress), platform::IDOK);
+        EXPECT_EQ(reader.Failed(), r.failed);
+        EXPECT_EQ(progress.position, r.position);
     }
 }
 

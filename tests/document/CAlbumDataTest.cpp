@@ -300,7 +300,7 @@ TEST_F(AlbumDataTest, TheMostPagesTheReaderTakesAreRead)
     spec.pageCount = CAlbumData::kMaxPageCount;
     CAlbumData album;
     Read(album, Record(spec));
-    EXPECT_FALSE(Env().m_loadFailed);
+    EXPECT_FALSE(velmora::test::LastReadFailed());
     EXPECT_TRUE(m_messages.Messages().isEmpty());
     EXPECT_EQ(album.m_pageCount, CAlbumData::kMaxPageCount);
     EXPECT_EQ(album.GetSlotCount(), CAlbumData::kMaxPageCount / 2 + 2);
