@@ -69,8 +69,13 @@ void AlbumFileReader::readAlbumFile(const QString& path, platform::ReadContext& 
                 std::vector<std::string> oldNames;
                 std::vector<std::string> newNames;
                 bool lostPictures = false;
+                // One file for all the pictures: a file each costs more to
+                // make and to delete than the bytes cost to copy. Without
+                // one, each picture gets a file of its own.
+                std::unique_ptr<platform::NamedStorage::Pack> pack =
+                    storage && n > 0 ? storage->CreatePack() : nullptr;
                 for (int32_t i = 0; i < n && context.KeepGoing() && !context.Failed(); ++i) {
-                    EmbeddedImageList::Entry entry = EmbeddedImageList::ReadEntry(ar, storage);
+                    EmbeddedImageList::Entry entry = EmbeddedImageList::ReadEntry(ar, storage, false, pack.get());
                     // The page keeps the picture's reference and shows it
                     // as missing.
                     lostPictures = lostPictures || !entry.copied;
@@ -78,6 +83,12 @@ void AlbumFileReader::readAlbumFile(const QString& path, platform::ReadContext& 
                     oldNames.push_back(std::move(entry.oldName));
                     context.SetPosition((i + 2) * 200 / (n + 1));
                 }
+                // Listed before anything can autosave an album that names
+                // them. Should the list not be written (a full disk), the
+                // pictures still read in this run, and the autosave, which
+                // needs the same disk, says the disk is full.
+                if (pack)
+                    (void)pack->Close();
                 album.RenameAllUsedFiles(oldNames, newNames);
                 if (lostPictures)
                     NotifyPhotoLoadFailure();

@@ -99,7 +99,7 @@ struct AutosaveRead {
 AutosaveRead readAutosave(platform::NamedStorage& storage, const char* streamName)
 {
     AutosaveRead result;
-    std::unique_ptr<QFile> stream = storage.OpenStream(streamName);
+    std::unique_ptr<QIODevice> stream = storage.OpenStream(streamName);
     if (!stream)
         return result;
     result.album = std::make_unique<CAlbumData>();

@@ -44,7 +44,7 @@ bool EmbeddedImageList::WriteEntry(platform::ArchiveWriter& ar, const platform::
 }
 
 EmbeddedImageList::Entry EmbeddedImageList::ReadEntry(platform::ArchiveReader& ar, platform::NamedStorage* storage,
-                                                      bool keepStreams)
+                                                      bool keepStreams, platform::NamedStorage::Pack* pack)
 {
     Entry e;
     e.oldName = ar.ReadString();
@@ -64,7 +64,9 @@ EmbeddedImageList::Entry EmbeddedImageList::ReadEntry(platform::ArchiveReader& a
         e.newName = MakeTimeStampedStreamName(*storage);
     else
         e.newName = MakeUniqueStorageName(*storage, e.oldName);
-    if (!CopyArchiveBlobToStream(e.newName, storage, ar)) {
+    const bool copied = pack && storage ? CopyArchiveBlobToPack(e.newName, *pack, ar)
+                                        : CopyArchiveBlobToStream(e.newName, storage, ar);
+    if (!copied) {
         e.copied = false;
         e.newName = e.oldName;
     }

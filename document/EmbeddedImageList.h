@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/NamedStorage.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -7,7 +9,6 @@
 namespace platform {
 class ArchiveReader;
 class ArchiveWriter;
-class NamedStorage;
 } // namespace platform
 
 // The pictures carried inside an archive after its objects: int32 count, then
@@ -38,7 +39,10 @@ public:
     // made of the current time, a stream keeps its name; either is made unique.
     // keepStreams: the list was written from this storage, so a stream it
     // still has is that picture; its bytes are skipped and its name kept.
-    static Entry ReadEntry(platform::ArchiveReader& ar, platform::NamedStorage* storage, bool keepStreams = false);
+    // pack: the storage's pack that takes the pictures (an album's, as it is
+    // opened), else each gets a stream file of its own.
+    static Entry ReadEntry(platform::ArchiveReader& ar, platform::NamedStorage* storage, bool keepStreams = false,
+                           platform::NamedStorage::Pack* pack = nullptr);
     // The count in front of the entries, bounded by the input.
     static int32_t ReadCount(platform::ArchiveReader& ar);
 };

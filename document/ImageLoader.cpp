@@ -19,15 +19,16 @@
 QImage LoadStoredPicture(const std::string& name, int storageKind, const platform::NamedStorage* storage,
                          const DecodeOptions& options)
 {
-    std::unique_ptr<QFile> file;
+    std::unique_ptr<QIODevice> device;
     if (storageKind == kImageFromFile) {
-        file = std::make_unique<QFile>();
+        auto file = std::make_unique<QFile>();
         if (!platform::OpenRegularFile(*file, platform::StoredPathToLocal(name)))
             return {};
+        device = std::move(file);
     } else if (storageKind == kImageFromStorage && storage) {
-        file = storage->OpenStream(name);
+        device = storage->OpenStream(name);
     }
-    return file ? DecodePicture(*file, options) : QImage();
+    return device ? DecodePicture(*device, options) : QImage();
 }
 
 QImage LoadBitmapResource(int id)

@@ -129,7 +129,7 @@ bool WriteFileBlob(platform::ArchiveWriter& ar, const QString& path)
 bool WriteStreamBlob(platform::ArchiveWriter& ar, const platform::NamedStorage* storage, std::string_view streamName,
                      bool withLength)
 {
-    std::unique_ptr<QFile> stream = storage ? storage->OpenStream(streamName) : nullptr;
+    std::unique_ptr<QIODevice> stream = storage ? storage->OpenStream(streamName) : nullptr;
     return writeDeviceBlob(ar, stream.get(), stream ? stream->size() : -1, withLength);
 }
 
@@ -152,6 +152,19 @@ bool CopyArchiveBlobToStream(const std::string& streamName, platform::NamedStora
     std::unique_ptr<QFile> stream = storage ? storage->CreateStream(streamName) : nullptr;
     CopyArchiveBytes(ar, length, stream.get());
     return stream != nullptr;
+}
+
+bool CopyArchiveBlobToPack(const std::string& streamName, platform::NamedStorage::Pack& pack,
+                           platform::ArchiveReader& ar)
+{
+    const int64_t length = readBlobLength(ar);
+    try {
+        CopyArchiveBytes(ar, length, &pack.Device());
+    } catch (const ArchiveError&) {
+        pack.DropUnfinished();
+        throw;
+    }
+    return pack.Finish(streamName);
 }
 
 bool CopyArchiveBlobToFile(const QString& path, platform::ArchiveReader& ar)

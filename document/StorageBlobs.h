@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/NamedStorage.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -35,6 +37,10 @@ bool WriteBitmapBlob(const QImage& image, const char* mimeType, platform::Archiv
 // stream can't be created is skipped, so the archive stays in step, and false
 // is returned. A length beyond the input throws the archive's format error.
 bool CopyArchiveBlobToStream(const std::string& streamName, platform::NamedStorage* storage, platform::ArchiveReader& ar);
+// Reads a blob into the pack as the stream streamName; false (the blob
+// skipped) when the pack could not take it.
+bool CopyArchiveBlobToPack(const std::string& streamName, platform::NamedStorage::Pack& pack,
+                           platform::ArchiveReader& ar);
 // Reads a blob into a file, written beside it and renamed over it when whole.
 bool CopyArchiveBlobToFile(const QString& path, platform::ArchiveReader& ar);
 

@@ -151,11 +151,11 @@ void WriteThumbCacheFile(const QString& path, const std::vector<std::string>& ke
     // streams are opened before anything is written.
     struct Entry {
         const std::string* key;
-        std::unique_ptr<QFile> stream;
+        std::unique_ptr<QIODevice> stream;
     };
     std::vector<Entry> entries;
     for (size_t i = 0; i < keys.size() && i < streamNames.size(); ++i) {
-        std::unique_ptr<QFile> stream = storage->OpenStream(streamNames[i]);
+        std::unique_ptr<QIODevice> stream = storage->OpenStream(streamNames[i]);
         if (stream && stream->size() <= std::numeric_limits<int32_t>::max())
             entries.push_back({&keys[i], std::move(stream)});
     }

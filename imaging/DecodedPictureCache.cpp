@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <memory>
+
 #include <sys/stat.h>
 
 namespace {
@@ -58,15 +60,22 @@ std::string DecodedPictureCache::makeKey(const QString& storagePath, const std::
     return key;
 }
 
-DecodedPictureCache::FileIdentity DecodedPictureCache::identityOf(const QString& localPath)
+DecodedPictureCache::FileIdentity DecodedPictureCache::identityOf(const platform::NamedStorage::StreamLocation& where)
 {
     FileIdentity id;
     struct stat st {};
-    if (localPath.isEmpty() || ::stat(QFile::encodeName(localPath).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (where.file.isEmpty() || ::stat(QFile::encodeName(where.file).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return id;
+    id.inode = uint64_t(st.st_ino);
+    if (where.packed) {
+        // A packed stream never changes in place: its place in the pack
+        // stands for it, while the pack itself may still grow.
+        id.size = where.length;
+        id.changed = where.offset;
+        return id;
+    }
     id.size = int64_t(st.st_size);
     id.changed = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    id.inode = uint64_t(st.st_ino);
     return id;
 }
 
@@ -74,14 +83,14 @@ DecodedPictureCache::Picture DecodedPictureCache::Load(const std::string& name, 
                                                        const platform::NamedStorage* storage, int reduction)
 {
     QString storagePath;
-    QString local;
+    platform::NamedStorage::StreamLocation where;
     if (storageKind == kImageFromFile) {
-        local = platform::StoredPathToLocal(name);
+        where.file = platform::StoredPathToLocal(name);
     } else if (storageKind == kImageFromStorage && storage) {
         storagePath = storage->Path();
-        local = storage->StreamFilePath(name);
+        where = storage->LocateStream(name);
     }
-    const FileIdentity identity = identityOf(local);
+    const FileIdentity identity = identityOf(where);
     if (identity.size < 0)
         return {};
 
@@ -105,18 +114,25 @@ DecodedPictureCache::Picture DecodedPictureCache::Load(const std::string& name, 
 
     Picture picture;
     {
-        QFile file(local);
-        if (!file.open(QIODevice::ReadOnly))
+        std::unique_ptr<QIODevice> device;
+        if (where.packed) {
+            device = storage->OpenStream(name);
+        } else {
+            auto file = std::make_unique<QFile>(where.file);
+            if (file->open(QIODevice::ReadOnly))
+                device = std::move(file);
+        }
+        if (!device)
             return {};
         DecodeOptions options;
         options.reduction = reduction;
         options.format = &picture.format;
         options.fullSize = &picture.fullSize;
-        picture.image = DecodePicture(file, options);
+        picture.image = DecodePicture(*device, options);
     }
     // Failures are not kept (an unplugged drive may come back), nor a
     // picture whose file changed while it was decoded.
-    if (picture.image.isNull() || identityOf(local) != identity || NotKeptHere::Active())
+    if (picture.image.isNull() || identityOf(where) != identity || NotKeptHere::Active())
         return picture;
 
     Entry entry;

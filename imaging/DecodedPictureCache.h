@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/NamedStorage.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -102,7 +104,7 @@ private:
 
     static constexpr int kReductions[] = {1, 2, 4, 8};
     static std::string makeKey(const QString& storagePath, const std::string& name, int reduction);
-    static FileIdentity identityOf(const QString& localPath);
+    static FileIdentity identityOf(const platform::NamedStorage::StreamLocation& where);
     // Finds a current entry (moving it to the front); nullptr when missing or stale.
     const Entry* findLocked(const std::string& key, const FileIdentity& identity);
     void insertLocked(Entry entry);

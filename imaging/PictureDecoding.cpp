@@ -127,7 +127,7 @@ QImage DecodePictureStream(const platform::NamedStorage* storage, const std::str
 {
     if (!storage)
         return {};
-    std::unique_ptr<QFile> stream = storage->OpenStream(streamName);
+    std::unique_ptr<QIODevice> stream = storage->OpenStream(streamName);
     if (!stream)
         return {};
     return DecodePicture(*stream, format);

@@ -150,7 +150,7 @@ void TemplateThumbnailWorker::run(std::stop_token stop, const QString& folder, c
         thumb.fill(Qt::white);
         QImage cached;
         if (!missing[size_t(j)]) {
-            if (const std::unique_ptr<QFile> stream = storage->OpenStream(streams[size_t(j)]))
+            if (const std::unique_ptr<QIODevice> stream = storage->OpenStream(streams[size_t(j)]))
                 cached = QImage::fromData(stream->readAll());
         }
         if (!cached.isNull()) {

@@ -115,7 +115,7 @@ Result ElementSave::SaveSource(const CRendImage& element, const platform::NamedS
         return writeAll(path, in.readAll());
     }
     if (element.m_storageKind == kImageFromStorage) {
-        std::unique_ptr<QFile> stream = storage ? storage->OpenStream(element.m_name) : nullptr;
+        std::unique_ptr<QIODevice> stream = storage ? storage->OpenStream(element.m_name) : nullptr;
         if (!stream) {
             platform::ShowMessage(QStringLiteral("文件存储错误!") + QLatin1Char('\n') + QDir::toNativeSeparators(path),
                                   platform::MB_ICONERROR);

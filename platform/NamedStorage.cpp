@@ -2,9 +2,14 @@
 
 #include "platform/AppPaths.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 
+#include <vector>
+
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +23,65 @@ namespace {
 constexpr char kStream = 's';
 constexpr char kStorage = 'd';
 const char kMarker[] = ".velmora-storage";
+// The list of packed streams, and the pack files' names: neither starts
+// with a stream's or a sub-storage's letter.
+const char kPackList[] = ".velmora-packs";
+const char kPackListMagic[] = "velmora packed streams 1";
+const QString kPackPrefix = QStringLiteral("pack-");
+
+bool isPackFileName(const QString& name)
+{
+    if (!name.startsWith(kPackPrefix) || name.size() == kPackPrefix.size())
+        return false;
+    return std::all_of(name.begin() + kPackPrefix.size(), name.end(), [](QChar c) { return c.isDigit(); });
+}
+
+// A stream's part of its pack, read with pread: each reader its own place.
+class PackedStream final : public QIODevice {
+public:
+    PackedStream(const QString& path, int64_t offset, int64_t length)
+        : m_file(path), m_offset(offset), m_length(length)
+    {
+    }
+
+    bool Open()
+    {
+        return m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && m_file.size() >= m_offset + m_length
+               && QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_length; }
+    bool seek(qint64 pos) override
+    {
+        if (pos < 0 || pos > m_length || !QIODevice::seek(pos))
+            return false;
+        m_pos = pos;
+        return true;
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 n = std::min<qint64>(maxSize, m_length - m_pos);
+        if (n <= 0)
+            return 0;
+        ssize_t got;
+        do {
+            got = ::pread(m_file.handle(), data, size_t(n), off_t(m_offset + m_pos));
+        } while (got < 0 && errno == EINTR);
+        if (got < 0)
+            return -1;
+        m_pos += got;
+        return got;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QFile m_file;
+    int64_t m_offset;
+    int64_t m_length;
+    int64_t m_pos = 0;
+};
 
 std::atomic<NamedStorage::ChangeObserver> g_observer{nullptr};
 
@@ -38,9 +102,158 @@ QString NamedStorage::StreamFilePath(std::string_view name) const
     return entryPath(kStream, name);
 }
 
+NamedStorage::StreamLocation NamedStorage::LocateStream(std::string_view name) const
+{
+    if (const std::optional<Packed> p = packed(name))
+        return {m_path + '/' + p->file, p->offset, p->length, true};
+    return {entryPath(kStream, name), 0, -1, false};
+}
+
 NamedStorage::NamedStorage(QString path, bool deleteOnRelease)
     : m_path(std::move(path)), m_deleteOnRelease(deleteOnRelease)
 {
+    readPackList();
+}
+
+std::optional<NamedStorage::Packed> NamedStorage::packed(std::string_view name) const
+{
+    std::lock_guard lock(m_packedMutex);
+    const auto it = m_packed.find(name);
+    if (it == m_packed.end())
+        return std::nullopt;
+    return it->second;
+}
+
+bool NamedStorage::unpack(std::string_view name)
+{
+    {
+        std::lock_guard lock(m_packedMutex);
+        const auto it = m_packed.find(name);
+        if (it == m_packed.end())
+            return false;
+        m_packed.erase(it);
+    }
+    writePackList();
+    return true;
+}
+
+// Written beside and renamed over the old list: a crash leaves the one or
+// the other.
+bool NamedStorage::writePackList() const
+{
+    QSaveFile file(m_path + '/' + kPackList);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    {
+        QDataStream out(&file);
+        out.setVersion(QDataStream::Qt_6_0);
+        std::lock_guard lock(m_packedMutex);
+        out << QByteArray(kPackListMagic) << quint32(m_packed.size());
+        for (const auto& [name, p] : m_packed)
+            out << QByteArray(name.data(), qsizetype(name.size())) << p.file << qint64(p.offset) << qint64(p.length);
+        if (out.status() != QDataStream::Ok)
+            return false;
+    }
+    return file.commit();
+}
+
+// A damaged list loses the streams it can't name; an entry beyond its pack's
+// end, or whose stream has a file of its own (written after it), is left out.
+void NamedStorage::readPackList()
+{
+    QFile file(m_path + '/' + kPackList);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QDataStream in(&file);
+    in.setVersion(QDataStream::Qt_6_0);
+    QByteArray magic;
+    quint32 count = 0;
+    in >> magic >> count;
+    if (in.status() != QDataStream::Ok || magic != kPackListMagic)
+        return;
+    std::map<QString, int64_t> packSizes;
+    std::lock_guard lock(m_packedMutex);
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        QByteArray name;
+        Packed p;
+        qint64 offset = 0, length = 0;
+        in >> name >> p.file >> offset >> length;
+        if (in.status() != QDataStream::Ok || !isPackFileName(p.file) || offset < 0 || length < 0)
+            break;
+        p.offset = offset;
+        p.length = length;
+        auto size = packSizes.find(p.file);
+        if (size == packSizes.end())
+            size = packSizes.emplace(p.file, QFileInfo(m_path + '/' + p.file).size()).first;
+        const std::string key(name.constData(), size_t(name.size()));
+        if (key.empty() || key.size() > kMaxNameLength || p.offset + p.length > size->second
+            || QFileInfo(entryPath(kStream, key)).isFile())
+            continue;
+        m_packs = std::max(m_packs, p.file.mid(kPackPrefix.size()).toInt());
+        m_packed[key] = p;
+    }
+}
+
+NamedStorage::Pack::Pack(NamedStorage& storage, QString fileName)
+    : m_storage(storage), m_fileName(std::move(fileName)), m_file(storage.m_path + '/' + m_fileName)
+{
+}
+
+NamedStorage::Pack::~Pack()
+{
+    Close();
+}
+
+bool NamedStorage::Pack::Finish(std::string_view name)
+{
+    if (m_closed || name.empty() || name.size() > kMaxNameLength || !m_file.flush())
+        return false;
+    const int64_t end = m_file.pos();
+    const QString loose = m_storage.entryPath(kStream, name);
+    if (QFileInfo(loose).isFile())
+        QFile::remove(loose);
+    notifyChange(m_storage.m_path, name);
+    {
+        std::lock_guard lock(m_storage.m_packedMutex);
+        m_storage.m_packed[std::string(name)] = Packed{m_fileName, m_start, end - m_start};
+    }
+    m_storage.m_index.Add(name, StorageNameIndex::kStream);
+    m_start = end;
+    return true;
+}
+
+void NamedStorage::Pack::DropUnfinished()
+{
+    if (m_closed)
+        return;
+    m_file.flush();
+    m_file.resize(m_start);
+    m_file.seek(m_start);
+}
+
+bool NamedStorage::Pack::Close()
+{
+    if (m_closed)
+        return true;
+    m_closed = true;
+    m_file.close();
+    return m_storage.writePackList();
+}
+
+std::unique_ptr<NamedStorage::Pack> NamedStorage::CreatePack()
+{
+    QString name;
+    do
+        name = kPackPrefix + QString::number(++m_packs);
+    while (QFileInfo::exists(m_path + '/' + name));
+    std::unique_ptr<Pack> pack(new Pack(*this, name));
+    if (!pack->m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        const int cause = errno;
+        pack.reset();
+        errno = cause;
+        return nullptr;
+    }
+    return pack;
 }
 
 NamedStorage::~NamedStorage()
@@ -86,6 +299,8 @@ QString NamedStorage::entryPath(char kind, std::string_view name) const
 
 bool NamedStorage::StreamExists(std::string_view name) const
 {
+    if (packed(name))
+        return true;
     const QString p = entryPath(kStream, name);
     return !p.isEmpty() && QFileInfo(p).isFile();
 }
@@ -95,6 +310,7 @@ std::unique_ptr<QFile> NamedStorage::CreateStream(std::string_view name)
     const QString p = entryPath(kStream, name);
     if (p.isEmpty())
         return nullptr;
+    unpack(name);
     notifyChange(m_path, name);
     auto file = std::make_unique<QFile>(p);
     if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate)) {
@@ -108,10 +324,50 @@ std::unique_ptr<QFile> NamedStorage::CreateStream(std::string_view name)
     return file;
 }
 
-std::unique_ptr<QFile> NamedStorage::OpenStream(std::string_view name, QIODevice::OpenMode mode) const
+std::unique_ptr<QIODevice> NamedStorage::OpenStream(std::string_view name) const
 {
+    if (const std::optional<Packed> p = packed(name)) {
+        auto stream = std::make_unique<PackedStream>(m_path + '/' + p->file, p->offset, p->length);
+        if (!stream->Open())
+            return nullptr;
+        return stream;
+    }
     const QString p = entryPath(kStream, name);
     if (p.isEmpty() || !QFileInfo(p).isFile())
+        return nullptr;
+    auto file = std::make_unique<QFile>(p);
+    if (!file->open(QIODevice::ReadOnly | QIODevice::ExistingOnly))
+        return nullptr;
+    return file;
+}
+
+std::unique_ptr<QFile> NamedStorage::OpenStreamFile(std::string_view name, QIODevice::OpenMode mode)
+{
+    const QString p = entryPath(kStream, name);
+    if (p.isEmpty())
+        return nullptr;
+    if (packed(name)) {
+        // Copied out whole (beside it, under a name no listing takes for a
+        // stream) before it leaves the pack list: readers find one complete
+        // copy or the other.
+        std::unique_ptr<QIODevice> from = OpenStream(name);
+        const QString part = m_path + QStringLiteral("/.copy-out");
+        QFile to(part);
+        if (!from || !to.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return nullptr;
+        std::vector<char> buffer(256 * 1024);
+        bool ok = true;
+        for (qint64 n; ok && (n = from->read(buffer.data(), qint64(buffer.size()))) > 0;)
+            ok = to.write(buffer.data(), n) == n;
+        ok = ok && from->atEnd() && to.flush();
+        to.close();
+        if (!ok || ::rename(QFile::encodeName(part).constData(), QFile::encodeName(p).constData()) != 0) {
+            QFile::remove(part);
+            return nullptr;
+        }
+        unpack(name);
+    }
+    if (!QFileInfo(p).isFile())
         return nullptr;
     auto file = std::make_unique<QFile>(p);
     if (!file->open(mode | QIODevice::ExistingOnly))
@@ -121,6 +377,8 @@ std::unique_ptr<QFile> NamedStorage::OpenStream(std::string_view name, QIODevice
 
 int64_t NamedStorage::StreamSize(std::string_view name) const
 {
+    if (const std::optional<Packed> p = packed(name))
+        return p->length;
     const QString p = entryPath(kStream, name);
     QFileInfo info(p);
     return !p.isEmpty() && info.isFile() ? info.size() : -1;
@@ -129,7 +387,8 @@ int64_t NamedStorage::StreamSize(std::string_view name) const
 bool NamedStorage::DeleteStream(std::string_view name)
 {
     const QString p = entryPath(kStream, name);
-    if (p.isEmpty() || !QFile::remove(p))
+    const bool wasPacked = unpack(name);
+    if (p.isEmpty() || (!QFile::remove(p) && !wasPacked))
         return false;
     notifyChange(m_path, name);
     m_index.Remove(name, StorageNameIndex::kStream);
@@ -140,6 +399,15 @@ bool NamedStorage::RenameStream(std::string_view from, std::string_view to)
 {
     const QString a = entryPath(kStream, from);
     const QString b = entryPath(kStream, to);
+    if (packed(from)) {
+        if (a.isEmpty() || b.isEmpty() || StreamExists(to))
+            return false;
+        moveInPackList(from, to);
+        streamMoved(from, to);
+        return true;
+    }
+    if (packed(to))
+        return false;
     if (a.isEmpty() || b.isEmpty() || !QFileInfo(a).isFile() || QFileInfo::exists(b) || !QFile::rename(a, b))
         return false;
     streamMoved(from, to);
@@ -158,13 +426,39 @@ bool NamedStorage::ReplaceStream(std::string_view from, std::string_view to)
 {
     const QString a = entryPath(kStream, from);
     const QString b = entryPath(kStream, to);
-    if (a.isEmpty() || b.isEmpty() || !QFileInfo(a).isFile())
+    if (a.isEmpty() || b.isEmpty())
         return false;
-    // rename(2) replaces the target atomically; QFile::rename refuses an existing one.
+    if (packed(from)) {
+        // Listed under the new name first: a file of its own under that
+        // name still wins until it is removed.
+        moveInPackList(from, to);
+        QFile::remove(b);
+        streamMoved(from, to);
+        return true;
+    }
+    if (!QFileInfo(a).isFile())
+        return false;
+    // rename(2) replaces the target atomically; QFile::rename refuses an
+    // existing one. A file of its own wins over a packed stream of its name.
     if (::rename(QFile::encodeName(a).constData(), QFile::encodeName(b).constData()) != 0)
         return false;
+    unpack(to);
     streamMoved(from, to);
     return true;
+}
+
+void NamedStorage::moveInPackList(std::string_view from, std::string_view to)
+{
+    {
+        std::lock_guard lock(m_packedMutex);
+        const auto it = m_packed.find(from);
+        if (it == m_packed.end())
+            return;
+        const Packed p = it->second;
+        m_packed.erase(it);
+        m_packed[std::string(to)] = p;
+    }
+    writePackList();
 }
 
 bool NamedStorage::SyncStream(QFile& stream)
@@ -186,7 +480,18 @@ std::vector<std::string> NamedStorage::names(char kind) const
     return out;
 }
 
-std::vector<std::string> NamedStorage::StreamNames() const { return names(kStream); }
+std::vector<std::string> NamedStorage::StreamNames() const
+{
+    std::vector<std::string> out = names(kStream);
+    {
+        std::lock_guard lock(m_packedMutex);
+        for (const auto& entry : m_packed)
+            out.push_back(entry.first);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
 std::vector<std::string> NamedStorage::StorageNames() const { return names(kStorage); }
 
 bool NamedStorage::StorageExists(std::string_view name) const

@@ -6,7 +6,10 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +17,10 @@
 // A storage of named streams and sub-storages (the album's working storage).
 // Backed by one folder: each stream is a file, each sub-storage a folder,
 // named by the hex form of the stream's GBK name so that no name can reach
-// outside the folder. It survives a crash of the program, so a later run can
-// reopen it by path.
+// outside the folder. Many streams written at once (an album's pictures as
+// it is opened) go one after another into one pack file instead, listed
+// with their places in the folder's pack list. It survives a crash of the
+// program, so a later run can reopen it by path.
 namespace platform {
 
 class NamedStorage {
@@ -41,7 +46,11 @@ public:
     bool StreamExists(std::string_view name) const;
     // Creates a stream, replacing one of that name; opened for reading and writing.
     std::unique_ptr<QFile> CreateStream(std::string_view name);
-    std::unique_ptr<QFile> OpenStream(std::string_view name, QIODevice::OpenMode mode = QIODevice::ReadOnly) const;
+    // A stream opened for reading (a packed stream reads its part of the pack).
+    std::unique_ptr<QIODevice> OpenStream(std::string_view name) const;
+    // A stream as a file of its own, opened with mode; a packed stream is
+    // first copied out of its pack.
+    std::unique_ptr<QFile> OpenStreamFile(std::string_view name, QIODevice::OpenMode mode);
     int64_t StreamSize(std::string_view name) const; // -1 when missing
     bool DeleteStream(std::string_view name);
     bool RenameStream(std::string_view from, std::string_view to);
@@ -65,9 +74,47 @@ public:
     std::string MakeUniqueName(const std::string& name, int maxTries) const;
     const StorageNameIndex& NameIndex() const { return m_index; }
 
-    // The file behind a stream, for caches that check its identity (size,
-    // change time); empty for a name that cannot be a stream.
+    // The file a stream of its own has (not a packed one); empty for a name
+    // that cannot be a stream.
     QString StreamFilePath(std::string_view name) const;
+    // The file behind a stream and where in it the stream lies, for caches
+    // that check its identity (size, change time, place); file is empty for
+    // a name that cannot be a stream. A packed stream never changes in place.
+    struct StreamLocation {
+        QString file;
+        int64_t offset = 0;
+        int64_t length = -1; // -1: the whole file
+        bool packed = false;
+    };
+    StreamLocation LocateStream(std::string_view name) const;
+
+    // Streams written one after another into one new pack file of the
+    // storage. Each is there from its Finish on; Close (or the destructor)
+    // writes the pack list, which a reopened storage reads.
+    class Pack {
+    public:
+        ~Pack();
+        Pack(const Pack&) = delete;
+        Pack& operator=(const Pack&) = delete;
+        // Takes the bytes of the stream being written.
+        QIODevice& Device() { return m_file; }
+        // The bytes written since the last Finish become the stream name,
+        // replacing one of that name; false when they could not be written.
+        bool Finish(std::string_view name);
+        // Forgets the bytes written since the last Finish.
+        void DropUnfinished();
+        bool Close();
+
+    private:
+        friend class NamedStorage;
+        Pack(NamedStorage& storage, QString fileName);
+        NamedStorage& m_storage;
+        QString m_fileName;
+        QFile m_file;
+        int64_t m_start = 0;
+        bool m_closed = false;
+    };
+    std::unique_ptr<Pack> CreatePack();
 
     // Told of every stream created (so rewritten), deleted or renamed, by its
     // storage's path and name, and of a storage deleted on release (empty
@@ -83,7 +130,19 @@ public:
     static constexpr size_t kMaxNameLength = 120;
 
 private:
+    struct Packed {
+        QString file; // within the storage's folder
+        int64_t offset = 0;
+        int64_t length = 0;
+    };
+
     NamedStorage(QString path, bool deleteOnRelease);
+    std::optional<Packed> packed(std::string_view name) const;
+    // Drops a packed stream from the list; the list is written again.
+    bool unpack(std::string_view name);
+    bool writePackList() const;
+    void moveInPackList(std::string_view from, std::string_view to);
+    void readPackList();
     QString entryPath(char kind, std::string_view name) const;
     std::vector<std::string> names(char kind) const;
     // Tells the index and the change observer that a stream moved.
@@ -92,6 +151,10 @@ private:
     QString m_path;
     bool m_deleteOnRelease;
     mutable StorageNameIndex m_index;
+    // Packed streams by name; readers on other threads look them up.
+    mutable std::mutex m_packedMutex;
+    std::map<std::string, Packed, std::less<>> m_packed;
+    int m_packs = 0;
 };
 
 } // namespace platform

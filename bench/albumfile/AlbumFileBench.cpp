@@ -1,9 +1,11 @@
 // Saving and opening a large album, each beside a floor that does the same
-// file work with nothing else (the save's one flushed file, the open's
-// file per photo) and the open beside copying its album file. 100 pages hold 100, 500 or 2,000 photos of about
-// 1.6 MB each (smaller than a camera's, so that the largest album fits the
-// page cache of a shared machine: the ratio is what is compared); the
-// photos are generated on the first run into a temporary folder.
+// file work with nothing else: the save beside its one flushed file, the
+// open beside cp of its album file (read it, write one file, nothing
+// flushed: the open flushes nothing either), in turns within one run.
+// 100 pages hold 100 to 5,000 photos of about 330 KB each (small, so that
+// the largest album fits the page cache of a shared machine: the ratio is
+// what is compared); the photos are generated on the first run into a
+// temporary folder.
 #include "bench/common/BenchMain.h"
 #include "document/AlbumFileReader.h"
 #include "document/AlbumFileWriter.h"
@@ -23,6 +25,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QElapsedTimer>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -31,6 +34,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -39,7 +43,7 @@
 namespace {
 
 constexpr int kPages = 100;
-constexpr int kPhotosPerPage = 20;
+constexpr int kMostPhotos = 5000;
 
 long peakRssMiB()
 {
@@ -51,7 +55,7 @@ long peakRssMiB()
 QByteArray makeJpeg()
 {
     // Noise compresses badly, which gives camera-sized files from a small picture.
-    QImage image(1600, 1100, QImage::Format_RGB32);
+    QImage image(640, 560, QImage::Format_RGB32);
     QRandomGenerator rng(7);
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
@@ -72,7 +76,7 @@ struct Photos {
     Photos()
     {
         const QByteArray jpeg = makeJpeg();
-        for (int i = 0; i < kPages * kPhotosPerPage; ++i) {
+        for (int i = 0; i < kMostPhotos; ++i) {
             // Unique bytes after the picture's end marker keep every file distinct.
             const QString path = dir.filePath(QStringLiteral("photo%1.jpg").arg(i));
             QFile f(path);
@@ -163,52 +167,6 @@ QString savedAlbum(int count)
     return dir->filePath("album.vlm");
 }
 
-// What the open does today at the least: the album file read through and
-// each photo written to a file of its own in a fresh folder (the working
-// storage), nothing flushed. Taking the folder away is not timed, as the
-// open's close is not.
-void BM_OpenFloor(benchmark::State& state)
-{
-    const int count = int(state.range(0));
-    const QString path = savedAlbum(count);
-    const int64_t photoBytes = QFileInfo(photos().paths[0]).size();
-    std::vector<char> buffer(static_cast<size_t>(photoBytes));
-    for (auto _ : state) {
-        auto folder = std::make_unique<QTemporaryDir>();
-        QFile album(path);
-        album.open(QIODevice::ReadOnly);
-        for (int i = 0; i < count; ++i) {
-            album.read(buffer.data(), qint64(buffer.size()));
-            QFile photo(folder->filePath(QString::number(i)));
-            photo.open(QIODevice::WriteOnly);
-            photo.write(buffer.data(), qint64(buffer.size()));
-        }
-        while (album.read(buffer.data(), qint64(buffer.size())) > 0) {
-        }
-        state.PauseTiming();
-        folder.reset();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * QFileInfo(path).size());
-}
-
-// The open's target: cp of the album file (read it, write one file).
-void BM_CopyAlbumFile(benchmark::State& state)
-{
-    const QString path = savedAlbum(int(state.range(0)));
-    QTemporaryDir out;
-    std::vector<char> buffer(256 * 1024);
-    for (auto _ : state) {
-        QFile source(path);
-        source.open(QIODevice::ReadOnly);
-        QFile target(out.filePath("copy.vlm"));
-        target.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        for (qint64 n; (n = source.read(buffer.data(), qint64(buffer.size()))) > 0;)
-            target.write(buffer.data(), n);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * QFileInfo(path).size());
-}
-
 void BM_SaveAlbum(benchmark::State& state)
 {
     const int count = int(state.range(0));
@@ -224,21 +182,73 @@ void BM_SaveAlbum(benchmark::State& state)
     state.counters["peak_rss_MiB"] = double(peakRssMiB());
 }
 
-void BM_OpenAlbum(benchmark::State& state)
+double msSince(const QElapsedTimer& clock)
+{
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The open beside its floor, cp of the album file, in turns: each iteration
+// copies the file into a fresh file, then opens the album into a fresh
+// document (taking the previous copy and document away is not timed; the
+// document's close is timed on its own). The iteration's time is the
+// open's; the counters give both medians, the median of the ratios, the
+// open's spread (slowest over fastest) and its close.
+void BM_OpenAlbumBesideCopy(benchmark::State& state)
 {
     const int count = int(state.range(0));
     const QString path = savedAlbum(count);
+    QTemporaryDir out;
+    const QString copyPath = out.filePath("copy.vlm");
+    std::vector<char> buffer(256 * 1024);
+    std::vector<double> opens, copies, ratios, closes;
     for (auto _ : state) {
-        state.PauseTiming();
+        QFile::remove(copyPath);
+        QElapsedTimer clock;
+        clock.start();
+        {
+            QFile source(path);
+            QFile target(copyPath);
+            if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                state.SkipWithError("copy failed");
+                break;
+            }
+            for (qint64 n; (n = source.read(buffer.data(), qint64(buffer.size()))) > 0;)
+                target.write(buffer.data(), n);
+        }
+        const double copied = msSince(clock);
+
         auto doc = std::make_unique<CFolvexDoc>();
-        state.ResumeTiming();
-        if (!doc->OpenAlbumFile(path, false))
+        clock.restart();
+        if (!doc->OpenAlbumFile(path, false)) {
             state.SkipWithError("open failed");
-        state.PauseTiming();
+            break;
+        }
+        const double opened = msSince(clock);
+        clock.restart();
         doc.reset();
-        state.ResumeTiming();
+        closes.push_back(msSince(clock));
+        copies.push_back(copied);
+        opens.push_back(opened);
+        ratios.push_back(opened / copied);
+        state.SetIterationTime(opened / 1000.0);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * QFileInfo(path).size());
+    if (opens.empty())
+        return;
+    state.counters["open_ms"] = median(opens);
+    state.counters["cp_ms"] = median(copies);
+    state.counters["ratio"] = median(ratios);
+    state.counters["spread"] = *std::max_element(opens.begin(), opens.end()) /
+                               *std::min_element(opens.begin(), opens.end());
+    state.counters["close_ms"] = median(closes);
+    state.counters["album_MiB"] = double(QFileInfo(path).size()) / (1024 * 1024);
     state.counters["peak_rss_MiB"] = double(peakRssMiB());
 }
 
@@ -248,19 +258,14 @@ void BM_OpenAlbum(benchmark::State& state)
 // the same state of the machine.
 BENCHMARK(BM_SaveFloor)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SaveAlbum)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_CopyAlbumFile)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_OpenFloor)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_OpenAlbum)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_OpenAlbumBesideCopy)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 BENCHMARK(BM_SaveFloor)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SaveAlbum)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_CopyAlbumFile)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_OpenFloor)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_OpenAlbum)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_OpenAlbumBesideCopy)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 BENCHMARK(BM_SaveFloor)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_SaveAlbum)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_CopyAlbumFile)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_OpenFloor)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_OpenAlbum)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_OpenAlbumBesideCopy)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_OpenAlbumBesideCopy)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 } // namespace
 

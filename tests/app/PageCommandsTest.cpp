@@ -277,7 +277,7 @@ TEST_F(PageCommandsTest, APageCopiedFromOneAlbumPastesIntoAnotherWithItsPictures
     for (const auto& e : pasted->m_elements) {
         EXPECT_EQ(e->m_storageKind, kImageFromStorage);
         EXPECT_NE(e->m_name, "s1.jpg"); // the yellow picture of this album is not taken
-        const std::unique_ptr<QFile> stream = other.GetWorkingStorage()->OpenStream(e->m_name);
+        const std::unique_ptr<QIODevice> stream = other.GetWorkingStorage()->OpenStream(e->m_name);
         ASSERT_NE(stream, nullptr) << e->m_name;
         EXPECT_FALSE(QImage::fromData(stream->readAll()).isNull());
     }

@@ -87,6 +87,10 @@ TEST_F(AlbumFile, RoundTripTurnsFileReferencesIntoStreams)
     platform::NamedStorage& storage = *reopened.GetWorkingStorage();
     EXPECT_EQ(storage.OpenStream(newNames[0])->readAll(), JpegBytes(Qt::red));
     EXPECT_EQ(storage.OpenStream("s1.jpg")->readAll(), JpegBytes(Qt::blue));
+    // The pictures lie in one pack file, not a file each.
+    EXPECT_TRUE(storage.LocateStream(newNames[0]).packed);
+    EXPECT_TRUE(storage.LocateStream("s1.jpg").packed);
+    EXPECT_EQ(QDir(storage.Path()).entryList(QDir::Files).size(), 2) << "the pack and the thumbnail";
     QImage thumbnail;
     ASSERT_TRUE(thumbnail.loadFromData(storage.OpenStream(CFolvexDoc::kThumbnailStream)->readAll(), "JPEG"));
     EXPECT_EQ(thumbnail.size(), QSize(200, 200));

@@ -2,6 +2,7 @@
 #include "KilledChild.h"
 #include "MessageRecorder.h"
 
+#include "document/AlbumFileReader.h"
 #include "document/RecoveryList.h"
 #include "document/WorkingStorage.h"
 #include "platform/AppPaths.h"
@@ -10,9 +11,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSysInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -186,7 +189,7 @@ TEST_F(CrashRecovery, AnAutosaveThatReadsDamagedIsRecoveredAndTheUserTold)
                         PutPage(*doc.GetAlbum(), slot, Photo("p.jpg", kImageFromStorage));
                     doc.WriteAutosave("/a.vlm");
                     platform::NamedStorage& storage = *doc.GetWorkingStorage();
-                    storage.OpenStream(CFolvexDoc::kAutosaveStream, QIODevice::ReadWrite)
+                    storage.OpenStreamFile(CFolvexDoc::kAutosaveStream, QIODevice::ReadWrite)
                         ->resize(storage.StreamSize(CFolvexDoc::kAutosaveStream) - 10);
                     velmora::test::DieNow();
                 }).killed);
@@ -346,4 +349,47 @@ TEST_F(CrashRecovery, AStartOnAFullDiskRecoversTheAlbumAndTheAutosaveSaysTheDisk
     if (run.sent == "no mount")
         GTEST_SKIP() << "no file system of its own can be mounted here";
     EXPECT_EQ(run.sent, QString("%1|second|picture|0|硬盘空间不足!").arg(CFolvexDoc::StateOpened).toUtf8());
+}
+
+// An opened album's pictures lie in the storage's pack: a run killed after
+// an autosave leaves them for the next start, which reads every one.
+TEST_F(CrashRecovery, AnOpenedAlbumsPackedPicturesAreRecoveredAfterAKill)
+{
+    QTemporaryDir albums;
+    const QString path = albums.filePath("three.vlm");
+    {
+        CFolvexDoc doc;
+        doc.OnNewDocument();
+        platform::NamedStorage& storage = *doc.GetWorkingStorage();
+        const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+        for (int slot : {1, 2, 3}) {
+            const std::string name = "p" + std::to_string(slot) + ".jpg";
+            storage.CreateStream(name)->write(JpegBytes(colours[slot - 1]));
+            PutPage(*doc.GetAlbum(), slot, Photo(name, kImageFromStorage));
+        }
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    EXPECT_TRUE(RunInKilledChild([&] {
+                    CFolvexDoc doc;
+                    doc.OnNewDocument();
+                    // The reader alone: a forked child must not paint.
+                    const std::atomic<bool> keepGoing{true};
+                    AlbumFileReader(doc).ReadAlbumFile(path, keepGoing);
+                    if (Env().m_loadFailed || !doc.GetWorkingStorage()->LocateStream("p2.jpg").packed)
+                        return;
+                    doc.GetAlbum()->m_albumName = "opened";
+                    doc.WriteAutosave(path);
+                    velmora::test::DieNow();
+                }).killed);
+
+    CFolvexDoc next;
+    ASSERT_TRUE(next.OnNewDocument());
+    ASSERT_EQ(next.m_state, CFolvexDoc::StateOpened);
+    EXPECT_EQ(next.GetAlbum()->m_albumName, "opened");
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    for (int slot : {1, 2, 3}) {
+        const std::string name = "p" + std::to_string(slot) + ".jpg";
+        EXPECT_EQ(next.GetWorkingStorage()->OpenStream(name)->readAll(), JpegBytes(colours[slot - 1])) << name;
+        EXPECT_EQ(next.FindPageByResource(name), slot);
+    }
 }

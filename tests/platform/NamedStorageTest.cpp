@@ -59,7 +59,7 @@ TEST(NamedStorage, ReplaceSwapsAStreamInOneStep)
     storage->CreateStream("new")->write("second");
     storage->CreateStream("cur")->write("first");
     EXPECT_FALSE(storage->RenameStream("new", "cur")); // a rename never overwrites
-    auto pending = storage->OpenStream("new", QIODevice::ReadWrite);
+    auto pending = storage->OpenStreamFile("new", QIODevice::ReadWrite);
     ASSERT_TRUE(pending);
     EXPECT_TRUE(NamedStorage::SyncStream(*pending));
     ASSERT_TRUE(storage->ReplaceStream("new", "cur"));
@@ -137,4 +137,152 @@ TEST(NamedStorage, SurvivesAKilledProcessAndReopens)
 TEST(NamedStorage, OpenRefusesAFolderThatIsNotAStorage)
 {
     EXPECT_FALSE(NamedStorage::Open(QDir::tempPath(), false));
+}
+
+namespace {
+
+// Streams a, b (empty) and c packed one after another, the pack closed.
+std::unique_ptr<NamedStorage> packedStorage()
+{
+    auto storage = NamedStorage::CreateTemporary();
+    auto pack = storage->CreatePack();
+    EXPECT_TRUE(pack);
+    if (!pack)
+        return storage;
+    pack->Device().write("first");
+    EXPECT_TRUE(pack->Finish("a"));
+    EXPECT_TRUE(pack->Finish("b"));
+    pack->Device().write("dropped");
+    pack->DropUnfinished();
+    pack->Device().write("third!");
+    EXPECT_TRUE(pack->Finish(Gbk("照片3.jpg")));
+    EXPECT_TRUE(pack->Close());
+    return storage;
+}
+
+std::unique_ptr<NamedStorage> reopen(const NamedStorage& storage)
+{
+    auto reopened = NamedStorage::Open(storage.Path(), false);
+    EXPECT_TRUE(reopened);
+    return reopened;
+}
+
+QByteArray contents(const NamedStorage& storage, std::string_view name)
+{
+    auto stream = storage.OpenStream(name);
+    return stream ? stream->readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+// Packed streams read as streams of their own do, in this run and in a
+// reopened storage, in one pack file beside the list.
+TEST(NamedStorage, PackedStreamsReadLikeStreamsAndSurviveAReopen)
+{
+    auto storage = packedStorage();
+    const std::string c = Gbk("照片3.jpg");
+    const auto check = [&](const NamedStorage* s) {
+        EXPECT_EQ(contents(*s, "a"), "first");
+        EXPECT_EQ(contents(*s, "b"), "");
+        EXPECT_EQ(contents(*s, c), "third!");
+        EXPECT_EQ(s->StreamSize(c), 6);
+        EXPECT_TRUE(s->StreamExists("b"));
+        EXPECT_FALSE(s->StreamExists("dropped"));
+        EXPECT_EQ(s->StreamNames(), (std::vector<std::string>{"a", "b", c}));
+        EXPECT_NE(s->MakeUniqueName("a", 10), "a"); // taken by a packed stream
+        auto stream = s->OpenStream(c);
+        ASSERT_TRUE(stream);
+        EXPECT_TRUE(stream->seek(2));
+        EXPECT_EQ(stream->read(3), "ird");
+        EXPECT_FALSE(stream->atEnd());
+        EXPECT_EQ(stream->readAll(), "!");
+        EXPECT_TRUE(stream->atEnd());
+        EXPECT_FALSE(stream->seek(7));
+        const NamedStorage::StreamLocation where = s->LocateStream(c);
+        EXPECT_TRUE(where.packed);
+        EXPECT_EQ(where.offset, 5);
+        EXPECT_EQ(where.length, 6);
+    };
+    check(storage.get());
+    check(reopen(*storage).get());
+    EXPECT_EQ(QDir(storage->Path()).entryList(QDir::Files).size(), 1) << "one pack file, no file per stream";
+}
+
+// Every change to a packed stream holds after a reopen: a stream written
+// over it, a delete, a rename, a replace either way, a copy taken out to be
+// written in place.
+TEST(NamedStorage, ChangesToPackedStreamsSurviveAReopen)
+{
+    auto storage = packedStorage();
+    const std::string c = Gbk("照片3.jpg");
+    storage->CreateStream("a")->write("rewritten");
+    EXPECT_TRUE(storage->DeleteStream("b"));
+    EXPECT_FALSE(storage->DeleteStream("b"));
+    EXPECT_FALSE(storage->RenameStream(c, "a")); // never over another
+    EXPECT_TRUE(storage->RenameStream(c, "c"));
+    storage->CreateStream("pending")->write("new c");
+    EXPECT_TRUE(storage->ReplaceStream("c", "pending")); // packed over a file of its own
+    EXPECT_TRUE(storage->ReplaceStream("a", "pending")); // a file of its own (a, written over) over a packed one
+    storage->CreateStream("x")->write("x");
+    {
+        auto pack = storage->CreatePack();
+        ASSERT_TRUE(pack);
+        pack->Device().write("packed y");
+        ASSERT_TRUE(pack->Finish("y"));
+    }
+    EXPECT_TRUE(storage->ReplaceStream("x", "y"));
+    {
+        auto pack = storage->CreatePack();
+        ASSERT_TRUE(pack);
+        pack->Device().write("in place");
+        ASSERT_TRUE(pack->Finish("z"));
+    }
+    {
+        auto file = storage->OpenStreamFile("z", QIODevice::ReadWrite);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->readAll(), "in place");
+        file->resize(2);
+    }
+    const auto check = [&](const NamedStorage* s) {
+        EXPECT_EQ(s->StreamNames(), (std::vector<std::string>{"pending", "y", "z"}));
+        EXPECT_EQ(contents(*s, "pending"), "rewritten");
+        EXPECT_EQ(contents(*s, "y"), "x");
+        EXPECT_EQ(contents(*s, "z"), "in");
+        EXPECT_FALSE(s->StreamExists("b"));
+        EXPECT_FALSE(s->StreamExists(c));
+        EXPECT_FALSE(s->LocateStream("y").packed);
+    };
+    check(storage.get());
+    check(reopen(*storage).get());
+}
+
+// A list the storage can't trust gives up what it can't vouch for: entries
+// past their pack's end, names that have a file of their own (written after
+// the list, before a crash), a damaged tail; a list that is not one, all.
+TEST(NamedStorage, ADamagedPackListGivesUpWhatItCantVouchFor)
+{
+    auto storage = packedStorage();
+    const QString list = storage->Path() + "/.velmora-packs";
+    QFile pack(storage->Path() + "/pack-1");
+    ASSERT_TRUE(pack.resize(8)); // c lay at 5..11
+    // A file of b's own, as a crash between its write and the list's leaves it.
+    QFile loose(storage->StreamFilePath("b"));
+    ASSERT_TRUE(loose.open(QIODevice::WriteOnly));
+    loose.write("own");
+    loose.close();
+    auto reopened = reopen(*storage);
+    EXPECT_EQ(contents(*reopened, "a"), "first");
+    EXPECT_EQ(contents(*reopened, "b"), "own");
+    EXPECT_FALSE(reopened->StreamExists(Gbk("照片3.jpg")));
+
+    QFile damaged(list);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    const QByteArray bytes = damaged.readAll();
+    damaged.resize(bytes.size() - 3);
+    damaged.close();
+    EXPECT_EQ(contents(*reopen(*storage), "a"), "first");
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("not a list at all");
+    damaged.close();
+    EXPECT_EQ(reopen(*storage)->StreamNames(), std::vector<std::string>{"b"});
 }

@@ -222,7 +222,7 @@ TEST_F(AlbumOutput, ExportedSelfViewingAlbumShowsInTheViewerAndImportsBack)
     const CRendImage& leftPhoto = *spread->m_elements[0];
     EXPECT_EQ(leftPhoto.m_frameX, 0.0f);
     EXPECT_EQ(leftPhoto.m_pixelWidth, float(left.width()));
-    std::unique_ptr<QFile> stream = doc->GetWorkingStorage()->OpenStream(leftPhoto.m_name);
+    std::unique_ptr<QIODevice> stream = doc->GetWorkingStorage()->OpenStream(leftPhoto.m_name);
     ASSERT_TRUE(stream);
     EXPECT_EQ(stream->readAll(), viewer_file::ReadEntry(file, contents.pages[1]));
     EXPECT_GT(spread->m_elements[1]->m_frameX, 0.0f); // the right half
@@ -351,7 +351,7 @@ TEST_F(AlbumOutput, TheSelectedGroupSavesACombinedPictureFileThatReadsBackEqual)
     ASSERT_TRUE(back);
     ASSERT_EQ(back->m_members.size(), 2u);
     EXPECT_EQ(back->m_members[1]->m_element->m_frameX, 200.0f);
-    std::unique_ptr<QFile> stream = doc->GetWorkingStorage()->OpenStream(back->m_members[1]->m_element->m_name);
+    std::unique_ptr<QIODevice> stream = doc->GetWorkingStorage()->OpenStream(back->m_members[1]->m_element->m_name);
     ASSERT_TRUE(stream);
     EXPECT_EQ(stream->readAll(), doctest::JpegBytes(Qt::blue, 64, 48));
     EXPECT_EQ(ElementSave::GroupFileName(QStringLiteral("/a/my.photos/组合")), QStringLiteral("/a/my.photos/组合.blk"));
