@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds and runs every test: first the normal
-# build, then the same tests under AddressSanitizer and UBSan.
+# build, then the same tests under AddressSanitizer and UBSan, then under
+# ThreadSanitizer. The whole-program runs (state one case leaves for the
+# next) are left out of the last: the first two already make them, and
+# under ThreadSanitizer they take longer than the rest together.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 jobs=$(nproc)
-for preset in default asan; do
+declare -A only=([tsan]="-LE one-process")
+for preset in default asan tsan; do
   echo "== $preset =="
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  if ctest --preset "$preset" -j "$jobs"; then
+  # shellcheck disable=SC2086
+  if ctest --preset "$preset" -j "$jobs" ${only[$preset]:-}; then
     continue
   fi
   echo "== $preset: what failed =="
