@@ -192,10 +192,11 @@ TEST(InitViewThreadTest, TheDialogShowsThePhotoListFillAndCannotBeClosedBeforeIt
         looked = dialog.isVisible();
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("正在初始化窗口......"));
         EXPECT_FALSE(dialog.CancelButton()->isEnabled());
-        const bool running = dialog.Worker().IsRunning();
         QTest::keyClick(&dialog, Qt::Key_Escape);
         dialog.close();
-        if (running) {
+        // Asked after the close: a worker still running now was running then
+        // (one that ended just before may rightly let the dialog go).
+        if (dialog.Worker().IsRunning()) {
             EXPECT_TRUE(dialog.isVisible()) << "no closing while the worker runs";
         }
         QProgressBar* bar = dialog.ProgressBar();
