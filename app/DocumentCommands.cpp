@@ -48,9 +48,12 @@ QString DocumentCommands::SaveName(const QString& title)
 
 QString DocumentCommands::DefaultSavePath(const QString& title)
 {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString name = SaveName(title) + QStringLiteral(".vlm");
-    return documents.isEmpty() ? name : QDir(documents).filePath(name);
+    // A fresh account may have no documents folder; its home is the next
+    // place a user would look for the album.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(SaveName(title) + QStringLiteral(".vlm"));
 }
 
 QString DocumentCommands::FileTitle(const QString& path)

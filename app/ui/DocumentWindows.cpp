@@ -7,6 +7,7 @@
 #include "library/ui/CBindingType.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace {
 
@@ -17,8 +18,16 @@ QString askFileName(QWidget* parent, QFileDialog::AcceptMode mode, const QString
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilter(QString::fromUtf8(DocumentCommands::kFileFilter));
     dialog.setDefaultSuffix(QStringLiteral("vlm"));
-    if (!initialName.isEmpty())
-        dialog.selectFile(initialName);
+    if (!initialName.isEmpty()) {
+        // Given a whole path in a folder that is gone, the dialog would list
+        // the working folder and keep the path as a name relative to it.
+        const QFileInfo initial(initialName);
+        QString folder = initial.absolutePath();
+        while (!QFileInfo(folder).isDir() && QFileInfo(folder).absolutePath() != folder)
+            folder = QFileInfo(folder).absolutePath();
+        dialog.setDirectory(folder);
+        dialog.selectFile(initial.fileName());
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
