@@ -28,6 +28,7 @@ AlbumOutputCommands::AlbumOutputCommands(CFolvexView& view) : m_view(view)
         QFileDialog dialog(m_view.window(), QString(), QString(), filter);
         dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        dialog.setDefaultSuffix(QStringLiteral("exe"));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return QString();
         return dialog.selectedFiles().first();

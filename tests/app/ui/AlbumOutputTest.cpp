@@ -231,6 +231,21 @@ TEST_F(AlbumOutput, ExportedSelfViewingAlbumShowsInTheViewerAndImportsBack)
     EXPECT_EQ(cover->m_elements.size(), 2u);
 }
 
+// The real file question: a bare name gets the album's extension, so the
+// import's own filter lists the file again.
+TEST_F(AlbumOutput, ABareNameInTheFileQuestionGetsTheExtension)
+{
+    putPhoto(Qt::red);
+    {
+        ModalAnswers answers({ExportOptions(1), ChooseFile(dir.filePath(QStringLiteral("旅行")))});
+        frame->OnCommand(IDR_TOVIEWERFILE);
+        EXPECT_TRUE(answers.AllUsed());
+    }
+    ASSERT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("旅行.exe"))).isExecutable());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("旅行"))));
+}
+
 TEST_F(AlbumOutput, ExportOptionsEnableTheirControlsByMode)
 {
     CExportAlbum options;
