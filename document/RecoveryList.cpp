@@ -7,11 +7,12 @@
 #include "platform/CrashPoint.h"
 #include "platform/Gbk.h"
 #include "platform/ProcessLock.h"
+#include "platform/ReplaceFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <cstdlib>
@@ -81,24 +82,28 @@ std::vector<std::string> RecoveryList::ReadEntries() const
     }
 }
 
+// Flushed to the disk only while an entry names an autosave: a storage
+// that holds none is found by the scan beside the list whether listed or
+// not, so losing such an entry to a power cut loses nothing.
 bool RecoveryList::WriteEntries(const std::vector<std::string>& entries) const
 {
     if (m_path.isEmpty())
         return false;
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    bool namesAutosave = false;
     try {
-        platform::ArchiveWriter ar(file);
+        platform::ArchiveWriter ar(buffer);
         ar.WriteCount(static_cast<uint32_t>(entries.size()));
-        for (const std::string& e : entries)
+        for (const std::string& e : entries) {
             ar.WriteString(e);
+            namesAutosave = namesAutosave || ParseEntry(e).flag != 0;
+        }
     } catch (const platform::ArchiveError&) {
-        file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return platform::ReplaceFileContents(m_path, buffer.data(), namesAutosave);
 }
 
 std::string RecoveryList::FormatEntry(const Entry& entry)

@@ -1,11 +1,11 @@
 #include "platform/NamedStorage.h"
 
 #include "platform/AppPaths.h"
+#include "platform/ReplaceFile.h"
 
 #include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <vector>
 
@@ -138,14 +138,13 @@ bool NamedStorage::unpack(std::string_view name)
 }
 
 // Written beside and renamed over the old list: a crash leaves the one or
-// the other.
+// the other. Not flushed, like the pack's own bytes: a killed run leaves
+// both in the page cache.
 bool NamedStorage::writePackList() const
 {
-    QSaveFile file(m_path + '/' + kPackList);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    QByteArray bytes;
     {
-        QDataStream out(&file);
+        QDataStream out(&bytes, QIODevice::WriteOnly);
         out.setVersion(QDataStream::Qt_6_0);
         std::lock_guard lock(m_packedMutex);
         out << QByteArray(kPackListMagic) << quint32(m_packed.size());
@@ -154,7 +153,7 @@ bool NamedStorage::writePackList() const
         if (out.status() != QDataStream::Ok)
             return false;
     }
-    return file.commit();
+    return ReplaceFileContents(m_path + '/' + kPackList, bytes, false);
 }
 
 // A damaged list loses the streams it can't name; an entry beyond its pack's
