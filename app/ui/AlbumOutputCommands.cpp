@@ -14,7 +14,7 @@
 #include "app/ui/CFolvexView.h"
 #include "app/DocumentCommands.h"
 
-#include <QFileDialog>
+#include "app/ui/FileQuestion.h"
 
 namespace {
 
@@ -25,13 +25,8 @@ const QString kViewerFilter = QStringLiteral("数码画册(*.exe);;所有文件(
 AlbumOutputCommands::AlbumOutputCommands(CFolvexView& view) : m_view(view)
 {
     m_askPath = [this](bool save, const QString& filter) {
-        QFileDialog dialog(m_view.window(), QString(), QString(), filter);
-        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        dialog.setDefaultSuffix(QStringLiteral("exe"));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return dialog.selectedFiles().first();
+        return AskFilePath(m_view.window(), save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen,
+                           QStringLiteral("exe"), filter);
     };
 }
 

@@ -47,7 +47,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QFileDialog>
+#include "app/ui/FileQuestion.h"
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
@@ -104,12 +104,7 @@ CFolvexView::CFolvexView(CFolvexDoc* document, int interfaceStyle, QWidget* pare
     m_exchangeCommands = std::make_unique<CanvasExchangeCommands>(
         m_canvasView->Controller(), *m_canvasCommands,
         [this](const QString& suffix, const QString& name, const QString& filter) {
-            QFileDialog dialog(this, QString(), name, filter);
-            dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setDefaultSuffix(suffix);
-            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-                return QString();
-            return dialog.selectedFiles().first();
+            return AskFilePath(this, QFileDialog::AcceptSave, suffix, filter, name);
         });
     // The context menu's choices take the same way as the frame's commands.
     m_canvasView->Controller().m_runCommand = [this](int id) { m_exchangeCommands->OnCommand(id); };

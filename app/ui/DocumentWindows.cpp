@@ -1,4 +1,5 @@
 #include "app/ui/DocumentWindows.h"
+#include "app/ui/FileQuestion.h"
 
 #include "document/CAlbumData.h"
 #include "document/ui/CDocAttributeDlg.h"
@@ -6,43 +7,16 @@
 #include "library/ui/CAlbumtypeSet.h"
 #include "library/ui/CBindingType.h"
 
-#include <QFileDialog>
-#include <QFileInfo>
-
-namespace {
-
-QString askFileName(QWidget* parent, QFileDialog::AcceptMode mode, const QString& initialName)
-{
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilter(QString::fromUtf8(DocumentCommands::kFileFilter));
-    dialog.setDefaultSuffix(QStringLiteral("vlm"));
-    if (!initialName.isEmpty()) {
-        // Given a whole path in a folder that is gone, the dialog would list
-        // the working folder and keep the path as a name relative to it.
-        const QFileInfo initial(initialName);
-        QString folder = initial.absolutePath();
-        while (!QFileInfo(folder).isDir() && QFileInfo(folder).absolutePath() != folder)
-            folder = QFileInfo(folder).absolutePath();
-        dialog.setDirectory(folder);
-        dialog.selectFile(initial.fileName());
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
-}
-
-} // namespace
-
 QString DocumentWindows::GetSavePath(const QString& initialName)
 {
-    return askFileName(m_parent, QFileDialog::AcceptSave, initialName);
+    return AskFilePath(m_parent, QFileDialog::AcceptSave, QStringLiteral("vlm"),
+                       QString::fromUtf8(DocumentCommands::kFileFilter), initialName);
 }
 
 QString DocumentWindows::GetOpenPath()
 {
-    return askFileName(m_parent, QFileDialog::AcceptOpen, QString());
+    return AskFilePath(m_parent, QFileDialog::AcceptOpen, QStringLiteral("vlm"),
+                       QString::fromUtf8(DocumentCommands::kFileFilter));
 }
 
 bool DocumentWindows::EditProperties(std::array<std::string, 7>& properties)

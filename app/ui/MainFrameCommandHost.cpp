@@ -8,12 +8,12 @@
 #include "platform/Messages.h"
 #include "app/ui/CFolvexView.h"
 #include "app/ui/CMainFrame.h"
+#include "app/ui/FileQuestion.h"
 #include "app/ui/RibbonBar.h"
 #include "app/ui/RibbonGallery.h"
 
 #include <QColorDialog>
 #include <QComboBox>
-#include <QFileDialog>
 
 namespace {
 
@@ -22,16 +22,6 @@ QComboBox* combo(CMainFrame& frame, int id)
     return frame.Ribbon() ? frame.Ribbon()->Combo(id) : nullptr;
 }
 
-QString askPath(CMainFrame& frame, QFileDialog::AcceptMode mode, const QString& suffix, const QString& filter)
-{
-    QFileDialog dialog(&frame, QString(), QString(), filter);
-    dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(suffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().first();
-}
 
 } // namespace
 
@@ -148,12 +138,12 @@ void MainFrameCommandHost::ListPageTemplatesAgain()
 
 QString MainFrameCommandHost::AskSavePath(const QString& defaultSuffix, const QString& filter)
 {
-    return askPath(m_frame, QFileDialog::AcceptSave, defaultSuffix, filter);
+    return AskFilePath(&m_frame, QFileDialog::AcceptSave, defaultSuffix, filter);
 }
 
 QString MainFrameCommandHost::AskOpenPath(const QString& defaultSuffix, const QString& filter)
 {
-    return askPath(m_frame, QFileDialog::AcceptOpen, defaultSuffix, filter);
+    return AskFilePath(&m_frame, QFileDialog::AcceptOpen, defaultSuffix, filter);
 }
 
 std::optional<COLORREF> MainFrameCommandHost::AskColour()

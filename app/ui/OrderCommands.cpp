@@ -3,6 +3,7 @@
 #include "document/CommandIds.h"
 #include "app/ui/CCountRegs.h"
 #include "app/ui/CFolvexView.h"
+#include "app/ui/FileQuestion.h"
 #include "app/ui/CLoginDlg.h"
 #include "document/AlbumPageSnapshot.h"
 #include "document/AlbumTypeNames.h"
@@ -20,7 +21,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
@@ -239,13 +239,12 @@ void submitWithAnswer(CFolvexView& view, const Asked& asked, const SubmitStart& 
         record.discountRate = 1.0f;
         record.unitPrice = record.totalPrice = price;
         if (format == 4) {
-            QFileDialog save(&view, QString(), QDir(folder).filePath(QStringLiteral("上传画册")),
-                             QStringLiteral("上传文件(*.smt);;所有文件(*.*)"));
-            save.setAcceptMode(QFileDialog::AcceptSave);
-            save.setDefaultSuffix(QStringLiteral("smt"));
-            if (save.exec() != QDialog::Accepted || save.selectedFiles().isEmpty() || !sameAlbum(view, asked))
+            const QString chosen =
+                AskFilePath(&view, QFileDialog::AcceptSave, QStringLiteral("smt"),
+                            QStringLiteral("上传文件(*.smt);;所有文件(*.*)"), QDir(folder).filePath(QStringLiteral("上传画册")));
+            if (chosen.isEmpty() || !sameAlbum(view, asked))
                 return;
-            request.uploadFilePath = save.selectedFiles().first();
+            request.uploadFilePath = chosen;
         }
     }
     // 7.
