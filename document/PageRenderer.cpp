@@ -214,26 +214,33 @@ void drawEmptyTitleBox(QPainter& g, const CRendImage& e, int index, float z, con
     g.drawRect(QRectF(e.m_frameX * z, e.m_frameY * z, e.m_frameWidth * z, e.m_frameHeight * z).normalized());
 }
 
-// The backgrounds on the page, and alone on a transparent copy that the
-// elements and slots get so their effects can show the page through. A page
-// without backgrounds gives no copy (a clear one would show nothing).
+// The backgrounds on the page, and with withCopy alone on a transparent
+// copy that the elements and slots get so their effects can show the page
+// through. A page without backgrounds gives no copy (a clear one would show
+// nothing); nor does one whose elements never look at it: at print size the
+// copy is as big as the page.
 QImage drawBackgrounds(QPainter& g, const PageContent& page, int w, int h, float zoom, const QRectF& area,
-                       bool reRender)
+                       bool reRender, bool withCopy = true)
 {
     if (!page.backgrounds ||
         std::none_of(page.backgrounds->begin(), page.backgrounds->end(), [](const auto& b) { return b != nullptr; }))
         return {};
-    QImage copy(w, h, QImage::Format_ARGB32);
-    copy.fill(kClearWhite);
-    QPainter c(&copy);
+    QImage copy;
+    std::optional<QPainter> c;
+    if (withCopy) {
+        copy = QImage(w, h, QImage::Format_ARGB32);
+        copy.fill(kClearWhite);
+        c.emplace(&copy);
+        c->setClipRect(area);
+    }
     g.save();
     g.setClipRect(area, Qt::IntersectClip);
-    c.setClipRect(area);
     for (auto& background : *page.backgrounds) {
         if (!background)
             continue;
         background->Draw(g, zoom, nullptr, reRender ? 1 : background->m_reRender, 0);
-        background->Draw(c, zoom, nullptr, 0, 0);
+        if (c)
+            background->Draw(*c, zoom, nullptr, 0, 0);
     }
     g.restore();
     return copy;
@@ -532,6 +539,14 @@ QImage PageRenderer::RenderPageBitmap(PageContent& source, const OutputRenderOpt
         order.push_back(e);
     }
 
+    // Only a photo laid over the background, or an element that may hold
+    // one, renders from the background's copy: only then is one made, and
+    // the page begun before the elements render. Otherwise the page is begun
+    // when its first element is drawn: while the photos decode, pages
+    // rendered side by side hold their elements, not their pages too.
+    const bool needsBackground = std::any_of(order.begin(), order.end(), [](const CRendImage* e) {
+        return typeid(*e) != typeid(CRendImage) || e->m_kind != kElementPhoto || e->m_backgroundOverlay;
+    });
     QImage out;
     std::optional<QPainter> g;
     QImage copy;
@@ -548,16 +563,9 @@ QImage PageRenderer::RenderPageBitmap(PageContent& source, const OutputRenderOpt
         // nothing to the one and must not cover the other.
         drawPageFill(*g, page, float(w), float(h), true);
         g->restore();
-        copy = drawBackgrounds(*g, page, w, h, z, kindRect, true);
+        copy = drawBackgrounds(*g, page, w, h, z, kindRect, true, needsBackground);
         return true;
     };
-    // Only a photo laid over the background, or an element that may hold
-    // one, renders from the background's copy. Otherwise the page is begun
-    // when its first element is drawn: while the photos decode, pages
-    // rendered side by side hold their elements, not their pages too.
-    const bool needsBackground = std::any_of(order.begin(), order.end(), [](const CRendImage* e) {
-        return typeid(*e) != typeid(CRendImage) || e->m_kind != kElementPhoto || e->m_backgroundOverlay;
-    });
     if (needsBackground && !startPage())
         return {};
     bool failed = false;

@@ -133,6 +133,37 @@ TEST(PageRender, OutputIsTheSameOnReusedPictureMemory)
     EXPECT_EQ(c.RenderPageBitmap(0, 0, 0, 1, 0), fresh);
 }
 
+// A photo laid over the page's background shows the background through it
+// in output; a photo beside it on the same page shows its own pixels, and so
+// do photos of a page where none is laid over the background.
+TEST(PageRender, OutputShowsTheBackgroundThroughOnlyAPhotoLaidOverIt)
+{
+    CanvasFixture f;
+    CanvasController& c = *f.controller;
+    QTemporaryDir dir;
+    const QString white = dir.path() + "/white.jpg";
+    doctest::WriteFile(white, doctest::JpegBytes(Qt::white, 64, 64));
+    const auto whitePhoto = [&](float x, bool overlay) {
+        auto e = RedPhoto(dir.path(), x, 100, 200, 200);
+        e->m_name = platform::LocalPathToStored(white);
+        e->m_backgroundOverlay = overlay ? 1 : 0;
+        return e;
+    };
+    c.m_backgrounds[0] = RedPhoto(dir.path(), 0, 0, 800, 400);
+    for (const bool overlay : {true, false}) {
+        c.m_elements.clear();
+        c.m_zOrder.clear();
+        f.Add(whitePhoto(50, overlay));
+        f.Add(whitePhoto(500, false));
+        const QImage out = c.RenderPageBitmap(0, 0, 0, 1, 0);
+        ASSERT_EQ(out.size(), QSize(1574, 787));
+        // Page units 800 x 400 on 1574 x 787 pixels.
+        EXPECT_TRUE(IsRed(out.pixel(20, 20))) << "the background";
+        EXPECT_EQ(IsRed(out.pixel(295, 394)), overlay) << "the first photo, laid over the background: " << overlay;
+        EXPECT_TRUE(IsWhite(out.pixel(1180, 394))) << "the photo beside it";
+    }
+}
+
 struct FoldCase {
     int slot;
     int crossPage;
