@@ -74,8 +74,10 @@ enum class ViewHandler : unsigned char {
     Navigation, // page turning (PageNavigation)
     Library,    // the library pane's buttons (LibraryCommands)
     Picker,     // the shape and comic-balloon picker
-    Order,      // the order service
+    Order,      // the order service (OrderCommands)
     FullScreen, // full-screen editing and its way back
+    Document,   // the album file, its information and type, the view's fit
+    Account,    // the service account and the advice mail
 };
 
 // How a skinned button looks; None for a command without a button.

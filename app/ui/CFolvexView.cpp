@@ -25,7 +25,7 @@
 #include "app/ui/CSystemSet.h"
 #include "app/ui/CTitleStatic.h"
 #include "app/ui/CWinXPButtonST.h"
-#include "app/ui/CXPButton.h"
+#include "platform/ui/CXPButton.h"
 #include "app/ui/CanvasExchangeCommands.h"
 #include "app/ui/PageColourPopup.h"
 #include "app/ui/PageLayoutDialogHost.h"
@@ -126,16 +126,43 @@ CFolvexView::CFolvexView(CFolvexDoc* document, int interfaceStyle, QWidget* pare
         SetCommandHandler(id, [this, id] { m_viewCommands.Run(id); });
     for (int id : commands::ViewIds(commands::ViewHandler::Picker))
         SetCommandHandler(id, [this] { m_cartoonPicker.Show(); });
-    SetCommandHandler(IDD_ADVICE, [this] {
-        CAdviceDlg dialog(Env().m_accountId, Env().m_accountPassword, this);
-        dialog.exec();
-    });
-    order_commands::Install(*this);
-    SetCommandHandler(IDR_NEWUSER, [this] { OnRegisterAccount(); });
-    SetCommandHandler(IDD_ACTIVATEUSER, [this] { OnActivateAccount(); });
-    SetCommandHandler(IDD_MODIFYCOUNT, [this] { OnModifyAccount(); });
+    for (int id : commands::ViewIds(commands::ViewHandler::Window))
+        SetCommandHandler(id, [this, id] { RunWindowCommand(id); });
+    for (int id : commands::ViewIds(commands::ViewHandler::Account))
+        SetCommandHandler(id, [this, id] { RunAccountCommand(id); });
+    for (int id : commands::ViewIds(commands::ViewHandler::Order))
+        SetCommandHandler(id, [this, id] { order_commands::Run(*this, id); });
     InstallPageColourPopup(*this);
     installLibraryCommands();
+}
+
+bool CFolvexView::RunAccountCommand(int id)
+{
+    switch (id) {
+    case IDR_NEWUSER:
+        OnRegisterAccount();
+        return true;
+    case IDD_ACTIVATEUSER:
+        OnActivateAccount();
+        return true;
+    case IDD_MODIFYCOUNT:
+        OnModifyAccount();
+        return true;
+    case IDD_ADVICE: {
+        CAdviceDlg dialog(Env().m_accountId, Env().m_accountPassword, this);
+        dialog.exec();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+std::vector<int> CFolvexView::HandledCommands() const
+{
+    std::vector<int> ids(m_handlers.keyBegin(), m_handlers.keyEnd());
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 void CFolvexView::OnRegisterAccount()
@@ -538,7 +565,7 @@ CBmpButtonST* CFolvexView::bmpButton(int id, const QString& caption, int picture
     button->m_font = QFont(QStringLiteral("宋体"));
     button->m_font.setPixelSize(12);
     button->setFocusPolicy(Qt::NoFocus);
-    connect(button, &QAbstractButton::clicked, this, [this, id] { onButton(id); });
+    connect(button, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
     m_buttons.insert(id, button);
     return button;
 }
@@ -553,7 +580,7 @@ CWinXPButtonST* CFolvexView::xpButton(int id, const QString& caption, const QStr
     button->m_font = QFont(QStringLiteral("宋体"));
     button->m_font.setPixelSize(12);
     button->setFocusPolicy(Qt::NoFocus);
-    connect(button, &QAbstractButton::clicked, this, [this, id] { onButton(id); });
+    connect(button, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
     m_buttons.insert(id, button);
     return button;
 }
@@ -599,7 +626,7 @@ void CFolvexView::createButtons()
         b->m_bgIn = b->m_bgOut = b->m_bgFocus = kBandTop;
         b->setFocusPolicy(Qt::NoFocus);
         const int id = t->id;
-        connect(b, &QAbstractButton::clicked, this, [this, id] { onButton(id); });
+        connect(b, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
         m_buttons.insert(id, b);
     }
     xpButton(VIEW_PAGE_COUNT_MENU, tr8(commands::FindViewRow(VIEW_PAGE_COUNT_MENU)->caption),
@@ -638,25 +665,24 @@ void CFolvexView::createButtons()
                                       QStringLiteral("点击标题显示画册的基本信息，并允许用户改变画册装订方式。"));
 }
 
-void CFolvexView::onButton(int id)
+bool CFolvexView::RunWindowCommand(int id)
 {
     QWidget* frame = window();
     switch (id) {
     case VIEW_CLOSE_BUTTON:
         frame->close();
-        return;
+        return true;
     case VIEW_MINIMISE_BUTTON:
         frame->showMinimized();
-        return;
+        return true;
     case VIEW_RESTORE_BUTTON:
         frame->showNormal();
-        return;
+        return true;
     case VIEW_MAXIMISE_BUTTON:
         frame->showMaximized();
-        return;
+        return true;
     default:
-        OnCommand(id);
-        return;
+        return false;
     }
 }
 

@@ -162,6 +162,13 @@ public:
     // The slot's page fitted into a size (null when there is no such page).
     QImage RenderPageImage(int slot, QSize size);
     bool RunSettings() override;
+    // The commands of the Window, Document and Account rows of the view's
+    // table (commands::ViewRows); false for an id of another row.
+    bool RunWindowCommand(int id);
+    bool RunDocumentCommand(int id);
+    bool RunAccountCommand(int id);
+    // The ids the view has a handler for, in ascending order.
+    std::vector<int> HandledCommands() const;
     // The account commands 注册帐号, 激活帐号 and 修改帐号 (online/ui/AccountCommands).
     void OnRegisterAccount();
     void OnActivateAccount();
@@ -283,7 +290,6 @@ private:
     void createButtons();
     CBmpButtonST* bmpButton(int id, const QString& caption, int picture, const QString& tooltip);
     CWinXPButtonST* xpButton(int id, const QString& caption, const QString& tooltip);
-    void onButton(int id);
     void layoutChildren();
     void drawCategoryTabs(QPainter& p);
     void refreshInterfaceColour();

@@ -13,6 +13,7 @@
 #include "app/ui/CMainFrame.h"
 #include "app/PageTemplateDrop.h"
 #include "app/ui/CTitleStatic.h"
+#include "app/CommandRegistry.h"
 #include "app/DocumentCommands.h"
 #include "app/ui/DocumentWindows.h"
 #include "app/ui/AlbumOutputCommands.h"
@@ -81,21 +82,11 @@ void CFolvexView::installDocumentCommands()
     m_documentHost = std::make_unique<ViewDocumentHost>(*this);
     m_documentCommands = std::make_unique<DocumentCommands>(*m_document, *m_documentHost, *m_documentWindows);
     InstallCanvasTemplateReaders(m_documentCommands.get());
-    const auto on = [this](int id, auto call) { SetCommandHandler(id, [this, call] { (this->*call)(); }); };
-    SetCommandHandler(127, [this] { m_documentCommands->OnNewAlbum(); });
-    SetCommandHandler(125, [this] { m_documentCommands->OnOpenAlbum(); });
-    SetCommandHandler(124, [this] { m_documentCommands->OnSaveAlbum(); });
-    SetCommandHandler(126, [this] { m_documentCommands->OnSaveAlbumAs(); });
-    SetCommandHandler(32773, [this] { m_documentCommands->OnAlbumProperties(); });
     m_albumOutput = std::make_unique<AlbumOutputCommands>(*this);
-    SetCommandHandler(IDR_TOVIEWERFILE, [this] { m_albumOutput->OnToViewerFile(); });
-    SetCommandHandler(IDR_IMPORTVIEWERFILE, [this] { m_albumOutput->OnImportViewerFile(); });
-    for (int id : {175, 35143})
-        on(id, &CFolvexView::OnAlbumInfo);
-    on(33104, &CFolvexView::OnEditAlbumTypes);
-    on(35149, &CFolvexView::OnFitView);
-    for (int id : {CANVAS_FULL_SCREEN, VIEW_FULL_SCREEN_EDIT, VIEW_LEAVE_FULL_SCREEN})
-        on(id, &CFolvexView::OnFullScreen);
+    for (int id : commands::ViewIds(commands::ViewHandler::Document))
+        SetCommandHandler(id, [this, id] { RunDocumentCommand(id); });
+    for (int id : commands::ViewIds(commands::ViewHandler::FullScreen))
+        SetCommandHandler(id, [this] { OnFullScreen(); });
 
     m_autosaveTimer = new QTimer(this);
     m_autosaveTimer->setInterval(kAutosaveInterval);
@@ -105,6 +96,45 @@ void CFolvexView::installDocumentCommands()
     m_tempTitleTimer->setSingleShot(true);
     m_tempTitleTimer->setInterval(kTempTitleTime);
     connect(m_tempTitleTimer, &QTimer::timeout, this, &CFolvexView::OnTempTitleTimer);
+}
+
+bool CFolvexView::RunDocumentCommand(int id)
+{
+    switch (id) {
+    case VIEW_NEW_ALBUM:
+        m_documentCommands->OnNewAlbum();
+        return true;
+    case VIEW_OPEN_ALBUM:
+        m_documentCommands->OnOpenAlbum();
+        return true;
+    case VIEW_SAVE_ALBUM:
+        m_documentCommands->OnSaveAlbum();
+        return true;
+    case VIEW_SAVE_ALBUM_AS:
+        m_documentCommands->OnSaveAlbumAs();
+        return true;
+    case IDC_ALBUMATTRIBUTE:
+        m_documentCommands->OnAlbumProperties();
+        return true;
+    case IDR_TOVIEWERFILE:
+        m_albumOutput->OnToViewerFile();
+        return true;
+    case IDR_IMPORTVIEWERFILE:
+        m_albumOutput->OnImportViewerFile();
+        return true;
+    case VIEW_TITLE_LABEL:
+    case IDM_BINDING:
+        OnAlbumInfo();
+        return true;
+    case IDM_SETALBUMTYPE:
+        OnEditAlbumTypes();
+        return true;
+    case CANVAS_CUSTOM_VIEW:
+        OnFitView();
+        return true;
+    default:
+        return false;
+    }
 }
 
 void CFolvexView::SetDocumentDialogs(DocumentDialogs* dialogs)

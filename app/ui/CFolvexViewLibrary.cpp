@@ -15,7 +15,7 @@
 #include "platform/ProgressState.h"
 #include "app/ui/CImageListView.h"
 #include "app/ui/CResourceView.h"
-#include "app/ui/CXPButton.h"
+#include "platform/ui/CXPButton.h"
 
 void CFolvexView::installLibraryCommands()
 {

@@ -375,11 +375,21 @@ void OnSubmitAlbum(CFolvexView& view)
     askSubmitStart(view, Asked{doc, album, GetAlbumTypeTitle(*album), album->m_pageCount, false});
 }
 
-void Install(CFolvexView& view)
+bool Run(CFolvexView& view, int id)
 {
-    view.SetCommandHandler(IDC_SUBMIT, [&view] { OnSubmitAlbum(view); });
-    view.SetCommandHandler(IDD_GETPRICE, [&view] { OnGetAlbumPrice(view); });
-    view.SetCommandHandler(IDR_ORDERLIST, [&view] { OnOrderList(view); });
+    switch (id) {
+    case IDC_SUBMIT:
+        OnSubmitAlbum(view);
+        return true;
+    case IDD_GETPRICE:
+        OnGetAlbumPrice(view);
+        return true;
+    case IDR_ORDERLIST:
+        OnOrderList(view);
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace order_commands

@@ -11,7 +11,8 @@ class QWidget;
 // "获得本画册单价" (OnGetAlbumPrice) and 32826 "定单清单" (OnOrderList).
 namespace order_commands {
 
-void Install(CFolvexView& view);
+// Runs the command of an Order row of the view's table; false for other ids.
+bool Run(CFolvexView& view, int id);
 
 // Each asks the service on a worker first and comes back at once; its
 // dialogs follow the answer. A second click meanwhile is ignored.

@@ -1,6 +1,7 @@
 #include "document/ui/CDocAttributeDlg.h"
 
 #include "platform/Gbk.h"
+#include "platform/ui/CDlgButton.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -19,9 +20,9 @@ CDocAttributeDlg::CDocAttributeDlg(QWidget* parent) : QDialog(parent)
         m_edits[static_cast<size_t>(i)] = edit;
         form->addRow(QString::fromUtf8(kLabels[i]), edit);
     }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QString::fromUtf8("确定"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("取消"));
+    auto* buttons = new QDialogButtonBox(this);
+    AddDialogButton(buttons, QString::fromUtf8("确定"), QDialogButtonBox::AcceptRole);
+    AddDialogButton(buttons, QString::fromUtf8("取消"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &CDocAttributeDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CDocAttributeDlg::reject);
     auto* layout = new QVBoxLayout(this);

@@ -1,6 +1,7 @@
 #include "library/ui/CPageLayout.h"
 
 #include "platform/Messages.h"
+#include "platform/ui/CDlgButton.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -62,7 +63,9 @@ CPageLayout::CPageLayout(float spreadWidth, float spreadHeight, bool singlePageA
     pairRow("照片间距：", m_edits[4], m_edits[5]);
     pairRow("", m_singleLayout, m_doubleLayout);
     grid->addWidget(new QLabel(QStringLiteral("尺寸单位：  毫米"), this), row, 0, 1, 3);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons = new QDialogButtonBox(this);
+    AddDialogButton(buttons, QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    AddDialogButton(buttons, QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(buttons);

@@ -1,5 +1,7 @@
 #include "library/ui/ChooserDialog.h"
 
+#include "platform/ui/CDlgButton.h"
+
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QEvent>
@@ -76,9 +78,9 @@ QHBoxLayout* ChooserDialog::LayOutPanes()
 QPushButton* ChooserDialog::AddOkCancel(QHBoxLayout* row)
 {
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    QPushButton* ok = AddDialogButton(buttons, QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("button1"));
-    QPushButton* cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    QPushButton* cancel = AddDialogButton(buttons, QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("button2"));
     row->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

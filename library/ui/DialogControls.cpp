@@ -23,11 +23,11 @@ QPushButton* MakeButton(QWidget* parent, int id, const char* utf8)
 
 void AddOkCancel(QDialog* dialog, QBoxLayout* layout)
 {
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QString::fromUtf8("确定"));
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("button1"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("取消"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("button2"));
+    auto* buttons = new QDialogButtonBox(dialog);
+    AddDialogButton(buttons, QString::fromUtf8("确定"), QDialogButtonBox::AcceptRole)
+        ->setObjectName(QStringLiteral("button1"));
+    AddDialogButton(buttons, QString::fromUtf8("取消"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("button2"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);

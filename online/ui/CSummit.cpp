@@ -12,6 +12,8 @@
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "platform/ui/CDlgButton.h"
+#include "platform/ui/CTStatic.h"
+#include "platform/ui/CXPButton.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -88,24 +90,36 @@ QStringList PreviewCaptions(int slotCount, bool singlePage)
     return captions;
 }
 
+namespace {
+
+// The wizard's client size, its page area's corner and its face colour.
+constexpr int kWidth = 760, kHeight = 520, kPageLeft = 200, kPageTop = 70;
+const QColor kFace(0xFA, 0xFA, 0xFA);
+
+} // namespace
+
 CSummit::CSummit(SummitSteps& steps, const CAlbumData* album, QWidget* parent) : QDialog(parent), m_steps(steps)
 {
     setWindowTitle(QStringLiteral("提交画册对话框"));
-    auto* outer = new QHBoxLayout(this);
-    auto* stepList = new QVBoxLayout;
+    setFixedSize(kWidth, kHeight);
     for (int i = 0; i < 6; ++i) {
-        m_stepLabels[std::size_t(i)] = new QLabel(SummitSteps::StepLabel(i), this);
-        stepList->addWidget(m_stepLabels[std::size_t(i)]);
+        auto* label = new CTStatic(this);
+        label->setText(SummitSteps::StepLabel(i));
+        label->m_font = QFont(QStringLiteral("楷体_GB2312"));
+        label->m_font.setPixelSize(16);
+        label->m_font.setWeight(QFont::DemiBold);
+        label->setGeometry(35, 45 + 40 * i, 135, 28);
+        m_stepLabels[std::size_t(i)] = label;
     }
-    stepList->addStretch(1);
-    outer->addLayout(stepList);
-    auto* right = new QVBoxLayout;
-    outer->addLayout(right, 1);
-    m_prompt = new QLabel(this);
-    m_prompt->setStyleSheet(QStringLiteral("color: #0096FF; font-weight: 600;"));
-    right->addWidget(m_prompt);
+    m_prompt = new CTStatic(this);
+    m_prompt->m_font = QFont(QStringLiteral("宋体"));
+    m_prompt->m_font.setPixelSize(20);
+    m_prompt->m_font.setWeight(QFont::DemiBold);
+    m_prompt->m_textColor = QColor(0x00, 0x96, 0xFF);
+    m_prompt->m_faceColor = kFace;
+    m_prompt->setGeometry(kPageLeft, 24, kWidth - kPageLeft - 30, 28);
     m_pages = new QStackedWidget(this);
-    right->addWidget(m_pages, 1);
+    m_pages->setGeometry(kPageLeft, kPageTop, kWidth - 230, kHeight - 160);
 
     auto* account = new QWidget(m_pages);
     auto* af = new QFormLayout(account);
@@ -200,22 +214,39 @@ CSummit::CSummit(SummitSteps& steps, const CAlbumData* album, QWidget* parent) :
         }
     }
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_back = new CDlgButton(QStringLiteral("上一步"), this);
-    m_next = new CDlgButton(QStringLiteral("下一步"), this);
-    m_cancel = new CDlgButton(QStringLiteral("取消"), this);
-    for (QPushButton* b : {m_back, m_next, m_cancel}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
+    const QString captions[] = {QStringLiteral("上一步"), QStringLiteral("下一步"), QStringLiteral("取消")};
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new CXPButton(this);
+        b->setText(captions[i]);
+        b->m_faceColour = QColor(0xEB, 0xEB, 0xEB);
+        b->setGeometry(kWidth - 30 - 3 * 100 + 100 * i + 10, kHeight - 58, 88, 26);
+        (i == 0 ? m_back : i == 1 ? m_next : m_cancel) = b;
     }
-    right->addLayout(buttons);
-    connect(m_back, &QPushButton::clicked, this, &CSummit::OnBack);
-    connect(m_next, &QPushButton::clicked, this, &CSummit::OnNext);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_back, &QAbstractButton::clicked, this, &CSummit::OnBack);
+    connect(m_next, &QAbstractButton::clicked, this, &CSummit::OnNext);
+    connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     fillPages();
     ShowStep(m_steps.Current());
-    resize(760, 520);
+}
+
+void CSummit::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), kFace);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x00, 0xC8, 0x00), 4));
+    p.drawLine(kPageLeft, 55, width() - 30, 55);
+    p.setPen(QPen(QColor(0x96, 0x96, 0x96), 2));
+    p.setBrush(QColor(0xEB, 0xEB, 0xEB));
+    p.drawRoundedRect(QRectF(25, 30, 155, height() - 89 - 30), 10, 10);
+    p.drawRoundedRect(QRectF(25, height() - 80, width() - 30 - 25, 70), 10, 10);
+    // The account, recipient and payment pages: a rounded panel over the page.
+    const int step = m_pages->currentIndex();
+    if (step == SummitSteps::Account || step == SummitSteps::Recipient || step == SummitSteps::Payment) {
+        p.setPen(QPen(QColor(0x64, 0x64, 0x64), 1));
+        p.setBrush(kFace);
+        p.drawRoundedRect(QRectF(m_pages->geometry()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    }
 }
 
 void CSummit::SetRegistration(std::function<bool(std::string&, std::string&)> registration)
@@ -290,8 +321,10 @@ void CSummit::updateButtons()
     m_next->setEnabled(!asking);
     m_back->setEnabled(!asking && m_steps.CanGoBack());
     m_pages->widget(SummitSteps::Account)->setEnabled(!m_checkingAccount);
-    m_prompt->setText(m_checkingAccount ? QStringLiteral("正在向在线服务核对帐号......")
-                                        : SummitSteps::StepPrompt(m_pages->currentIndex()));
+    const QString prompt = m_checkingAccount ? QStringLiteral("正在向在线服务核对帐号......")
+                                             : SummitSteps::StepPrompt(m_pages->currentIndex());
+    m_prompt->setText(prompt);
+    m_prompt->SetText(prompt, m_prompt->m_format);
 }
 
 void CSummit::fillPages()
@@ -346,15 +379,19 @@ void CSummit::showPrices()
 void CSummit::ShowStep(int step)
 {
     for (int i = 0; i < 6; ++i) {
-        QString style = QStringLiteral("color: #0096C8; background: #EBEBEB; font-weight: 600;");
-        if (i == 0 && m_steps.AutoUse())
-            style = QStringLiteral("color: #969696; background: #EBEBEB; font-weight: 600;");
-        if (i == step)
-            style = QStringLiteral("color: #009600; background: %1; border-radius: 5px; font-weight: 600;")
-                        .arg(step <= 2 ? QStringLiteral("#FAFAFA") : QStringLiteral("#FFFFFF"));
-        m_stepLabels[std::size_t(i)]->setStyleSheet(style);
+        CTStatic* label = m_stepLabels[std::size_t(i)];
+        label->m_textColor = i == 0 && m_steps.AutoUse() ? QColor(0x96, 0x96, 0x96) : QColor(0x00, 0x96, 0xC8);
+        label->m_faceColor = QColor(0xEB, 0xEB, 0xEB);
+        label->m_rounded = 0;
+        if (i == step) {
+            label->m_textColor = QColor(0x00, 0x96, 0x00);
+            label->m_faceColor = step <= 2 ? kFace : QColor(255, 255, 255);
+            label->m_rounded = 1;
+        }
+        label->update();
     }
     m_pages->setCurrentIndex(step);
+    update();
     m_next->setText(m_steps.NextText());
     updateButtons();
 }

@@ -10,7 +10,9 @@
 #include <memory>
 
 class CAlbumData;
+class CTStatic;
 class ProgressWorker;
+class QAbstractButton;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -36,12 +38,12 @@ public:
     bool Asking() const { return m_asking > 0; }
 
     SummitSteps& m_steps;
-    std::array<QLabel*, 6> m_stepLabels{};
-    QLabel* m_prompt = nullptr;
+    std::array<CTStatic*, 6> m_stepLabels{};
+    CTStatic* m_prompt = nullptr;
     QStackedWidget* m_pages = nullptr;
-    QPushButton* m_back = nullptr;
-    QPushButton* m_next = nullptr;
-    QPushButton* m_cancel = nullptr;
+    QAbstractButton* m_back = nullptr;
+    QAbstractButton* m_next = nullptr;
+    QAbstractButton* m_cancel = nullptr;
     // account page
     QLineEdit* m_account = nullptr;
     QLineEdit* m_password = nullptr;
@@ -75,6 +77,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void readPages();

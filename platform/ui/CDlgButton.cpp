@@ -17,6 +17,13 @@ constexpr EdgePens kFocusPens{{153, 198, 252}, {162, 189, 252}, {162, 201, 255},
 
 } // namespace
 
+CDlgButton* AddDialogButton(QDialogButtonBox* box, const QString& text, QDialogButtonBox::ButtonRole role)
+{
+    auto* button = new CDlgButton(text, box);
+    box->addButton(button, role);
+    return button;
+}
+
 CDlgButton::CDlgButton(QWidget* parent) : CDlgButton(QString(), parent) {}
 
 CDlgButton::CDlgButton(const QString& text, QWidget* parent) : QPushButton(text, parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialogButtonBox>
 #include <QPushButton>
 
 // The dialogs' own push button: a pale vertical gradient face in a rounded
@@ -29,3 +30,6 @@ private:
     void drawFace(QPainter& p, int left, int top, int right, int bottom);
     void drawFrame(QPainter& p, int left, int top, int right, int bottom);
 };
+
+// A dialog button of that caption and role added to the box.
+CDlgButton* AddDialogButton(QDialogButtonBox* box, const QString& text, QDialogButtonBox::ButtonRole role);

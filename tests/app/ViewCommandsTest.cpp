@@ -407,6 +407,9 @@ TEST_F(ViewCommandsTest, RunTakesTheIdsItsRegistryRowsGiveItAndNoOther)
         EXPECT_EQ(commands::FindViewRow(id)->handler, commands::ViewHandler::Commands);
         EXPECT_TRUE(commands.Run(id)) << commands::FindViewRow(id)->name;
     }
-    for (int id : commands::ViewIds(commands::ViewHandler::Navigation))
-        EXPECT_FALSE(commands.Run(id)) << commands::FindViewRow(id)->name;
+    for (const commands::ViewRow& row : commands::ViewRows()) {
+        if (row.handler != commands::ViewHandler::Commands) {
+            EXPECT_FALSE(commands.Run(row.id)) << row.name;
+        }
+    }
 }

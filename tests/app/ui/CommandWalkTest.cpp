@@ -3,13 +3,16 @@
 
 #include "app/CommandActions.h"
 #include "app/CommandRegistry.h"
+#include "app/ui/CFolvexView.h"
 #include "app/ui/CMainFrame.h"
+#include "app/ui/OrderCommands.h"
 #include "app/ui/RibbonBar.h"
 #include "canvas/CanvasController.h"
 #include "canvas/ui/CCanvasView.h"
 #include "document/CFolvexDoc.h"
 #include "document/CModelArea.h"
 #include "document/CommandIds.h"
+#include "document/MainViewServices.h"
 #include "elements/text/CArtfont.h"
 #include "platform/Gbk.h"
 
@@ -217,6 +220,35 @@ TEST_F(CommandWalk, AStepFindsACommandWhoseHandlerIsGone)
     EXPECT_EQ(walkStep(*frame, IDC_LOCALHELP), "IDC_LOCALHELP (35331): not taken by the receiver of 35331 ");
     // Help keys reach the same frame handler under its id.
     EXPECT_EQ(walkStep(*frame, ID_HELP), "ID_HELP (57670): not taken by the receiver of 35331 ");
+}
+
+// The view has a handler for each row of its table and none without one,
+// and each of its row handlers takes only the rows that name it.
+TEST_F(CommandWalk, TheViewsHandlersAreTheRowsOfItsTable)
+{
+    std::set<int> rows;
+    for (const commands::ViewRow& row : commands::ViewRows())
+        rows.insert(row.id);
+    // The fill effects dialog is asked for by the format toolbar's message.
+    rows.insert(MSG_FILL_EFFECTS);
+    const std::vector<int> handled = view->HandledCommands();
+    EXPECT_EQ(std::set<int>(handled.begin(), handled.end()), rows);
+
+    using H = commands::ViewHandler;
+    for (const commands::ViewRow& row : commands::ViewRows()) {
+        if (row.handler != H::Window) {
+            EXPECT_FALSE(view->RunWindowCommand(row.id)) << row.name;
+        }
+        if (row.handler != H::Document) {
+            EXPECT_FALSE(view->RunDocumentCommand(row.id)) << row.name;
+        }
+        if (row.handler != H::Account) {
+            EXPECT_FALSE(view->RunAccountCommand(row.id)) << row.name;
+        }
+        if (row.handler != H::Order) {
+            EXPECT_FALSE(order_commands::Run(*view, row.id)) << row.name;
+        }
+    }
 }
 
 TEST_F(CommandWalk, EveryEnabledCommandReachesAHandlerThatTakesIt)

@@ -3,7 +3,7 @@
 #include "platform/ui/CDlgButton.h"
 #include "platform/ui/CIconMenuButton.h"
 #include "platform/ui/CTStatic.h"
-#include "app/ui/CXPButton.h"
+#include "platform/ui/CXPButton.h"
 #include "app/ShellPictures.h"
 #include "app/SignedProgram.h"
 

@@ -8,7 +8,7 @@
 #include "app/ui/CFolvexView.h"
 #include "app/ui/CImageListView.h"
 #include "app/ui/CMainFrame.h"
-#include "app/ui/CXPButton.h"
+#include "platform/ui/CXPButton.h"
 #include "canvas/ui/CCanvasView.h"
 #include "document/CFolvexDoc.h"
 #include "document/CommandIds.h"

@@ -12,6 +12,8 @@
 #include "online/ui/OrderDialogs.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
+#include "platform/ui/CTStatic.h"
+#include "platform/ui/CXPButton.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "app/ui/CXPButton.h"
+#include "platform/ui/CXPButton.h"
 
 #include <QPainter>
 #include <QPolygon>

@@ -1,0 +1,69 @@
+// Shows dialogs of every floor one after another, so that their look can be
+// compared (the screenshots in docs/screenshots). With --save DIR each
+// dialog's picture is written to DIR/<name>.png and the program ends.
+#include "canvas/ui/CInputAngle.h"
+#include "document/ui/CDocAttributeDlg.h"
+#include "elements/text/ui/CSetfontLeading.h"
+#include "elements/text/ui/CTransparentDlg.h"
+#include "library/ui/CPageLayout.h"
+#include "online/SubmitWizard.h"
+#include "online/ui/CSummit.h"
+#include "platform/AppPaths.h"
+#include "platform/Gbk.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QTest>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+int main(int argc, char* argv[])
+{
+    platform::paths::InstallFontConfiguration();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velmora"));
+    platform::ui::InstallMessageBox();
+    const QStringList arguments = QApplication::arguments();
+    const qsizetype save = arguments.indexOf(QStringLiteral("--save"));
+    const QString folder = save >= 0 && save + 1 < arguments.size() ? arguments[save + 1] : QString();
+
+    SummitSteps steps(false, 0);
+    tagUSERINFO record;
+    record[tagUSERINFO::AccountId] = "zhang@example.com";
+    record[tagUSERINFO::Password] = "secret";
+    steps.Start(record, "", platform::Gbk("经典相册"), 20, 100.0f);
+
+    using Make = std::function<std::unique_ptr<QDialog>()>;
+    const std::vector<std::pair<const char*, Make>> dialogs = {
+        {"input-angle", [] { return std::make_unique<CInputAngle>(); }},
+        {"album-attributes", [] { return std::make_unique<CDocAttributeDlg>(); }},
+        {"transparency", [] { return std::make_unique<CTransparentDlg>(30); }},
+        {"line-spacing", [] { return std::make_unique<CSetfontLeading>(); }},
+        {"page-layout", [] { return std::make_unique<CPageLayout>(420.0f, 297.0f, false); }},
+        {"wizard-account", [&steps] { return std::make_unique<CSummit>(steps, nullptr); }},
+    };
+    for (const auto& [name, make] : dialogs) {
+        std::unique_ptr<QDialog> dialog = make();
+        dialog->show();
+        QApplication::setActiveWindow(dialog.get());
+        if (!QTest::qWaitForWindowExposed(dialog.get()))
+            return 1;
+        QTest::qWait(200);
+        if (folder.isEmpty()) {
+            dialog->exec();
+            continue;
+        }
+        const QString path = QDir(folder).filePath(QString::fromUtf8(name) + QStringLiteral(".png"));
+        if (!dialog->grab().save(path)) {
+            std::fprintf(stderr, "dialogdemo: %s could not be written\n", qPrintable(path));
+            return 1;
+        }
+    }
+    return 0;
+}
