@@ -433,7 +433,7 @@ void ViewCommands::pageMenuResult(int id)
     case IDR_EDITLEFTBACK:
     case IDR_EDITRIGHTBACK:
         // Not a canvas command: the canvas is asked to edit that background.
-        if (CRendImage* background = canvas ? canvas->m_backgrounds[id == IDR_EDITRIGHTBACK ? 1 : 0].get() : nullptr)
+        if (CRendImage* background = canvas ? canvas->Backgrounds()[id == IDR_EDITRIGHTBACK ? 1 : 0].get() : nullptr)
             canvas->EditElement(background, 1);
         return;
     case IDR_TOPHOTO:

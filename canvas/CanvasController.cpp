@@ -177,3 +177,56 @@ void CanvasController::endTextEditing()
     m_editElement = -1;
     m_clock->KillTimer(kTimerCaret);
 }
+
+int CanvasController::AppendElement(std::unique_ptr<CRendImage> element)
+{
+    m_elements.push_back(std::move(element));
+    return int(m_elements.size()) - 1;
+}
+
+int CanvasController::AppendElementOnTop(std::unique_ptr<CRendImage> element)
+{
+    const int index = AppendElement(std::move(element));
+    m_zOrder.push_back(uint32_t(index));
+    return index;
+}
+
+void CanvasController::SetDrawingOrder(std::vector<uint32_t> order)
+{
+    m_zOrder = std::move(order);
+}
+
+void CanvasController::SetBackground(int which, std::unique_ptr<CRendImage> background)
+{
+    m_backgrounds.at(size_t(which)) = std::move(background);
+}
+
+void CanvasController::AddSlot(std::unique_ptr<CModelArea> slot)
+{
+    m_slots.push_back(std::move(slot));
+}
+
+void CanvasController::SetBasePicture(const CResImage& picture, int layout)
+{
+    if (&picture != &m_basePicture)
+        CopyResImage(picture, m_basePicture);
+    m_basePictureLayout = layout;
+}
+
+void CanvasController::ClearElements()
+{
+    m_elements.clear();
+    m_zOrder.clear();
+    m_selected = -1;
+    m_multiSelection.clear();
+}
+
+void CanvasController::ClearSlots()
+{
+    m_slots.clear();
+}
+
+void CanvasController::SetElement(int index, std::unique_ptr<CRendImage> element)
+{
+    m_elements.at(size_t(index)) = std::move(element);
+}

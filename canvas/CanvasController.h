@@ -1,8 +1,8 @@
 #pragma once
 
 #include "canvas/CPromptMessage.h"
-#include "canvas/PopupMenu.h"
 #include "canvas/CanvasViewSettings.h"
+#include "canvas/PopupMenu.h"
 #include "document/CAlbumData.h"
 #include "document/CAlbumParam.h"
 #include "document/CFontstyle.h"
@@ -148,8 +148,9 @@ struct DragFrame {
 // workers make a controller of their own to load, place and render pages.
 //
 // The shell and the library read the page through the accessors and change
-// it through the operations; the members named in the design that are still
-// public are set directly only by the tests that build pages.
+// it through the operations; page readers and tests build a page piece by
+// piece through the page-building operations. The view and input state
+// still public is set directly only by the tests.
 class CanvasController : public QObject {
 public:
     static constexpr int kTimerPageTurn = 1;
@@ -651,6 +652,40 @@ public:
     void SetScrollBarExtent(int extent) { m_scrollBarExtent = extent; }
     void SetShownPicture(const QImage& picture) { m_shownPicture = picture; }
 
+    // ---- the page built piece by piece, as the page readers and the tests
+    // build it (no undo step, nothing rendered; the caller keeps the
+    // indexes consistent)
+    // An element at the end of the element list, not drawn until the
+    // drawing order names it; its index.
+    int AppendElement(std::unique_ptr<CRendImage> element);
+    // AppendElement, drawn on top of the others.
+    int AppendElementOnTop(std::unique_ptr<CRendImage> element);
+    // The element at the index replaced (its place in the drawing order kept).
+    void SetElement(int index, std::unique_ptr<CRendImage> element);
+    void SetDrawingOrder(std::vector<uint32_t> order);
+    // Every element gone, with the drawing order and the selection.
+    void ClearElements();
+    // The selected element (-1 none) and the multiple selection (-1 in it
+    // names the selected element); each set alone.
+    void SetSelected(int index) { m_selected = index; }
+    void SetMultiSelection(std::vector<uint32_t> entries) { m_multiSelection = std::move(entries); }
+    // Background 0 (the whole spread or its left half) or 1 (the right half).
+    void SetBackground(int which, std::unique_ptr<CRendImage> background);
+    void AddSlot(std::unique_ptr<CModelArea> slot);
+    void ClearSlots();
+    void SetBasePicture(const CResImage& picture, int layout);
+    void SetPageStyle(const CFontstyle& style) { m_pageStyle.CopyFrom(style); }
+    // The placement as a page reader or the placement computed it.
+    void SetAlbumParam(const CAlbumParam& param) { m_albumParam = param; }
+    // The text editing state (0 no text under typing).
+    void SetEditState(int state) { m_editState = state; }
+    // Steps of the undo ring behind the page shown.
+    int UndoPosition() const { return m_undoPos; }
+    // The ring's entries: the steps behind and ahead (null where none).
+    const std::vector<std::unique_ptr<CCanvasUndo>>& UndoRing() const { return m_undoRing; }
+    // The page bitmap as shown (a page turn starts from it).
+    void SetPageBitmap(const QImage& bitmap) { m_pageBitmap = bitmap; }
+
     // ---- page edits of the shell and the library, one undo step each
     // The backgrounds become the page's lowest elements (left, then right
     // below it) (CanvasElementCommands.cpp).
@@ -659,7 +694,27 @@ public:
     // by the layout (0 to 3).
     void SetBasePictureFile(const std::string& storedName, int layout);
 
-    // ---- members (the design's names)
+    // ---- view and input state (the design's names) the tests still set
+    QPointF m_viewCentre; // millimetres
+    int m_halfBackground = 0;
+    QPoint m_scrollPos;
+    int m_pageColourApplied = 0;
+    int m_glyphEditing = 0;
+    int m_editElement = -1;
+    std::array<int32_t, 14> m_caret{};
+    CPromptMessage m_prompt;
+    float m_guideV = 10.0f;
+    float m_guideH = 10.0f;
+    int m_crossPageEditing = 0;
+    int m_pressed = 0;
+    int m_dropOnElement = 0;
+    int m_pageModified = 0;
+    QPointF m_pressPoint;
+    DragFrame m_dragFrame;
+    int m_caretBlink = 0;
+
+private:
+    // The page and its view state (the design's names).
     QImage m_pageBitmap; // at the device pixel ratio (its devicePixelRatio says so)
     std::array<std::unique_ptr<CRendImage>, 2> m_backgrounds;
     CResImage m_basePicture;
@@ -674,27 +729,9 @@ public:
     std::vector<std::unique_ptr<CCanvasUndo>> m_undoRing;
     int m_undoPos = 0;
     int m_zoomIndex = 1;
-    QPointF m_viewCentre; // millimetres
-    int m_halfBackground = 0;
-    QPoint m_scrollPos;
-    int m_pageColourApplied = 0;
-    int m_glyphEditing = 0;
     int m_editState = 0;
-    int m_editElement = -1;
-    std::array<int32_t, 14> m_caret{};
     int m_toolMode = 0;
-    CPromptMessage m_prompt;
-    float m_guideV = 10.0f;
-    float m_guideH = 10.0f;
-    int m_crossPageEditing = 0;
-    int m_pressed = 0;
-    int m_dropOnElement = 0;
-    int m_pageModified = 0;
-    QPointF m_pressPoint;
-    DragFrame m_dragFrame;
-    int m_caretBlink = 0;
 
-private:
     // Members the tests and the shell reach through accessors only.
     QImage m_dragPicture;
     int m_dropKind = 1;
@@ -733,6 +770,7 @@ private:
     friend class CanvasDropTarget;
     friend class ElementClipboard;
     friend class PageTemplateWriter;
+    friend class PhotoPageCommands;
 
     CFolvexDoc* document() const;
     const CAlbumData* album() const;

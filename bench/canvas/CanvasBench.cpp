@@ -13,9 +13,9 @@
 #include "canvas/CanvasController.h"
 #include "document/CCanvasUndo.h"
 #include "document/CEnvParam.h"
-#include "document/SlotsInOrder.h"
 #include "document/CFontstyle.h"
 #include "document/CRendImage.h"
+#include "document/SlotsInOrder.h"
 #include "imaging/DecodedPictureCache.h"
 #include "imaging/JpegReader.h"
 #include "imaging/JpegWriter.h"
@@ -97,24 +97,25 @@ void BM_CanvasRerenderAfterOneChange(benchmark::State& state)
 {
     static Photos photos(10, 1600, 1200, "canvas");
     CanvasController c;
-    c.m_albumParam.m_spreadRect = IntRect{0, 0, 800, 600};
-    c.m_albumParam.m_spreadWidth = 400;
-    c.m_albumParam.m_spreadHeight = 300;
+    CAlbumParam param = c.AlbumParam();
+    param.m_spreadRect = IntRect{0, 0, 800, 600};
+    param.m_spreadWidth = 400;
+    param.m_spreadHeight = 300;
+    c.SetAlbumParam(param);
     for (int i = 0; i < 10; ++i) {
         auto e = Photo(photos.paths[i], 1600, 1200, 20.0f + 75 * i, 40.0f + 40 * (i % 3), 240, 180, true);
         if (i >= 7)
             e->SetArtShape(700 + i); // shaped photos: an outline clips them
-        c.m_elements.push_back(std::move(e));
-        c.m_zOrder.push_back(uint32_t(i));
+        c.AppendElementOnTop(std::move(e));
     }
     c.RenderPage(0, 0, 1, 0);
     int step = 0;
     for (auto _ : state) {
-        CRendImage& moved = *c.m_elements[step % 10];
+        CRendImage& moved = *c.Elements()[step % 10];
         moved.m_frameX += (step & 1) ? -1 : 1;
         moved.m_reRender = 1;
         c.RenderPage(0, 0, 1, 0);
-        benchmark::DoNotOptimize(c.m_pageBitmap.bits());
+        benchmark::DoNotOptimize(c.PageBitmap().bits());
         ++step;
     }
 }
@@ -124,17 +125,18 @@ void BM_CanvasRecomposeNothingChanged(benchmark::State& state)
 {
     static Photos photos(10, 1600, 1200, "still");
     CanvasController c;
-    c.m_albumParam.m_spreadRect = IntRect{0, 0, 800, 600};
-    c.m_albumParam.m_spreadWidth = 400;
-    c.m_albumParam.m_spreadHeight = 300;
+    CAlbumParam param = c.AlbumParam();
+    param.m_spreadRect = IntRect{0, 0, 800, 600};
+    param.m_spreadWidth = 400;
+    param.m_spreadHeight = 300;
+    c.SetAlbumParam(param);
     for (int i = 0; i < 10; ++i) {
-        c.m_elements.push_back(Photo(photos.paths[i], 1600, 1200, 20.0f + 75 * i, 40, 240, 180, true));
-        c.m_zOrder.push_back(uint32_t(i));
+        c.AppendElementOnTop(Photo(photos.paths[i], 1600, 1200, 20.0f + 75 * i, 40, 240, 180, true));
     }
     c.RenderPage(0, 0, 1, 0);
     for (auto _ : state) {
         c.RenderPage(0, 0, 1, 0);
-        benchmark::DoNotOptimize(c.m_pageBitmap.bits());
+        benchmark::DoNotOptimize(c.PageBitmap().bits());
     }
 }
 BENCHMARK(BM_CanvasRecomposeNothingChanged)->Unit(benchmark::kMillisecond);
@@ -146,15 +148,16 @@ struct DragCanvas {
     CanvasController c;
     explicit DragCanvas(Photos& p) : photos(p)
     {
-        c.m_albumParam.m_spreadRect = IntRect{0, 0, 800, 600};
-        c.m_albumParam.m_spreadWidth = 400;
-        c.m_albumParam.m_spreadHeight = 300;
+        CAlbumParam param = c.AlbumParam();
+        param.m_spreadRect = IntRect{0, 0, 800, 600};
+        param.m_spreadWidth = 400;
+        param.m_spreadHeight = 300;
+        c.SetAlbumParam(param);
         for (int i = 0; i < 10; ++i) {
             auto e = Photo(photos.paths[i], 1600, 1200, 20.0f + 75 * i, 40.0f + 40 * (i % 3), 240, 180, true);
             if (i >= 7)
                 e->SetArtShape(700 + i);
-            c.m_elements.push_back(std::move(e));
-            c.m_zOrder.push_back(uint32_t(i));
+            c.AppendElementOnTop(std::move(e));
         }
         c.RenderPage(0, 0, 1, 0);
     }
@@ -486,7 +489,8 @@ void BM_FortyPagesOnAllCores(benchmark::State& state)
     OutputPage page;
     const ColdPictureCache cold;
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    const int inFlight = state.range(0) >= 0 ? int(state.range(0)) : PagesInFlight(2 * int64_t(3600) * 3600 * 4, int(threads));
+    const int inFlight =
+        state.range(0) >= 0 ? int(state.range(0)) : PagesInFlight(2 * int64_t(3600) * 3600 * 4, int(threads));
     std::vector<double> oneSeconds, oneCpu, fortySeconds, fortyCpu, stolen;
     std::ofstream("/proc/self/clear_refs") << "5";
     for (auto _ : state) {

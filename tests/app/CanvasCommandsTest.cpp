@@ -1,11 +1,11 @@
 #include "app/CanvasCommands.h"
 
+#include "document/CommandIds.h"
 #include "elements/composite/CCartoonImage.h"
 #include "elements/composite/CartoonCommands.h"
-#include "geometry/CFontElement.h"
 #include "elements/shapes/CShapeImage.h"
 #include "elements/text/CArtfont.h"
-#include "document/CommandIds.h"
+#include "geometry/CFontElement.h"
 #include "tests/canvas/CanvasFixtures.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +26,8 @@ TEST(CanvasCommands, ReachTheCanvasInput)
     photo->m_cropY = 50;
     photo->m_cropWidth = 100;
     photo->m_cropHeight = 50;
-    c.m_selected = f.Add(std::move(photo));
-    const CRendImage& e = *c.m_elements[0];
+    c.SetSelected(f.Add(std::move(photo)));
+    const CRendImage& e = *c.Elements()[0];
 
     EXPECT_TRUE(commands.OnCommand(IDC_HORZFLIP));
     EXPECT_EQ(e.m_flipState, 1);
@@ -38,14 +38,14 @@ TEST(CanvasCommands, ReachTheCanvasInput)
     EXPECT_TRUE(commands.OnCommand(IDC_PHOTOZOOMOUT));
     EXPECT_FLOAT_EQ(e.m_cropWidth, 99);
     EXPECT_TRUE(commands.OnCommand(IDC_INSERTVERTEX));
-    EXPECT_EQ(c.m_toolMode, TM_INSERT_NODE);
+    EXPECT_EQ(c.ToolMode(), TM_INSERT_NODE);
 
-    c.m_toolMode = TM_SPLINE_INPUT;
+    c.SetToolMode(TM_SPLINE_INPUT);
     Env().m_curvePoints = {{1, 1}, {2, 2}};
     EXPECT_TRUE(commands.OnCommand(IDD_BSPLINEOK));
-    EXPECT_EQ(c.m_toolMode, TM_SPLINE_INPUT) << "two points do not finish a curve";
+    EXPECT_EQ(c.ToolMode(), TM_SPLINE_INPUT) << "two points do not finish a curve";
     EXPECT_TRUE(commands.OnCommand(IDD_BSPLINECANCEL));
-    EXPECT_EQ(c.m_toolMode, TM_SELECT);
+    EXPECT_EQ(c.ToolMode(), TM_SELECT);
     EXPECT_TRUE(Env().m_curvePoints.empty());
 }
 
@@ -54,13 +54,13 @@ TEST(CanvasCommands, DeleteAndGlyphEditingReachTheCanvas)
     CanvasFixture f;
     CanvasController& c = *f.controller;
     CanvasCommands commands(c);
-    c.m_selected = f.Add(std::make_unique<CArtfont>());
-    c.m_multiSelection = {0};
+    c.SetSelected(f.Add(std::make_unique<CArtfont>()));
+    c.SetMultiSelection({0});
     EXPECT_TRUE(commands.OnCommand(IDC_FONTMORPH));
     EXPECT_EQ(c.m_glyphEditing, 1);
     EXPECT_TRUE(commands.OnCommand(IDC_DELETEIMAGE));
-    EXPECT_EQ(c.m_elements[0]->m_disabled, 1);
-    EXPECT_EQ(c.m_selected, -1);
+    EXPECT_EQ(c.Elements()[0]->m_disabled, 1);
+    EXPECT_EQ(c.Selected(), -1);
 }
 
 TEST(CanvasCommands, ComicBalloons)
@@ -70,8 +70,8 @@ TEST(CanvasCommands, ComicBalloons)
     CanvasCommands commands(c);
     auto made = cartoon::NewCartoonElement(850, 100, 100, 120);
     CCartoonImage* comic = made.get();
-    c.m_selected = f.Add(std::move(made));
-    c.m_multiSelection = {uint32_t(c.m_selected)};
+    c.SetSelected(f.Add(std::move(made)));
+    c.SetMultiSelection({uint32_t(c.Selected())});
     Env().m_artShapeId = 972;
     EXPECT_TRUE(commands.OnCommand(IDC_EXTCARTOON));
     ASSERT_EQ(comic->m_balloons.size(), 2u);
@@ -82,7 +82,7 @@ TEST(CanvasCommands, ComicBalloons)
 
     auto shape = std::make_unique<CShapeImage>(701);
     shape->m_frameWidth = shape->m_frameHeight = 50;
-    c.m_selected = f.Add(std::move(shape));
+    c.SetSelected(f.Add(std::move(shape)));
     EXPECT_TRUE(commands.OnCommand(CANVAS_SHAPE_TO_CARTOON));
     EXPECT_EQ(c.GetSelectedType(), kElementBalloon);
 }

@@ -1,18 +1,18 @@
-#include "tests/canvas/CanvasFixtures.h"
 #include "tests/app/RecordingHosts.h"
+#include "tests/canvas/CanvasFixtures.h"
 #include "tests/support/ArchiveBytes.h"
 
+#include "app/FrameCommands.h"
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
 #include "document/CFontstyle.h"
+#include "document/CommandIds.h"
 #include "document/MainViewServices.h"
 #include "elements/composite/CCalendarImage.h"
 #include "elements/composite/CCartoonImage.h"
 #include "elements/composite/CartoonCommands.h"
 #include "geometry/CFontElement.h"
 #include "geometry/GeometryHelpers.h"
-#include "document/CommandIds.h"
-#include "app/FrameCommands.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -44,7 +44,7 @@ public:
     {
         log("zoom " + std::to_string(k));
         if (canvas)
-            canvas->m_zoomIndex = k;
+            canvas->SetZoomIndex(k);
     }
     void ShowZoomLevel(int k) override { log("label " + std::to_string(k)); }
     void RefreshCanvas() override { log("refresh"); }
@@ -99,7 +99,7 @@ protected:
     // A selected element of the kind.
     CRendImage& Select(int kind)
     {
-        return *f.controller->m_elements[std::size_t(f.AddSelected(Element(kind, 10, 10, 100, 50)))];
+        return *f.controller->Elements()[std::size_t(f.AddSelected(Element(kind, 10, 10, 100, 50)))];
     }
     CanvasFixture f;
     RecordingFrameHost host;
@@ -114,9 +114,9 @@ TEST(FrameCommandsRules, ZoomStepsTable)
         float custom;
         int expected;
     };
-    for (const Case& c : {Case{1, true, 5.0f, 2}, Case{4, true, 5.0f, 5}, Case{5, true, 2.0f, 6}, Case{6, true, 5.0f, 6},
-                          Case{1, false, 5.0f, 1}, Case{3, false, 5.0f, 2}, Case{6, false, 2.0f, 2},
-                          Case{6, false, 5.0f, 5}, Case{0, true, 5.0f, 0}}) {
+    for (const Case& c : {Case{1, true, 5.0f, 2}, Case{4, true, 5.0f, 5}, Case{5, true, 2.0f, 6},
+                          Case{6, true, 5.0f, 6}, Case{1, false, 5.0f, 1}, Case{3, false, 5.0f, 2},
+                          Case{6, false, 2.0f, 2}, Case{6, false, 5.0f, 5}, Case{0, true, 5.0f, 0}}) {
         Env().ResetToConstructed();
         Env().m_zoomFactors[6] = c.custom;
         EXPECT_EQ(FrameCommands::ZoomStep(c.index, c.in), c.expected) << c.index << " in " << c.in;
@@ -160,9 +160,9 @@ TEST(FrameCommandsRules, LineAlignmentFollowsTheFormula)
     };
     const Case cases[] = {
         {{}, 1, -1, {1}},
-        {{4, 5}, 0, -1, {3}},        // no caret: one entry, the vertical part kept
-        {{1}, 2, 3, {1, 1, 1, 2}},   // lines 1 and 2 copy entry 0
-        {{7}, 2, -1, {8}},           // bottom stays bottom, right
+        {{4, 5}, 0, -1, {3}},      // no caret: one entry, the vertical part kept
+        {{1}, 2, 3, {1, 1, 1, 2}}, // lines 1 and 2 copy entry 0
+        {{7}, 2, -1, {8}},         // bottom stays bottom, right
         {{0, 1, 2}, 0, 1, {0, 0, 2}},
         {{}, 2, 2, {2, 2, 2}},
     };
@@ -206,12 +206,12 @@ TEST(FrameCommandsRules, ThreeDPresets)
 
 TEST_F(FrameCommandsTest, ZoomCommandsStepAndShowTheLevel)
 {
-    f.controller->m_zoomIndex = 5;
+    f.controller->SetZoomIndex(5);
     commands.Run(IDC_ZOOMOUT, -1);
     EXPECT_EQ(host.Take(), (std::vector<std::string>{"zoom 6", "label 6"}));
     commands.Run(IDC_ZOOMOUT, -1);
     EXPECT_EQ(host.Take(), (std::vector<std::string>{"label 6"})) << "500 per cent is the end";
-    f.controller->m_zoomIndex = 1;
+    f.controller->SetZoomIndex(1);
     commands.Run(IDC_ZOOMIN, -1);
     EXPECT_EQ(host.Take(), (std::vector<std::string>{"label 1"}));
 }
@@ -221,13 +221,13 @@ TEST_F(FrameCommandsTest, UndoAndRedoKeepTheZoomAndEndTheTool)
     CRendImage& e = Select(kElementPhoto);
     f.controller->PushUndo(true);
     e.m_frameX = 77;
-    f.controller->m_toolMode = 21;
+    f.controller->SetToolMode(21);
     commands.Run(ID_EDIT_UNDO, -1);
-    EXPECT_EQ(f.controller->m_elements[0]->m_frameX, 10);
-    EXPECT_EQ(f.controller->m_toolMode, 0);
+    EXPECT_EQ(f.controller->Elements()[0]->m_frameX, 10);
+    EXPECT_EQ(f.controller->ToolMode(), 0);
     EXPECT_EQ(host.Take(), (std::vector<std::string>{"label 1"})) << "the same zoom: no new placement";
     commands.Run(ID_EDIT_REDO, -1);
-    EXPECT_EQ(f.controller->m_elements[0]->m_frameX, 77);
+    EXPECT_EQ(f.controller->Elements()[0]->m_frameX, 77);
 }
 
 TEST_F(FrameCommandsTest, BoldItalicAndSizeWriteTheCurrentStyle)
@@ -270,9 +270,8 @@ TEST_F(FrameCommandsTest, TextShapeGalleryItems)
         std::vector<std::string> calls;
     };
     const std::string reset = "select 33947 0";
-    for (const Case& c : {Case{0, {"1129 500,0", reset}}, Case{1, {"1129 537,0", reset}},
-                          Case{2, {"1129 0,14", reset}}, Case{3, {"1129 501,0", reset}},
-                          Case{38, {"1129 536,0", reset}}, Case{-1, {reset}}}) {
+    for (const Case& c : {Case{0, {"1129 500,0", reset}}, Case{1, {"1129 537,0", reset}}, Case{2, {"1129 0,14", reset}},
+                          Case{3, {"1129 501,0", reset}}, Case{38, {"1129 536,0", reset}}, Case{-1, {reset}}}) {
         commands.Run(IDC_FONTSHAPE, c.index);
         EXPECT_EQ(host.Take(), c.calls) << c.index;
     }
@@ -314,7 +313,7 @@ TEST_F(FrameCommandsTest, CropGallery)
     commands.Run(IDC_PHOTOCLIP, 5);
     EXPECT_EQ(host.Take(), (std::vector<std::string>{"1129 701,0", "clear 35167"}));
     commands.Run(IDC_PHOTOCLIP, 2);
-    EXPECT_EQ(f.controller->m_toolMode, TM_CLIP_SHAPE3);
+    EXPECT_EQ(f.controller->ToolMode(), TM_CLIP_SHAPE3);
     host.Take();
 
     e.m_outline.push_back(CFontElement::CreateByTypeCode(1));
@@ -397,18 +396,18 @@ TEST_F(FrameCommandsTest, BackgroundsBecomeTheLowestElementsInOneStep)
 {
     CanvasController& c = *f.controller;
     Select(kElementPhoto);
-    c.m_backgrounds[0] = Element(kElementPhoto, 0, 0, 400, 400);
-    c.m_backgrounds[1] = Element(kElementPhoto, 400, 0, 400, 400);
-    CRendImage* left = c.m_backgrounds[0].get();
-    CRendImage* right = c.m_backgrounds[1].get();
+    c.SetBackground(0, Element(kElementPhoto, 0, 0, 400, 400));
+    c.SetBackground(1, Element(kElementPhoto, 400, 0, 400, 400));
+    CRendImage* left = c.Backgrounds()[0].get();
+    CRendImage* right = c.Backgrounds()[1].get();
     commands.Run(IDR_TOPHOTO, -1);
-    ASSERT_EQ(c.m_elements.size(), 3u);
-    EXPECT_FALSE(c.m_backgrounds[0] || c.m_backgrounds[1]);
-    EXPECT_EQ(c.m_elements[c.m_zOrder[0]].get(), right);
-    EXPECT_EQ(c.m_elements[c.m_zOrder[1]].get(), left);
+    ASSERT_EQ(c.Elements().size(), 3u);
+    EXPECT_FALSE(c.Backgrounds()[0] || c.Backgrounds()[1]);
+    EXPECT_EQ(c.Elements()[c.ZOrder()[0]].get(), right);
+    EXPECT_EQ(c.Elements()[c.ZOrder()[1]].get(), left);
     c.Undo();
-    EXPECT_TRUE(c.m_backgrounds[0] && c.m_backgrounds[1]);
-    EXPECT_EQ(c.m_elements.size(), 1u);
+    EXPECT_TRUE(c.Backgrounds()[0] && c.Backgrounds()[1]);
+    EXPECT_EQ(c.Elements().size(), 1u);
 }
 
 TEST_F(FrameCommandsTest, ExportWritesThePageInTheNamedFormat)
@@ -452,12 +451,12 @@ TEST_F(FrameCommandsTest, LeadLinesOfTheSelectedBalloon)
     CCartoonImage& comic = *made;
     CCartoonElement& second = *comic.m_balloons[1];
     const int i = f.Add(std::move(made));
-    f.controller->m_selected = i;
-    f.controller->m_multiSelection = {uint32_t(i), uint32_t(i)};
+    f.controller->SetSelected(i);
+    f.controller->SetMultiSelection({uint32_t(i), uint32_t(i)});
     const size_t tips = second.m_tips.size();
     commands.Run(IDC_ADDLEADLINE, -1);
     EXPECT_EQ(second.m_tips.size(), tips) << "two selected: nothing";
-    f.controller->m_multiSelection = {uint32_t(i)};
+    f.controller->SetMultiSelection({uint32_t(i)});
 
     // The balloon typed into wins over the selected one.
     comic.m_activeOutline = 0;
@@ -469,8 +468,8 @@ TEST_F(FrameCommandsTest, LeadLinesOfTheSelectedBalloon)
     EXPECT_EQ(comic.m_activeOutline, 1);
     // 36 degrees about the frame's centre, truncated to whole units; the
     // geometry refit afterwards may move every point of the balloon alike.
-    const QPointF expected = RotatePointAboutTruncated(float(c.x()), float(c.y()), float(last.x()),
-                                                       float(last.y()), 0.6283185307);
+    const QPointF expected =
+        RotatePointAboutTruncated(float(c.x()), float(c.y()), float(last.x()), float(last.y()), 0.6283185307);
     const QPointF shift = second.FrameCentre() - c;
     EXPECT_NEAR(second.m_tips.back().x(), expected.x() + shift.x(), 1e-3);
     EXPECT_NEAR(second.m_tips.back().y(), expected.y() + shift.y(), 1e-3);
@@ -599,20 +598,20 @@ TEST(FrameCommandsUndo, ElementEditsAreOneUndoStepAndChangeTheAlbum)
         auto made = c.make();
         ASSERT_TRUE(made) << c.id;
         const int i = f.Add(std::move(made));
-        f.controller->m_selected = i;
-        f.controller->m_multiSelection = {uint32_t(i)};
+        f.controller->SetSelected(i);
+        f.controller->SetMultiSelection({uint32_t(i)});
         // Drawn once, as every element on a shown page is.
         f.controller->RenderPage(1, 1, 1, 1);
-        const QByteArray before = storedForm(*f.controller->m_elements[size_t(i)]);
+        const QByteArray before = storedForm(*f.controller->Elements()[size_t(i)]);
 
         commands.Run(c.id, c.paletteIndex);
         EXPECT_EQ(doc.IsModified(), c.changes) << c.id;
-        EXPECT_EQ(f.controller->m_undoPos, c.changes ? 1 : 0) << c.id;
+        EXPECT_EQ(f.controller->UndoPosition(), c.changes ? 1 : 0) << c.id;
         if (c.changes) {
-            EXPECT_NE(storedForm(*f.controller->m_elements[size_t(i)]), before) << c.id << ": nothing changed";
+            EXPECT_NE(storedForm(*f.controller->Elements()[size_t(i)]), before) << c.id << ": nothing changed";
             f.controller->Undo();
         }
-        EXPECT_EQ(storedForm(*f.controller->m_elements[size_t(i)]).toHex().toStdString(), before.toHex().toStdString())
+        EXPECT_EQ(storedForm(*f.controller->Elements()[size_t(i)]).toHex().toStdString(), before.toHex().toStdString())
             << c.id;
         Env().m_pDocument = nullptr;
     }

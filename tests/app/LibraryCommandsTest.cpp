@@ -108,18 +108,18 @@ protected:
 
 TEST_F(LibraryCommandsTest, ShowCommandsListTheirKindOnce)
 {
-    f.controller->m_toolMode = 21;
+    f.controller->SetToolMode(21);
     EXPECT_TRUE(commands.Run(VIEW_SHOW_CLIPART));
     EXPECT_EQ(host.Take(), (std::vector<std::string>{"list 2/0", "mark 107"}));
     EXPECT_EQ(host.listed.folder, program.path() + "/illus/standard");
     EXPECT_EQ(host.listKind, 2);
     EXPECT_EQ(Env().m_libraryPictureMode, 1);
-    EXPECT_EQ(f.controller->m_toolMode, 0);
+    EXPECT_EQ(f.controller->ToolMode(), 0);
     // The same kind again only resets the tool.
-    f.controller->m_toolMode = 21;
+    f.controller->SetToolMode(21);
     commands.Run(VIEW_SHOW_CLIPART);
     EXPECT_TRUE(host.Take().empty());
-    EXPECT_EQ(f.controller->m_toolMode, 0);
+    EXPECT_EQ(f.controller->ToolMode(), 0);
     commands.Run(VIEW_SHOW_ALBUM_PAGES);
     EXPECT_EQ(host.Take(), (std::vector<std::string>{"pages", "mark 114"}));
     EXPECT_EQ(host.listKind, 5);
@@ -210,23 +210,23 @@ TEST_F(LibraryCommandsTest, UserBackgroundBecomesThePagePicture)
 {
     commands.Run(VIEW_SHOW_BACKGROUNDS);
     host.Take();
-    f.controller->m_basePictureLayout = 3;
+    f.controller->SetBasePicture(f.controller->BasePicture(), 3);
     host.menuAnswers = {2001};
     commands.Run(VIEW_CATEGORY_MENU);
     EXPECT_EQ(host.Take(), std::vector<std::string>{"choose background 3"});
-    EXPECT_TRUE(f.controller->m_basePicture.m_name.empty());
-    const int undo = f.controller->m_undoPos;
+    EXPECT_TRUE(f.controller->BasePicture().m_name.empty());
+    const int undo = f.controller->UndoPosition();
     host.menuAnswers = {2001};
     host.backgroundAnswer = BackgroundChoice{picked.filePath("sky.png"), 2, picked.path()};
     commands.Run(VIEW_CATEGORY_MENU);
     EXPECT_EQ(host.Take(), std::vector<std::string>{"choose background 3"}) << "the list stays";
-    const CResImage& base = f.controller->m_basePicture;
+    const CResImage& base = f.controller->BasePicture();
     EXPECT_EQ(platform::StoredPathToLocal(base.m_name), picked.filePath("sky.png"));
     EXPECT_EQ(base.m_number, 4);
     EXPECT_EQ(base.m_sourceKind, kImageFromFile);
     EXPECT_EQ(base.m_mode, 2);
-    EXPECT_EQ(f.controller->m_basePictureLayout, 2);
-    EXPECT_EQ(f.controller->m_undoPos, undo + 1);
+    EXPECT_EQ(f.controller->BasePictureLayout(), 2);
+    EXPECT_EQ(f.controller->UndoPosition(), undo + 1);
     EXPECT_EQ(platform::StoredPathToLocal(Env().m_folders[RememberedBackgrounds]), picked.path());
 }
 
@@ -256,13 +256,13 @@ TEST_F(LibraryCommandsTest, DeleteButtonAndMenu)
         EXPECT_EQ(m.Find(c.id)->enabled, c.enabled) << c.id;
     }
     // Two selected: single-element items are off; the page's background picture counts.
-    f.controller->m_multiSelection = {uint32_t(i), uint32_t(i)};
-    f.controller->m_basePicture.m_name = "x.jpg";
+    f.controller->SetMultiSelection({uint32_t(i), uint32_t(i)});
+    canvastest::EditBasePicture(*f.controller, [&](CResImage& b) { b.m_name = "x.jpg"; });
     const Menu two = LibraryCommands::DeleteMenuFor(*f.controller);
     EXPECT_TRUE(two.Find(IDC_DELETEIMAGE)->enabled);
     EXPECT_FALSE(two.Find(ID_DELSHADOW)->enabled);
     EXPECT_TRUE(two.Find(IDR_BKGROUNDCANCEL)->enabled);
-    f.controller->m_selected = -1;
+    f.controller->SetSelected(-1);
     host.zone = 1;
     commands.Run(VIEW_DELETE_BUTTON);
     EXPECT_TRUE(host.Take().empty()) << "nothing selected";

@@ -1,11 +1,11 @@
 #include "MessageRecorder.h"
 #include "tests/document/AlbumFixtures.h"
 
+#include "app/PageClipboard.h"
+#include "app/PageCommands.h"
 #include "canvas/CanvasController.h"
 #include "platform/AppPaths.h"
 #include "platform/Messages.h"
-#include "app/PageClipboard.h"
-#include "app/PageCommands.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -129,11 +129,11 @@ TEST_F(PageCommandsTest, DeletingAnInnerPageOfASinglePageAlbumShowsThePageThatTo
 {
     FillAlbum(doc, 6, true);
     Show(doc, view, 2);
-    view.canvas.m_elements.front()->m_frameX = 99; // an edit of the page being deleted: gone with it
+    view.canvas.Elements().front()->m_frameX = 99; // an edit of the page being deleted: gone with it
     messages.QueueReply(platform::IDYES);
     EXPECT_EQ(commands.DeletePage(2), 2);
     EXPECT_EQ(Pages(*doc.GetAlbum()), Names({"p0", "p1", "p3", "p4", "p5"}));
-    EXPECT_EQ(view.canvas.m_elements.front()->m_name, "p3");
+    EXPECT_EQ(view.canvas.Elements().front()->m_name, "p3");
     EXPECT_EQ(doc.GetAlbum()->m_pageCount, 5);
 }
 
@@ -178,7 +178,7 @@ TEST_F(PageCommandsTest, InsertingABlankPageAddsOnePageOrOneSpread)
     } cases[] = {
         {true, 2, Names({"p0", "p1", "p2", "", "p3", "p4", "p5"}), 7},
         {true, 5, Names({"p0", "p1", "p2", "p3", "p4", "p5", ""}), 7}, // after the last page
-        {false, 0, Names({"p0", "", "p1", "p2", "p3", "p4"}), 8},     // 6 pages: 5 slots
+        {false, 0, Names({"p0", "", "p1", "p2", "p3", "p4"}), 8},      // 6 pages: 5 slots
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selected);
@@ -191,7 +191,7 @@ TEST_F(PageCommandsTest, InsertingABlankPageAddsOnePageOrOneSpread)
         EXPECT_EQ(Pages(*d.GetAlbum()), c.after);
         EXPECT_EQ(d.GetAlbum()->m_pageCount, c.pagesAfter);
         EXPECT_EQ(d.m_currentSlot, c.selected + 1);
-        EXPECT_TRUE(v.canvas.m_elements.empty()); // the blank page is shown
+        EXPECT_TRUE(v.canvas.Elements().empty()); // the blank page is shown
     }
 }
 
@@ -223,7 +223,7 @@ TEST_F(PageCommandsTest, ReorderTable)
         EXPECT_EQ(d.GetAlbum()->m_pageCount, 8);
         if (c.result >= 0) {
             EXPECT_EQ(d.m_currentSlot, c.result);
-            EXPECT_EQ(v.canvas.m_elements.front()->m_name, c.after[std::size_t(c.result)]);
+            EXPECT_EQ(v.canvas.Elements().front()->m_name, c.after[std::size_t(c.result)]);
             EXPECT_TRUE(d.IsModified());
         }
     }

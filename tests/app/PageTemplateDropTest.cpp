@@ -1,9 +1,9 @@
 #include "app/PageTemplateDrop.h"
 
+#include "app/DocumentCommands.h"
 #include "canvas/CanvasTemplateReaders.h"
 #include "document/CFolvexDoc.h"
 #include "document/LibraryDragText.h"
-#include "app/DocumentCommands.h"
 #include "tests/app/DocumentFakes.h"
 
 #include "document/CCanvasUndo.h"
@@ -28,7 +28,7 @@ TEST(PageTemplateDrop, AppliesInOneUndoStepAndADamagedFileChangesNothing)
     QTemporaryDir dir;
     CanvasController& canvas = *f.controller;
     f.Add(canvastest::Element(1, 10, 10, 50, 50));
-    SetElementOrigin(*canvas.m_elements[0], 0);
+    SetElementOrigin(*canvas.Elements()[0], 0);
 
     const auto element = MakeElement(20, 10, 40, 20);
     TemplateSpec spec;
@@ -40,22 +40,22 @@ TEST(PageTemplateDrop, AppliesInOneUndoStepAndADamagedFileChangesNothing)
     WriteBytesTo(cut, bytes.left(bytes.size() - 2));
     EXPECT_EQ(DropPageTemplate(canvas, cut, -1, 1, nullptr), 0);
     EXPECT_EQ(messages.Messages(), QStringList{QStringLiteral("文件格式错误!")});
-    EXPECT_EQ(canvas.m_elements.size(), 1u);
-    EXPECT_EQ(canvas.m_elements[0]->m_disabled, 0);
-    EXPECT_EQ(canvas.m_undoPos, 0);
+    EXPECT_EQ(canvas.Elements().size(), 1u);
+    EXPECT_EQ(canvas.Elements()[0]->m_disabled, 0);
+    EXPECT_EQ(canvas.UndoPosition(), 0);
 
     const QString good = dir.filePath("good.mbk");
     WriteBytesTo(good, bytes);
     ASSERT_EQ(DropPageTemplate(canvas, good, -1, 1, nullptr), 1);
-    ASSERT_EQ(canvas.m_elements.size(), 2u);
-    EXPECT_EQ(canvas.m_elements[0]->m_disabled, 1) << "the old template's element";
-    EXPECT_EQ(ElementOrigin(*canvas.m_elements[1]), 0);
-    EXPECT_EQ(canvas.m_undoPos, 1);
-    EXPECT_FALSE(canvas.m_pageBitmap.isNull());
+    ASSERT_EQ(canvas.Elements().size(), 2u);
+    EXPECT_EQ(canvas.Elements()[0]->m_disabled, 1) << "the old template's element";
+    EXPECT_EQ(ElementOrigin(*canvas.Elements()[1]), 0);
+    EXPECT_EQ(canvas.UndoPosition(), 1);
+    EXPECT_FALSE(canvas.PageBitmap().isNull());
 
     canvas.Undo();
-    EXPECT_EQ(canvas.m_elements.size(), 1u);
-    EXPECT_EQ(canvas.m_elements[0]->m_disabled, 0);
+    EXPECT_EQ(canvas.Elements().size(), 1u);
+    EXPECT_EQ(canvas.Elements()[0]->m_disabled, 0);
 }
 
 namespace {
@@ -99,7 +99,7 @@ TEST(PageTemplateDrop, InstalledReadersTakeTheDropText)
     ASSERT_TRUE(readers.applyPageTemplate && readers.loadPictureTemplate && readers.loadCombinedPicture);
     // Category 0 without a sample album beside it: the template itself.
     EXPECT_EQ(readers.applyPageTemplate(*f.controller, library_drag::Build({path, 6, 0}), 1), 1);
-    EXPECT_EQ(f.controller->m_elements.size(), 1u);
+    EXPECT_EQ(f.controller->Elements().size(), 1u);
     EXPECT_EQ(readers.applyPageTemplate(*f.controller, QStringLiteral("no comma"), 1), 0);
     EXPECT_FALSE(readers.loadCombinedPicture(dir.filePath("none.blk")));
     InstallCanvasTemplateReaders(nullptr);

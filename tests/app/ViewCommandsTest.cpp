@@ -194,7 +194,7 @@ protected:
     void SetUp() override { host.canvas = f.controller.get(); }
     CRendImage& Select(std::unique_ptr<CRendImage> e)
     {
-        return *f.controller->m_elements[std::size_t(f.AddSelected(std::move(e)))];
+        return *f.controller->Elements()[std::size_t(f.AddSelected(std::move(e)))];
     }
     CanvasFixture f;
     RecordingViewHost host;
@@ -209,18 +209,18 @@ TEST_F(ViewCommandsTest, ApplyFormatTakesOneUndoStepUnlessADialogTookIt)
     env.m_changeFlags[ChangeLineWidth] = 1;
     commands.ApplyFormat(0, 0);
     EXPECT_EQ(e.m_styles[0]->m_lineWidth, 7);
-    EXPECT_EQ(f.controller->m_undoPos, 1);
+    EXPECT_EQ(f.controller->UndoPosition(), 1);
     env.m_formatDialogLive = 1;
     env.m_pCurrentStyle->m_lineWidth = 9;
     env.m_changeFlags[ChangeLineWidth] = 1;
     commands.ApplyFormat(0, 0);
     EXPECT_EQ(e.m_styles[0]->m_lineWidth, 9);
-    EXPECT_EQ(f.controller->m_undoPos, 1) << "a format dialog already took the step";
+    EXPECT_EQ(f.controller->UndoPosition(), 1) << "a format dialog already took the step";
 
-    f.controller->m_selected = -1;
+    f.controller->SetSelected(-1);
     env.m_formatDialogLive = 0;
     commands.ApplyFormat(0, 0);
-    EXPECT_EQ(f.controller->m_undoPos, 1) << "no selection: nothing";
+    EXPECT_EQ(f.controller->UndoPosition(), 1) << "no selection: nothing";
 }
 
 TEST_F(ViewCommandsTest, ApplyFormatThatChangesNothingTakesNoStep)
@@ -230,20 +230,20 @@ TEST_F(ViewCommandsTest, ApplyFormatThatChangesNothingTakesNoStep)
     env.m_pCurrentStyle->m_lineWidth = 5;
     env.m_changeFlags[ChangeLineWidth] = 1;
     commands.ApplyFormat(0, 0);
-    ASSERT_EQ(f.controller->m_undoPos, 1);
+    ASSERT_EQ(f.controller->UndoPosition(), 1);
     // A format dialog closed with OK and nothing changed sends the same style again.
     f.controller->m_pageModified = 0;
     commands.ApplyFormat(0, 0);
-    EXPECT_EQ(f.controller->m_undoPos, 1);
+    EXPECT_EQ(f.controller->UndoPosition(), 1);
     EXPECT_EQ(f.controller->m_pageModified, 0);
 
     env.m_pCurrentStyle->m_lineWidth = 8;
     env.m_changeFlags[ChangeLineWidth] = 1;
     commands.ApplyFormat(0, 0);
-    EXPECT_EQ(f.controller->m_undoPos, 2);
+    EXPECT_EQ(f.controller->UndoPosition(), 2);
     EXPECT_EQ(f.controller->m_pageModified, 1);
     f.controller->Undo();
-    EXPECT_EQ(f.controller->m_elements.back()->m_styles[0]->m_lineWidth, 5)
+    EXPECT_EQ(f.controller->Elements().back()->m_styles[0]->m_lineWidth, 5)
         << "the step goes back to the page before the change";
 }
 
@@ -257,9 +257,9 @@ TEST_F(ViewCommandsTest, ApplyFormatOnAnArtFont)
     text->m_selEndChar = 4;
     text->m_enteredPoints = {QPointF(1, 1)};
     CArtfont& t = static_cast<CArtfont&>(Select(std::move(text)));
-    f.controller->m_toolMode = 21;
+    f.controller->SetToolMode(21);
     commands.ApplyFormat(0, kApplyFollowPath);
-    EXPECT_EQ(f.controller->m_toolMode, TM_TEXT_PATH);
+    EXPECT_EQ(f.controller->ToolMode(), TM_TEXT_PATH);
     EXPECT_TRUE(t.m_enteredPoints.empty());
     EXPECT_EQ(t.m_selEndChar, 4) << "the path mode applies no style";
 
@@ -270,8 +270,8 @@ TEST_F(ViewCommandsTest, ApplyFormatOnAnArtFont)
     Env().m_lineSpacing = t.m_lineSpacing + 3;
     commands.ApplyFormat(0, 0);
     EXPECT_EQ(t.m_selEndChar, 1) << "the character selection collapses to its start";
-    EXPECT_EQ(f.controller->m_toolMode, TM_SELECT);
-    EXPECT_EQ(f.controller->m_undoPos, 3);
+    EXPECT_EQ(f.controller->ToolMode(), TM_SELECT);
+    EXPECT_EQ(f.controller->UndoPosition(), 3);
 }
 
 TEST_F(ViewCommandsTest, UndoKeepsThePlacementAndRefreshesTheList)
@@ -280,7 +280,7 @@ TEST_F(ViewCommandsTest, UndoKeepsThePlacementAndRefreshesTheList)
     f.controller->PushUndo(true);
     e.m_frameX = 30;
     commands.Run(VIEW_UNDO);
-    EXPECT_EQ(f.controller->m_elements[0]->m_frameX, 0);
+    EXPECT_EQ(f.controller->Elements()[0]->m_frameX, 0);
     EXPECT_EQ(host.Take(), std::vector<std::string>{"1235"});
 }
 
@@ -290,31 +290,31 @@ TEST_F(ViewCommandsTest, ThreeDButtonTakesAStepOnlyForValuesSet)
     commands.Run(VIEW_3D_BUTTON);
     EXPECT_EQ(e.m_angleX, 35.0);
     EXPECT_EQ(e.m_angleY, 45.0);
-    EXPECT_EQ(f.controller->m_undoPos, 1);
+    EXPECT_EQ(f.controller->UndoPosition(), 1);
     host.zone = 2;
     host.menuAnswer = 32819;
     commands.Run(VIEW_3D_BUTTON);
-    CRendImage& now = *f.controller->m_elements[0];
+    CRendImage& now = *f.controller->Elements()[0];
     EXPECT_EQ(now.m_angleZ, 57.6);
     EXPECT_EQ(host.menuPlaces.back(), QPoint(729, 678));
     EXPECT_TRUE(host.Take().empty()) << "the shared ids reach no other command";
-    EXPECT_EQ(f.controller->m_undoPos, 2);
+    EXPECT_EQ(f.controller->UndoPosition(), 2);
     f.controller->Undo();
-    EXPECT_EQ(f.controller->m_elements[0]->m_angleZ, 0.0) << "the step holds the values before the menu";
+    EXPECT_EQ(f.controller->Elements()[0]->m_angleZ, 0.0) << "the step holds the values before the menu";
 
     // Dismissed: no step, and a page taken as unchanged stays so.
     f.controller->m_pageModified = 0;
     host.menuAnswer = 0;
     commands.Run(VIEW_3D_BUTTON);
-    EXPECT_EQ(f.controller->m_undoPos, 1);
+    EXPECT_EQ(f.controller->UndoPosition(), 1);
     EXPECT_EQ(f.controller->m_pageModified, 0);
-    EXPECT_EQ(f.controller->m_elements[0]->m_angleX, 35.0);
+    EXPECT_EQ(f.controller->Elements()[0]->m_angleX, 35.0);
 
     // The custom item hands over to the effect dialog, which records its own step.
     host.menuAnswer = ViewMenus::THREED_CUSTOM;
     commands.Run(VIEW_3D_BUTTON);
     EXPECT_EQ(host.Take(), std::vector<std::string>{"3d dialog"});
-    EXPECT_EQ(f.controller->m_undoPos, 1);
+    EXPECT_EQ(f.controller->UndoPosition(), 1);
 }
 
 TEST_F(ViewCommandsTest, ViewMenuResults)
@@ -322,7 +322,7 @@ TEST_F(ViewCommandsTest, ViewMenuResults)
     host.zone = 2;
     host.menuAnswer = CANVAS_CUSTOM_VIEW;
     commands.Run(VIEW_VIEW_BUTTON);
-    EXPECT_EQ(f.controller->m_toolMode, TM_ZOOM_WINDOW) << "the zoom window tool, not the view command";
+    EXPECT_EQ(f.controller->ToolMode(), TM_ZOOM_WINDOW) << "the zoom window tool, not the view command";
     EXPECT_TRUE(host.Take().empty());
     host.menuAnswer = MENU_LIST_PLACE;
     Env().m_thumbListAtTop = 0;
@@ -382,10 +382,10 @@ TEST_F(ViewCommandsTest, ShapesFromThePicker)
 {
     for (const auto& [id, mode] : std::vector<std::pair<int, int>>{{700, 21}, {849, 21}, {850, 45}, {969, 45}}) {
         commands.ShapePicked(id);
-        EXPECT_EQ(f.controller->m_toolMode, mode) << id;
+        EXPECT_EQ(f.controller->ToolMode(), mode) << id;
     }
     commands.ShapePicked(972);
-    EXPECT_EQ(f.controller->m_toolMode, 0);
+    EXPECT_EQ(f.controller->ToolMode(), 0);
     EXPECT_EQ(Env().m_artShapeId, 972);
     EXPECT_EQ(host.Take(), std::vector<std::string>{"canvas 33953"});
 }

@@ -15,15 +15,17 @@ struct AlignFixture : MouseFixture {
     int Box(float x, float y, float w, float h, double angle = 0, int side = 1)
     {
         const int i = Add(Element(kElementShape, x, y, w, h, angle));
-        controller->m_elements[size_t(i)]->m_reserved[1] = side;
-        controller->m_elements[size_t(i)]->m_templateSlot = 0;
-        controller->m_multiSelection.push_back(uint32_t(i));
-        controller->m_selected = i;
+        controller->Elements()[size_t(i)]->m_reserved[1] = side;
+        controller->Elements()[size_t(i)]->m_templateSlot = 0;
+        std::vector<uint32_t> selection = controller->MultiSelection();
+        selection.push_back(uint32_t(i));
+        controller->SetMultiSelection(selection);
+        controller->SetSelected(i);
         return i;
     }
-    float X(int i) const { return controller->m_elements[size_t(i)]->m_frameX; }
-    float Y(int i) const { return controller->m_elements[size_t(i)]->m_frameY; }
-    int Slot(int i) const { return controller->m_elements[size_t(i)]->m_templateSlot; }
+    float X(int i) const { return controller->Elements()[size_t(i)]->m_frameX; }
+    float Y(int i) const { return controller->Elements()[size_t(i)]->m_frameY; }
+    int Slot(int i) const { return controller->Elements()[size_t(i)]->m_templateSlot; }
 };
 
 TEST(Align, ToThePageOfTheSpread)
@@ -109,12 +111,14 @@ TEST(Align, SameSizeKeepsCentresAndMirroring)
     AlignFixture f;
     const int mirrored = f.Box(300, 100, -40, 20);
     const int photo = f.AddPhoto(500, 100, 100, 50);
-    f.controller->m_multiSelection.push_back(uint32_t(photo));
+    std::vector<uint32_t> selection = f.controller->MultiSelection();
+    selection.push_back(uint32_t(photo));
+    f.controller->SetMultiSelection(selection);
     const int reference = f.Box(100, 100, 60, 80);
     f.controller->OnCommand(ID_SAME_SIZE);
-    const CRendImage& m = *f.controller->m_elements[size_t(mirrored)];
+    const CRendImage& m = *f.controller->Elements()[size_t(mirrored)];
     EXPECT_EQ(QRectF(m.m_frameX, m.m_frameY, m.m_frameWidth, m.m_frameHeight), QRectF(310, 70, -60, 80));
-    const CRendImage& p = *f.controller->m_elements[size_t(photo)];
+    const CRendImage& p = *f.controller->Elements()[size_t(photo)];
     EXPECT_EQ(QRectF(p.m_frameX, p.m_frameY, p.m_frameWidth, p.m_frameHeight), QRectF(520, 85, 60, 80));
     EXPECT_FLOAT_EQ(p.m_legacyScale, 60 / p.m_fitWidth) << "the photo fitted anew";
     EXPECT_FLOAT_EQ(f.X(reference), 100);

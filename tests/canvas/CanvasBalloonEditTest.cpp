@@ -3,10 +3,10 @@
 #include "document/CFontstyle.h"
 #include "elements/composite/CCartoonImage.h"
 #include "elements/composite/CartoonCommands.h"
+#include "elements/shapes/CShapeImage.h"
 #include "geometry/CFontElement.h"
 #include "geometry/CreateShapeElement.h"
 #include "geometry/GeometryHelpers.h"
-#include "elements/shapes/CShapeImage.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,8 @@ struct BalloonFixture : CanvasFixture {
         comic->Render(0, 0, 0, 0, 1, nullptr, 0);
         element = comic.get();
         index = Add(std::move(comic));
-        controller->m_selected = index;
-        controller->m_multiSelection = {uint32_t(index)};
+        controller->SetSelected(index);
+        controller->SetMultiSelection({uint32_t(index)});
         controller->m_trackPopupMenu = [this](const PopupMenu& menu, QPoint at) {
             shown.push_back(menu);
             shownAt.push_back(at);
@@ -33,7 +33,7 @@ struct BalloonFixture : CanvasFixture {
         };
     }
     CCartoonElement& balloon(int i = 0) { return *element->m_balloons[size_t(i)]; }
-    int undoSteps() const { return controller->m_undoPos; }
+    int undoSteps() const { return controller->UndoPosition(); }
 
     CCartoonImage* element = nullptr;
     int index = -1;
@@ -72,9 +72,9 @@ TEST(CanvasBalloonEdit, PressOnABalloonPartStartsItsDrag)
 TEST(CanvasBalloonEdit, DuringABalloonDragOnlyTheFrameIsHit)
 {
     BalloonFixture f;
-    f.controller->m_toolMode = 35;
+    f.controller->SetToolMode(35);
     EXPECT_EQ(f.controller->HitTestAt(f.index, QPointF(145, 182), false), HIT_BODY);
-    f.controller->m_toolMode = 0;
+    f.controller->SetToolMode(0);
     EXPECT_EQ(f.controller->HitTestAt(f.index, QPointF(145, 182), false), kHitBalloonHandle);
 }
 
@@ -83,7 +83,7 @@ TEST(CanvasBalloonEdit, FrameDragStepsFollowThePointer)
     BalloonFixture f;
     f.element->m_styles[0]->m_shadowOn = 1;
     ASSERT_EQ(f.controller->DragOperationAt(QPointF(100, 145)), 35);
-    f.controller->m_toolMode = 35;
+    f.controller->SetToolMode(35);
     f.controller->m_pressPoint = QPointF(100, 145);
     const int undo = f.undoSteps();
     f.controller->DragBalloonStep(QPointF(120, 145));
@@ -99,7 +99,7 @@ TEST(CanvasBalloonEdit, FrameDragStepsFollowThePointer)
     EXPECT_EQ(f.balloon().m_width, 90);
 
     // The whole balloon moves by the pointer's steps.
-    f.controller->m_toolMode = 43;
+    f.controller->SetToolMode(43);
     f.controller->m_pressPoint = QPointF(160, 140);
     f.controller->DragBalloonStep(QPointF(170, 150));
     const QPointF corner = f.element->LocalToPage(f.balloon().Frame().topLeft());
@@ -114,13 +114,12 @@ TEST(CanvasBalloonEdit, ADragStepWithoutASelectedBalloonChangesNothing)
 {
     for (int mode : {43, 44}) {
         BalloonFixture f;
-        f.controller->m_toolMode = mode;
+        f.controller->SetToolMode(mode);
         f.controller->m_pressPoint = QPointF(160, 140);
         // The element lost its balloon selection while the button was held
         // (a comic element read back from a record has none).
         f.element->m_activeOutline = -1;
-        const QRectF frame(f.element->m_frameX, f.element->m_frameY, f.element->m_frameWidth,
-                           f.element->m_frameHeight);
+        const QRectF frame(f.element->m_frameX, f.element->m_frameY, f.element->m_frameWidth, f.element->m_frameHeight);
         const QRectF balloon = f.balloon().Frame();
         const std::vector<QPointF> tips = f.balloon().m_tips;
         EXPECT_NO_THROW(f.controller->DragBalloonStep(QPointF(170, 150))) << mode;
@@ -141,7 +140,7 @@ TEST(CanvasBalloonEdit, TipDragOnATurnedElement)
     const QPointF c = f.element->FrameCentre();
     const QPointF tip = RotatePointAbout(float(c.x()), float(c.y()), kHalfPi, f.element->LocalToPage({30, 122}));
     ASSERT_EQ(f.controller->DragOperationAt(tip), 44);
-    f.controller->m_toolMode = 44;
+    f.controller->SetToolMode(44);
     f.controller->m_pressPoint = tip;
     f.controller->DragBalloonStep(tip + QPointF(-10, 0));
     QPointF moved = f.element->LocalToPage(f.balloon().m_tips[0]);
@@ -164,7 +163,7 @@ TEST(CanvasBalloonEdit, BaseWidthDrag)
     for (const Case& c : {Case{{160, 145}, 18}, Case{{190.7f, 145}, 30}, Case{{160, 154}, 18}, Case{{160, 155}, 10},
                           Case{{160, 190}, 18}, Case{{160, 189.9f}, 44}}) {
         BalloonFixture f;
-        f.controller->m_toolMode = 48;
+        f.controller->SetToolMode(48);
         f.element->m_activeOutline = 0;
         f.controller->DragBalloonStep(c.pointer);
         EXPECT_EQ(f.balloon().m_leadWidth, c.width) << c.pointer.x() << "," << c.pointer.y();
@@ -180,7 +179,7 @@ TEST(CanvasBalloonEdit, AdjustHandleDragStaysInItsRange)
     ASSERT_TRUE(f.balloon().m_outline->GetAdjustHandles(handles, from, to, f.balloon().Frame()));
     const QPointF handle = f.element->LocalToPage(handles[0]) + QPointF(0, 2);
     ASSERT_EQ(f.controller->DragOperationAt(handle), 34);
-    f.controller->m_toolMode = 34;
+    f.controller->SetToolMode(34);
     f.controller->m_pressPoint = handle;
     const auto handleAfterDragTo = [&](QPointF pointer) {
         f.controller->DragBalloonStep(pointer);
@@ -198,7 +197,7 @@ TEST(CanvasBalloonEdit, AdjustHandleDragStaysInItsRange)
 TEST(CanvasBalloonEdit, HandleMenu)
 {
     BalloonFixture f;
-    f.controller->m_toolMode = 47;
+    f.controller->SetToolMode(47);
     f.controller->m_pressed = 1;
     f.reply = cartoon::IDM_ADDLEAD;
     f.controller->ShowBalloonHandleMenu();
@@ -215,7 +214,7 @@ TEST(CanvasBalloonEdit, HandleMenu)
     // 7 pixels right of and below the handle (local (45, 82.5)).
     EXPECT_EQ(f.shownAt[0], f.controller->PageToClient(QPointF(145, 182.5)) + QPoint(7, 7));
     EXPECT_EQ(f.balloon().m_tips.size(), 2u);
-    EXPECT_EQ(f.controller->m_toolMode, 0);
+    EXPECT_EQ(f.controller->ToolMode(), 0);
     EXPECT_EQ(f.controller->m_pressed, 0);
 
     // Now two tips: deleting a lead is offered; chosen, it goes.
@@ -247,7 +246,7 @@ TEST(CanvasBalloonEdit, ContextMenuItemsNeverReachTheCharacterCommands)
 TEST(CanvasBalloonEdit, ExtendCartoon)
 {
     BalloonFixture f;
-    f.controller->m_toolMode = 45;
+    f.controller->SetToolMode(45);
     const int undo = f.undoSteps();
     f.controller->ExtendCartoon(123);
     EXPECT_EQ(f.element->m_balloons.size(), 1u);
@@ -257,13 +256,13 @@ TEST(CanvasBalloonEdit, ExtendCartoon)
     EXPECT_EQ(f.undoSteps(), undo + 1);
     EXPECT_EQ(f.element->m_activeOutline, 1);
     EXPECT_EQ(f.balloon(1).m_outline->m_typeCode, CFontElement::kRoundRectangle);
-    EXPECT_EQ(f.controller->m_toolMode, 0);
+    EXPECT_EQ(f.controller->ToolMode(), 0);
     // The box grew to hold the new balloon below right of the first.
     EXPECT_EQ(QRectF(f.element->m_frameX, f.element->m_frameY, f.element->m_frameWidth, f.element->m_frameHeight),
               QRectF(100, 100, 240, 180));
 
     // Not a comic element: nothing.
-    f.controller->m_selected = f.Add(Element(kElementPhoto, 0, 0, 10, 10));
+    f.controller->SetSelected(f.Add(Element(kElementPhoto, 0, 0, 10, 10)));
     f.controller->ExtendCartoon(972);
     EXPECT_EQ(f.undoSteps(), undo + 1);
 }
@@ -278,12 +277,12 @@ TEST(CanvasBalloonEdit, DeleteBalloonNodeAndUndo)
     ASSERT_EQ(f.element->m_balloons.size(), 1u);
     EXPECT_EQ(f.element->LocalToPage(f.balloon(0).m_tips[0]), tip);
     f.controller->Undo();
-    auto* restored = dynamic_cast<CCartoonImage*>(f.controller->m_elements[size_t(f.index)].get());
+    auto* restored = dynamic_cast<CCartoonImage*>(f.controller->Elements()[size_t(f.index)].get());
     ASSERT_TRUE(restored);
     EXPECT_EQ(restored->m_balloons.size(), 2u);
 
     // The last balloon: the element is deleted.
-    f.controller->m_selected = f.index;
+    f.controller->SetSelected(f.index);
     restored->m_balloons.pop_back();
     restored->m_activeOutline = 0;
     f.controller->OnDeleteBalloonNode();
@@ -300,7 +299,7 @@ TEST(CanvasBalloonEdit, ShapeBecomesComic)
     shape->m_frameWidth = 80;
     shape->m_frameHeight = 40;
     CShapeImage* original = shape.get();
-    f.controller->m_selected = f.Add(std::move(shape));
+    f.controller->SetSelected(f.Add(std::move(shape)));
     f.controller->OnShapeToCartoon();
     EXPECT_EQ(original->m_disabled, 1);
     CCartoonImage* comic = f.controller->SelectedCartoon();
@@ -308,5 +307,5 @@ TEST(CanvasBalloonEdit, ShapeBecomesComic)
     EXPECT_NE(comic, f.element);
     EXPECT_EQ(QRectF(comic->m_frameX, comic->m_frameY, comic->m_frameWidth, comic->m_frameHeight),
               QRectF(300, 50, 80, 50));
-    EXPECT_EQ(f.controller->m_zOrder.back(), uint32_t(f.controller->m_selected));
+    EXPECT_EQ(f.controller->ZOrder().back(), uint32_t(f.controller->Selected()));
 }

@@ -16,10 +16,10 @@ CCalendarImage& insertCalendar(MouseFixture& f, double x, double y)
     p.ResetToDefaults();
     p.year = 2013;
     p.month = 3;
-    f.controller->m_toolMode = TM_INSERT_CALENDAR;
+    f.controller->SetToolMode(TM_INSERT_CALENDAR);
     f.Click(x, y);
-    EXPECT_EQ(f.controller->m_elements.size(), 1u);
-    return dynamic_cast<CCalendarImage&>(*f.controller->m_elements.at(0));
+    EXPECT_EQ(f.controller->Elements().size(), 1u);
+    return dynamic_cast<CCalendarImage&>(*f.controller->Elements().at(0));
 }
 
 } // namespace
@@ -32,7 +32,7 @@ TEST(CalendarOnCanvas, ToolPlacesANewCalendarAtTheClick)
     EXPECT_EQ(c.m_kind, kElementCalendar);
     EXPECT_EQ(f.Frame(0), QRectF(100, 100, 280, 270));
     EXPECT_EQ(c.m_cells.size(), 44u);
-    EXPECT_EQ(f.controller->m_selected, 0);
+    EXPECT_EQ(f.controller->Selected(), 0);
     EXPECT_EQ(f.Undos(), undos + 1);
     for (int32_t flag : Env().m_calendarParam.changed)
         EXPECT_EQ(flag, 0);
@@ -43,7 +43,7 @@ TEST(CalendarOnCanvas, ContentEditingPicksTheCellUnderAClick)
     MouseFixture f;
     CCalendarImage& c = insertCalendar(f, 100, 100);
     f.controller->EditElement(&c, 0);
-    ASSERT_EQ(f.controller->m_toolMode, TM_EDIT_CONTENT);
+    ASSERT_EQ(f.controller->ToolMode(), TM_EDIT_CONTENT);
 
     // The content press hands the point to the calendar, which picks the
     // cell and finds the caret in it.

@@ -53,7 +53,7 @@ TEST(ContextMenu, TypingShowsTheCharacterMenuEvenOverAnotherElement)
     CArtfont* t = text.get();
     const int i = f.Select(std::move(text));
     f.controller->m_editElement = i;
-    f.controller->m_editState = 1;
+    f.controller->SetEditState(1);
 
     PopupMenu m = f.MenuAt(450, 150);
     EXPECT_EQ(m.title, QStringLiteral("文字编辑"));
@@ -67,13 +67,13 @@ TEST(ContextMenu, TypingShowsTheCharacterMenuEvenOverAnotherElement)
         EXPECT_TRUE(f.Enabled(m, id)) << id;
 
     // A curve that can be finished wins.
-    f.controller->m_toolMode = TM_CLIP_SHAPE2;
+    f.controller->SetToolMode(TM_CLIP_SHAPE2);
     Env().m_curvePoints = {{1, 1}, {2, 2}, {3, 3}, {4, 4}};
     m = f.MenuAt(150, 120);
     EXPECT_EQ(m.title, QStringLiteral("样条编辑"));
     EXPECT_FALSE(f.Enabled(m, CANVAS_CLOSE_INPUT_CURVE)) << "a clip is not closed by hand";
     EXPECT_TRUE(f.Enabled(m, IDD_BSPLINEOK));
-    f.controller->m_toolMode = TM_POLYLINE_INPUT;
+    f.controller->SetToolMode(TM_POLYLINE_INPUT);
     EXPECT_TRUE(f.Enabled(f.MenuAt(150, 120), CANVAS_CLOSE_INPUT_CURVE));
 }
 
@@ -99,7 +99,7 @@ TEST(ContextMenu, TheSelectedElementsKindChoosesTheMenu)
     // Several selected: the general menu.
     MenuFixture f;
     f.Select(Element(kElementPhoto, 100, 100, 200, 100));
-    f.controller->m_multiSelection = {0, uint32_t(f.AddPhoto(400, 100, 50, 50))};
+    f.controller->SetMultiSelection({0, uint32_t(f.AddPhoto(400, 100, 50, 50))});
     EXPECT_EQ(f.MenuAt(150, 150).title, QStringLiteral("画板弹出菜单"));
 }
 
@@ -154,9 +154,9 @@ TEST(ContextMenu, GeneralMenuItemStates)
     auto photo = Element(kElementPhoto, 100, 100, 100, 100);
     photo->m_mask.m_name = "mask.png";
     f.Select(std::move(photo));
-    c.m_backgrounds[0] = Element(kElementPhoto, 0, 0, 800, 400);
-    c.m_basePicture.m_name = "base.jpg";
-    c.m_slots.push_back(std::make_unique<CModelArea>());
+    c.SetBackground(0, Element(kElementPhoto, 0, 0, 800, 400));
+    canvastest::EditBasePicture(c, [&](CResImage& b) { b.m_name = "base.jpg"; });
+    c.AddSlot(std::make_unique<CModelArea>());
     c.m_pageColourApplied = 1;
     f.formats = {QStringLiteral("AlbumImage")};
     Env().m_fullScreenPreview = 1;
@@ -174,7 +174,7 @@ TEST(ContextMenu, GeneralMenuItemStates)
     Env().m_fullScreenPreview = 0;
 
     // Behind the background the top element may come forward again.
-    c.m_elements[1]->m_backgroundOverlay = 1;
+    c.Elements()[1]->m_backgroundOverlay = 1;
     m = f.MenuAt(600, 300);
     EXPECT_TRUE(f.Enabled(m, CANVAS_BRING_TO_FRONT));
     EXPECT_FALSE(f.Enabled(m, IDM_UNDERBACKGROUND));
@@ -188,7 +188,7 @@ TEST(ContextMenu, TheChosenCommandRunsOnTheCanvas)
     f.reply = CANVAS_SEND_TO_BACK;
     f.controller->OnContextMenu(f.At(150, 150));
     ASSERT_EQ(f.shown.size(), 1u);
-    EXPECT_EQ(f.controller->m_zOrder, (std::vector<uint32_t>{1, 0}));
+    EXPECT_EQ(f.controller->ZOrder(), (std::vector<uint32_t>{1, 0}));
     // Through the main view's command map when one is installed.
     std::vector<int> routed;
     f.controller->m_runCommand = [&](int id) { routed.push_back(id); };
@@ -215,7 +215,7 @@ TEST(ContextMenu, BalloonItemsChangeTheBalloonInOneStep)
     EXPECT_EQ(cartoon::CurrentBalloon(*e)->m_leadKind, CCartoonElement::kLeadBeads);
     EXPECT_EQ(f.Undos(), 1);
     f.controller->Undo();
-    EXPECT_NE(cartoon::CurrentBalloon(*static_cast<CCartoonImage*>(f.controller->m_elements[0].get()))->m_leadKind,
+    EXPECT_NE(cartoon::CurrentBalloon(*static_cast<CCartoonImage*>(f.controller->Elements()[0].get()))->m_leadKind,
               CCartoonElement::kLeadBeads);
 }
 

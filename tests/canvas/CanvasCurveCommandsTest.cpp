@@ -33,8 +33,8 @@ struct CurveFixture : MouseFixture {
         curve = c.get();
         s->m_outline.push_back(std::move(c));
         shape = s.get();
-        controller->m_selected = Add(std::move(s));
-        controller->m_multiSelection = {0};
+        controller->SetSelected(Add(std::move(s)));
+        controller->SetMultiSelection({0});
     }
     CShapeImage* shape = nullptr;
     CBSpline* curve = nullptr;
@@ -68,7 +68,7 @@ TEST(CurveCommands, LastPointTakesBackOneOfSeveral)
 {
     MouseFixture f;
     CEnvParam& env = Env();
-    f.controller->m_toolMode = TM_POLYLINE_INPUT;
+    f.controller->SetToolMode(TM_POLYLINE_INPUT);
     env.m_curvePoints = {{1, 1}, {2, 2}, {3, 3}};
     env.m_curvePointMarks = {1, 1, 4};
     f.controller->OnCommand(IDC_LASTPOINT);
@@ -84,8 +84,8 @@ TEST(CurveCommands, InvertingTheClipTwiceRestoresIt)
 {
     MouseFixture f;
     CanvasController& c = *f.controller;
-    c.m_selected = f.AddPhoto(100, 100, 100, 100);
-    CRendImage& e = *c.m_elements[0];
+    c.SetSelected(f.AddPhoto(100, 100, 100, 100));
+    CRendImage& e = *c.Elements()[0];
     c.OnCommand(ID_INVERT_CLIP);
     EXPECT_EQ(f.Undos(), 0) << "without an outline nothing happens";
     e.m_outline.push_back(CreateShapeElement(701, kElementPhoto));
@@ -101,23 +101,23 @@ TEST(CurveCommands, CombinedShapeFillModesAndPicture)
     CanvasController& c = *f.controller;
     f.AddShape(100, 100, 80);
     f.AddShape(300, 100, 80);
-    c.m_selected = 1;
-    c.m_multiSelection = {0, 1};
+    c.SetSelected(1);
+    c.SetMultiSelection({0, 1});
     c.GroupSelection(0);
-    auto& block = static_cast<CShapeBlock&>(*c.m_elements[2]);
+    auto& block = static_cast<CShapeBlock&>(*c.Elements()[2]);
     for (int command : std::initializer_list<int>{CANVAS_FILL_WINDING, CANVAS_FILL_OUTLINE, CANVAS_FILL_ALTERNATE}) {
         c.OnCommand(command);
         EXPECT_EQ(block.m_fillMode, command - CANVAS_FILL_ALTERNATE);
     }
     block.m_frameY += 20;
     c.OnCommand(CANVAS_COMBINE_AS_PICTURE);
-    ASSERT_EQ(c.m_elements.size(), 4u);
-    const CRendImage& group = *c.m_elements[3];
+    ASSERT_EQ(c.Elements().size(), 4u);
+    const CRendImage& group = *c.Elements()[3];
     EXPECT_EQ(group.m_kind, kElementPictureGroup);
     EXPECT_EQ(static_cast<const CBlockImage&>(group).m_members.size(), 2u);
     EXPECT_EQ(block.m_disabled, 1);
-    EXPECT_EQ(c.m_selected, 3);
-    EXPECT_EQ(c.m_zOrder.back(), 3u);
+    EXPECT_EQ(c.Selected(), 3);
+    EXPECT_EQ(c.ZOrder().back(), 3u);
     EXPECT_NEAR(group.m_frameY, 120, 0.01) << "where the combined shape stood";
 }
 

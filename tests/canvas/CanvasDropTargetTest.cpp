@@ -57,8 +57,8 @@ struct DropFixture : MouseFixture {
     {
         return target.DropLibraryItem(LibraryDragItem{path, kind, category}, p);
     }
-    int Count() const { return int(controller->m_elements.size()); }
-    const CRendImage& Last() const { return *controller->m_elements.back(); }
+    int Count() const { return int(controller->Elements().size()); }
+    const CRendImage& Last() const { return *controller->Elements().back(); }
     bool StreamExists(const std::string& name) const { return storage->OpenStream(name) != nullptr; }
 
     QTemporaryDir folder;
@@ -129,8 +129,8 @@ TEST(CanvasDrop, APhotoIsSizedByItsResolution)
     EXPECT_EQ(e.m_storageKind, kImageFromStorage);
     EXPECT_TRUE(f.StreamExists(e.m_name)) << "the photo was copied into the working storage";
     EXPECT_EQ(e.m_auxText, platform::LocalPathToStored(path)) << "the file it came from";
-    EXPECT_EQ(f.controller->m_selected, f.Count() - 1);
-    EXPECT_EQ(f.controller->m_zOrder.back(), uint32_t(f.Count() - 1)) << "on top";
+    EXPECT_EQ(f.controller->Selected(), f.Count() - 1);
+    EXPECT_EQ(f.controller->ZOrder().back(), uint32_t(f.Count() - 1)) << "on top";
     EXPECT_EQ(f.Undos(), before + 1);
     EXPECT_EQ(Named(f.host.Deliver(), "1235"), (std::vector<Message>{{"1235", 0, 0}}));
 
@@ -296,18 +296,18 @@ TEST(CanvasDrop, APhotoDroppedOnASlotReplacesWhatTheSlotHeldInOneUndoStep)
     DropFixture f;
     f.AddSlot(200, 50, 100, 50);
     const int old = f.AddPhoto(400, 100, 200, 100);
-    f.controller->m_elements[size_t(old)]->m_templateSlot = 0;
+    f.controller->Elements()[size_t(old)]->m_templateSlot = 0;
     const int before = f.Undos();
     ASSERT_TRUE(f.Drop(f.Picture("p.png", 300, 200, 300), 1, {450, 150}));
     const CRendImage& e = f.Last();
     EXPECT_EQ(e.m_templateSlot, 0);
     EXPECT_EQ(QRectF(e.m_frameX, e.m_frameY, e.m_frameWidth, e.m_frameHeight), QRectF(400, 100, 200, 100))
         << "the slot's rectangle on this page";
-    EXPECT_EQ(f.controller->m_elements[size_t(old)]->m_disabled, 1);
+    EXPECT_EQ(f.controller->Elements()[size_t(old)]->m_disabled, 1);
     EXPECT_EQ(f.Undos(), before + 1);
     f.controller->Undo();
     EXPECT_EQ(f.Count(), 1);
-    EXPECT_EQ(f.controller->m_elements[0]->m_disabled, 0);
+    EXPECT_EQ(f.controller->Elements()[0]->m_disabled, 0);
 }
 
 TEST(CanvasDrop, CtrlDropReplacesAPhotoButNotACalendar)
@@ -325,13 +325,13 @@ TEST(CanvasDrop, CtrlDropReplacesAPhotoButNotACalendar)
         f.controller->m_dropOnElement = c.ctrl ? 1 : 0;
         ASSERT_TRUE(f.Drop(f.Picture("p.png", 300, 200, 300), 1, {350, 150}));
         const CRendImage& e = f.Last();
-        EXPECT_EQ(f.controller->m_elements[size_t(under)]->m_disabled, c.replaces ? 1 : 0);
+        EXPECT_EQ(f.controller->Elements()[size_t(under)]->m_disabled, c.replaces ? 1 : 0);
         if (c.replaces) {
             EXPECT_EQ(QRectF(e.m_frameX, e.m_frameY, e.m_frameWidth, e.m_frameHeight), QRectF(300, 100, 200, 100));
-            EXPECT_EQ(f.controller->m_zOrder, (std::vector<uint32_t>{1, 0})) << "in the old photo's place";
+            EXPECT_EQ(f.controller->ZOrder(), (std::vector<uint32_t>{1, 0})) << "in the old photo's place";
         } else {
             EXPECT_FLOAT_EQ(e.m_frameX, 350);
-            EXPECT_EQ(f.controller->m_zOrder, (std::vector<uint32_t>{0, 1})) << "on top";
+            EXPECT_EQ(f.controller->ZOrder(), (std::vector<uint32_t>{0, 1})) << "on top";
         }
     }
 }
@@ -363,7 +363,7 @@ TEST(CanvasDrop, MaskAndBorderGoToTheElementUnderThePoint)
         EXPECT_FALSE(f.Drop(path, c.kind, {600, 300})) << "nothing under the point";
         EXPECT_EQ(f.Undos(), before);
         ASSERT_TRUE(f.Drop(path, c.kind, {150, 150}));
-        const CRendImage& e = *f.controller->m_elements[size_t(photo)];
+        const CRendImage& e = *f.controller->Elements()[size_t(photo)];
         const CResImage& r = c.kind == 3 ? e.m_mask : e.m_frame;
         EXPECT_EQ(r.m_sourceKind, c.sourceKind);
         EXPECT_EQ(r.m_number, c.kind);
@@ -381,18 +381,18 @@ TEST(CanvasDrop, MaskAndBorderGoToTheElementUnderThePoint)
 TEST(CanvasDrop, ABackgroundBecomesTheTiledBasePicture)
 {
     DropFixture f;
-    f.controller->m_basePictureLayout = 1;
+    f.controller->SetBasePicture(f.controller->BasePicture(), 1);
     EXPECT_FALSE(f.Drop(f.files.filePath("missing.png"), 4, {100, 100}));
     const QString outside = f.Picture("bg.png", 16, 16, 96);
     ASSERT_TRUE(f.Drop(outside, 4, {100, 100}));
-    EXPECT_EQ(f.controller->m_basePictureLayout, 3);
-    EXPECT_EQ(f.controller->m_basePicture.m_sourceKind, kImageFromStorage) << "never a way out of the program folder";
-    EXPECT_TRUE(f.StreamExists(f.controller->m_basePicture.m_name));
+    EXPECT_EQ(f.controller->BasePictureLayout(), 3);
+    EXPECT_EQ(f.controller->BasePicture().m_sourceKind, kImageFromStorage) << "never a way out of the program folder";
+    EXPECT_TRUE(f.StreamExists(f.controller->BasePicture().m_name));
 
     const QString inside = writePicture(f.program.path() + "/bg.png", 16, 16, 96);
     ASSERT_TRUE(f.Drop(inside, 4, {100, 100}));
-    EXPECT_EQ(f.controller->m_basePicture.m_name, "bg.png");
-    EXPECT_EQ(f.controller->m_basePicture.m_mode, CResImage::kLibraryMode);
+    EXPECT_EQ(f.controller->BasePicture().m_name, "bg.png");
+    EXPECT_EQ(f.controller->BasePicture().m_mode, CResImage::kLibraryMode);
 }
 
 TEST(CanvasDrop, PageTemplatesFromTheSampleListNeedASampleAlbum)
@@ -451,7 +451,7 @@ TEST(CanvasDrop, APictureTemplateIsReadBeforeTheUndoStep)
     EXPECT_EQ(f.Undos(), 0) << "a file that can't be read leaves the page alone";
     read = true;
     ASSERT_TRUE(f.Drop("/t.pmf", 9, {150, 150}));
-    const CRendImage& e = *f.controller->m_elements[size_t(photo)];
+    const CRendImage& e = *f.controller->Elements()[size_t(photo)];
     EXPECT_EQ(e.m_mask.m_name, "m.png");
     EXPECT_EQ(e.m_frame.m_name, "f.png");
     EXPECT_EQ(e.m_transparency, 30);
@@ -490,7 +490,7 @@ TEST(CanvasDrop, SeveralFilesFromAFileManagerAreOneUndoStep)
     EXPECT_TRUE(f.target.OnDrop(data, CanvasDropTarget::DropCopy, 0, f.At(100, 100)));
     ASSERT_EQ(f.Count(), 2) << "the text file is left out";
     EXPECT_EQ(f.Undos(), 1);
-    EXPECT_FLOAT_EQ(f.controller->m_elements[1]->m_frameX, f.controller->m_elements[0]->m_frameX + 16)
+    EXPECT_FLOAT_EQ(f.controller->Elements()[1]->m_frameX, f.controller->Elements()[0]->m_frameX + 16)
         << "the next one a little further";
 }
 
@@ -513,7 +513,7 @@ struct CharacterDropFixture : CanvasFixture {
         std::vector<std::unique_ptr<CFontstyle>> styles;
         const std::string selected = text->GetSelectedText(&styles);
         EXPECT_TRUE(CharacterClipboard::Write(CharacterClipboard::FilePath(), selected, styles));
-        controller->m_editState = 3;
+        controller->SetEditState(3);
         data.source = CanvasDropData::Source::Characters;
         data.text = CharacterClipboard::FilePath();
     }
@@ -538,10 +538,10 @@ TEST(CanvasDrop, CharactersMovedOrCopiedToTheCaret)
         CharacterDropFixture f;
         ASSERT_TRUE(f.DropAt(10, c.effect, true)) << "after the last character";
         EXPECT_EQ(f.text->m_text, c.result);
-        EXPECT_EQ(f.controller->m_editState, 1) << "typing goes on";
-        EXPECT_EQ(f.controller->m_undoPos, 1);
+        EXPECT_EQ(f.controller->EditState(), 1) << "typing goes on";
+        EXPECT_EQ(f.controller->UndoPosition(), 1);
         f.controller->Undo();
-        EXPECT_EQ(dynamic_cast<CArtfont&>(*f.controller->m_elements[0]).m_text, "Hello World");
+        EXPECT_EQ(dynamic_cast<CArtfont&>(*f.controller->Elements()[0]).m_text, "Hello World");
     }
 }
 
@@ -550,11 +550,11 @@ TEST(CanvasDrop, CharactersDroppedIntoTheirOwnSelectionOrFromElsewhereChangeNoth
     CharacterDropFixture f;
     EXPECT_FALSE(f.DropAt(2, CanvasDropTarget::DropMove));
     EXPECT_EQ(f.text->m_text, "Hello World");
-    f.controller->m_editState = 3;
+    f.controller->SetEditState(3);
     f.data.text = "/tmp/elsewhere.tmp";
     EXPECT_FALSE(f.DropAt(8, CanvasDropTarget::DropMove)) << "only our own character file is read";
     EXPECT_EQ(f.text->m_text, "Hello World");
-    EXPECT_EQ(f.controller->m_undoPos, 0);
+    EXPECT_EQ(f.controller->UndoPosition(), 0);
 }
 
 } // namespace

@@ -48,14 +48,14 @@ TEST(ElementCommands, ZOrderSkipsDeletedElements)
         for (int i = 0; i < 4; ++i)
             f.AddPhoto(100 + 10 * i, 100, 50, 50);
         for (int d : k.deleted)
-            f.controller->m_elements[size_t(d)]->m_disabled = 1;
-        f.controller->m_selected = k.selected;
+            f.controller->Elements()[size_t(d)]->m_disabled = 1;
+        f.controller->SetSelected(k.selected);
         const int before = f.Undos();
         EXPECT_TRUE(f.controller->OnCommand(k.command));
-        EXPECT_EQ(f.controller->m_zOrder, k.after) << k.name;
+        EXPECT_EQ(f.controller->ZOrder(), k.after) << k.name;
         EXPECT_EQ(f.Undos(), before + 1) << k.name;
         f.controller->Undo();
-        EXPECT_EQ(f.controller->m_zOrder, Z({0, 1, 2, 3})) << k.name << ": one step undoes it";
+        EXPECT_EQ(f.controller->ZOrder(), Z({0, 1, 2, 3})) << k.name << ": one step undoes it";
     }
 }
 
@@ -64,24 +64,24 @@ TEST(ElementCommands, ToFrontComesOutFromBehindTheBackgroundEvenOnTop)
     MouseFixture f;
     f.AddPhoto(100, 100, 50, 50);
     const int top = f.AddPhoto(200, 100, 50, 50);
-    CRendImage& e = *f.controller->m_elements[size_t(top)];
+    CRendImage& e = *f.controller->Elements()[size_t(top)];
     e.m_backgroundOverlay = 1;
     e.m_reRender = 0;
-    f.controller->m_selected = top;
+    f.controller->SetSelected(top);
     f.controller->OnBringToFront();
     EXPECT_EQ(e.m_backgroundOverlay, 0);
-    EXPECT_EQ(f.controller->m_zOrder, Z({0, 1}));
+    EXPECT_EQ(f.controller->ZOrder(), Z({0, 1}));
 
     // Behind the background and to the bottom is one step, undone at once.
-    f.controller->m_backgrounds[0] = Element(kElementPhoto, 0, 0, 800, 400);
+    f.controller->SetBackground(0, Element(kElementPhoto, 0, 0, 800, 400));
     const int before = f.Undos();
     f.controller->OnCommand(IDM_UNDERBACKGROUND);
-    EXPECT_EQ(f.controller->m_zOrder, Z({1, 0}));
-    EXPECT_EQ(f.controller->m_elements[size_t(top)]->m_backgroundOverlay, 1);
+    EXPECT_EQ(f.controller->ZOrder(), Z({1, 0}));
+    EXPECT_EQ(f.controller->Elements()[size_t(top)]->m_backgroundOverlay, 1);
     EXPECT_EQ(f.Undos(), before + 1);
     f.controller->Undo();
-    EXPECT_EQ(f.controller->m_zOrder, Z({0, 1}));
-    EXPECT_EQ(f.controller->m_elements[size_t(top)]->m_backgroundOverlay, 0);
+    EXPECT_EQ(f.controller->ZOrder(), Z({0, 1}));
+    EXPECT_EQ(f.controller->Elements()[size_t(top)]->m_backgroundOverlay, 0);
 }
 
 TEST(ElementCommands, DeletesTakeOneStepAndNeedALiveSelection)
@@ -99,15 +99,15 @@ TEST(ElementCommands, DeletesTakeOneStepAndNeedALiveSelection)
     }
     const int i = f.Add(std::move(e));
     CanvasController& c = *f.controller;
-    const CRendImage& x = *c.m_elements[size_t(i)];
+    const CRendImage& x = *c.Elements()[size_t(i)];
 
-    c.m_selected = -1;
+    c.SetSelected(-1);
     for (int command :
          std::initializer_list<int>{IDR_MASKCANCEL, IDR_DELETEBOUNDARY, ID_DELIMAGEBOUNDARY, ID_DELSHADOW})
         c.OnCommand(command);
     EXPECT_EQ(f.Undos(), 0) << "nothing selected: no step";
 
-    c.m_selected = i;
+    c.SetSelected(i);
     c.OnCommand(IDR_MASKCANCEL);
     EXPECT_TRUE(x.m_mask.m_name.empty());
     EXPECT_EQ(x.m_mask.m_number, 3);
@@ -124,20 +124,20 @@ TEST(ElementCommands, DeletesTakeOneStepAndNeedALiveSelection)
     // A background that is not there is not deleted.
     c.OnCommand(IDR_DELRIGHTMODELBACK);
     EXPECT_EQ(f.Undos(), 4);
-    c.m_backgrounds[1] = Element(kElementPhoto, 400, 0, 400, 400);
+    c.SetBackground(1, Element(kElementPhoto, 400, 0, 400, 400));
     c.OnCommand(IDR_DELRIGHTMODELBACK);
-    EXPECT_EQ(c.m_backgrounds[1], nullptr);
+    EXPECT_EQ(c.Backgrounds()[1], nullptr);
     EXPECT_EQ(f.Undos(), 5);
     c.Undo();
-    EXPECT_NE(c.m_backgrounds[1], nullptr);
+    EXPECT_NE(c.Backgrounds()[1], nullptr);
 }
 
 TEST(ElementCommands, TransparencyFromTheDialog)
 {
     MouseFixture f;
     CanvasController& c = *f.controller;
-    c.m_selected = f.AddPhoto(100, 100, 50, 50);
-    CRendImage& e = *c.m_elements[0];
+    c.SetSelected(f.AddPhoto(100, 100, 50, 50));
+    CRendImage& e = *c.Elements()[0];
     e.m_transparency = 10;
     int offered = -1, answer = 40;
     bool ok = true;
@@ -171,18 +171,18 @@ TEST(ElementCommands, SelectAllDeletesEmptyTexts)
     title->m_cellKind = CArtfont::kTitleBoxCell;
     const int titled = f.Add(std::move(title));
     const int gone = f.AddPhoto(300, 100, 50, 50);
-    c.m_elements[size_t(gone)]->m_disabled = 1;
+    c.Elements()[size_t(gone)]->m_disabled = 1;
     const int last = f.AddPhoto(400, 100, 50, 50);
 
     c.OnCommand(IDC_SELECTALL);
-    EXPECT_EQ(c.m_multiSelection, (std::vector<uint32_t>{0, uint32_t(titled), uint32_t(last)}));
-    EXPECT_EQ(c.m_elements[size_t(blank)]->m_disabled, 1) << "an empty text goes";
-    EXPECT_EQ(c.m_selected, last);
+    EXPECT_EQ(c.MultiSelection(), (std::vector<uint32_t>{0, uint32_t(titled), uint32_t(last)}));
+    EXPECT_EQ(c.Elements()[size_t(blank)]->m_disabled, 1) << "an empty text goes";
+    EXPECT_EQ(c.Selected(), last);
     EXPECT_EQ(f.Undos(), 0);
 
     c.OnCommand(CANVAS_CLEAR_SELECTION);
-    EXPECT_EQ(c.m_selected, -1);
-    EXPECT_TRUE(c.m_multiSelection.empty());
+    EXPECT_EQ(c.Selected(), -1);
+    EXPECT_TRUE(c.MultiSelection().empty());
 }
 
 TEST(ElementCommands, PageLayoutLaysAGridOfSlots)
@@ -190,8 +190,8 @@ TEST(ElementCommands, PageLayoutLaysAGridOfSlots)
     MouseFixture f;
     CanvasController& c = *f.controller;
     const int linked = f.AddPhoto(100, 100, 50, 50);
-    c.m_elements[size_t(linked)]->m_templateSlot = 0;
-    c.m_slots.push_back(std::make_unique<CModelArea>());
+    c.Elements()[size_t(linked)]->m_templateSlot = 0;
+    c.AddSlot(std::make_unique<CModelArea>());
     CanvasController::PageLayoutGrid g;
     g.photoWidth = 50;
     g.photoHeight = 40;
@@ -210,11 +210,11 @@ TEST(ElementCommands, PageLayoutLaysAGridOfSlots)
     };
     c.OnCommand(IDR_PAGELAYOUT);
     EXPECT_EQ(asked, 1);
-    ASSERT_EQ(c.m_slots.size(), 8u);
+    ASSERT_EQ(c.Slots().size(), 8u);
     const std::vector<QRectF> rects = {{10, 20, 50, 40},  {65, 20, 50, 40},  {10, 66, 50, 40},  {65, 66, 50, 40},
                                        {210, 20, 50, 40}, {265, 20, 50, 40}, {210, 66, 50, 40}, {265, 66, 50, 40}};
     for (size_t k = 0; k < rects.size(); ++k) {
-        const CModelArea& s = *c.m_slots[k];
+        const CModelArea& s = *c.Slots()[k];
         EXPECT_EQ(QRectF(s.m_x, s.m_y, s.m_width, s.m_height), rects[k]) << k;
         EXPECT_EQ(s.m_reserved1, int(k)) << "layers continue on the right page";
         EXPECT_EQ(s.m_side, k < 4 ? 1 : 2);
@@ -223,7 +223,7 @@ TEST(ElementCommands, PageLayoutLaysAGridOfSlots)
         // Millimetres on the page: 2 page units each.
         EXPECT_EQ(s.ScaleRect(400), QRectF(rects[k].x() * 2, rects[k].y() * 2, 100, 80));
     }
-    EXPECT_EQ(c.m_elements[size_t(linked)]->m_templateSlot, -1);
+    EXPECT_EQ(c.Elements()[size_t(linked)]->m_templateSlot, -1);
     EXPECT_EQ(f.Undos(), 1);
 
     // Cancel, or a grid without photos, changes nothing.
@@ -231,7 +231,7 @@ TEST(ElementCommands, PageLayoutLaysAGridOfSlots)
     c.OnCommand(IDR_PAGELAYOUT);
     g.rows = 0;
     EXPECT_FALSE(c.ApplyPageLayout(g));
-    EXPECT_EQ(c.m_slots.size(), 8u);
+    EXPECT_EQ(c.Slots().size(), 8u);
     EXPECT_EQ(f.Undos(), 1);
 }
 
@@ -266,12 +266,12 @@ struct CharacterFixture : CanvasFixture {
     void Type(CArtfont* text)
     {
         CanvasController& c = *controller;
-        for (size_t i = 0; i < c.m_elements.size(); ++i) {
-            if (c.m_elements[i].get() == text)
-                c.m_selected = c.m_editElement = int(i);
+        for (size_t i = 0; i < c.Elements().size(); ++i) {
+            if (c.Elements()[i].get() == text)
+                c.SetSelected(c.m_editElement = int(i));
         }
-        c.m_multiSelection = {uint32_t(c.m_selected)};
-        c.m_editState = 1;
+        c.SetMultiSelection({uint32_t(c.Selected())});
+        c.SetEditState(1);
     }
     static void Select(CArtfont* t, int from, int to)
     {
@@ -311,11 +311,11 @@ TEST(ElementCommands, CopiedCharactersPasteWithTheirStyles)
     f.Select(f.to, 1, 1);
     c.m_caret[CanvasController::kCaretLine] = 0;
     c.m_caret[CanvasController::kCaretCharacter] = 1;
-    const int before = c.m_undoPos;
+    const int before = c.UndoPosition();
     c.OnCommand(TEXT_MENU_PASTE);
     EXPECT_EQ(f.to->m_text, platform::Gbk("x中by"));
     EXPECT_EQ(f.Colours(f.to), (std::vector<uint32_t>{200, 101, 102, 103, 201}));
-    EXPECT_EQ(c.m_undoPos, before + 1);
+    EXPECT_EQ(c.UndoPosition(), before + 1);
     EXPECT_EQ(c.m_caret[CanvasController::kCaretCharacter], 4) << "typing goes on after the pasted text";
 
     // Text from another program takes its neighbour's style.
@@ -332,12 +332,12 @@ TEST(ElementCommands, CutDeletesOnlyWhatReachedTheClipboard)
     f.Select(f.from, 0, 1);
     c.OnCommand(TEXT_MENU_CUT);
     EXPECT_EQ(f.from->m_text, platform::Gbk("中b"));
-    EXPECT_EQ(c.m_undoPos, 1) << "one step";
+    EXPECT_EQ(c.UndoPosition(), 1) << "one step";
     c.Undo();
-    EXPECT_EQ(static_cast<CArtfont*>(c.m_elements[0].get())->m_text, platform::Gbk("a中b"));
+    EXPECT_EQ(static_cast<CArtfont*>(c.Elements()[0].get())->m_text, platform::Gbk("a中b"));
 
     // Nothing selected: nothing copied, nothing deleted.
-    f.from = static_cast<CArtfont*>(c.m_elements[0].get());
+    f.from = static_cast<CArtfont*>(c.Elements()[0].get());
     f.Type(f.from);
     QGuiApplication::clipboard()->setText(QStringLiteral("keep"));
     f.Select(f.from, 2, 2);
@@ -359,7 +359,7 @@ TEST(ElementCommands, EndingTypingDeletesAnEmptiedText)
     f.from->m_text.clear();
     f.Select(f.from, 0, 0);
     c.EndTextEditing();
-    EXPECT_EQ(c.m_editState, 0);
+    EXPECT_EQ(c.EditState(), 0);
     EXPECT_EQ(c.m_editElement, -1);
     EXPECT_EQ(f.from->m_disabled, 1);
 
@@ -394,8 +394,8 @@ TEST(ElementCommands, PageColourGoesToEveryPage)
     CanvasController c(&host, &clock);
     c.OnInitialUpdate();
     c.ShowAlbumPage(album, 1);
-    c.m_pageStyle.m_fillColor = 0x123456;
-    c.m_basePicture.m_name = "base.jpg";
+    canvastest::EditPageStyle(c, [&](CFontstyle& s) { s.m_fillColor = 0x123456; });
+    canvastest::EditBasePicture(c, [&](CResImage& b) { b.m_name = "base.jpg"; });
     doc.SetModifiedFlag(false);
 
     c.OnCommand(IDR_BACKCOLORALL);
@@ -406,11 +406,11 @@ TEST(ElementCommands, PageColourGoesToEveryPage)
         ASSERT_GT(album.m_pageCache.size(), size_t(slot));
         EXPECT_FALSE(album.m_pageCache[size_t(slot)].isNull()) << slot << ": its preview made again";
     }
-    EXPECT_TRUE(c.m_basePicture.m_name.empty());
+    EXPECT_TRUE(c.BasePicture().m_name.empty());
     EXPECT_TRUE(doc.IsModified());
-    EXPECT_EQ(c.m_undoPos, 1);
+    EXPECT_EQ(c.UndoPosition(), 1);
     c.Undo();
-    EXPECT_EQ(c.m_basePicture.m_name, "base.jpg") << "this page's part undoes";
+    EXPECT_EQ(c.BasePicture().m_name, "base.jpg") << "this page's part undoes";
     Env().m_pDocument = nullptr;
 }
 

@@ -116,6 +116,31 @@ inline void ResetEnvironment(int undoDepth = 5)
     env.m_showPageButtons = 1;
 }
 
+// A part of the page edited on a copy and set back whole.
+template <class Edit> void EditPageStyle(CanvasController& c, Edit edit)
+{
+    CFontstyle style;
+    style.CopyFrom(c.PageStyle());
+    edit(style);
+    c.SetPageStyle(style);
+}
+
+template <class Edit> void EditAlbumParam(CanvasController& c, Edit edit)
+{
+    CAlbumParam param = c.AlbumParam();
+    edit(param);
+    c.SetAlbumParam(param);
+}
+
+// The base picture edited; its layout kept.
+template <class Edit> void EditBasePicture(CanvasController& c, Edit edit)
+{
+    CResImage picture;
+    CopyResImage(c.BasePicture(), picture);
+    edit(picture);
+    c.SetBasePicture(picture, c.BasePictureLayout());
+}
+
 // A controller with the wide album's page 1 placed at zoom 1 and the
 // elements on it in the given drawing order.
 struct CanvasFixture {
@@ -128,19 +153,13 @@ struct CanvasFixture {
         controller->PlacePage(*album, 1, false);
         host.Deliver();
     }
-    int Add(std::unique_ptr<CRendImage> e)
-    {
-        controller->m_elements.push_back(std::move(e));
-        const int index = int(controller->m_elements.size()) - 1;
-        controller->m_zOrder.push_back(uint32_t(index));
-        return index;
-    }
+    int Add(std::unique_ptr<CRendImage> e) { return controller->AppendElementOnTop(std::move(e)); }
     // Adds the element on top as the one selected element.
     int AddSelected(std::unique_ptr<CRendImage> e)
     {
         const int index = Add(std::move(e));
-        controller->m_selected = index;
-        controller->m_multiSelection = {uint32_t(index)};
+        controller->SetSelected(index);
+        controller->SetMultiSelection({uint32_t(index)});
         return index;
     }
     RecordingHost host;

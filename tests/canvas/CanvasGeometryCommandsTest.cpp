@@ -51,13 +51,13 @@ TEST(GeometryCommands, PrintSizes)
         EXPECT_EQ(CanvasController::PrintSize(k.command, true), k.portrait) << k.command;
         // On the page (2 page units a millimetre), about the photo's centre.
         MouseFixture f;
-        f.controller->m_selected = f.AddPhoto(300, 150, 200, 100);
-        f.controller->m_elements[0]->m_templateSlot = 0;
+        f.controller->SetSelected(f.AddPhoto(300, 150, 200, 100));
+        f.controller->Elements()[0]->m_templateSlot = 0;
         f.controller->OnCommand(k.command);
         const QSizeF s = k.landscape * 2;
-        ExpectFrame(*f.controller->m_elements[0], QRectF(QPointF(400, 200) - QPointF(s.width(), s.height()) / 2, s), 0,
+        ExpectFrame(*f.controller->Elements()[0], QRectF(QPointF(400, 200) - QPointF(s.width(), s.height()) / 2, s), 0,
                     "landscape");
-        EXPECT_EQ(f.controller->m_elements[0]->m_templateSlot, -1);
+        EXPECT_EQ(f.controller->Elements()[0]->m_templateSlot, -1);
         EXPECT_EQ(f.Undos(), 1);
     }
     EXPECT_TRUE(CanvasController::PrintSize(ID_RAWSIZE, false).isEmpty());
@@ -68,8 +68,8 @@ TEST(GeometryCommands, PrintSizeCropsToTheFormatAndKeepsMirroring)
     MouseFixture f;
     CanvasController& c = *f.controller;
     // Taller than wide: the portrait 1-inch photo; mirrored across.
-    c.m_selected = f.AddPhoto(300, 100, 100, 200);
-    CRendImage& e = *c.m_elements[0];
+    c.SetSelected(f.AddPhoto(300, 100, 100, 200));
+    CRendImage& e = *c.Elements()[0];
     e.m_frameX = 400;
     e.m_frameWidth = -100;
     c.OnCommand(ID_1INCH);
@@ -86,8 +86,8 @@ TEST(GeometryCommands, ActualSize)
     MouseFixture f;
     CanvasController& c = *f.controller;
     // 300 x 150 pixels at the album's 100 dpi, quality 1.0: 76.2 x 38.1 mm.
-    c.m_selected = f.AddPhoto(100, 100, 50, 50);
-    CRendImage& e = *c.m_elements[0];
+    c.SetSelected(f.AddPhoto(100, 100, 50, 50));
+    CRendImage& e = *c.Elements()[0];
     e.m_photoWidth = 300;
     e.m_photoHeight = 150;
     c.OnCommand(ID_RAWSIZE);
@@ -116,27 +116,27 @@ TEST(GeometryCommands, AnglesStayInATurn)
     };
     for (const Case& k : cases) {
         MouseFixture f;
-        f.controller->m_selected = f.AddPhoto(100, 100, 50, 50, k.before);
+        f.controller->SetSelected(f.AddPhoto(100, 100, 50, 50, k.before));
         f.controller->SetElementAngle(k.angle, k.absolute);
-        EXPECT_DOUBLE_EQ(f.controller->m_elements[0]->m_rotation, k.after) << k.before << " " << k.angle;
+        EXPECT_DOUBLE_EQ(f.controller->Elements()[0]->m_rotation, k.after) << k.before << " " << k.angle;
         EXPECT_EQ(f.Undos(), 1);
     }
     MouseFixture f;
     CanvasController& c = *f.controller;
-    c.m_selected = f.AddPhoto(100, 100, 50, 50, 300);
+    c.SetSelected(f.AddPhoto(100, 100, 50, 50, 300));
     c.OnCommand(IDR_ROTATE90);
-    EXPECT_DOUBLE_EQ(c.m_elements[0]->m_rotation, 30);
+    EXPECT_DOUBLE_EQ(c.Elements()[0]->m_rotation, 30);
     c.OnCommand(IDC_REVROTATE90);
-    EXPECT_DOUBLE_EQ(c.m_elements[0]->m_rotation, 300);
+    EXPECT_DOUBLE_EQ(c.Elements()[0]->m_rotation, 300);
     c.OnCommand(IDC_ROTATE180);
-    EXPECT_DOUBLE_EQ(c.m_elements[0]->m_rotation, 120);
+    EXPECT_DOUBLE_EQ(c.Elements()[0]->m_rotation, 120);
     // The angle dialog counts the other way.
     c.m_angleDialog = [](int& angle) {
         angle = 30;
         return true;
     };
     c.OnCommand(MENU_ROTATE_BY_ANGLE);
-    EXPECT_DOUBLE_EQ(c.m_elements[0]->m_rotation, 330);
+    EXPECT_DOUBLE_EQ(c.Elements()[0]->m_rotation, 330);
     EXPECT_EQ(f.Undos(), 4);
     c.m_angleDialog = [](int&) { return false; };
     c.OnCommand(MENU_ROTATE_BY_ANGLE);
@@ -153,9 +153,9 @@ TEST(GeometryCommands, RotatingAPhotoInASlotTurnsItsPicture)
     slot->m_width = 100;
     slot->m_height = 50;
     slot->m_designHeight = 200; // the page's millimetres: 2 units each
-    c.m_slots.push_back(std::move(slot));
-    c.m_selected = f.AddPhoto(100, 100, 200, 100);
-    CRendImage& e = *c.m_elements[0];
+    c.AddSlot(std::move(slot));
+    c.SetSelected(f.AddPhoto(100, 100, 200, 100));
+    CRendImage& e = *c.Elements()[0];
     e.m_templateSlot = 0;
     e.m_quarterTurns = 3;
     c.Rotate90();
@@ -176,14 +176,14 @@ struct GroupFixture : MouseFixture {
         a = AddPhoto(100, 100, 100, 50);
         b = AddPhoto(300, 200, 60, 40, 30);
         // b mirrored across its width.
-        CRendImage& m = *controller->m_elements[size_t(b)];
+        CRendImage& m = *controller->Elements()[size_t(b)];
         m.m_frameX = 360;
         m.m_frameWidth = -60;
-        controller->m_selected = b;
-        controller->m_multiSelection = {uint32_t(a), uint32_t(b)};
+        controller->SetSelected(b);
+        controller->SetMultiSelection({uint32_t(a), uint32_t(b)});
         host.Deliver();
     }
-    CRendImage& At(int index) { return *controller->m_elements[size_t(index)]; }
+    CRendImage& At(int index) { return *controller->Elements()[size_t(index)]; }
     int a = -1, b = -1;
 };
 
@@ -192,27 +192,27 @@ TEST(GeometryCommands, GroupThenUngroupRestoresTheMembers)
     GroupFixture f;
     CanvasController& c = *f.controller;
     c.GroupSelection(0);
-    ASSERT_EQ(c.m_elements.size(), 3u);
+    ASSERT_EQ(c.Elements().size(), 3u);
     const int group = 2;
     EXPECT_EQ(f.At(group).m_kind, kElementPictureGroup) << "photos make a picture group";
     EXPECT_EQ(f.At(f.a).m_disabled + f.At(f.b).m_disabled, 2);
-    EXPECT_EQ(c.m_selected, group);
-    EXPECT_EQ(c.m_multiSelection, (std::vector<uint32_t>{uint32_t(group)}));
+    EXPECT_EQ(c.Selected(), group);
+    EXPECT_EQ(c.MultiSelection(), (std::vector<uint32_t>{uint32_t(group)}));
     EXPECT_EQ(Named(f.host.Deliver(), "1235"), (std::vector<Message>{{"1235", 0, 0}}));
 
     c.UngroupSelection();
-    ASSERT_EQ(c.m_elements.size(), 5u);
+    ASSERT_EQ(c.Elements().size(), 5u);
     EXPECT_EQ(f.At(group).m_disabled, 1);
     // The last member comes out first.
     ExpectFrame(f.At(4), QRectF(100, 100, 100, 50), 0, "first member");
     ExpectFrame(f.At(3), QRectF(360, 200, -60, 40), 30, "second member, mirrored and turned", kTurnedTolerance);
-    EXPECT_EQ(c.m_zOrder, (std::vector<uint32_t>{0, 1, 4, 3, 2})) << "just below the group, in order";
-    EXPECT_EQ(c.m_selected, 3);
-    EXPECT_EQ(c.m_multiSelection.size(), 2u);
+    EXPECT_EQ(c.ZOrder(), (std::vector<uint32_t>{0, 1, 4, 3, 2})) << "just below the group, in order";
+    EXPECT_EQ(c.Selected(), 3);
+    EXPECT_EQ(c.MultiSelection().size(), 2u);
     EXPECT_EQ(f.Undos(), 2);
     c.Undo();
     c.Undo();
-    EXPECT_EQ(c.m_elements.size(), 2u) << "each step undoes at once";
+    EXPECT_EQ(c.Elements().size(), 2u) << "each step undoes at once";
 }
 
 TEST(GeometryCommands, NoGroupIsMadeDeeperThanTheReadersTakeIt)
@@ -222,16 +222,16 @@ TEST(GeometryCommands, NoGroupIsMadeDeeperThanTheReadersTakeIt)
         GroupFixture f;
         CanvasController& c = *f.controller;
         // The first photo inside a chain of groups that deep.
-        std::unique_ptr<CRendImage> chain = c.m_elements[size_t(f.a)]->Clone();
+        std::unique_ptr<CRendImage> chain = c.Elements()[size_t(f.a)]->Clone();
         for (int level = 0; level < depth; ++level) {
             auto group = std::make_unique<CBlockImage>();
             group->m_members.push_back(std::make_unique<CBlockRImage>(*chain));
             group->RecalcBounds();
             chain = std::move(group);
         }
-        c.m_elements[size_t(f.a)] = std::move(chain);
+        c.SetElement(f.a, std::move(chain));
         c.GroupSelection(0);
-        EXPECT_EQ(c.m_elements.size(), grouped ? 3u : 2u);
+        EXPECT_EQ(c.Elements().size(), grouped ? 3u : 2u);
         EXPECT_EQ(f.Undos(), grouped ? 1 : 0);
     }
 }
@@ -265,10 +265,10 @@ TEST(GeometryCommands, ShapesCombineUnlessAPictureIsAsked)
         CanvasController& c = *f.controller;
         f.AddShape(100, 100, 80);
         f.AddShape(300, 100, 80);
-        c.m_selected = 1;
-        c.m_multiSelection = {0, 1};
+        c.SetSelected(1);
+        c.SetMultiSelection({0, 1});
         c.GroupSelection(mode);
-        const CRendImage& made = *c.m_elements.back();
+        const CRendImage& made = *c.Elements().back();
         if (mode == 3) {
             EXPECT_EQ(made.m_kind, kElementPictureGroup);
             continue;
@@ -276,17 +276,17 @@ TEST(GeometryCommands, ShapesCombineUnlessAPictureIsAsked)
         ASSERT_EQ(made.m_kind, kElementCombinedShape) << mode;
         EXPECT_EQ(static_cast<const CShapeBlock&>(made).m_fillMode, mode);
         // Moved, then split: the members come out where it shows them.
-        c.m_elements.back()->m_frameX += 50;
+        c.Elements().back()->m_frameX += 50;
         c.UngroupSelection();
-        EXPECT_NEAR(c.m_elements[4]->m_frameX, 150, kTolerance);
-        EXPECT_NEAR(c.m_elements[3]->m_frameX, 350, kTolerance);
+        EXPECT_NEAR(c.Elements()[4]->m_frameX, 150, kTolerance);
+        EXPECT_NEAR(c.Elements()[3]->m_frameX, 350, kTolerance);
     }
     // One element is no group.
     MouseFixture f;
-    f.controller->m_selected = f.AddPhoto(100, 100, 50, 50);
-    f.controller->m_multiSelection = {0};
+    f.controller->SetSelected(f.AddPhoto(100, 100, 50, 50));
+    f.controller->SetMultiSelection({0});
     f.controller->GroupSelection(0);
-    EXPECT_EQ(f.controller->m_elements.size(), 1u);
+    EXPECT_EQ(f.controller->Elements().size(), 1u);
     EXPECT_EQ(f.Undos(), 0);
 }
 

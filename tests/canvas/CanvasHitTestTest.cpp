@@ -25,7 +25,7 @@ TEST_P(HitTest, CodeOfThePoint)
     const HitCase& h = GetParam();
     CanvasFixture f;
     Env().m_zoomFactors[6] = h.zoom;
-    f.controller->m_zoomIndex = 6;
+    f.controller->SetZoomIndex(6);
     const int index = f.Add(Element(h.kind, float(h.frame.x()), float(h.frame.y()), float(h.frame.width()),
                                     float(h.frame.height()), h.angle));
     EXPECT_EQ(f.controller->HitTestAt(index, h.point, false), h.code) << h.what;
@@ -79,13 +79,13 @@ TEST(HitTest, ClientAndPagePoints)
     CanvasFixture f;
     CanvasController& c = *f.controller;
     EXPECT_EQ(c.ClientToPage(QPoint(30, 40)), QPointF(30, 40));
-    c.m_albumParam.m_spreadRect = IntRect{20, 20, 820, 420};
-    c.m_zoomIndex = 3; // 2.5
+    canvastest::EditAlbumParam(c, [&](CAlbumParam& p) { p.m_spreadRect = IntRect{20, 20, 820, 420}; });
+    c.SetZoomIndex(3); // 2.5
     c.m_scrollPos = QPoint(100, 50);
     EXPECT_EQ(c.ClientToPage(QPoint(20, 20)), QPointF(40, 20));
     EXPECT_EQ(c.PageToClient(QPointF(40, 20)), QPoint(20, 20));
     EXPECT_EQ(c.PageToClient(QPointF(10.3, 10.3)), QPoint(-54, -4)) << "truncated toward zero";
-    c.m_zoomIndex = 1;
+    c.SetZoomIndex(1);
     EXPECT_EQ(c.ClientToPage(QPoint(20, 20)), QPointF(0, 0)) << "no scroll at the whole view";
 }
 
@@ -95,7 +95,7 @@ TEST(HitTest, TopmostElementAndExclusion)
     const int below = f.Add(Element(kElementPhoto, 0, 0, 100, 100));
     const int above = f.Add(Element(kElementPhoto, 50, 50, 100, 100));
     const int gone = f.Add(Element(kElementPhoto, 50, 50, 100, 100));
-    f.controller->m_elements[gone]->m_disabled = 1;
+    f.controller->Elements()[gone]->m_disabled = 1;
     EXPECT_EQ(f.controller->ElementAtPoint(-1, QPointF(75, 75)), above);
     EXPECT_EQ(f.controller->ElementAtPoint(above, QPointF(75, 75)), below);
     EXPECT_EQ(f.controller->ElementAtPoint(-1, QPointF(300, 300)), -1);
@@ -113,16 +113,15 @@ TEST(HitTest, SlotsByLayer)
         s->m_reserved1 = layer;
         return s;
     };
-    auto& list = f.controller->m_slots;
-    list.push_back(slot(0, 1));
-    list.push_back(slot(0, 3));
-    list.push_back(slot(0, 3));
-    list.push_back(slot(100, -1));
+    f.controller->AddSlot(slot(0, 1));
+    f.controller->AddSlot(slot(0, 3));
+    f.controller->AddSlot(slot(0, 3));
+    f.controller->AddSlot(slot(100, -1));
     EXPECT_EQ(f.controller->SlotAtPoint(50, 50), 1) << "the higher layer; of equals the earlier";
     EXPECT_EQ(f.controller->SlotAtPoint(250, 50), -1) << "a negative layer is never found";
-    list[1]->m_disabled = 1;
+    f.controller->Slots()[1]->m_disabled = 1;
     EXPECT_EQ(f.controller->SlotAtPoint(50, 50), 2) << "a used slot catches nothing";
-    list[2]->m_rotation = 45; // the turned square leaves its corners free
+    f.controller->Slots()[2]->m_rotation = 45; // the turned square leaves its corners free
     EXPECT_EQ(f.controller->SlotAtPoint(2, 2), 0);
 }
 
@@ -144,7 +143,7 @@ TEST(HitTest, CursorKinds)
     EXPECT_EQ(c.CursorKindAt(QPointF(120, 101)), CK_MOVE) << "the text border";
     EXPECT_EQ(c.CursorKindAt(QPointF(130, 130)), CK_MOVE);
     c.m_editElement = 0;
-    c.m_editState = 1;
+    c.SetEditState(1);
     EXPECT_EQ(c.CursorKindAt(QPointF(130, 130)), CK_TEXT);
 }
 
@@ -154,7 +153,7 @@ TEST(HitTest, DragOperations)
     CanvasController& c = *f.controller;
     f.Add(Element(kElementPhoto, 100, 100, 100, 100));
     EXPECT_EQ(c.DragOperationAt(QPointF(150, 150)), -1) << "nothing selected";
-    c.m_selected = 0;
+    c.SetSelected(0);
     struct {
         QPointF p;
         int mode;
@@ -172,7 +171,7 @@ TEST(HitTest, DragOperations)
                  {{300, 300}, -1}};
     for (const auto& k : cases)
         EXPECT_EQ(c.DragOperationAt(k.p), k.mode) << k.p.x() << "," << k.p.y();
-    c.m_elements[0]->m_kind = kElementShape;
+    c.Elements()[0]->m_kind = kElementShape;
     EXPECT_EQ(c.DragOperationAt(QPointF(150, 150)), TM_MOVE) << "only a photo moves inside its crop";
 }
 

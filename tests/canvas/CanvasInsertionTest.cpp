@@ -1,11 +1,11 @@
 #include "MouseFixture.h"
 
 #include "elements/composite/CCartoonImage.h"
-#include "geometry/CBSpline.h"
-#include "geometry/CPolyShape.h"
 #include "elements/shapes/CShapeImage.h"
 #include "elements/shapes/ElementKindFactory.h"
 #include "elements/text/CArtfont.h"
+#include "geometry/CBSpline.h"
+#include "geometry/CPolyShape.h"
 
 #include <gtest/gtest.h>
 
@@ -32,20 +32,20 @@ TEST_P(Insert, FrameAndUndoSteps)
     const InsertCase& c = GetParam();
     MouseFixture f;
     Env().m_artShapeId = c.shapeId;
-    f.controller->m_toolMode = c.mode;
+    f.controller->SetToolMode(c.mode);
     const int before = f.Undos();
     f.Drag(c.from, c.to, c.flags);
-    ASSERT_EQ(f.controller->m_elements.size(), 1u) << c.what;
-    EXPECT_EQ(f.controller->m_selected, 0);
-    EXPECT_EQ(f.controller->m_multiSelection, (std::vector<uint32_t>{0}));
+    ASSERT_EQ(f.controller->Elements().size(), 1u) << c.what;
+    EXPECT_EQ(f.controller->Selected(), 0);
+    EXPECT_EQ(f.controller->MultiSelection(), (std::vector<uint32_t>{0}));
     const QRectF got = f.Frame(0);
     EXPECT_NEAR(got.x(), c.frame.x(), 1e-3) << c.what;
     EXPECT_NEAR(got.y(), c.frame.y(), 1e-3) << c.what;
     EXPECT_NEAR(got.width(), c.frame.width(), 1e-3) << c.what;
     EXPECT_NEAR(got.height(), c.frame.height(), 1e-3) << c.what;
     EXPECT_EQ(f.Undos() - before, c.undoSteps) << c.what;
-    EXPECT_EQ(f.controller->m_toolMode, TM_SELECT) << c.what;
-    EXPECT_EQ(f.controller->m_elements[0]->m_reserved[1], c.from.x() <= 400 ? 1 : 2) << "page side";
+    EXPECT_EQ(f.controller->ToolMode(), TM_SELECT) << c.what;
+    EXPECT_EQ(f.controller->Elements()[0]->m_reserved[1], c.from.x() <= 400 ? 1 : 2) << "page side";
 }
 
 // The page is 400 x 200 mm: a shape starts a tenth of that, 40 x 20.
@@ -91,10 +91,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Insertion, ATextClickedStartsTypingInTheSampleSize)
 {
     MouseFixture f;
-    f.controller->m_toolMode = TM_INSERT_TEXT;
+    f.controller->SetToolMode(TM_INSERT_TEXT);
     f.Click(100, 100);
-    ASSERT_EQ(f.controller->m_elements.size(), 1u);
-    auto* text = dynamic_cast<CArtfont*>(f.controller->m_elements[0].get());
+    ASSERT_EQ(f.controller->Elements().size(), 1u);
+    auto* text = dynamic_cast<CArtfont*>(f.controller->Elements()[0].get());
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->m_text.empty());
     CArtfont fresh;
@@ -103,7 +103,7 @@ TEST(Insertion, ATextClickedStartsTypingInTheSampleSize)
     EXPECT_GT(text->m_frameWidth, 6);
     EXPECT_GT(text->m_frameHeight, 6);
     EXPECT_EQ(text->m_designWidth, text->m_frameWidth);
-    EXPECT_EQ(f.controller->m_editState, 1);
+    EXPECT_EQ(f.controller->EditState(), 1);
     EXPECT_EQ(f.controller->m_editElement, 0);
     EXPECT_TRUE(f.clock.IsRunning(CanvasController::kTimerCaret));
 }
@@ -112,13 +112,13 @@ TEST(Insertion, CtrlAtTheLastMoveMakesAPictureTitle)
 {
     for (int lastFlags : {int(MK_CONTROL), 0}) {
         MouseFixture f;
-        f.controller->m_toolMode = TM_INSERT_TEXT;
+        f.controller->SetToolMode(TM_INSERT_TEXT);
         f.Press(100, 100);
         f.Move(200, 150, MK_LBUTTON | (MK_CONTROL - lastFlags));
         f.Move(250, 160, MK_LBUTTON | lastFlags);
-        EXPECT_EQ(f.controller->m_editState, 2) << "typing waits while the box is drawn";
+        EXPECT_EQ(f.controller->EditState(), 2) << "typing waits while the box is drawn";
         f.Release(250, 160, lastFlags);
-        const auto& text = dynamic_cast<CArtfont&>(*f.controller->m_elements[0]);
+        const auto& text = dynamic_cast<CArtfont&>(*f.controller->Elements()[0]);
         EXPECT_EQ(text.m_cellKind, lastFlags ? CArtfont::kTitleBoxCell : 0);
         EXPECT_EQ(text.m_fixedDesignSize, lastFlags ? 0 : 1);
     }
@@ -130,10 +130,10 @@ TEST(Insertion, KindsNotInTheProgramInsertNothing)
     for (const auto& [mode, shape] : {std::pair{int(TM_INSERT_CARTOON), 123}}) {
         MouseFixture f;
         Env().m_artShapeId = shape;
-        f.controller->m_toolMode = mode;
+        f.controller->SetToolMode(mode);
         const int before = f.Undos();
         f.Drag({100, 100}, {200, 200});
-        EXPECT_TRUE(f.controller->m_elements.empty()) << mode;
+        EXPECT_TRUE(f.controller->Elements().empty()) << mode;
         EXPECT_EQ(f.Undos(), before) << "no undo step for nothing";
     }
 }
@@ -142,14 +142,14 @@ TEST(Insertion, ComicBalloonOfThePickedShape)
 {
     MouseFixture f;
     Env().m_artShapeId = 855;
-    f.controller->m_toolMode = TM_INSERT_CARTOON;
+    f.controller->SetToolMode(TM_INSERT_CARTOON);
     const int before = f.Undos();
     const QPointF p = f.controller->ClientToPage(QPoint(100, 100));
     f.Drag({100, 100}, {100, 100});
-    ASSERT_EQ(f.controller->m_elements.size(), 1u);
-    auto* comic = dynamic_cast<CCartoonImage*>(f.controller->m_elements[0].get());
+    ASSERT_EQ(f.controller->Elements().size(), 1u);
+    auto* comic = dynamic_cast<CCartoonImage*>(f.controller->Elements()[0].get());
     ASSERT_TRUE(comic);
-    const float s = f.controller->m_albumParam.m_spreadWidth / 8;
+    const float s = f.controller->AlbumParam().m_spreadWidth / 8;
     EXPECT_NEAR(comic->m_frameX, p.x(), 1e-3);
     EXPECT_NEAR(comic->m_frameY, p.y(), 1e-3);
     EXPECT_NEAR(comic->m_frameWidth, s, 1e-3);
@@ -157,7 +157,7 @@ TEST(Insertion, ComicBalloonOfThePickedShape)
     ASSERT_EQ(comic->m_balloons.size(), 1u);
     EXPECT_EQ(comic->m_balloons[0]->m_leadKind, CCartoonElement::kLeadBeads);
     EXPECT_EQ(comic->m_balloons[0]->m_tips.size(), 1u);
-    EXPECT_EQ(f.controller->m_selected, 0);
+    EXPECT_EQ(f.controller->Selected(), 0);
     EXPECT_EQ(f.Undos(), before + 2) << "at the press and at the release";
 }
 
@@ -197,7 +197,7 @@ TEST(CurveInput, CtrlMakesAControlPointOnlyAfterAStraightOne)
 void StartCurve(MouseFixture& f, int shapeId, QPointF first)
 {
     Env().m_artShapeId = shapeId;
-    f.controller->m_toolMode = TM_INSERT_SHAPE;
+    f.controller->SetToolMode(TM_INSERT_SHAPE);
     f.Click(first.x(), first.y());
 }
 
@@ -205,17 +205,17 @@ TEST(CurveInput, ADoubleClickFinishesACurveOfFourPoints)
 {
     MouseFixture f;
     StartCurve(f, 699, {100, 100});
-    EXPECT_EQ(f.controller->m_toolMode, TM_SPLINE_INPUT);
+    EXPECT_EQ(f.controller->ToolMode(), TM_SPLINE_INPUT);
     f.Click(200, 150);
     f.Click(300, 100);
     const int before = f.Undos();
     f.controller->OnLButtonDblClk(0, f.At(300, 100));
-    EXPECT_TRUE(f.controller->m_elements.empty()) << "three points are not enough";
-    EXPECT_EQ(f.controller->m_toolMode, TM_SPLINE_INPUT);
+    EXPECT_TRUE(f.controller->Elements().empty()) << "three points are not enough";
+    EXPECT_EQ(f.controller->ToolMode(), TM_SPLINE_INPUT);
     f.Click(400, 200);
     f.controller->OnLButtonDblClk(0, f.At(400, 200));
-    ASSERT_EQ(f.controller->m_elements.size(), 1u);
-    auto* shape = dynamic_cast<CShapeImage*>(f.controller->m_elements[0].get());
+    ASSERT_EQ(f.controller->Elements().size(), 1u);
+    auto* shape = dynamic_cast<CShapeImage*>(f.controller->Elements()[0].get());
     ASSERT_NE(shape, nullptr);
     EXPECT_EQ(f.Frame(0), QRectF(100, 100, 300, 100)) << "the points' bounds";
     ASSERT_EQ(shape->m_outline.size(), 1u);
@@ -224,8 +224,8 @@ TEST(CurveInput, ADoubleClickFinishesACurveOfFourPoints)
     EXPECT_EQ(curve->m_closed, CBSpline::kOpen);
     EXPECT_EQ(curve->m_nodes.size(), 4u);
     EXPECT_EQ(shape->m_filled, 0);
-    EXPECT_EQ(f.controller->m_selected, 0);
-    EXPECT_EQ(f.controller->m_toolMode, TM_SELECT);
+    EXPECT_EQ(f.controller->Selected(), 0);
+    EXPECT_EQ(f.controller->ToolMode(), TM_SELECT);
     EXPECT_EQ(f.Undos(), before + 1);
 }
 
@@ -234,14 +234,14 @@ TEST(CurveInput, PolylinesFinishOpenOrClosed)
     for (bool closed : {false, true}) {
         MouseFixture f;
         StartCurve(f, 698, {100, 100});
-        EXPECT_EQ(f.controller->m_toolMode, TM_POLYLINE_INPUT);
+        EXPECT_EQ(f.controller->ToolMode(), TM_POLYLINE_INPUT);
         f.Click(200, 103, MK_SHIFT);
         f.Click(300, 200, MK_CONTROL);
         EXPECT_EQ(Env().m_curvePoints[1], QPointF(200, 100)) << "Shift kept it horizontal";
         EXPECT_EQ(Env().m_curvePointMarks, (std::vector<uint32_t>{1, 1, 4}));
         closed ? f.controller->OnCloseCurve() : f.controller->OnFinishCurve();
-        ASSERT_EQ(f.controller->m_elements.size(), 1u);
-        const auto& shape = dynamic_cast<const CShapeImage&>(*f.controller->m_elements[0]);
+        ASSERT_EQ(f.controller->Elements().size(), 1u);
+        const auto& shape = dynamic_cast<const CShapeImage&>(*f.controller->Elements()[0]);
         EXPECT_EQ(shape.m_filled, closed ? 1 : 0);
         const auto& poly = dynamic_cast<const CPolyShape&>(*shape.m_outline[0]);
         EXPECT_EQ(poly.m_closingMode, closed ? CPolyShape::kClosed : CPolyShape::kOpen);
@@ -258,12 +258,12 @@ TEST(CurveInput, ClipOutlinesReplaceOrAdd)
     for (const Case& c : cases) {
         MouseFixture f;
         const int i = f.AddPhoto(100, 100, 100, 50);
-        CRendImage& e = *f.controller->m_elements[size_t(i)];
+        CRendImage& e = *f.controller->Elements()[size_t(i)];
         e.m_outline.push_back(std::make_unique<CBSpline>(std::vector<QPointF>{{0, 0}, {1, 1}, {2, 0}, {3, 1}}, 2));
         f.Click(120, 110);
         Env().m_curvePoints.clear();
         Env().m_curvePointMarks.clear();
-        f.controller->m_toolMode = c.mode;
+        f.controller->SetToolMode(c.mode);
         f.Click(110, 105);
         f.Click(500, 105); // outside: held on the photo's edge
         const bool spline = c.mode == TM_CLIP_SHAPE2 || c.mode == TM_CLIP_SHAPE4;
@@ -281,7 +281,7 @@ TEST(CurveInput, ClipOutlinesReplaceOrAdd)
         EXPECT_EQ(e.m_outline.size(), c.outlines) << c.mode;
         EXPECT_EQ(e.m_outline.back()->m_designBox, QRectF(0, 0, 100, 50));
         EXPECT_EQ(f.Undos(), before + 1);
-        EXPECT_EQ(f.controller->m_toolMode, TM_SELECT);
+        EXPECT_EQ(f.controller->ToolMode(), TM_SELECT);
     }
 }
 
@@ -293,8 +293,8 @@ TEST(CurveInput, CancelDropsTheEntry)
     const int before = f.Undos();
     f.controller->OnCancelCurve();
     EXPECT_TRUE(Env().m_curvePoints.empty());
-    EXPECT_EQ(f.controller->m_toolMode, TM_SELECT);
-    EXPECT_TRUE(f.controller->m_elements.empty());
+    EXPECT_EQ(f.controller->ToolMode(), TM_SELECT);
+    EXPECT_TRUE(f.controller->Elements().empty());
     EXPECT_EQ(f.Undos(), before);
 }
 
@@ -312,17 +312,17 @@ TEST(CurveInput, InsertNodeAddsOneNodeAfterTheSelectedOne)
         shape->m_frameHeight = 100;
         shape->m_selectedNode = node;
         const int i = f.Add(std::move(shape));
-        f.controller->m_selected = i;
+        f.controller->SetSelected(i);
         f.controller->SelectElement(i, 0);
-        f.controller->m_toolMode = TM_INSERT_NODE;
+        f.controller->SetToolMode(TM_INSERT_NODE);
         const int before = f.Undos();
         f.Click(250, 150);
-        const auto& curve = dynamic_cast<const CBSpline&>(*f.controller->m_elements[size_t(i)]->m_outline[0]);
-        const auto& got = dynamic_cast<const CShapeImage&>(*f.controller->m_elements[size_t(i)]);
+        const auto& curve = dynamic_cast<const CBSpline&>(*f.controller->Elements()[size_t(i)]->m_outline[0]);
+        const auto& got = dynamic_cast<const CShapeImage&>(*f.controller->Elements()[size_t(i)]);
         EXPECT_EQ(curve.m_nodes.size(), node < 0 ? 4u : 5u) << node;
         EXPECT_EQ(got.m_selectedNode, node < 0 ? -1 : node + 1) << "the new node is selected";
         EXPECT_EQ(f.Undos(), before + (node < 0 ? 0 : 1));
-        EXPECT_EQ(f.controller->m_toolMode, TM_SELECT) << "one node per click";
+        EXPECT_EQ(f.controller->ToolMode(), TM_SELECT) << "one node per click";
     }
 }
 
@@ -337,15 +337,15 @@ TEST(CurveInput, CancellingATextPathLeavesTheTextAsItWas)
     text->m_text = "abc";
     const int i = f.Add(std::move(text));
     f.Click(150, 120);
-    f.controller->m_toolMode = TM_TEXT_PATH;
+    f.controller->SetToolMode(TM_TEXT_PATH);
     f.Click(100, 300);
     f.Click(200, 350);
-    EXPECT_EQ(f.controller->m_elements[size_t(i)]->m_enteredPoints.size(), 2u);
-    EXPECT_EQ(f.controller->m_toolMode, TM_TEXT_PATH) << "input goes on across releases";
+    EXPECT_EQ(f.controller->Elements()[size_t(i)]->m_enteredPoints.size(), 2u);
+    EXPECT_EQ(f.controller->ToolMode(), TM_TEXT_PATH) << "input goes on across releases";
     f.controller->OnCancelCurve();
-    EXPECT_TRUE(f.controller->m_elements[size_t(i)]->m_enteredPoints.empty());
-    EXPECT_TRUE(f.controller->m_elements[size_t(i)]->m_outline.empty());
-    EXPECT_EQ(f.controller->m_toolMode, TM_SELECT);
+    EXPECT_TRUE(f.controller->Elements()[size_t(i)]->m_enteredPoints.empty());
+    EXPECT_TRUE(f.controller->Elements()[size_t(i)]->m_outline.empty());
+    EXPECT_EQ(f.controller->ToolMode(), TM_SELECT);
 }
 
 TEST(CurveInput, TheCurveHintsCountThePoints)

@@ -160,7 +160,7 @@ TEST(Keyboard, EscapeEndsTypingAndLeavesFullScreen)
     f.Caret(0, 1);
     f.text->m_selEndChar = 3;
     c.OnChar(kEscape);
-    EXPECT_EQ(c.m_editState, 0);
+    EXPECT_EQ(c.EditState(), 0);
     EXPECT_EQ(c.m_glyphEditing, 0);
     EXPECT_TRUE(Named(f.host.messages, "command").empty());
     Env().m_fullScreenPreview = 1;
@@ -173,24 +173,24 @@ TEST(Keyboard, ArrowsWithoutSelectionScrollAndDeleteRemovesTheSelection)
 {
     KeyFixture f;
     CanvasController& c = *f.controller;
-    c.m_editState = 0;
+    c.SetEditState(0);
     c.SetZoom(3);
     c.ScrollTo(0, 50);
     c.ScrollTo(1, 50);
-    c.m_selected = -1;
+    c.SetSelected(-1);
     c.OnKeyDown(CanvasController::kKeyRight, false);
     EXPECT_EQ(c.m_scrollPos, QPoint(60, 50));
     c.OnKeyDown(CanvasController::kKeyUp, false);
     EXPECT_EQ(c.m_scrollPos, QPoint(60, 40));
     EXPECT_EQ(c.LastScrollBar(), 1);
 
-    c.m_selected = 0;
-    const int before = c.m_undoPos;
+    c.SetSelected(0);
+    const int before = c.UndoPosition();
     f.host.Deliver();
     c.OnKeyDown(CanvasController::kKeyDelete, false);
-    EXPECT_EQ(c.m_elements[0]->m_disabled, 1);
-    EXPECT_EQ(c.m_selected, -1);
-    EXPECT_NE(c.m_undoPos, before);
+    EXPECT_EQ(c.Elements()[0]->m_disabled, 1);
+    EXPECT_EQ(c.Selected(), -1);
+    EXPECT_NE(c.UndoPosition(), before);
     EXPECT_EQ(Named(f.host.messages, "1235"), (std::vector<Message>{{"1235", 0, 1}}));
 }
 
@@ -199,19 +199,19 @@ TEST(Keyboard, FontMorphTogglesGlyphEditingWithOneUndoStep)
     KeyFixture f;
     CanvasController& c = *f.controller;
     ASSERT_NE(Env().m_pCurrentStyle, nullptr);
-    const int before = c.m_undoPos;
+    const int before = c.UndoPosition();
     c.OnFontMorph();
     EXPECT_EQ(c.m_glyphEditing, 1);
-    EXPECT_EQ(c.m_editState, 0);
-    const int after = c.m_undoPos;
+    EXPECT_EQ(c.EditState(), 0);
+    const int after = c.UndoPosition();
     EXPECT_NE(after, before);
     EXPECT_EQ(f.text->m_styles[0]->FaceName(), CArtfont::UserFontFace());
     c.OnFontMorph();
     EXPECT_EQ(c.m_glyphEditing, 0);
-    EXPECT_EQ(c.m_undoPos, after) << "turning it off takes no undo step";
+    EXPECT_EQ(c.UndoPosition(), after) << "turning it off takes no undo step";
 
     // Nothing for other kinds.
-    c.m_elements[0]->m_kind = kElementShape;
+    c.Elements()[0]->m_kind = kElementShape;
     c.OnFontMorph();
     EXPECT_EQ(c.m_glyphEditing, 0);
 }
@@ -220,22 +220,22 @@ TEST(Keyboard, NudgeMovesTheSelectionByTheKeyStepAtTheZoom)
 {
     KeyFixture f;
     CanvasController& c = *f.controller;
-    c.m_editState = 0;
+    c.SetEditState(0);
     Env().m_nudgeStep = 5;
     c.SetZoom(2); // 1.5
     ASSERT_FLOAT_EQ(c.ZoomFactor(), 1.5f);
     c.m_pressPoint = QPointF(150, 120);
-    const QPointF before(c.m_elements[0]->m_frameX, c.m_elements[0]->m_frameY);
-    const int undo = c.m_undoPos;
+    const QPointF before(c.Elements()[0]->m_frameX, c.Elements()[0]->m_frameY);
+    const int undo = c.UndoPosition();
     // 1.5 x 5 + 0.5, truncated: 8 canvas pixels, 8 / 1.5 page units.
     c.OnKeyDown(CanvasController::kKeyRight, false);
-    EXPECT_NEAR(c.m_elements[0]->m_frameX - before.x(), 8 / 1.5, 1e-3);
-    EXPECT_NEAR(c.m_elements[0]->m_frameY, before.y(), 1e-3);
-    EXPECT_EQ(c.m_undoPos, undo + 1);
-    EXPECT_EQ(c.m_toolMode, TM_SELECT);
+    EXPECT_NEAR(c.Elements()[0]->m_frameX - before.x(), 8 / 1.5, 1e-3);
+    EXPECT_NEAR(c.Elements()[0]->m_frameY, before.y(), 1e-3);
+    EXPECT_EQ(c.UndoPosition(), undo + 1);
+    EXPECT_EQ(c.ToolMode(), TM_SELECT);
     EXPECT_NEAR(c.m_pressPoint.x(), 150 + 8 / 1.5, 1e-3) << "the next press point follows";
     c.OnKeyDown(CanvasController::kKeyUp, false);
-    EXPECT_NEAR(c.m_elements[0]->m_frameY - before.y(), -8 / 1.5, 1e-3);
+    EXPECT_NEAR(c.Elements()[0]->m_frameY - before.y(), -8 / 1.5, 1e-3);
 }
 
 } // namespace

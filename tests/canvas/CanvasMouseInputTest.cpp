@@ -14,7 +14,7 @@ TEST(MouseInput, HintBubbleWaitsOverAPhotoAndHidesAtAPress)
 {
     MouseFixture f;
     const int i = f.AddPhoto(100, 100, 100, 50);
-    CRendImage& e = *f.controller->m_elements[size_t(i)];
+    CRendImage& e = *f.controller->Elements()[size_t(i)];
     e.m_name = platform::Gbk("C:\\照片\\海边.jpg");
     e.m_pixelWidth = 1000;
     e.m_pixelHeight = 500;
@@ -41,7 +41,7 @@ TEST(MouseInput, PhotoInfoTellsSizeAndResolution)
     for (const Case& c : cases) {
         MouseFixture f;
         const int i = f.AddPhoto(100, 100, 100, 50);
-        CRendImage& e = *f.controller->m_elements[size_t(i)];
+        CRendImage& e = *f.controller->Elements()[size_t(i)];
         e.m_name = platform::Gbk("C:\\照片\\海边.jpg");
         e.m_pixelWidth = c.pixelWidth;
         e.m_pixelHeight = c.pixelWidth / 2;
@@ -77,10 +77,10 @@ TEST(MouseInput, CursorsByToolAndPlace)
         {TM_ZOOM_WINDOW, {120, 110}, 0, CURSOR_ZOOM},
     };
     for (const Case& c : cases) {
-        f.controller->m_toolMode = c.mode;
+        f.controller->SetToolMode(c.mode);
         EXPECT_EQ(f.Move(c.at.x(), c.at.y(), c.flags), c.cursor) << c.mode << " at " << c.at.x() << "," << c.at.y();
     }
-    f.controller->m_toolMode = TM_SELECT;
+    f.controller->SetToolMode(TM_SELECT);
     Env().m_addToSelection = 1;
     EXPECT_EQ(f.Move(500, 300, 0), CURSOR_ADD_SELECTION);
     EXPECT_EQ(f.Move(120, 110, 0), CURSOR_ADD_SELECTION) << "everywhere on the canvas";
@@ -112,7 +112,7 @@ TEST(MouseInput, TheWheelZoomsTheCropOfTheSelectedPhoto)
     for (const Case& c : cases) {
         MouseFixture f;
         const int i = f.AddPhoto(100, 100, 100, 50);
-        CRendImage& e = *f.controller->m_elements[size_t(i)];
+        CRendImage& e = *f.controller->Elements()[size_t(i)];
         e.m_photoWidth = 300;
         e.m_photoHeight = 150;
         e.m_cropX = float(c.crop.x());
@@ -153,11 +153,11 @@ TEST(MouseInput, ADoubleClickOnATextStartsTyping)
     text->m_text = "abc";
     const int i = f.Add(std::move(text));
     f.controller->OnLButtonDblClk(0, f.At(150, 120));
-    EXPECT_EQ(f.controller->m_selected, i);
+    EXPECT_EQ(f.controller->Selected(), i);
     EXPECT_EQ(f.controller->m_caretBlink, 10);
-    EXPECT_EQ(f.controller->m_editState, 0) << "typing starts from the posted edit message";
+    EXPECT_EQ(f.controller->EditState(), 0) << "typing starts from the posted edit message";
     f.host.Deliver();
-    EXPECT_EQ(f.controller->m_editState, 1);
+    EXPECT_EQ(f.controller->EditState(), 1);
     EXPECT_EQ(f.controller->m_editElement, i);
     EXPECT_TRUE(f.clock.IsRunning(CanvasController::kTimerCaret));
 }
@@ -166,14 +166,14 @@ TEST(MouseInput, EditingAPhotoFitsItsFrameToTheChosenCrop)
 {
     MouseFixture f;
     const int i = f.AddPhoto(300, 100, -200, 100);
-    CRendImage& e = *f.controller->m_elements[size_t(i)];
+    CRendImage& e = *f.controller->Elements()[size_t(i)];
     f.controller->m_photoDialog = [](CRendImage&, PhotoEditResult& r) {
         r.crop = QRectF(10, 20, 50, 50);
         r.transparency = 30;
         r.newPicture = "stream.jpg";
         return true;
     };
-    f.controller->m_selected = i;
+    f.controller->SetSelected(i);
     const int before = f.Undos();
     f.controller->EditElement(&e, 0);
     EXPECT_EQ(f.Frame(i), QRectF(250, 100, -100, 100)) << "a square in the old frame, still mirrored";

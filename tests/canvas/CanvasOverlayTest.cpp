@@ -25,9 +25,11 @@ TEST(Overlay, HandlesOfASelectedElement)
     CanvasFixture f;
     CanvasController& c = *f.controller;
     f.Add(Element(kElementShape, 100, 100, 200, 100));
-    c.m_selected = 0;
-    c.m_multiSelection = {uint32_t(-1)};
-    c.m_pageStyle.m_fillColor = MakeColorRef(255, 255, 255); // handle outlines black
+    c.SetSelected(0);
+    c.SetMultiSelection({uint32_t(-1)});
+    canvastest::EditPageStyle(c, [&](CFontstyle& s) {
+        s.m_fillColor = MakeColorRef(255, 255, 255); // handle outlines black
+    });
     c.RenderPage(0, 0, 1, 0);
     const QImage shot = c.PaintCanvas(QSize(810, 410), c.SelectionPaintArgs(0));
 
@@ -48,8 +50,8 @@ TEST(Overlay, NarrowShapeShowsTwoCornersOnly)
     CanvasFixture f;
     CanvasController& c = *f.controller;
     f.Add(Element(kElementShape, 100, 100, 10, 100));
-    c.m_selected = 0;
-    c.m_multiSelection = {uint32_t(-1)};
+    c.SetSelected(0);
+    c.SetMultiSelection({uint32_t(-1)});
     QImage shot = c.PaintCanvas(QSize(810, 410), c.SelectionPaintArgs(0));
     EXPECT_EQ(At(shot, 100, 100), QColor(Qt::white)) << "the corner at the frame origin";
     EXPECT_EQ(At(shot, 110, 200), QColor(Qt::white)) << "and the opposite one";
@@ -57,7 +59,7 @@ TEST(Overlay, NarrowShapeShowsTwoCornersOnly)
     EXPECT_NE(At(shot, 105, 80), QColor(Qt::green)) << "no rotation handle";
 
     Env().m_zoomFactors[6] = 2.0f; // 20 px wide on screen: the full set
-    c.m_zoomIndex = 6;
+    c.SetZoomIndex(6);
     c.RenderPage(0, 0, 1, 0);
     shot = c.PaintCanvas(QSize(810, 410), c.SelectionPaintArgs(0));
     EXPECT_EQ(At(shot, 210, 180), QColor(Qt::green));
@@ -70,8 +72,8 @@ TEST(Overlay, RulersAndMirroredRotationHandle)
     Env().m_useRuler = 1;
     c.PlacePage(*f.album, 1, false);                    // page rectangle at (20, 20)
     f.Add(Element(kElementPhoto, 100, 200, 200, -100)); // negative height
-    c.m_selected = 0;
-    c.m_multiSelection = {uint32_t(-1)};
+    c.SetSelected(0);
+    c.SetMultiSelection({uint32_t(-1)});
     const QImage shot = c.PaintCanvas(QSize(810, 410), c.SelectionPaintArgs(0));
     EXPECT_EQ(At(shot, 220, 240), QColor(Qt::green)) << "below the frame";
     EXPECT_EQ(At(shot, 300, 5), QColor(0xF1, 0xF3, 0xF8)) << "horizontal ruler band";
@@ -84,10 +86,10 @@ TEST(Overlay, GridShowsOnTheEmptyPageOnlyWithItsGuides)
     CanvasFixture f; // 400 x 200 mm at 100 dpi on 800 x 400 units: a 100 px grid is 50 units
     CanvasController& c = *f.controller;
     f.Add(Element(kElementPhoto, 100, 100, 200, 100));
-    c.m_elements[0]->m_renderX = 100;
-    c.m_elements[0]->m_renderY = 100;
-    c.m_elements[0]->m_renderWidth = 200;
-    c.m_elements[0]->m_renderHeight = 100;
+    c.Elements()[0]->m_renderX = 100;
+    c.Elements()[0]->m_renderY = 100;
+    c.Elements()[0]->m_renderWidth = 200;
+    c.Elements()[0]->m_renderHeight = 100;
     c.m_guideV = 30;
     c.m_guideH = 20;
     Env().m_useGrid = 1;
@@ -135,7 +137,7 @@ TEST(Overlay, DropHighlightOnTheSlotUnderThePointer)
     slot->m_y = 50;
     slot->m_width = 100;
     slot->m_height = 50;
-    c.m_slots.push_back(std::move(slot));
+    c.AddSlot(std::move(slot));
     CanvasController::PaintArgs args;
     args.dropHighlight = true;
     args.point = QPoint(250, 120);
@@ -191,16 +193,16 @@ TEST(Overlay, CurveInputPreviewRunsToThePointer)
     Env().m_curvePointMarks = {1, 1};
     Env().m_curveCursor = QPointF(300, 300);
     Env().m_curveState = 1;
-    c.m_toolMode = TM_POLYLINE_INPUT;
+    c.SetToolMode(TM_POLYLINE_INPUT);
     QImage shot = c.PaintCanvas(QSize(810, 410), c.SelectionPaintArgs(0));
     EXPECT_EQ(At(shot, 200, 100), QColor(Qt::red));
     EXPECT_EQ(At(shot, 300, 200), QColor(Qt::red)) << "the last segment to the pointer";
 
-    c.m_toolMode = TM_CLIP_SHAPE1;
+    c.SetToolMode(TM_CLIP_SHAPE1);
     shot = c.PaintCanvas(QSize(810, 410), c.SelectionPaintArgs(0));
     EXPECT_NE(At(shot, 200, 100), QColor(Qt::red)) << "a clip outline needs a selected photo";
     f.Add(Element(kElementPhoto, 50, 50, 400, 300));
-    c.m_selected = 0;
+    c.SetSelected(0);
     shot = c.PaintCanvas(QSize(810, 410), c.SelectionPaintArgs(0));
     EXPECT_EQ(At(shot, 250, 150), QColor(Qt::red)) << "points relative to the photo's frame";
 }
@@ -212,7 +214,7 @@ TEST(Overlay, EachPainterDrawsItsOwnConcernOnly)
     CanvasFixture f; // page at the client's origin at zoom 1, 800 x 400 units
     CanvasController& c = *f.controller;
     f.AddSelected(Element(kElementShape, 100, 100, 200, 100));
-    c.m_pageStyle.m_fillColor = MakeColorRef(255, 255, 255);
+    canvastest::EditPageStyle(c, [&](CFontstyle& s) { s.m_fillColor = MakeColorRef(255, 255, 255); });
     c.m_guideV = 30;
     c.m_guideH = 20;
     Env().m_useGrid = 1;
@@ -236,8 +238,7 @@ TEST(Overlay, EachPainterDrawsItsOwnConcernOnly)
     } painters[] = {
         {"grid", [&](QPainter& g, const auto& o) { c.PaintGrid(g, o, args); }, QPoint(380, 370), Qt::black},
         {"guides", [&](QPainter& g, const auto& o) { c.PaintGuides(g, o); }, QPoint(500, 20), Qt::red},
-        {"frames", [&](QPainter& g, const auto& o) { c.PaintSelectionFrames(g, o, args); }, QPoint(250, 200),
-         Qt::red},
+        {"frames", [&](QPainter& g, const auto& o) { c.PaintSelectionFrames(g, o, args); }, QPoint(250, 200), Qt::red},
         {"rulers", [&](QPainter& g, const auto& o) { c.PaintRulers(g, o); }, QPoint(3, 350), QColor(0xF1, 0xF3, 0xF8)},
         {"caret", [&](QPainter& g, const auto& o) { c.PaintCaret(g, o, args); }, QPoint(150, 150), Qt::black},
     };
@@ -339,7 +340,7 @@ TEST(Overlay, RubberBandWithoutSelectionAndTheZoomWindow)
     EXPECT_EQ(edge(), QColor(Qt::magenta));
     f.AddSelected(Element(kElementShape, 400, 100, 50, 50));
     EXPECT_EQ(edge(), QColor(Qt::white)) << "a selection shows its frames instead";
-    c.m_toolMode = TM_ZOOM_WINDOW;
+    c.SetToolMode(TM_ZOOM_WINDOW);
     EXPECT_EQ(edge(), QColor(Qt::black));
 }
 

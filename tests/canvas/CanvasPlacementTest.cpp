@@ -28,8 +28,8 @@ TEST_P(WholeViewFit, PlacesThePageInTheViewArea)
     CanvasController canvas;
     const IntRect window = canvas.PlacePage(*album, 1, false);
     EXPECT_EQ(window, c.window);
-    EXPECT_EQ(canvas.m_albumParam.m_windowRect, c.window);
-    EXPECT_EQ(canvas.m_albumParam.m_spreadRect, c.page);
+    EXPECT_EQ(canvas.AlbumParam().m_windowRect, c.window);
+    EXPECT_EQ(canvas.AlbumParam().m_spreadRect, c.page);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ruler, WholeViewFit,
@@ -44,12 +44,12 @@ TEST(Placement, RulerTwiceRestoresThePlacement)
     CanvasController canvas;
     canvas.SetAlbum(album.get());
     canvas.PlacePage(*album, 1, false);
-    const CAlbumParam before = canvas.m_albumParam;
+    const CAlbumParam before = canvas.AlbumParam();
     canvas.ToggleRuler();
-    EXPECT_EQ(canvas.m_albumParam.m_spreadRect, (IntRect{20, 20, 780, 400}));
+    EXPECT_EQ(canvas.AlbumParam().m_spreadRect, (IntRect{20, 20, 780, 400}));
     canvas.ToggleRuler();
-    EXPECT_EQ(canvas.m_albumParam.m_spreadRect, before.m_spreadRect);
-    EXPECT_EQ(canvas.m_albumParam.m_windowRect, before.m_windowRect);
+    EXPECT_EQ(canvas.AlbumParam().m_spreadRect, before.m_spreadRect);
+    EXPECT_EQ(canvas.AlbumParam().m_windowRect, before.m_windowRect);
 }
 
 struct ZoomCase {
@@ -66,12 +66,12 @@ TEST_P(ZoomPlacement, WindowAndPageBitmapFollowTheZoom)
     CanvasFixture f;
     CanvasController& canvas = *f.controller;
     canvas.SetScrollBarExtent(16);
-    canvas.m_zoomIndex = c.index;
+    canvas.SetZoomIndex(c.index);
     const IntRect window = canvas.PlacePage(*f.album, 1, true);
     EXPECT_EQ(window, c.window);
-    EXPECT_EQ(canvas.m_albumParam.m_spreadRect, (IntRect{0, 0, 800, 400})) << "the page keeps its size in page units";
+    EXPECT_EQ(canvas.AlbumParam().m_spreadRect, (IntRect{0, 0, 800, 400})) << "the page keeps its size in page units";
     canvas.RenderPage(0, 0, 1, 0);
-    EXPECT_EQ(canvas.m_pageBitmap.size(), c.bitmap);
+    EXPECT_EQ(canvas.PageBitmap().size(), c.bitmap);
 }
 
 INSTANTIATE_TEST_SUITE_P(Indexes, ZoomPlacement,
@@ -92,9 +92,9 @@ TEST(Placement, SmallPageAboveZoomOneLeavesRoomForTheScrollBars)
     CanvasController canvas;
     canvas.SetScrollBarExtent(16);
     canvas.PlacePage(*album, 1, false); // whole view: 1995 x 997 at the float scale 4.99
-    ASSERT_EQ(canvas.m_albumParam.m_windowRect, (IntRect{2, 263, 1997, 1260}));
-    canvas.m_albumParam.m_windowRect = IntRect{0, 0, 1000, 500};
-    canvas.m_zoomIndex = 6;
+    ASSERT_EQ(canvas.AlbumParam().m_windowRect, (IntRect{2, 263, 1997, 1260}));
+    canvastest::EditAlbumParam(canvas, [&](CAlbumParam& p) { p.m_windowRect = IntRect{0, 0, 1000, 500}; });
+    canvas.SetZoomIndex(6);
     // 1250 x 625 in 2000 x 1500: centred (11 lower for the page buttons),
     // 8 px wider and higher on each side.
     EXPECT_EQ(canvas.PlacePage(*album, 1, false), (IntRect{367, 440, 1633, 1081}));
@@ -106,26 +106,26 @@ TEST(Placement, GrowingViewRescalesTheContent)
     CanvasController& canvas = *f.controller;
     f.Add(Element(kElementPhoto, 10, 20, 100, 50));
     f.Add(Element(kElementPictureGroup, 0, 0, 10, 10));
-    auto& style = *canvas.m_elements[0]->m_styles.emplace_back(std::make_unique<CFontstyle>());
+    auto& style = *canvas.Elements()[0]->m_styles.emplace_back(std::make_unique<CFontstyle>());
     style.m_lineWidth = 60;
     style.m_shadowOffsetX = 80;
     style.m_shadowOffsetY = -70;
-    canvas.m_backgrounds[1] = Element(kElementPhoto, 400, 0, 400, 400);
+    canvas.SetBackground(1, Element(kElementPhoto, 400, 0, 400, 400));
     canvas.m_guideV = 40;
     canvas.m_guideH = 10;
 
     Env().m_canvasArea = IntRect{0, 0, 1604, 829}; // room for 1600 x 800: twice the page
     canvas.FitWholeView(true);
-    ASSERT_EQ(canvas.m_albumParam.m_spreadRect, (IntRect{0, 0, 1600, 800}));
-    const CRendImage& e = *canvas.m_elements[0];
+    ASSERT_EQ(canvas.AlbumParam().m_spreadRect, (IntRect{0, 0, 1600, 800}));
+    const CRendImage& e = *canvas.Elements()[0];
     EXPECT_EQ(QRectF(e.m_frameX, e.m_frameY, e.m_frameWidth, e.m_frameHeight), QRectF(20, 40, 200, 100));
     EXPECT_EQ(e.m_legacyScale, 2.0f);
     EXPECT_EQ(e.m_reRender, 1);
     EXPECT_EQ(style.m_lineWidth, 100.0f);
     EXPECT_EQ(style.m_shadowOffsetX, 100.0f);
     EXPECT_EQ(style.m_shadowOffsetY, -100.0f);
-    EXPECT_EQ(canvas.m_elements[1]->m_legacyScale, 1.0f) << "a picture group keeps its scale value";
-    EXPECT_EQ(canvas.m_backgrounds[1]->m_frameX, 800.0f);
+    EXPECT_EQ(canvas.Elements()[1]->m_legacyScale, 1.0f) << "a picture group keeps its scale value";
+    EXPECT_EQ(canvas.Backgrounds()[1]->m_frameX, 800.0f);
     EXPECT_EQ(canvas.m_guideV, 80.0f);
     EXPECT_EQ(canvas.m_guideH, 20.0f);
 }
@@ -143,12 +143,12 @@ TEST(Placement, PageKindsOfADoublePageAlbum)
     } cases[] = {{0, 1, 0}, {1, 3, 1}, {5, 1, 5}, {11, 2, 1000}};
     for (const auto& c : cases) {
         canvas.PlacePage(album, c.slot, false);
-        EXPECT_EQ(canvas.m_albumParam.m_pageKind, c.kind) << "slot " << c.slot;
-        EXPECT_EQ(canvas.m_albumParam.m_slotNumber, c.recorded) << "slot " << c.slot;
+        EXPECT_EQ(canvas.AlbumParam().m_pageKind, c.kind) << "slot " << c.slot;
+        EXPECT_EQ(canvas.AlbumParam().m_slotNumber, c.recorded) << "slot " << c.slot;
     }
     album.m_binding = 1;
     canvas.PlacePage(album, 1, false);
-    EXPECT_EQ(canvas.m_albumParam.m_pageKind, 1) << "butterfly binding shows whole spreads";
+    EXPECT_EQ(canvas.AlbumParam().m_pageKind, 1) << "butterfly binding shows whole spreads";
 }
 
 TEST(Placement, ZoomChangesNothingForTheSameOrAnUnknownIndex)
@@ -156,8 +156,8 @@ TEST(Placement, ZoomChangesNothingForTheSameOrAnUnknownIndex)
     CanvasFixture f;
     for (int index : {1, 7, 0}) {
         f.controller->SetZoom(index);
-        EXPECT_EQ(f.controller->m_zoomIndex, 1);
-        EXPECT_EQ(f.controller->m_undoPos, 0);
+        EXPECT_EQ(f.controller->ZoomIndex(), 1);
+        EXPECT_EQ(f.controller->UndoPosition(), 0);
         EXPECT_TRUE(f.host.Deliver().empty());
     }
 }
@@ -166,7 +166,7 @@ TEST(Placement, WholeViewScrollsNothingAndCentresThePage)
 {
     CanvasFixture f;
     CanvasController& canvas = *f.controller;
-    canvas.m_zoomIndex = 3;
+    canvas.SetZoomIndex(3);
     canvas.PlacePage(*f.album, 1, false);
     canvas.m_viewCentre = QPointF(300, 150); // mm: the lower right part
     canvas.UpdateScrollSizes();
@@ -174,7 +174,7 @@ TEST(Placement, WholeViewScrollsNothingAndCentresThePage)
     // 300 mm is 600 units, 1500 pixels at 2.5, less half the 804 wide area;
     // 150 mm is 750 pixels, less half of 427.
     EXPECT_EQ(canvas.m_scrollPos, QPoint(1098, 536));
-    canvas.m_zoomIndex = 1;
+    canvas.SetZoomIndex(1);
     canvas.UpdateScrollSizes();
     EXPECT_EQ(canvas.m_scrollPos, QPoint(0, 0));
     EXPECT_EQ(canvas.m_viewCentre, QPointF(200, 100));

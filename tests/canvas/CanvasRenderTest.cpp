@@ -64,10 +64,10 @@ TEST(PageRender, OutputAtTheAlbumResolutionWithoutEmptySlots)
 {
     CanvasFixture f;
     CanvasController& c = *f.controller;
-    c.m_slots.push_back(Slot());
+    c.AddSlot(Slot());
     c.RenderPage(0, 0, 1, 0);
-    ASSERT_EQ(c.m_pageBitmap.size(), QSize(800, 400));
-    EXPECT_FALSE(IsWhite(c.m_pageBitmap.pixel(300, 150))) << "the empty slot shows on the canvas";
+    ASSERT_EQ(c.PageBitmap().size(), QSize(800, 400));
+    EXPECT_FALSE(IsWhite(c.PageBitmap().pixel(300, 150))) << "the empty slot shows on the canvas";
 
     // 400 x 200 mm at 100 dpi.
     const QImage out = c.RenderPageBitmap(0, 0, 0, 1, 0);
@@ -89,7 +89,7 @@ TEST(PageRender, TransparentOutputLeavesOnlyAPlainWhiteFillOut)
     EXPECT_EQ(qAlpha(out.pixel(10, 10)), 0);
     out = c.RenderPageBitmap(200, 100, 0, 0, 0);
     EXPECT_TRUE(IsWhite(out.pixel(10, 10)));
-    c.m_pageStyle.m_fillColor = MakeColorRef(255, 0, 0);
+    canvastest::EditPageStyle(c, [&](CFontstyle& s) { s.m_fillColor = MakeColorRef(255, 0, 0); });
     out = c.RenderPageBitmap(200, 100, 0, 0, 1);
     EXPECT_TRUE(IsRed(out.pixel(10, 10))) << "any other fill is drawn";
     out = c.RenderPageBitmap(200, 100, 0, 0, 0);
@@ -107,18 +107,19 @@ TEST(PageRender, OutputIsTheSameOnReusedPictureMemory)
     const QString green = dir.path() + "/green.jpg";
     doctest::WriteFile(green, doctest::JpegBytes(Qt::green, 64, 64));
     const auto place = [&](bool other) {
-        c.m_elements.clear();
-        c.m_zOrder.clear();
+        c.ClearElements();
         f.Add(RedPhoto(dir.path(), 100, 60, 500, 250));
         auto faded = RedPhoto(dir.path(), 300, 200, 450, 180);
         faded->m_transparency = 40;
         f.Add(std::move(faded));
         if (other) {
-            for (auto& e : c.m_elements)
+            for (auto& e : c.Elements())
                 e->m_name = platform::LocalPathToStored(green);
         }
-        c.m_pageStyle.m_fillMode = other ? CFontstyle::kSolidFill : CFontstyle::kNoFill;
-        c.m_pageStyle.m_fillColor = MakeColorRef(0, 0, 255);
+        canvastest::EditPageStyle(c, [&](CFontstyle& s) {
+            s.m_fillMode = other ? CFontstyle::kSolidFill : CFontstyle::kNoFill;
+            s.m_fillColor = MakeColorRef(0, 0, 255);
+        });
     };
     PictureBufferPool::Instance().Clear();
     place(false);
@@ -149,10 +150,9 @@ TEST(PageRender, OutputShowsTheBackgroundThroughOnlyAPhotoLaidOverIt)
         e->m_backgroundOverlay = overlay ? 1 : 0;
         return e;
     };
-    c.m_backgrounds[0] = RedPhoto(dir.path(), 0, 0, 800, 400);
+    c.SetBackground(0, RedPhoto(dir.path(), 0, 0, 800, 400));
     for (const bool overlay : {true, false}) {
-        c.m_elements.clear();
-        c.m_zOrder.clear();
+        c.ClearElements();
         f.Add(whitePhoto(50, overlay));
         f.Add(whitePhoto(500, false));
         const QImage out = c.RenderPageBitmap(0, 0, 0, 1, 0);
@@ -190,13 +190,13 @@ TEST_P(FoldClip, ElementsKeepToTheirPage)
     album.SetPageCount(20);
     CanvasController c;
     c.PlacePage(album, fc.slot, false);
-    ASSERT_EQ(c.m_albumParam.m_spreadRect, (IntRect{0, 0, 800, 400}));
+    ASSERT_EQ(c.AlbumParam().m_spreadRect, (IntRect{0, 0, 800, 400}));
     c.m_crossPageEditing = fc.crossPage;
-    c.m_elements.push_back(RedPhoto(dir.path(), 350, 100, 100, 100));
-    c.m_zOrder = {0};
+    c.AppendElement(RedPhoto(dir.path(), 350, 100, 100, 100));
+    c.SetDrawingOrder({0});
     c.RenderPage(0, 0, 1, 0);
-    EXPECT_TRUE(IsRed(c.m_pageBitmap.pixel(390, 150)));
-    EXPECT_EQ(IsWhite(c.m_pageBitmap.pixel(410, 150)), fc.cutAtFold);
+    EXPECT_TRUE(IsRed(c.PageBitmap().pixel(390, 150)));
+    EXPECT_EQ(IsWhite(c.PageBitmap().pixel(410, 150)), fc.cutAtFold);
     const QImage out = c.RenderPageBitmap(800, 400, 0, 0, 0);
     EXPECT_EQ(IsWhite(out.pixel(410, 150)), fc.cutAtFold) << "the output clips as the canvas does";
 }
@@ -210,15 +210,15 @@ TEST(PageRender, LeftOutMultipleSelectionAndKeptCaches)
     CanvasController& c = *f.controller;
     QTemporaryDir dir;
     f.Add(RedPhoto(dir.path(), 100, 100, 100, 100));
-    c.m_selected = 0;
-    c.m_multiSelection = {uint32_t(-1)};
+    c.SetSelected(0);
+    c.SetMultiSelection({uint32_t(-1)});
     c.RenderPage(0, 0, 0, 0);
-    EXPECT_TRUE(IsWhite(c.m_pageBitmap.pixel(150, 150))) << "a dragged selection is left out";
+    EXPECT_TRUE(IsWhite(c.PageBitmap().pixel(150, 150))) << "a dragged selection is left out";
     c.RenderPage(0, 0, 1, 0);
-    EXPECT_TRUE(IsRed(c.m_pageBitmap.pixel(150, 150)));
-    const qint64 cached = c.m_elements[0]->CachedPicture().cacheKey();
+    EXPECT_TRUE(IsRed(c.PageBitmap().pixel(150, 150)));
+    const qint64 cached = c.Elements()[0]->CachedPicture().cacheKey();
     c.RenderPageBitmap(0, 0, 0, 1, 0);
-    EXPECT_EQ(c.m_elements[0]->CachedPicture().cacheKey(), cached) << "output renders copies";
+    EXPECT_EQ(c.Elements()[0]->CachedPicture().cacheKey(), cached) << "output renders copies";
 }
 
 TEST(PageRender, TinyTilesOfTheBasePictureStillEnd)
@@ -230,13 +230,15 @@ TEST(PageRender, TinyTilesOfTheBasePictureStillEnd)
     dot.fill(Qt::blue);
     const QString path = dir.path() + "/dot.png";
     ASSERT_TRUE(dot.save(path));
-    c.m_basePicture.m_name = platform::LocalPathToStored(path);
-    c.m_basePicture.m_sourceKind = kImageFromFile;
-    c.m_basePicture.m_mode = 0;
-    c.m_basePictureLayout = 3;
+    canvastest::EditBasePicture(c, [&](CResImage& b) {
+        b.m_name = platform::LocalPathToStored(path);
+        b.m_sourceKind = kImageFromFile;
+        b.m_mode = 0;
+    });
+    c.SetBasePicture(c.BasePicture(), 3);
     c.SetResolutionIndex(0); // a tile of 0.25 pixel steps one pixel
     c.RenderPage(0, 0, 1, 0);
-    const QRgb p = c.m_pageBitmap.pixel(401, 201);
+    const QRgb p = c.PageBitmap().pixel(401, 201);
     EXPECT_GT(qBlue(p), 200);
     EXPECT_LT(qRed(p), 60);
 }
@@ -246,12 +248,12 @@ TEST(PageRender, NotifiesPreviewAndSelectionKind)
     CanvasFixture f;
     CanvasController& c = *f.controller;
     f.Add(Element(kElementShape, 10, 10, 50, 50));
-    c.m_selected = 0;
-    c.m_multiSelection = {0};
+    c.SetSelected(0);
+    c.SetMultiSelection({0});
     c.RenderPage(1, 0, 1, 1);
     EXPECT_EQ(f.host.messages, (std::vector<Message>{{"1124", 0, 1}, {"1130", 3, 0}, {"1125", 0x00640064, 0x10001}}));
     f.host.messages.clear();
-    c.m_selected = -1;
+    c.SetSelected(-1);
     c.RenderPage(0, 0, 1, 1);
     EXPECT_EQ(f.host.Deliver(), (std::vector<Message>{{"1130", 0, 0}, {"1125", 0x00640064, 0x10000}}));
 }
@@ -318,21 +320,21 @@ TEST(PageRender, AnEmptyPictureTitleShowsADashedBoxOnTheCanvasOnly)
     f.Add(std::move(title));
 
     c.RenderPage(0, 0, 1, 0);
-    const std::string dashed = topEdge(c.m_pageBitmap);
+    const std::string dashed = topEdge(c.PageBitmap());
     EXPECT_NE(dashed.find('#'), std::string::npos) << dashed;
     EXPECT_NE(dashed.find('.'), std::string::npos) << "dashed, not solid: " << dashed;
-    EXPECT_LT(qGray(c.m_pageBitmap.pixel(100, 130)), 60) << "the left side";
+    EXPECT_LT(qGray(c.PageBitmap().pixel(100, 130)), 60) << "the left side";
     EXPECT_EQ(topEdge(c.RenderPageBitmap(800, 400, 0, 0, 0)), none) << "not in output";
 
-    c.m_selected = 0;
-    c.m_multiSelection = {uint32_t(-1)};
+    c.SetSelected(0);
+    c.SetMultiSelection({uint32_t(-1)});
     c.RenderPage(0, 0, 1, 0);
-    EXPECT_EQ(topEdge(c.m_pageBitmap), none) << "a selected title shows its selection frame instead";
+    EXPECT_EQ(topEdge(c.PageBitmap()), none) << "a selected title shows its selection frame instead";
 
-    c.m_selected = -1;
-    c.m_multiSelection.clear();
+    c.SetSelected(-1);
+    c.SetMultiSelection({});
     t->m_text = "A";
     t->m_reRender = 1;
     c.RenderPage(0, 0, 1, 0);
-    EXPECT_EQ(topEdge(c.m_pageBitmap), none) << "a title with text";
+    EXPECT_EQ(topEdge(c.PageBitmap()), none) << "a title with text";
 }

@@ -11,8 +11,8 @@ struct SelectionFixture : CanvasFixture {
     {
         for (int kind : {kElementArtFont, kElementPhoto, kElementArtFont, kElementShape})
             Add(Element(kind, 0, 0, 10, 10));
-        controller->m_zOrder = {3, 1, 0, 2}; // drawing order, bottom first
-        for (auto& e : controller->m_elements)
+        controller->SetDrawingOrder({3, 1, 0, 2}); // drawing order, bottom first
+        for (auto& e : controller->Elements())
             e->m_reRender = 0;
     }
     CanvasController& c() { return *controller; }
@@ -22,12 +22,12 @@ TEST(Selection, ReplacingTheOnlySelectedElementChangesNothing)
 {
     SelectionFixture f;
     EXPECT_EQ(f.c().SelectElement(0, 0), 1);
-    f.c().m_elements[0]->m_reRender = 0;
+    f.c().Elements()[0]->m_reRender = 0;
     EXPECT_EQ(f.c().SelectElement(0, 0), 0);
-    EXPECT_EQ(f.c().m_elements[0]->m_reRender, 0) << "no re-render mark";
+    EXPECT_EQ(f.c().Elements()[0]->m_reRender, 0) << "no re-render mark";
     EXPECT_EQ(f.c().SelectElement(1, 0), 1);
-    EXPECT_EQ(f.c().m_elements[0]->m_reRender, 1) << "an art font leaving the selection is drawn again";
-    EXPECT_EQ(f.c().m_multiSelection, (std::vector<uint32_t>{1}));
+    EXPECT_EQ(f.c().Elements()[0]->m_reRender, 1) << "an art font leaving the selection is drawn again";
+    EXPECT_EQ(f.c().MultiSelection(), (std::vector<uint32_t>{1}));
 }
 
 TEST(Selection, ReplacingWithNothing)
@@ -35,9 +35,9 @@ TEST(Selection, ReplacingWithNothing)
     SelectionFixture f;
     EXPECT_EQ(f.c().SelectElement(9, 0), 0) << "nothing before, nothing after";
     f.c().SelectElement(1, 0);
-    f.c().m_elements[2]->m_disabled = 1;
+    f.c().Elements()[2]->m_disabled = 1;
     EXPECT_EQ(f.c().SelectElement(2, 0), 1) << "a deleted element empties the selection";
-    EXPECT_TRUE(f.c().m_multiSelection.empty());
+    EXPECT_TRUE(f.c().MultiSelection().empty());
 }
 
 TEST(Selection, TogglingKeepsDrawingOrder)
@@ -47,12 +47,12 @@ TEST(Selection, TogglingKeepsDrawingOrder)
     EXPECT_EQ(c.SelectElement(0, 1), 1);
     EXPECT_EQ(c.SelectElement(2, 1), 1);
     EXPECT_EQ(c.SelectElement(3, 1), 1) << "below all: first";
-    EXPECT_EQ(c.m_multiSelection, (std::vector<uint32_t>{3, 0, 2}));
+    EXPECT_EQ(c.MultiSelection(), (std::vector<uint32_t>{3, 0, 2}));
     EXPECT_EQ(c.SelectElement(1, 1), 1);
-    EXPECT_EQ(c.m_multiSelection, (std::vector<uint32_t>{3, 1, 0, 2}));
+    EXPECT_EQ(c.MultiSelection(), (std::vector<uint32_t>{3, 1, 0, 2}));
     EXPECT_EQ(c.SelectElement(0, 1), 1);
-    EXPECT_EQ(c.m_multiSelection, (std::vector<uint32_t>{3, 1, 2}));
-    c.m_elements[3]->m_disabled = 1;
+    EXPECT_EQ(c.MultiSelection(), (std::vector<uint32_t>{3, 1, 2}));
+    c.Elements()[3]->m_disabled = 1;
     EXPECT_EQ(c.SelectElement(3, 1), 0) << "only live elements";
 }
 
@@ -61,9 +61,9 @@ TEST(Selection, TheTypedTextStaysSelected)
     SelectionFixture f;
     CanvasController& c = f.c();
     c.SelectElement(0, 1);
-    c.m_editState = 1;
+    c.SetEditState(1);
     EXPECT_EQ(c.SelectElement(0, 1), 0);
-    EXPECT_EQ(c.m_multiSelection, (std::vector<uint32_t>{0}));
+    EXPECT_EQ(c.MultiSelection(), (std::vector<uint32_t>{0}));
 }
 
 TEST(Selection, HelpersAnswerForLiveElements)
@@ -71,16 +71,16 @@ TEST(Selection, HelpersAnswerForLiveElements)
     SelectionFixture f;
     CanvasController& c = f.c();
     EXPECT_FALSE(c.IsValidElement(-1));
-    c.m_selected = 1;
+    c.SetSelected(1);
     EXPECT_TRUE(c.IsValidElement(-1));
     EXPECT_EQ(c.GetSelectedType(), kElementPhoto);
-    c.m_elements[1]->m_disabled = 1;
+    c.Elements()[1]->m_disabled = 1;
     EXPECT_FALSE(c.IsValidElement(1));
     EXPECT_EQ(c.GetSelectedElement(), nullptr);
     EXPECT_EQ(c.GetSelectedType(), -1);
     EXPECT_FALSE(c.IsValidElement(4));
 
-    c.m_multiSelection = {2, uint32_t(-1)};
+    c.SetMultiSelection({2, uint32_t(-1)});
     EXPECT_TRUE(c.IsInMultiSelection(2));
     EXPECT_FALSE(c.IsInMultiSelection(0));
 
@@ -89,10 +89,10 @@ TEST(Selection, HelpersAnswerForLiveElements)
     EXPECT_EQ(c.m_dragFrame.rect, QRectF(1, 2, 3, 4));
     EXPECT_EQ(c.m_dragFrame.values, (std::array<int, 4>{7, 8, 1, 1}));
 
-    for (auto& e : c.m_elements)
+    for (auto& e : c.Elements())
         e->m_templateSlot = 2;
     c.ClearSlotLinks();
-    for (auto& e : c.m_elements)
+    for (auto& e : c.Elements())
         EXPECT_EQ(e->m_templateSlot, -1);
 }
 

@@ -66,13 +66,13 @@ TEST(TextSelection, ClickInsideTheSelectionCollapsesItToTheClick)
     TypingFixture f;
     CanvasController& c = *f.controller;
     f.Select(0, 1, 0, 4);
-    c.m_toolMode = TM_MOVE; // what a press on the body arms
+    c.SetToolMode(TM_MOVE); // what a press on the body arms
     c.OnTextPress(1, f.At(0, 2));
     // The press inside the selection offered the characters to drag out;
     // nothing took them, so the click placed the caret.
     ASSERT_EQ(f.window.paths.size(), 1u);
-    EXPECT_EQ(c.m_toolMode, TM_TEXT_PRESS);
-    EXPECT_EQ(c.m_editState, 1);
+    EXPECT_EQ(c.ToolMode(), TM_TEXT_PRESS);
+    EXPECT_EQ(c.EditState(), 1);
     EXPECT_EQ(f.Selection(), (std::array<int, 4>{0, 2, 0, 2}));
     EXPECT_EQ(c.m_caret[CanvasController::kCaretLine], 0);
     EXPECT_EQ(c.m_caret[CanvasController::kCaretCharacter], 2);
@@ -85,12 +85,12 @@ TEST(TextSelection, DraggedOutCharactersGoThroughTheCharacterFile)
     CanvasController& c = *f.controller;
     f.Select(0, 1, 1, 2);
     f.window.answer = 2; // moved into another window
-    c.m_toolMode = TM_MOVE;
+    c.SetToolMode(TM_MOVE);
     c.m_pressed = 1;
     c.OnTextPress(1, f.At(0, 3));
     ASSERT_EQ(f.window.paths.size(), 1u);
     EXPECT_EQ(f.window.paths[0], CharacterClipboard::FilePath());
-    EXPECT_EQ(c.m_editState, 3);
+    EXPECT_EQ(c.EditState(), 3);
     EXPECT_EQ(c.m_pressed, 0);
     EXPECT_EQ(f.Selection(), (std::array<int, 4>{0, 1, 1, 2})) << "the drop target does the rest";
     std::string copied;
@@ -119,8 +119,8 @@ TEST(TextSelection, DragGrowsTheSelectionLineFirst)
         TypingFixture f;
         CanvasController& c = *f.controller;
         f.Select(k.before[0], k.before[1], k.before[2], k.before[3]);
-        c.m_toolMode = TM_TEXT_PRESS;
-        c.m_editState = 2;
+        c.SetToolMode(TM_TEXT_PRESS);
+        c.SetEditState(2);
         c.OnTextDrag(1, f.At(k.line, k.byte, k.right));
         EXPECT_EQ(f.Selection(), k.after) << k.name;
     }
@@ -130,17 +130,17 @@ TEST(TextSelection, HandleDragPausesTypingAndEmptyTextIsNoTextPress)
 {
     TypingFixture f;
     CanvasController& c = *f.controller;
-    c.m_toolMode = TM_SIZE_CORNER1;
+    c.SetToolMode(TM_SIZE_CORNER1);
     c.OnTextPress(1, QPointF(100, 100)); // on the corner
-    EXPECT_EQ(c.m_editState, 2);
-    EXPECT_EQ(c.m_toolMode, TM_SIZE_CORNER1);
+    EXPECT_EQ(c.EditState(), 2);
+    EXPECT_EQ(c.ToolMode(), TM_SIZE_CORNER1);
 
     TypingFixture empty("");
     CanvasController& e = *empty.controller;
-    e.m_toolMode = TM_MOVE;
+    e.SetToolMode(TM_MOVE);
     e.OnTextPress(1, QPointF(200, 150));
-    EXPECT_EQ(e.m_toolMode, TM_MOVE);
-    EXPECT_EQ(e.m_editState, 1);
+    EXPECT_EQ(e.ToolMode(), TM_MOVE);
+    EXPECT_EQ(e.EditState(), 1);
 }
 
 TEST(TextSelection, CaretTickPlacesTheCaretAtItsPosition)
@@ -167,7 +167,7 @@ TEST(TextSelection, GlyphNodesAreHitAndDraggedOnlyInGlyphEditing)
 {
     TypingFixture f("I");
     CanvasController& c = *f.controller;
-    c.m_editState = 0;
+    c.SetEditState(0);
     // Glyph editing gives the characters the user font, which no machine
     // has: they are drawn from their kept outlines from then on.
     f.text->m_styles[0]->SetFaceName(CArtfont::UserFontFace());
@@ -176,12 +176,12 @@ TEST(TextSelection, GlyphNodesAreHitAndDraggedOnlyInGlyphEditing)
     const QPointF node = nodes[0];
     EXPECT_NE(c.DragOperationAt(node), TM_GLYPH_NODE);
     c.m_glyphEditing = 1;
-    EXPECT_EQ(c.HitTestAt(c.m_selected, node, false), HIT_GLYPH_NODE);
+    EXPECT_EQ(c.HitTestAt(c.Selected(), node, false), HIT_GLYPH_NODE);
     ASSERT_EQ(c.DragOperationAt(node), TM_GLYPH_NODE);
 
     // Each move applies the step since the previous one; coming back to
     // the press point leaves the node where it started.
-    c.m_toolMode = TM_GLYPH_NODE;
+    c.SetToolMode(TM_GLYPH_NODE);
     c.m_pressPoint = node;
     c.OnTextDrag(1, node + QPointF(6, 4));
     EXPECT_NEAR(f.text->GlyphNodePoints(*f.text->m_styles[0])[0].x(), node.x() + 6, 0.01);
@@ -198,7 +198,7 @@ TEST(TextSelection, DoubleClickOnAnArtFontPlacesTheCaret)
 {
     TypingFixture f;
     CanvasController& c = *f.controller;
-    c.m_editState = 0;
+    c.SetEditState(0);
     c.OnTextDoubleClick(f.At(1, 2, true));
     EXPECT_EQ(c.m_caret[CanvasController::kCaretFound], 1);
     EXPECT_EQ(c.m_caret[CanvasController::kCaretLine], 1);

@@ -13,9 +13,9 @@ TEST(Timers, CaretShowsForFiveTicksAndHidesForSix)
     CanvasFixture f;
     CanvasController& c = *f.controller;
     f.Add(Element(kElementArtFont, 10, 10, 100, 50));
-    c.m_selected = 0;
+    c.SetSelected(0);
     c.m_editElement = 0;
-    c.m_editState = 1;
+    c.SetEditState(1);
     c.m_caret[CanvasController::kCaretFound] = 1;
     c.OnSetFocus();
     ASSERT_EQ(f.clock.running[CanvasController::kTimerCaret], 100);
@@ -34,7 +34,7 @@ TEST(Timers, CaretShowsForFiveTicksAndHidesForSix)
     f.clock.Tick(CanvasController::kTimerCaret);
     EXPECT_TRUE(c.RepaintCaret()) << "regaining it shows the caret at the next tick";
 
-    c.m_editState = 0;
+    c.SetEditState(0);
     f.clock.Tick(CanvasController::kTimerCaret);
     EXPECT_FALSE(f.clock.IsRunning(CanvasController::kTimerCaret)) << "no typing: the timer stops itself";
 }

@@ -1,9 +1,9 @@
 #include "MouseFixture.h"
 
 #include "document/CModelArea.h"
-#include "geometry/CFontElement.h"
 #include "elements/shapes/CShapeImage.h"
 #include "elements/text/CArtfont.h"
+#include "geometry/CFontElement.h"
 #include "platform/Gbk.h"
 
 #include <QPainterPath>
@@ -23,15 +23,15 @@ TEST(MouseInput, AClickSelectsWithoutAnUndoStep)
     const int b = f.AddPhoto(400, 100, 100, 50);
     const int before = f.Undos();
     f.Click(120, 110);
-    EXPECT_EQ(f.controller->m_selected, a);
+    EXPECT_EQ(f.controller->Selected(), a);
     EXPECT_EQ(f.Frame(a), QRectF(100, 100, 100, 50)) << "nothing moved";
     EXPECT_EQ(f.Undos(), before) << "a click is no undo step";
-    EXPECT_EQ(f.controller->m_toolMode, TM_SELECT);
+    EXPECT_EQ(f.controller->ToolMode(), TM_SELECT);
 
     f.Click(420, 110, MK_SHIFT);
-    EXPECT_EQ(f.controller->m_multiSelection, (std::vector<uint32_t>{uint32_t(a), uint32_t(b)}));
+    EXPECT_EQ(f.controller->MultiSelection(), (std::vector<uint32_t>{uint32_t(a), uint32_t(b)}));
     f.Click(120, 110);
-    EXPECT_EQ(f.controller->m_multiSelection, (std::vector<uint32_t>{uint32_t(a)}))
+    EXPECT_EQ(f.controller->MultiSelection(), (std::vector<uint32_t>{uint32_t(a)}))
         << "a click on a member of the multiple selection keeps only it";
     EXPECT_EQ(f.Undos(), before);
 }
@@ -48,7 +48,7 @@ TEST(MouseInput, AMoveIsOneUndoStepAndMovesTheWholeSelection)
     EXPECT_EQ(f.Frame(a), QRectF(130, 120, 100, 50));
     EXPECT_EQ(f.Frame(b), QRectF(430, 120, 60, 60)) << "the others of the selection follow";
     EXPECT_EQ(f.Undos(), before + 1);
-    EXPECT_EQ(f.controller->m_toolMode, TM_SELECT);
+    EXPECT_EQ(f.controller->ToolMode(), TM_SELECT);
 
     f.controller->Undo();
     EXPECT_EQ(f.Frame(a), QRectF(100, 100, 100, 50));
@@ -83,11 +83,11 @@ TEST(MouseInput, APhotoStaysWithItsCentreOnThePage)
 TEST(MouseInput, AnArmedToolIsDroppedByAPressBesideThePage)
 {
     MouseFixture f;
-    f.controller->m_toolMode = TM_INSERT_SHAPE;
+    f.controller->SetToolMode(TM_INSERT_SHAPE);
     Env().m_artShapeId = 701;
     f.Click(-1, 100);
-    EXPECT_EQ(f.controller->m_toolMode, TM_SELECT);
-    EXPECT_TRUE(f.controller->m_elements.empty()) << "nothing inserted";
+    EXPECT_EQ(f.controller->ToolMode(), TM_SELECT);
+    EXPECT_TRUE(f.controller->Elements().empty()) << "nothing inserted";
 }
 
 TEST(MouseInput, ThePressOnEmptyPageStartsAWindowSelection)
@@ -105,12 +105,12 @@ TEST(MouseInput, ThePressOnEmptyPageStartsAWindowSelection)
     f.AddPhoto(600, 300, 100, 50);
     const int before = f.Undos();
     f.Press(50, 50);
-    EXPECT_EQ(f.controller->m_toolMode, TM_WINDOW_SELECT);
+    EXPECT_EQ(f.controller->ToolMode(), TM_WINDOW_SELECT);
     f.Move(580, 200);
     f.Release(580, 200);
-    EXPECT_EQ(f.controller->m_multiSelection, (std::vector<uint32_t>{uint32_t(a), uint32_t(b)}));
-    EXPECT_EQ(f.controller->m_selected, b);
-    EXPECT_EQ(f.controller->m_elements[size_t(empty)]->m_disabled, 1) << "an empty text in the window is deleted";
+    EXPECT_EQ(f.controller->MultiSelection(), (std::vector<uint32_t>{uint32_t(a), uint32_t(b)}));
+    EXPECT_EQ(f.controller->Selected(), b);
+    EXPECT_EQ(f.controller->Elements()[size_t(empty)]->m_disabled, 1) << "an empty text in the window is deleted";
     EXPECT_EQ(f.Undos(), before) << "no undo step";
 }
 
@@ -126,13 +126,13 @@ TEST(MouseInput, ZoomWindowSetsTheCustomZoom)
     };
     for (const Case& c : cases) {
         MouseFixture f;
-        f.controller->m_toolMode = TM_ZOOM_WINDOW;
+        f.controller->SetToolMode(TM_ZOOM_WINDOW);
         f.Drag(c.window.topLeft(), c.window.bottomRight());
         EXPECT_FLOAT_EQ(Env().m_zoomFactors[6], c.zoom) << c.window.width();
         const auto commands = Named(f.host.Deliver(), "command");
         ASSERT_EQ(commands.size(), 1u);
         EXPECT_EQ(commands[0].wParam, 35149u);
-        EXPECT_EQ(f.controller->m_toolMode, TM_SELECT);
+        EXPECT_EQ(f.controller->ToolMode(), TM_SELECT);
     }
 }
 
@@ -163,7 +163,7 @@ TEST_P(Resize, FrameAfterTheRelease)
     const ResizeCase& r = GetParam();
     MouseFixture f;
     const int i = f.Add(Element(r.kind, 100, 100, 100, 50));
-    f.controller->m_selected = i;
+    f.controller->SetSelected(i);
     f.controller->SelectElement(i, 0);
     const int before = f.Undos();
     f.Drag(r.from, r.to);
@@ -197,12 +197,12 @@ TEST(MouseInput, AResizeOfATurnedElementKeepsTheOppositeSide)
 {
     MouseFixture f;
     const int i = f.Add(Element(kElementShape, 100, 100, 100, 50, 90));
-    f.controller->m_selected = i;
+    f.controller->SetSelected(i);
     f.controller->SelectElement(i, 0);
     // Turned a quarter, the frame's right side handle lies below the centre.
     const QPointF leftSide = RotatePointAbout(150, 125, kPi / 2, QPointF(100, 125));
     f.Drag(RotatePointAbout(150, 125, kPi / 2, QPointF(200, 125)), RotatePointAbout(150, 125, kPi / 2, {240, 125}));
-    const CRendImage& e = *f.controller->m_elements[size_t(i)];
+    const CRendImage& e = *f.controller->Elements()[size_t(i)];
     EXPECT_NEAR(e.m_frameWidth, 140, 1e-3);
     const QPointF keptNow = RotatePointAbout(float(e.FrameCentre().x()), float(e.FrameCentre().y()), kPi / 2,
                                              QPointF(e.m_frameX, e.m_frameY + e.m_frameHeight / 2));
@@ -215,21 +215,21 @@ TEST(MouseInput, APhotoLockedInItsSlotIsNotResizedOrTurned)
     MouseFixture f;
     auto slot = std::make_unique<CModelArea>();
     slot->m_width = slot->m_height = 10;
-    f.controller->m_slots.push_back(std::move(slot));
+    f.controller->AddSlot(std::move(slot));
     const int i = f.AddPhoto(100, 100, 100, 50);
-    f.controller->m_elements[size_t(i)]->m_templateSlot = 0;
+    f.controller->Elements()[size_t(i)]->m_templateSlot = 0;
     f.Click(120, 110);
     const int before = f.Undos();
     f.Drag({200, 125}, {260, 125});
     f.Drag({150, 80}, {250, 125});
     EXPECT_EQ(f.Frame(i), QRectF(100, 100, 100, 50));
-    EXPECT_EQ(f.controller->m_elements[size_t(i)]->m_rotation, 0);
+    EXPECT_EQ(f.controller->Elements()[size_t(i)]->m_rotation, 0);
     EXPECT_EQ(f.Undos(), before);
 
     f.Press(200, 150);
-    EXPECT_EQ(f.controller->m_toolMode, TM_SIZE_CORNER4);
+    EXPECT_EQ(f.controller->ToolMode(), TM_SIZE_CORNER4);
     f.Release(260, 170);
-    EXPECT_EQ(f.controller->m_toolMode, TM_SIZE_CORNER4) << "a refused corner drag keeps its mode until the next press";
+    EXPECT_EQ(f.controller->ToolMode(), TM_SIZE_CORNER4) << "a refused corner drag keeps its mode until the next press";
 }
 
 // ------------------------------------------------------------------ rotation
@@ -250,17 +250,17 @@ TEST(MouseInput, RotationByTheHandleWrapsToWholeDegrees)
     for (const Case& c : cases) {
         MouseFixture f;
         const int i = f.Add(Element(kElementShape, 100, 100, 100, 50, c.start));
-        f.controller->m_selected = i;
+        f.controller->SetSelected(i);
         f.controller->SelectElement(i, 0);
         const QPointF handle = RotatePointAbout(150, 125, c.start * kPi / 180, QPointF(150, 80));
         f.Press(std::round(handle.x()), std::round(handle.y()));
-        ASSERT_EQ(f.controller->m_toolMode, TM_ROTATE) << c.start;
+        ASSERT_EQ(f.controller->ToolMode(), TM_ROTATE) << c.start;
         // The press point is the turn's origin: measure from straight above.
         f.controller->m_pressPoint = QPointF(150, 25);
         f.Move(c.to.x(), c.to.y());
         EXPECT_TRUE(f.controller->m_dragFrame.values[2]) << "the angle label shows";
         f.Release(c.to.x(), c.to.y());
-        EXPECT_EQ(f.controller->m_elements[size_t(i)]->m_rotation, c.angle) << c.start << " to " << c.to.x();
+        EXPECT_EQ(f.controller->Elements()[size_t(i)]->m_rotation, c.angle) << c.start << " to " << c.to.x();
     }
 }
 
@@ -285,7 +285,7 @@ TEST(MouseInput, MovesSnapToTheGridAtRightAngles)
         Env().m_useGrid = 1;
         Env().m_gridStep = 100;
         const int i = f.Add(Element(kElementShape, 100, 100, 100, 100, c.angle));
-        f.controller->m_selected = i;
+        f.controller->SetSelected(i);
         f.controller->SelectElement(i, 0);
         f.Drag({130, 170}, {130 + c.dx, 170});
         EXPECT_NEAR(f.Frame(i).x(), c.x, 1e-3) << c.angle << " " << c.dx;
@@ -298,7 +298,7 @@ TEST(MouseInput, SideDragsSnapTheMovingSide)
     Env().m_useGrid = 1;
     Env().m_gridStep = 100;
     const int i = f.Add(Element(kElementShape, 100, 100, 100, 100));
-    f.controller->m_selected = i;
+    f.controller->SetSelected(i);
     f.controller->SelectElement(i, 0);
     f.Drag({200, 150}, {236, 150});
     EXPECT_NEAR(f.Frame(i).width(), 160, 1e-3) << "236 is past the middle: the line at 260";
@@ -321,18 +321,18 @@ TEST(MouseInput, APhotoDroppedIntoASlotTakesItsPlace)
     slot->m_rotation = 10;
     slot->m_reserved1 = 2;
     slot->m_mask.m_name = "mask.png";
-    f.controller->m_slots.push_back(std::move(slot));
+    f.controller->AddSlot(std::move(slot));
     const int old = f.AddPhoto(400, 100, 200, 100);
-    f.controller->m_elements[size_t(old)]->m_templateSlot = 0;
+    f.controller->Elements()[size_t(old)]->m_templateSlot = 0;
     const int i = f.AddPhoto(100, 300, 100, 50);
     f.Click(120, 310);
     f.Drag({120, 310}, {500, 150});
-    const CRendImage& e = *f.controller->m_elements[size_t(i)];
+    const CRendImage& e = *f.controller->Elements()[size_t(i)];
     EXPECT_EQ(f.Frame(i), QRectF(400, 100, 200, 100)) << "the slot's rectangle on this page";
     EXPECT_EQ(e.m_rotation, 10);
     EXPECT_EQ(e.m_templateSlot, 0);
     EXPECT_EQ(e.m_mask.m_name, "mask.png");
-    EXPECT_EQ(f.controller->m_elements[size_t(old)]->m_disabled, 1) << "a slot holds one picture";
+    EXPECT_EQ(f.controller->Elements()[size_t(old)]->m_disabled, 1) << "a slot holds one picture";
     EXPECT_EQ(f.controller->GetElementSlot(i), 0) << "locked in the slot";
 }
 
@@ -340,7 +340,7 @@ TEST(MouseInput, ACtrlDropOnAPhotoReplacesIt)
 {
     MouseFixture f;
     const int other = f.AddPhoto(400, 100, 200, 100, 30);
-    f.controller->m_elements[size_t(other)]->m_transparency = 40;
+    f.controller->Elements()[size_t(other)]->m_transparency = 40;
     f.Add(Element(kElementShape, 0, 0, 10, 10));
     const int i = f.AddPhoto(100, 300, 100, 50);
     f.Click(120, 310);
@@ -349,12 +349,12 @@ TEST(MouseInput, ACtrlDropOnAPhotoReplacesIt)
     f.Move(500, 150, MK_LBUTTON | MK_CONTROL);
     EXPECT_TRUE(f.controller->DragDropMark()) << "the photo under the pointer is marked";
     f.Release(500, 150, MK_CONTROL);
-    const CRendImage& e = *f.controller->m_elements[size_t(i)];
+    const CRendImage& e = *f.controller->Elements()[size_t(i)];
     EXPECT_EQ(f.Frame(i), QRectF(400, 100, 200, 100));
     EXPECT_EQ(e.m_rotation, 30);
     EXPECT_EQ(e.m_transparency, 40);
-    EXPECT_EQ(f.controller->m_elements[size_t(other)]->m_disabled, 1);
-    EXPECT_EQ(f.controller->m_zOrder, (std::vector<uint32_t>{uint32_t(i), uint32_t(other), 1}))
+    EXPECT_EQ(f.controller->Elements()[size_t(other)]->m_disabled, 1);
+    EXPECT_EQ(f.controller->ZOrder(), (std::vector<uint32_t>{uint32_t(i), uint32_t(other), 1}))
         << "in the other's place of the drawing order";
 }
 
@@ -364,7 +364,7 @@ TEST(MouseInput, MovingInsideTheCropStopsAtThePictureEdge)
 {
     MouseFixture f;
     const int i = f.AddPhoto(100, 100, 100, 50);
-    CRendImage& e = *f.controller->m_elements[size_t(i)];
+    CRendImage& e = *f.controller->Elements()[size_t(i)];
     e.m_photoWidth = 300;
     e.m_photoHeight = 150;
     e.m_cropX = e.m_fitX = 100;
@@ -386,16 +386,16 @@ TEST(MouseInput, FlipsMirrorFramesButFlipPhotos)
     MouseFixture f;
     const int photo = f.AddPhoto(100, 100, 100, 50);
     const int text = f.Add(Element(kElementArtFont, 300, 100, 100, 50));
-    f.controller->m_selected = photo;
+    f.controller->SetSelected(photo);
     f.controller->FlipHorizontal();
-    EXPECT_EQ(f.controller->m_elements[size_t(photo)]->m_flipState, 1);
+    EXPECT_EQ(f.controller->Elements()[size_t(photo)]->m_flipState, 1);
     f.controller->FlipVertical();
-    EXPECT_EQ(f.controller->m_elements[size_t(photo)]->m_flipState, 3);
+    EXPECT_EQ(f.controller->Elements()[size_t(photo)]->m_flipState, 3);
     f.controller->FlipHorizontal();
     f.controller->FlipVertical();
-    EXPECT_EQ(f.controller->m_elements[size_t(photo)]->m_flipState, 0) << "twice is as before";
+    EXPECT_EQ(f.controller->Elements()[size_t(photo)]->m_flipState, 0) << "twice is as before";
     EXPECT_EQ(f.Frame(photo), QRectF(100, 100, 100, 50));
-    f.controller->m_selected = text;
+    f.controller->SetSelected(text);
     f.controller->FlipHorizontal();
     EXPECT_EQ(f.Frame(text), QRectF(400, 100, -100, 50));
     EXPECT_EQ(f.Undos(), 5);
@@ -414,10 +414,10 @@ TEST(MouseInput, TheAdjustHandleChangesTheOutlineWithItsUndoStepAtThePress)
     star->m_outline[0]->GetAdjustHandles(handles, from, to, QRectF(100, 100, 200, 200));
     ASSERT_FALSE(handles.empty());
     const int i = f.Add(std::move(star));
-    f.controller->m_selected = i;
+    f.controller->SetSelected(i);
     f.controller->SelectElement(i, 0);
     auto path = [&] {
-        const auto& e = *f.controller->m_elements[size_t(i)];
+        const auto& e = *f.controller->Elements()[size_t(i)];
         return e.OutlinePath(e.m_frameX, e.m_frameY, e.m_frameWidth, e.m_frameHeight);
     };
     const QPainterPath before = path();
@@ -425,13 +425,13 @@ TEST(MouseInput, TheAdjustHandleChangesTheOutlineWithItsUndoStepAtThePress)
     // The handle's diamond hangs below its point.
     const QPointF grip(std::round(handles[0].x()), std::round(handles[0].y()) + 5);
     f.Press(grip.x(), grip.y());
-    ASSERT_EQ(f.controller->m_toolMode, TM_ADJUST_HANDLE);
+    ASSERT_EQ(f.controller->ToolMode(), TM_ADJUST_HANDLE);
     EXPECT_EQ(f.Undos(), undos + 1) << "the step is taken at the press";
     f.Move(grip.x() + 30, grip.y() + 30);
     EXPECT_NE(path(), before) << "the outline follows the pointer during the drag";
     f.Release(grip.x() + 30, grip.y() + 30);
     EXPECT_EQ(f.Undos(), undos + 1) << "and none at the release";
-    EXPECT_EQ(f.controller->m_toolMode, TM_SELECT);
+    EXPECT_EQ(f.controller->ToolMode(), TM_SELECT);
     f.controller->Undo();
     EXPECT_EQ(path(), before);
 }
@@ -443,22 +443,22 @@ TEST(MouseInput, InsertByLayerPutsAnElementAmongItsLayer)
     MouseFixture f;
     for (int layer : {-1, 1, 3, -1}) {
         const int i = f.Add(Element(kElementShape, 0, 0, 10, 10));
-        f.controller->m_elements[size_t(i)]->m_reserved[2] = layer;
+        f.controller->Elements()[size_t(i)]->m_reserved[2] = layer;
     }
     const int moved = f.Add(Element(kElementShape, 0, 0, 10, 10));
-    f.controller->m_elements[size_t(moved)]->m_reserved[2] = 2;
+    f.controller->Elements()[size_t(moved)]->m_reserved[2] = 2;
     f.controller->InsertByLayer(moved);
-    EXPECT_EQ(f.controller->m_zOrder, (std::vector<uint32_t>{0, 1, 4, 2, 3})) << "below the first of a higher layer";
-    f.controller->m_elements[size_t(moved)]->m_reserved[2] = 5;
+    EXPECT_EQ(f.controller->ZOrder(), (std::vector<uint32_t>{0, 1, 4, 2, 3})) << "below the first of a higher layer";
+    f.controller->Elements()[size_t(moved)]->m_reserved[2] = 5;
     f.controller->InsertByLayer(moved);
-    EXPECT_EQ(f.controller->m_zOrder, (std::vector<uint32_t>{4, 0, 1, 2, 3}))
+    EXPECT_EQ(f.controller->ZOrder(), (std::vector<uint32_t>{4, 0, 1, 2, 3}))
         << "no higher layer: below the first element without one";
-    f.controller->m_elements[size_t(moved)]->m_reserved[2] = -1;
+    f.controller->Elements()[size_t(moved)]->m_reserved[2] = -1;
     f.controller->InsertByLayer(moved);
-    EXPECT_EQ(f.controller->m_zOrder, (std::vector<uint32_t>{0, 1, 2, 3, 4})) << "no layer: above the highest layer";
-    f.controller->m_elements[size_t(moved)]->m_backgroundOverlay = 1;
+    EXPECT_EQ(f.controller->ZOrder(), (std::vector<uint32_t>{0, 1, 2, 3, 4})) << "no layer: above the highest layer";
+    f.controller->Elements()[size_t(moved)]->m_backgroundOverlay = 1;
     f.controller->InsertByLayer(moved);
-    EXPECT_EQ(f.controller->m_zOrder, (std::vector<uint32_t>{4, 0, 1, 2, 3})) << "behind the background: bottom";
+    EXPECT_EQ(f.controller->ZOrder(), (std::vector<uint32_t>{4, 0, 1, 2, 3})) << "behind the background: bottom";
 }
 
 } // namespace

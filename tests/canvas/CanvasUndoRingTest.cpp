@@ -16,12 +16,12 @@ constexpr uint32_t kPushLParam = 0xFFFF0064;
 void Edit(CanvasController& c, float x)
 {
     c.PushUndo(true);
-    c.m_elements[0]->m_frameX = x;
+    c.Elements()[0]->m_frameX = x;
 }
 
 float X(const CanvasController& c)
 {
-    return c.m_elements[0]->m_frameX;
+    return c.Elements()[0]->m_frameX;
 }
 
 class UndoDepth : public testing::TestWithParam<int> {};
@@ -33,14 +33,14 @@ TEST_P(UndoDepth, RingSequenceWithPostedPayloads)
     const int d = GetParam();
     CanvasFixture f(d);
     CanvasController& c = *f.controller;
-    ASSERT_EQ(c.m_undoRing.size(), size_t(d + 1));
+    ASSERT_EQ(c.UndoRing().size(), size_t(d + 1));
     f.Add(Element(kElementPhoto, 0, 0, 50, 50));
 
     const int edits = d + 2;
     for (int i = 1; i <= edits; ++i) {
         Edit(c, float(i));
         EXPECT_EQ(f.host.Deliver(), (std::vector<Message>{{"1125", 1, kPushLParam}})) << "push " << i;
-        EXPECT_EQ(c.m_undoPos, std::min(i, d));
+        EXPECT_EQ(c.UndoPosition(), std::min(i, d));
     }
     EXPECT_EQ(c.m_pageModified, 1);
     EXPECT_EQ(Env().m_changedSinceAutosave, 1);
@@ -86,8 +86,8 @@ TEST(UndoRing, PushAfterUndoDiscardsTheRedoSteps)
     Edit(c, 9);
     c.Redo();
     EXPECT_EQ(X(c), 9.0f);
-    EXPECT_EQ(c.m_undoPos, 1);
-    EXPECT_FALSE(c.m_undoRing[1]);
+    EXPECT_EQ(c.UndoPosition(), 1);
+    EXPECT_FALSE(c.UndoRing()[1]);
 }
 
 TEST(UndoRing, ZoomKeepsRedoStepsAndEdits)
@@ -106,11 +106,11 @@ TEST(UndoRing, ZoomKeepsRedoStepsAndEdits)
     c.SetAlbum(f.album.get());
 
     c.SetZoom(3);
-    EXPECT_EQ(c.m_zoomIndex, 3);
-    EXPECT_EQ(c.m_undoPos, 1);
+    EXPECT_EQ(c.ZoomIndex(), 3);
+    EXPECT_EQ(c.UndoPosition(), 1);
     c.Undo();
     EXPECT_EQ(X(c), 0.0f) << "the first edit is still in the ring";
-    EXPECT_EQ(c.m_zoomIndex, 3) << "undo keeps what is shown";
+    EXPECT_EQ(c.ZoomIndex(), 3) << "undo keeps what is shown";
     c.Redo();
     c.Redo();
     EXPECT_EQ(X(c), 2.0f) << "the redo step survived the zoom";
@@ -123,27 +123,27 @@ TEST(UndoRing, SelectionSurvivesZOrderChangeAndUndo)
     for (float x : {100.0f, 200.0f, 300.0f, 400.0f})
         f.Add(Element(kElementPhoto, x, 0, 50, 50));
     // Drawing order no longer follows the element numbering.
-    c.m_zOrder = {2, 0, 3, 1};
-    c.m_selected = 1;
-    c.m_multiSelection = {uint32_t(-1), 3};
+    c.SetDrawingOrder({2, 0, 3, 1});
+    c.SetSelected(1);
+    c.SetMultiSelection({uint32_t(-1), 3});
     c.m_editElement = 3;
     c.PushUndo(true);
-    c.m_elements[1]->m_frameY = 77;
-    c.m_zOrder = {0, 1, 2, 3};
+    c.Elements()[1]->m_frameY = 77;
+    c.SetDrawingOrder({0, 1, 2, 3});
 
     c.Undo();
-    ASSERT_EQ(c.m_elements.size(), 4u);
-    EXPECT_EQ(c.m_zOrder, (std::vector<uint32_t>{0, 1, 2, 3}));
-    ASSERT_GE(c.m_selected, 0);
-    EXPECT_EQ(c.m_elements[c.m_selected]->m_frameX, 200.0f);
-    EXPECT_EQ(c.m_elements[c.m_selected]->m_frameY, 0.0f);
-    ASSERT_EQ(c.m_multiSelection.size(), 2u);
-    EXPECT_EQ(c.m_multiSelection[0], uint32_t(-1));
-    EXPECT_EQ(c.m_elements[c.m_multiSelection[1]]->m_frameX, 400.0f);
-    EXPECT_EQ(c.m_elements[c.m_editElement]->m_frameX, 400.0f);
+    ASSERT_EQ(c.Elements().size(), 4u);
+    EXPECT_EQ(c.ZOrder(), (std::vector<uint32_t>{0, 1, 2, 3}));
+    ASSERT_GE(c.Selected(), 0);
+    EXPECT_EQ(c.Elements()[c.Selected()]->m_frameX, 200.0f);
+    EXPECT_EQ(c.Elements()[c.Selected()]->m_frameY, 0.0f);
+    ASSERT_EQ(c.MultiSelection().size(), 2u);
+    EXPECT_EQ(c.MultiSelection()[0], uint32_t(-1));
+    EXPECT_EQ(c.Elements()[c.MultiSelection()[1]]->m_frameX, 400.0f);
+    EXPECT_EQ(c.Elements()[c.m_editElement]->m_frameX, 400.0f);
 
     c.Redo();
-    EXPECT_EQ(c.m_elements[c.m_selected]->m_frameY, 77.0f);
+    EXPECT_EQ(c.Elements()[c.Selected()]->m_frameY, 77.0f);
 }
 
 TEST(UndoRing, SnapshotKeepsDisabledElementsInDrawingOrder)
@@ -152,14 +152,14 @@ TEST(UndoRing, SnapshotKeepsDisabledElementsInDrawingOrder)
     CanvasController& c = *f.controller;
     f.Add(Element(kElementPhoto, 1, 0, 50, 50));
     f.Add(Element(kElementShape, 2, 0, 50, 50));
-    c.m_elements[0]->m_disabled = 1;
-    c.m_zOrder = {1, 0};
+    c.Elements()[0]->m_disabled = 1;
+    c.SetDrawingOrder({1, 0});
     std::unique_ptr<CCanvasUndo> s = c.SnapshotPage();
     ASSERT_EQ(s->m_elements.size(), 2u);
     EXPECT_EQ(s->m_elements[0]->m_frameX, 2.0f);
     EXPECT_EQ(s->m_elements[1]->m_disabled, 1);
     EXPECT_EQ(s->m_drawOrder, (std::vector<uint32_t>{0, 1}));
-    EXPECT_NE(s->m_elements[0].get(), c.m_elements[1].get()) << "a snapshot shares nothing";
+    EXPECT_NE(s->m_elements[0].get(), c.Elements()[1].get()) << "a snapshot shares nothing";
 }
 
 TEST(UndoRing, UnchangedVisitStoresNoHistory)
@@ -185,10 +185,10 @@ TEST(UndoRing, UnchangedVisitStoresNoHistory)
     // Back in another canvas: the page with its history, unmodified.
     CanvasController other(nullptr, &f.clock);
     other.SetUndoSet(set.get(), position);
-    EXPECT_EQ(other.m_elements[0]->m_frameX, 6.0f);
+    EXPECT_EQ(other.Elements()[0]->m_frameX, 6.0f);
     EXPECT_EQ(other.m_pageModified, 0);
     other.Undo();
-    EXPECT_EQ(other.m_elements[0]->m_frameX, 5.0f);
+    EXPECT_EQ(other.Elements()[0]->m_frameX, 5.0f);
 }
 
 TEST(UndoRing, SetOfAnotherDepthKeepsItsPage)
@@ -199,12 +199,12 @@ TEST(UndoRing, SetOfAnotherDepthKeepsItsPage)
     shortSet[1]->m_elements.push_back(Element(kElementPhoto, 8, 0, 5, 5));
     shortSet[1]->m_drawOrder = {0};
     f.controller->SetUndoSet(&shortSet, 1);
-    ASSERT_EQ(f.controller->m_elements.size(), 1u);
-    EXPECT_EQ(f.controller->m_undoPos, 0);
+    ASSERT_EQ(f.controller->Elements().size(), 1u);
+    EXPECT_EQ(f.controller->UndoPosition(), 0);
 
     f.controller->SetUndoSet(nullptr, 0);
-    EXPECT_TRUE(f.controller->m_elements.empty());
-    EXPECT_EQ(f.controller->m_selected, -1);
+    EXPECT_TRUE(f.controller->Elements().empty());
+    EXPECT_EQ(f.controller->Selected(), -1);
 }
 
 TEST(UndoRing, NewCanvasIsAnEmptyPageWithAnEmptyRing)
@@ -213,12 +213,12 @@ TEST(UndoRing, NewCanvasIsAnEmptyPageWithAnEmptyRing)
     ManualClock clock;
     CanvasController c(nullptr, &clock);
     c.OnInitialUpdate();
-    EXPECT_EQ(c.m_toolMode, 0);
-    EXPECT_EQ(c.m_zoomIndex, 1);
-    EXPECT_EQ(c.m_selected, -1);
-    EXPECT_TRUE(c.m_elements.empty());
-    ASSERT_EQ(c.m_undoRing.size(), 5u);
-    for (const auto& entry : c.m_undoRing)
+    EXPECT_EQ(c.ToolMode(), 0);
+    EXPECT_EQ(c.ZoomIndex(), 1);
+    EXPECT_EQ(c.Selected(), -1);
+    EXPECT_TRUE(c.Elements().empty());
+    ASSERT_EQ(c.UndoRing().size(), 5u);
+    for (const auto& entry : c.UndoRing())
         EXPECT_FALSE(entry);
 }
 
@@ -239,13 +239,13 @@ TEST(PageExchange, StoreAndShowAlbumPages)
 
     // Another slot (empty) in, then the stored one back with its history.
     c.ShowAlbumPage(*f.album, 2);
-    EXPECT_TRUE(c.m_elements.empty());
-    EXPECT_EQ(c.m_albumParam.m_slotNumber, 2);
+    EXPECT_TRUE(c.Elements().empty());
+    EXPECT_EQ(c.AlbumParam().m_slotNumber, 2);
     const IntRect window = c.ShowAlbumPage(*f.album, 1);
     EXPECT_EQ(window, (IntRect{2, 25, 802, 425}));
     c.AfterPlacement(window);
     EXPECT_EQ(Env().m_placedPage, 1);
-    ASSERT_EQ(c.m_elements.size(), 1u);
+    ASSERT_EQ(c.Elements().size(), 1u);
     c.Undo();
     EXPECT_EQ(X(c), 7.0f);
 }
@@ -272,7 +272,7 @@ TEST(PageExchange, PagesKeepTheirOwnCustomZoom)
         f.album->SetPageSlot(slot, std::move(ring));
     }
     c.ShowAlbumPage(*f.album, 1);
-    EXPECT_EQ(c.m_zoomIndex, 6);
+    EXPECT_EQ(c.ZoomIndex(), 6);
     EXPECT_EQ(Env().m_zoomFactors[6], 1.5f);
     Env().m_zoomFactors[6] = 2.5f; // the user's custom zoom on this page
     c.StorePageInto(*f.album, 1);

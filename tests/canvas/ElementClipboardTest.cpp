@@ -33,7 +33,7 @@ struct ClipboardFixture : MouseFixture {
     int AddStoredPhoto(float x, float y, float w, float h)
     {
         const int i = AddPhoto(x, y, w, h);
-        CRendImage& e = *controller->m_elements[size_t(i)];
+        CRendImage& e = *controller->Elements()[size_t(i)];
         e.m_name = "photo.jpg";
         e.m_storageKind = kImageFromStorage;
         e.m_pixelWidth = 32;
@@ -44,10 +44,8 @@ struct ClipboardFixture : MouseFixture {
     }
     void Select(std::vector<int> indices)
     {
-        controller->m_selected = indices.back();
-        controller->m_multiSelection.clear();
-        for (int i : indices)
-            controller->m_multiSelection.push_back(uint32_t(i));
+        controller->SetSelected(indices.back());
+        controller->SetMultiSelection(std::vector<uint32_t>(indices.begin(), indices.end()));
     }
     std::unique_ptr<platform::NamedStorage> storage;
     ScopedWorkingStorage scope;
@@ -66,12 +64,12 @@ TEST(ElementClipboard, PastesLandOneGridStepFurtherEachTime)
     f.host.Deliver();
 
     ASSERT_TRUE(f.clipboard.Paste());
-    ASSERT_EQ(f.controller->m_elements.size(), 4u);
+    ASSERT_EQ(f.controller->Elements().size(), 4u);
     EXPECT_EQ(f.Frame(2), QRectF(110, 110, 100, 50)) << "one grid step right and down";
     EXPECT_EQ(f.Frame(3), QRectF(310, 110, 60, 60));
-    EXPECT_EQ(f.controller->m_multiSelection, (std::vector<uint32_t>{2, 3})) << "the pasted become the selection";
-    EXPECT_EQ(f.controller->m_selected, 3);
-    EXPECT_EQ(f.controller->m_elements[2]->m_name, "photo.jpg")
+    EXPECT_EQ(f.controller->MultiSelection(), (std::vector<uint32_t>{2, 3})) << "the pasted become the selection";
+    EXPECT_EQ(f.controller->Selected(), 3);
+    EXPECT_EQ(f.controller->Elements()[2]->m_name, "photo.jpg")
         << "copied by this run into this storage: the picture is the same stream";
     EXPECT_EQ(f.Undos(), 1);
     EXPECT_EQ(Named(f.host.Deliver(), "1235"), (std::vector<Message>{{"1235", 0, 1}}));
@@ -80,28 +78,27 @@ TEST(ElementClipboard, PastesLandOneGridStepFurtherEachTime)
     EXPECT_EQ(f.Frame(4), QRectF(120, 120, 100, 50)) << "the first copies now take the first step";
     f.controller->Undo();
     f.controller->Undo();
-    EXPECT_EQ(f.controller->m_elements.size(), 2u);
+    EXPECT_EQ(f.controller->Elements().size(), 2u);
 }
 
 TEST(ElementClipboard, APasteOntoALargerPageKeepsTheSizeRelativeToThePage)
 {
     ClipboardFixture f;
     const int photo = f.AddStoredPhoto(100, 100, 100, 50);
-    f.controller->m_elements[size_t(photo)]->m_legacyScale = 0.5f;
+    f.controller->Elements()[size_t(photo)]->m_legacyScale = 0.5f;
     const int text = f.Add(Element(kElementArtFont, 300, 100, 60, 20));
-    f.controller->m_elements[size_t(text)]->m_legacyScale = 1.0f;
+    f.controller->Elements()[size_t(text)]->m_legacyScale = 1.0f;
     f.Select({photo, text});
     ASSERT_EQ(f.clipboard.Copy(), ElementClipboard::CopyResult::Written);
     // Another page: twice as large, nothing on it.
-    f.controller->m_elements.clear();
-    f.controller->m_zOrder.clear();
-    f.controller->m_albumParam.m_spreadRect = IntRect{0, 0, 1600, 800};
+    f.controller->ClearElements();
+    canvastest::EditAlbumParam(*f.controller, [&](CAlbumParam& p) { p.m_spreadRect = IntRect{0, 0, 1600, 800}; });
     ASSERT_TRUE(f.clipboard.Paste());
-    ASSERT_EQ(f.controller->m_elements.size(), 2u);
+    ASSERT_EQ(f.controller->Elements().size(), 2u);
     EXPECT_EQ(f.Frame(0), QRectF(200, 200, 200, 100));
     EXPECT_EQ(f.Frame(1), QRectF(600, 200, 120, 40));
-    EXPECT_FLOAT_EQ(f.controller->m_elements[0]->m_legacyScale, 1.0f) << "a photo's scale follows";
-    EXPECT_FLOAT_EQ(f.controller->m_elements[1]->m_legacyScale, 1.0f) << "an art font's does not";
+    EXPECT_FLOAT_EQ(f.controller->Elements()[0]->m_legacyScale, 1.0f) << "a photo's scale follows";
+    EXPECT_FLOAT_EQ(f.controller->Elements()[1]->m_legacyScale, 1.0f) << "an art font's does not";
 }
 
 TEST(ElementClipboard, TheFileStartsWithThePageRectangleTheStampAndTheVersion)
@@ -130,7 +127,7 @@ TEST(ElementClipboard, ADamagedFileIsReportedAndChangesNothing)
     ASSERT_EQ(f.clipboard.WriteFile(path), ElementClipboard::CopyResult::Written);
     const QByteArray whole = doctest::ReadFile(path);
     const size_t streams = f.storage->StreamNames().size();
-    f.controller->m_multiSelection.clear();
+    f.controller->SetMultiSelection({});
     // Cut inside the page rectangle, inside the element, and inside the
     // picture bytes (the last streams are already written then).
     for (qsizetype size : {qsizetype(10), qsizetype(60), whole.size() - 5}) {
@@ -138,7 +135,7 @@ TEST(ElementClipboard, ADamagedFileIsReportedAndChangesNothing)
         f.messages.Clear();
         EXPECT_FALSE(f.clipboard.PasteFile(path)) << size;
         EXPECT_EQ(f.messages.Messages(), QStringList{"黏贴失败!"}) << size;
-        EXPECT_EQ(f.controller->m_elements.size(), 1u);
+        EXPECT_EQ(f.controller->Elements().size(), 1u);
         EXPECT_EQ(f.Undos(), 0);
         EXPECT_EQ(f.storage->StreamNames().size(), streams) << "no picture left behind";
     }
@@ -151,12 +148,12 @@ TEST(ElementClipboard, APhotoFromADiskFileArrivesAsAStoredPicture)
     const QString file = dir.filePath("beach.jpg");
     doctest::WriteFile(file, doctest::JpegBytes(Qt::blue));
     const int i = f.AddPhoto(100, 100, 100, 50);
-    f.controller->m_elements[size_t(i)]->m_name = platform::LocalPathToStored(file);
-    f.controller->m_elements[size_t(i)]->m_storageKind = kImageFromFile;
+    f.controller->Elements()[size_t(i)]->m_name = platform::LocalPathToStored(file);
+    f.controller->Elements()[size_t(i)]->m_storageKind = kImageFromFile;
     f.Select({i});
     ASSERT_EQ(f.clipboard.Copy(), ElementClipboard::CopyResult::Written);
     ASSERT_TRUE(f.clipboard.Paste());
-    const CRendImage& pasted = *f.controller->m_elements.back();
+    const CRendImage& pasted = *f.controller->Elements().back();
     EXPECT_EQ(pasted.m_storageKind, kImageFromStorage);
     EXPECT_EQ(QString::fromStdString(pasted.m_name).right(4), ".jpg");
     EXPECT_EQ(pasted.m_name.size(), 16u) << "yyMMddHHmmss.jpg";
@@ -173,7 +170,7 @@ TEST(ElementClipboard, ACopyIntoAnotherStorageRenamesItsPictures)
     other->CreateStream("photo.jpg")->write(doctest::JpegBytes(Qt::green));
     ScopedWorkingStorage otherScope(other.get());
     ASSERT_TRUE(f.clipboard.Paste());
-    const CRendImage& pasted = *f.controller->m_elements.back();
+    const CRendImage& pasted = *f.controller->Elements().back();
     EXPECT_NE(pasted.m_name, "photo.jpg") << "never the other album's picture";
     EXPECT_EQ(doctest::ReadFile(other->StreamFilePath(pasted.m_name)), doctest::JpegBytes(Qt::red));
 }
@@ -186,16 +183,16 @@ TEST(ElementClipboard, CutDeletesOnlyWhatItCopiedAndUndoBringsItBack)
     f.Select({a});
     f.host.Deliver();
     ASSERT_TRUE(f.clipboard.Cut());
-    EXPECT_EQ(f.controller->m_elements[size_t(a)]->m_disabled, 1);
-    EXPECT_EQ(f.controller->m_elements[1]->m_disabled, 0);
-    EXPECT_EQ(f.controller->m_selected, -1);
-    EXPECT_TRUE(f.controller->m_multiSelection.empty());
+    EXPECT_EQ(f.controller->Elements()[size_t(a)]->m_disabled, 1);
+    EXPECT_EQ(f.controller->Elements()[1]->m_disabled, 0);
+    EXPECT_EQ(f.controller->Selected(), -1);
+    EXPECT_TRUE(f.controller->MultiSelection().empty());
     EXPECT_EQ(Named(f.host.Deliver(), "1235"), (std::vector<Message>{{"1235", 0, 1}}));
     f.controller->Undo();
-    EXPECT_EQ(f.controller->m_elements[size_t(a)]->m_disabled, 0);
+    EXPECT_EQ(f.controller->Elements()[size_t(a)]->m_disabled, 0);
 
     // Nothing selected: nothing copied, nothing cut.
-    f.controller->m_selected = -1;
+    f.controller->SetSelected(-1);
     EXPECT_EQ(f.clipboard.Copy(), ElementClipboard::CopyResult::Nothing);
     EXPECT_FALSE(f.clipboard.Cut());
 }
@@ -211,7 +208,7 @@ TEST(ElementClipboard, AnotherProgramsPathIsNeverRead)
     data->setData(ElementClipboard::kFormat, planted.toUtf8() + '\0');
     QGuiApplication::clipboard()->setMimeData(data);
     EXPECT_FALSE(f.clipboard.Paste());
-    EXPECT_EQ(f.controller->m_elements.size(), 1u);
+    EXPECT_EQ(f.controller->Elements().size(), 1u);
     EXPECT_EQ(f.messages.Messages(), QStringList{"黏贴失败!"});
 }
 

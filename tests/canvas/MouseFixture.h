@@ -26,10 +26,10 @@ struct MouseFixture : CanvasFixture {
         Move(to.x(), to.y(), flags | MK_LBUTTON);
         Release(to.x(), to.y(), flags);
     }
-    int Undos() const { return controller->m_undoPos; }
+    int Undos() const { return controller->UndoPosition(); }
     QRectF Frame(int index) const
     {
-        const CRendImage& e = *controller->m_elements[size_t(index)];
+        const CRendImage& e = *controller->Elements()[size_t(index)];
         return QRectF(e.m_frameX, e.m_frameY, e.m_frameWidth, e.m_frameHeight);
     }
     // A template slot of a 200 mm high design page (page units are half
@@ -42,8 +42,8 @@ struct MouseFixture : CanvasFixture {
         slot->m_width = w;
         slot->m_height = h;
         slot->m_designHeight = 200;
-        controller->m_slots.push_back(std::move(slot));
-        return int(controller->m_slots.size()) - 1;
+        controller->AddSlot(std::move(slot));
+        return int(controller->Slots().size()) - 1;
     }
     // A square shape of the preset outline.
     int AddShape(float x, float y, float side, int shapeId = 701)

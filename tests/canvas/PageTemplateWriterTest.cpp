@@ -89,7 +89,7 @@ TEST(PageTemplateWriter, APageBecomesSlotsElementsAndBackgroundsInMillimetres)
     CanvasController& c = *f.controller;
     // 2 page units a millimetre: a photo at (100, 50) 200 x 100 units.
     const int photo = f.AddPhoto(100, 50, 200, 100, 30);
-    CRendImage& p = *c.m_elements[size_t(photo)];
+    CRendImage& p = *c.Elements()[size_t(photo)];
     p.m_name = "photo.jpg";
     p.m_storageKind = kImageFromStorage;
     f.storage->CreateStream("photo.jpg")->write(doctest::JpegBytes(Qt::red));
@@ -97,15 +97,15 @@ TEST(PageTemplateWriter, APageBecomesSlotsElementsAndBackgroundsInMillimetres)
     p.m_mask.m_mode = CResImage::kLibraryMode;
     p.m_backgroundOverlay = 1;
     const int shape = f.Add(Element(kElementShape, 400, 200, 100, 40));
-    c.m_elements[size_t(shape)]->m_fitWidth = 25;
-    CResImage& frame = c.m_elements[size_t(shape)]->m_frame;
+    c.Elements()[size_t(shape)]->m_fitWidth = 25;
+    CResImage& frame = c.Elements()[size_t(shape)]->m_frame;
     frame.m_name = "frame.png";
     frame.m_mode = 2;
     frame.m_sourceKind = kImageFromStorage;
     f.storage->CreateStream("frame.png")->write(doctest::PictureBytes(Qt::blue, 4, 4, "PNG"));
     f.Add(Element(kElementSimpleText, 10, 10, 10, 10)); // not a template kind
-    c.m_backgrounds[0] = Element(kElementPhoto, 0, 0, 801, 401);
-    c.m_basePictureLayout = 2;
+    c.SetBackground(0, Element(kElementPhoto, 0, 0, 801, 401));
+    c.SetBasePicture(c.BasePicture(), 2);
     c.m_halfBackground = 0;
 
     ASSERT_EQ(f.writer.Save(PageTemplateWriter::kActive, f.Path("t.mbk")), PageTemplateWriter::Result::Written);
@@ -156,14 +156,16 @@ TEST(PageTemplateWriter, TheRightPageOfASpreadCountsFromItsOwnLeftEdge)
     CanvasController& c = *f.controller;
     f.album->m_singlePage = 0;
     // A spread 1000 units wide for 420 mm: only its right page is edited.
-    c.m_albumParam.m_spreadRect = IntRect{0, 0, 1000, 500};
-    c.m_albumParam.m_spreadWidth = 420;
-    c.m_albumParam.m_spreadHeight = 210;
-    c.m_albumParam.m_pageKind = 3;
+    canvastest::EditAlbumParam(c, [&](CAlbumParam& p) {
+        p.m_spreadRect = IntRect{0, 0, 1000, 500};
+        p.m_spreadWidth = 420;
+        p.m_spreadHeight = 210;
+        p.m_pageKind = 3;
+    });
     const int left = f.AddPhoto(100, 100, 100, 100);
-    c.m_elements[size_t(left)]->m_reserved[1] = 1;
+    c.Elements()[size_t(left)]->m_reserved[1] = 1;
     const int right = f.AddPhoto(700, 100, 0, 100);
-    c.m_elements[size_t(right)]->m_reserved[1] = 2;
+    c.Elements()[size_t(right)]->m_reserved[1] = 2;
     const PageTemplateWriter::PageTemplate t = f.writer.Build(PageTemplateWriter::kFixed);
     EXPECT_EQ(t.pageKind, 3);
     EXPECT_FLOAT_EQ(t.width, 210);
@@ -212,7 +214,7 @@ TEST(PictureTemplateWriter, WritesTransparencyMaskFrameAndTheirPictures)
     TemplateFixture f;
     CanvasController& c = *f.controller;
     const int i = f.AddPhoto(100, 50, 200, 100);
-    CRendImage& e = *c.m_elements[size_t(i)];
+    CRendImage& e = *c.Elements()[size_t(i)];
     e.m_transparency = 40;
     e.m_mask.m_name = "m";
     e.m_mask.m_number = 3;
@@ -223,7 +225,7 @@ TEST(PictureTemplateWriter, WritesTransparencyMaskFrameAndTheirPictures)
     e.m_frame.m_mode = 2;
     e.m_frame.m_sourceKind = kImageFromStorage;
     f.storage->CreateStream("f")->write("PIC");
-    c.m_selected = i;
+    c.SetSelected(i);
     ASSERT_TRUE(f.writer.SavePictureTemplate(f.Path("p.pmf")));
     EXPECT_EQ(velmora::test::ToHex(doctest::ReadFile(f.Path("p.pmf"))),
               velmora::test::ToHex(FromHex("00000000 28000000 02000000"
@@ -249,15 +251,15 @@ TEST(PhotoPageCommands, ThePhotoFillsThePageOrItsHalf)
     for (const Case& c : cases) {
         TemplateFixture f;
         const int i = f.AddPhoto(c.x, 100, 100, 50, 20);
-        f.controller->m_elements[size_t(i)]->m_templateSlot = 3;
-        f.controller->m_selected = i;
+        f.controller->Elements()[size_t(i)]->m_templateSlot = 3;
+        f.controller->SetSelected(i);
         PhotoPageCommands commands(*f.controller);
         ASSERT_TRUE(commands.Execute(c.command));
-        const CRendImage& e = *f.controller->m_elements[size_t(i)];
+        const CRendImage& e = *f.controller->Elements()[size_t(i)];
         EXPECT_EQ(f.Frame(i), c.frame) << c.command << " " << c.x;
         EXPECT_EQ(e.m_rotation, 0);
         EXPECT_EQ(e.m_templateSlot, -1);
-        EXPECT_EQ(f.controller->m_selected, -1);
+        EXPECT_EQ(f.controller->Selected(), -1);
         EXPECT_EQ(f.Undos(), 1);
     }
 }
@@ -268,30 +270,30 @@ TEST(PhotoPageCommands, HalfBackgroundsReplaceOnlyTheirHalf)
     CanvasController& c = *f.controller;
     PhotoPageCommands commands(c);
     const int right = f.AddPhoto(500, 100, 100, 50);
-    c.m_selected = right;
+    c.SetSelected(right);
     ASSERT_TRUE(commands.OnUseAsHalfBackground());
-    ASSERT_TRUE(c.m_backgrounds[1]);
-    EXPECT_FALSE(c.m_backgrounds[0]);
+    ASSERT_TRUE(c.Backgrounds()[1]);
+    EXPECT_FALSE(c.Backgrounds()[0]);
     EXPECT_EQ(c.m_halfBackground, 2);
-    EXPECT_EQ(c.m_elements[size_t(right)]->m_disabled, 1) << "the photo became the background";
-    EXPECT_EQ(c.m_backgrounds[1]->m_reserved[0], 2);
+    EXPECT_EQ(c.Elements()[size_t(right)]->m_disabled, 1) << "the photo became the background";
+    EXPECT_EQ(c.Backgrounds()[1]->m_reserved[0], 2);
 
     const int left = f.AddPhoto(100, 100, 100, 50);
-    c.m_selected = left;
+    c.SetSelected(left);
     ASSERT_TRUE(commands.OnUseAsHalfBackground());
-    ASSERT_TRUE(c.m_backgrounds[0]);
-    ASSERT_TRUE(c.m_backgrounds[1]) << "the right half's stays";
+    ASSERT_TRUE(c.Backgrounds()[0]);
+    ASSERT_TRUE(c.Backgrounds()[1]) << "the right half's stays";
     EXPECT_EQ(c.m_halfBackground, 1);
     EXPECT_EQ(f.Undos(), 2);
 
     // The page background replaces both.
     const int whole = f.AddPhoto(100, 100, 100, 50);
-    c.m_selected = whole;
+    c.SetSelected(whole);
     ASSERT_TRUE(commands.OnUseAsBackground());
-    EXPECT_FALSE(c.m_backgrounds[1]);
+    EXPECT_FALSE(c.Backgrounds()[1]);
     EXPECT_EQ(c.m_halfBackground, 0);
-    EXPECT_EQ(QRectF(c.m_backgrounds[0]->m_frameX, c.m_backgrounds[0]->m_frameY, c.m_backgrounds[0]->m_frameWidth,
-                     c.m_backgrounds[0]->m_frameHeight),
+    EXPECT_EQ(QRectF(c.Backgrounds()[0]->m_frameX, c.Backgrounds()[0]->m_frameY, c.Backgrounds()[0]->m_frameWidth,
+                     c.Backgrounds()[0]->m_frameHeight),
               QRectF(0, 0, 801, 401));
 }
 
@@ -300,14 +302,14 @@ TEST(PhotoPageCommands, NoPageBackgroundOnAHalfSpreadAndNothingWithoutAPhoto)
     TemplateFixture f;
     CanvasController& c = *f.controller;
     PhotoPageCommands commands(c);
-    c.m_selected = f.AddPhoto(100, 100, 100, 50);
-    c.m_albumParam.m_pageKind = 2;
+    c.SetSelected(f.AddPhoto(100, 100, 100, 50));
+    canvastest::EditAlbumParam(c, [&](CAlbumParam& p) { p.m_pageKind = 2; });
     EXPECT_FALSE(commands.OnUseAsBackground());
-    c.m_selected = f.Add(Element(kElementShape, 100, 100, 50, 50));
-    c.m_albumParam.m_pageKind = 1;
+    c.SetSelected(f.Add(Element(kElementShape, 100, 100, 50, 50)));
+    canvastest::EditAlbumParam(c, [&](CAlbumParam& p) { p.m_pageKind = 1; });
     EXPECT_FALSE(commands.OnShowAsFullPage());
     EXPECT_EQ(f.Undos(), 0);
-    EXPECT_FALSE(c.m_backgrounds[0]);
+    EXPECT_FALSE(c.Backgrounds()[0]);
 }
 
 } // namespace

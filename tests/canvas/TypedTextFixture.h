@@ -36,10 +36,10 @@ inline std::unique_ptr<CArtfont> TypedText(const char* utf8, const QRectF& frame
 // Selects the element and puts it under typing.
 inline void StartTyping(CanvasController& c, int index)
 {
-    c.m_selected = index;
-    c.m_multiSelection = {uint32_t(index)};
+    c.SetSelected(index);
+    c.SetMultiSelection({uint32_t(index)});
     c.m_editElement = index;
-    c.m_editState = 1;
+    c.SetEditState(1);
 }
 
 // The page point in the left (or right) half of byte i's character of a

@@ -1,7 +1,7 @@
 #include "tests/canvas/CanvasFixtures.h"
 
-#include "geometry/PageTurn.h"
 #include "document/CEnvParam.h"
+#include "geometry/PageTurn.h"
 
 #include <QPainter>
 
@@ -82,12 +82,14 @@ TEST(PageTurn, TheCanvasTurnsOnItsTimerAndThenPaintsThePage)
     CanvasFixture f;
     CanvasController& c = *f.controller;
     Env().m_pageTurnSpeed = 30;
-    c.m_pageBitmap = QImage();
+    c.SetPageBitmap(QImage());
     c.StartPageTurn(2);
     EXPECT_FALSE(c.Turning()) << "no page: no turn";
 
     c.RenderPage(0, 0, 0, 0);
-    c.m_pageBitmap.fill(Qt::red); // the new spread
+    QImage spread = c.PageBitmap();
+    spread.fill(Qt::red); // the new spread
+    c.SetPageBitmap(spread);
     QImage old(804, 427, QImage::Format_ARGB32_Premultiplied);
     old.fill(Qt::blue);
     c.SetShownPicture(old);
@@ -96,7 +98,7 @@ TEST(PageTurn, TheCanvasTurnsOnItsTimerAndThenPaintsThePage)
     EXPECT_TRUE(c.Turning());
     EXPECT_EQ(f.clock.running.at(CanvasController::kTimerPageTurn), 5);
 
-    const IntRect& page = c.m_albumParam.m_spreadRect;
+    const IntRect& page = c.AlbumParam().m_spreadRect;
     for (int k = 0; k < 3; ++k)
         f.clock.Tick(CanvasController::kTimerPageTurn);
     QImage shown(804, 427, QImage::Format_ARGB32_Premultiplied);

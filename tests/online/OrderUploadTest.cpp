@@ -181,7 +181,7 @@ TEST(UploadFile, FieldsInOrderThenOnePrintSizeJpegPerSlot)
     // The canvas places the cover's reserved area at these millimetres.
     CanvasController canvas;
     canvas.ShowAlbumPage(*album, 0);
-    const IntRect& area = canvas.m_albumParam.m_reservedArea;
+    const IntRect& area = canvas.AlbumParam().m_reservedArea;
     const std::array<int32_t, 4> mm = CoverLayoutValues(*album);
     EXPECT_EQ(mm, (std::array<int32_t, 4>{area.left, area.top, area.right, area.bottom}));
     EXPECT_EQ(file.layout, (std::array<int32_t, 4>{int32_t(mm[0] * 30.0 / 25.4), int32_t(mm[1] * 24.0 / 25.4),

@@ -11,9 +11,9 @@
 #include "document/CFontstyle.h"
 #include "document/CModelArea.h"
 #include "document/CRendImage.h"
+#include "elements/shapes/CShapeImage.h"
 #include "geometry/CFontElement.h"
 #include "geometry/CreateShapeElement.h"
-#include "elements/shapes/CShapeImage.h"
 #include "platform/AppPaths.h"
 #include "platform/Gbk.h"
 
@@ -174,7 +174,7 @@ int main(int argc, char** argv)
     CCanvasView canvas(&host, &mainView);
     canvas.ShowAlbumPage(album, 2);
     CanvasController& c = canvas.Controller();
-    c.m_selected = 1;
+    c.SetSelected(1);
     c.SelectElement(1, 0);
     c.RenderPage(0, 1, 1, 1);
     mainView.show();

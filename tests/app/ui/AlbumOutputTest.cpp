@@ -136,10 +136,9 @@ protected:
         photo->m_pixelWidth = 64;
         photo->m_pixelHeight = 48;
         canvas().PushUndo(true);
-        canvas().m_elements.push_back(std::move(photo));
-        canvas().m_zOrder.push_back(uint32_t(canvas().m_elements.size() - 1));
-        canvas().m_selected = int(canvas().m_elements.size() - 1);
-        canvas().m_multiSelection = {uint32_t(canvas().m_selected)};
+        canvas().AppendElementOnTop(std::move(photo));
+        canvas().SetSelected(int(canvas().Elements().size() - 1));
+        canvas().SetMultiSelection({uint32_t(canvas().Selected())});
     }
 };
 
@@ -177,7 +176,7 @@ TEST_F(AlbumOutput, ExportedSelfViewingAlbumShowsInTheViewerAndImportsBack)
     EXPECT_TRUE(QFileInfo(path).isExecutable());
     // The canvas still shows the page it showed.
     EXPECT_EQ(doc->m_currentSlot, 1);
-    EXPECT_EQ(canvas().m_elements.size(), 1u);
+    EXPECT_EQ(canvas().Elements().size(), 1u);
     // Picture 1 is the left half of the spread holding the photo.
     const QImage left = QImage::fromData(viewer_file::ReadEntry(file, contents.pages[1]));
     ASSERT_FALSE(left.isNull());
@@ -345,13 +344,12 @@ TEST_F(AlbumOutput, TheSelectedGroupSavesACombinedPictureFileThatReadsBackEqual)
     group->m_kind = kElementPictureGroup;
     auto second = doctest::Photo("blue.jpg", kImageFromStorage);
     second->m_frameX = 200;
-    group->m_members.push_back(std::make_unique<CBlockRImage>(*canvas().m_elements[0]));
+    group->m_members.push_back(std::make_unique<CBlockRImage>(*canvas().Elements()[0]));
     group->m_members.push_back(std::make_unique<CBlockRImage>(*second));
     group->RecalcBounds();
-    canvas().m_elements.push_back(std::move(group));
-    canvas().m_zOrder.push_back(1);
-    canvas().m_selected = 1;
-    canvas().m_multiSelection = {1};
+    canvas().AppendElementOnTop(std::move(group));
+    canvas().SetSelected(1);
+    canvas().SetMultiSelection({1});
     // Only the name's own suffix is replaced, not one in a folder's name.
     const QString folder = dir.filePath(QStringLiteral("my.photos"));
     QDir().mkpath(folder);

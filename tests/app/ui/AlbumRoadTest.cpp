@@ -50,8 +50,7 @@ protected:
     void putPhoto(const QString& file)
     {
         canvas().PushUndo(true);
-        canvas().m_elements.push_back(doctest::Photo(platform::LocalPathToStored(file), kImageFromFile));
-        canvas().m_zOrder.push_back(uint32_t(canvas().m_elements.size() - 1));
+        canvas().AppendElementOnTop(doctest::Photo(platform::LocalPathToStored(file), kImageFromFile));
     }
 };
 
@@ -64,9 +63,9 @@ TEST_F(AlbumRoad, AnAlbumSavedClosedAndReopenedHasItsPagesAndPhotosAsTheyWere)
     frame->OnCommand(ID_NEXT_PAGE);
     ASSERT_EQ(doc->m_currentSlot, 1);
     putPhoto(photo);
-    canvas().m_elements.back()->m_frameX = 42;
-    canvas().m_selected = 0; // selected, as a drop leaves it
-    canvas().m_multiSelection = {0};
+    canvas().Elements().back()->m_frameX = 42;
+    canvas().SetSelected(0); // selected, as a drop leaves it
+    canvas().SetMultiSelection({0});
     EXPECT_TRUE(doc->IsModified());
 
     dialogs.savePath = dir.filePath(QStringLiteral("假期.vlm"));
@@ -101,12 +100,12 @@ TEST_F(AlbumRoad, AnAlbumSavedClosedAndReopenedHasItsPagesAndPhotosAsTheyWere)
     EXPECT_EQ(app.RecentFiles().value(0), QFileInfo(dialogs.savePath).absoluteFilePath());
     EXPECT_EQ(doc->GetAlbum()->m_albumName, platform::Gbk("假期"));
     frame->OnCommand(ID_NEXT_PAGE);
-    ASSERT_EQ(canvas().m_elements.size(), 1u);
+    ASSERT_EQ(canvas().Elements().size(), 1u);
     // The photo selected when the page was saved shows selected, so that
     // a Delete takes what the user sees.
-    EXPECT_EQ(canvas().m_selected, 0);
-    EXPECT_EQ(canvas().m_multiSelection, std::vector<uint32_t>{0});
-    const CRendImage& shown = *canvas().m_elements.front();
+    EXPECT_EQ(canvas().Selected(), 0);
+    EXPECT_EQ(canvas().MultiSelection(), std::vector<uint32_t>{0});
+    const CRendImage& shown = *canvas().Elements().front();
     EXPECT_EQ(shown.m_frameX, 42);
     EXPECT_EQ(shown.m_storageKind, kImageFromStorage);
     EXPECT_TRUE(doc->GetWorkingStorage()->StreamExists(shown.m_name));
@@ -121,9 +120,9 @@ TEST_F(AlbumRoad, TypedTextIsKeptWhenThePageIsLeftOrSaved)
 {
     CCanvasView* canvasView = view->CanvasView();
     auto typeText = [&](QPoint at, const char* text) {
-        canvas().m_toolMode = TM_INSERT_TEXT;
+        canvas().SetToolMode(TM_INSERT_TEXT);
         QTest::mouseClick(canvasView->viewport(), Qt::LeftButton, {}, at);
-        ASSERT_EQ(canvas().m_editState, 1);
+        ASSERT_EQ(canvas().EditState(), 1);
         QTest::keyClicks(canvasView, QString::fromLatin1(text));
     };
     auto texts = [](const CCanvasUndo* page) {
@@ -143,7 +142,7 @@ TEST_F(AlbumRoad, TypedTextIsKeptWhenThePageIsLeftOrSaved)
 
     Env().m_changedSinceAutosave = 1;
     view->OnAutosaveTimer();
-    EXPECT_EQ(canvas().m_editState, 1) << "the autosave does not end the typing";
+    EXPECT_EQ(canvas().EditState(), 1) << "the autosave does not end the typing";
     QTest::keyClicks(canvasView, QStringLiteral("!"));
 
     frame->OnCommand(ID_NEXT_PAGE);
@@ -152,7 +151,7 @@ TEST_F(AlbumRoad, TypedTextIsKeptWhenThePageIsLeftOrSaved)
     EXPECT_EQ(texts(left), std::vector<std::string>{"Hello!"});
     EXPECT_EQ(left->m_textEditState, 0);
     frame->OnCommand(ID_PREVIOUS_PAGE);
-    EXPECT_EQ(canvas().m_editState, 0) << "the page comes back without typing";
+    EXPECT_EQ(canvas().EditState(), 0) << "the page comes back without typing";
 
     // A second text typed, and an empty one left under typing, then saved.
     typeText(middle + QPoint(0, 60), "World");
@@ -184,12 +183,12 @@ TEST_F(AlbumRoad, FullScreenEditMaximisesShowsItsHintAndComesBack)
 
 TEST_F(AlbumRoad, CustomViewAndAlbumInformation)
 {
-    const int undoSteps = canvas().m_undoPos;
+    const int undoSteps = canvas().UndoPosition();
     view->OnCommand(CANVAS_CUSTOM_VIEW);
-    EXPECT_EQ(canvas().m_zoomIndex, 6);
+    EXPECT_EQ(canvas().ZoomIndex(), 6);
     EXPECT_EQ(frame->StatusPaneText(ID_STATUS_ZOOM), QStringLiteral("500%"));
     EXPECT_FALSE(doc->IsModified());
-    EXPECT_EQ(canvas().m_undoPos, undoSteps) << "no undo step that would restore nothing";
+    EXPECT_EQ(canvas().UndoPosition(), undoSteps) << "no undo step that would restore nothing";
 
     // Calendars and posters have no binding to change.
     doc->GetAlbum()->m_binding = 6;
@@ -203,7 +202,7 @@ TEST_F(AlbumRoad, ThePageListInsertsSwitchesAndMovesPages)
     const int pages = album.m_pageCount;
     frame->OnCommand(ID_NEXT_PAGE);
     putPhoto(dir.filePath(QStringLiteral("none.jpg")));
-    canvas().m_elements.back()->m_name = "marked";
+    canvas().Elements().back()->m_name = "marked";
 
     // The ribbon's insert command shows the page list and inserts after slot 1.
     frame->OnCommand(IDR_INSERTNEW);
@@ -214,7 +213,7 @@ TEST_F(AlbumRoad, ThePageListInsertsSwitchesAndMovesPages)
     EXPECT_EQ(pane->m_selectedItem, 2);
     ASSERT_EQ(pane->m_files.size(), album.GetSlotCount());
     EXPECT_EQ(pane->m_files.front(), QStringLiteral("封面"));
-    EXPECT_TRUE(canvas().m_elements.empty()); // the blank page
+    EXPECT_TRUE(canvas().Elements().empty()); // the blank page
 
     // A click on the first inner spread switches to it (posted).
     const auto scroll = [pane] {
@@ -224,8 +223,8 @@ TEST_F(AlbumRoad, ThePageListInsertsSwitchesAndMovesPages)
     QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, item.center());
     QApplication::processEvents();
     EXPECT_EQ(doc->m_currentSlot, 1);
-    ASSERT_EQ(canvas().m_elements.size(), 1u);
-    EXPECT_EQ(canvas().m_elements.front()->m_name, "marked");
+    ASSERT_EQ(canvas().Elements().size(), 1u);
+    EXPECT_EQ(canvas().Elements().front()->m_name, "marked");
 
     // Dropping that page after slot 3 moves it there.
     QMimeData data;
@@ -273,8 +272,8 @@ TEST_F(AlbumRoad, AnOpenedAlbumShowsItsFirstPageAtOnceAndGetsItsPreviewsFromTheW
     frame->OnCommand(IDD_FILE_OPEN);
     QApplication::processEvents();
     EXPECT_EQ(doc->m_currentSlot, 0);
-    ASSERT_EQ(canvas().m_elements.size(), 1u);
-    EXPECT_EQ(canvas().m_elements.front()->m_name, "p0");
+    ASSERT_EQ(canvas().Elements().size(), 1u);
+    EXPECT_EQ(canvas().Elements().front()->m_name, "p0");
     EXPECT_EQ(done.size(), 1) << "the previews were made behind the progress dialog";
     CAlbumData& album = *doc->GetAlbum();
     for (int slot = 0; slot < album.GetSlotCount(); ++slot)
@@ -332,8 +331,8 @@ TEST_F(AlbumRoad, APhotoListOpensWithItsTemplatesOnItsPages)
     QApplication::processEvents(); // message 1131
     EXPECT_EQ(doc->m_state, CFolvexDoc::StateReady);
     EXPECT_EQ(doc->m_currentSlot, 0);
-    ASSERT_EQ(canvas().m_elements.size(), 1u);
-    EXPECT_EQ(ElementOrigin(*canvas().m_elements.front()), 0) << "the cover template";
+    ASSERT_EQ(canvas().Elements().size(), 1u);
+    EXPECT_EQ(ElementOrigin(*canvas().Elements().front()), 0) << "the cover template";
     CAlbumData& album = *doc->GetAlbum();
     ASSERT_NE(album.GetCurrentPage(1), nullptr);
     ASSERT_EQ(album.GetCurrentPage(1)->m_elements.size(), 1u);
@@ -342,8 +341,8 @@ TEST_F(AlbumRoad, APhotoListOpensWithItsTemplatesOnItsPages)
         EXPECT_FALSE(album.m_pageCache[size_t(slot)].isNull()) << slot;
     EXPECT_EQ(view->ImageList()->m_files.size(), album.GetSlotCount());
     frame->OnCommand(ID_NEXT_PAGE);
-    ASSERT_EQ(canvas().m_elements.size(), 1u);
-    EXPECT_EQ(ElementOrigin(*canvas().m_elements.front()), 1);
+    ASSERT_EQ(canvas().Elements().size(), 1u);
+    EXPECT_EQ(ElementOrigin(*canvas().Elements().front()), 1);
     EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
 }
 
@@ -383,10 +382,10 @@ TEST_F(AlbumRoad, TheRibbonsCalendarSetupIsOneUndoStepAndCancelLeavesTheAlbumAsI
     // One step back is the calendar as it was before the dialog; the step
     // before that is the page without it.
     frame->OnCommand(ID_EDIT_UNDO);
-    ASSERT_EQ(canvas().m_elements.size(), 1u);
+    ASSERT_EQ(canvas().Elements().size(), 1u);
     EXPECT_EQ(dayWeight(), 400);
     frame->OnCommand(ID_EDIT_UNDO);
-    EXPECT_TRUE(canvas().m_elements.empty());
+    EXPECT_TRUE(canvas().Elements().empty());
 }
 
 TEST_F(AlbumRoad, TheCalendarSetupWithoutACalendarChangesTheSettingsOnly)
@@ -401,7 +400,7 @@ TEST_F(AlbumRoad, TheCalendarSetupWithoutACalendarChangesTheSettingsOnly)
     ASSERT_TRUE(frame->OnCommand(IDC_CALENDARSETUP));
     EXPECT_EQ(Env().m_calendarParam.bold[2], 1);
     EXPECT_FALSE(doc->IsModified());
-    EXPECT_TRUE(canvas().m_elements.empty());
+    EXPECT_TRUE(canvas().Elements().empty());
 }
 
 TEST_F(AlbumRoad, APageCountIsChosenFromTheRibbonsListWhileTheViewRepaints)
@@ -453,8 +452,8 @@ TEST_F(AlbumRoad, AMonthTypedIntoTheRibbonChangesTheCalendarOnceAsAnUndoableChan
 
     frame->OnCommand(ID_EDIT_UNDO);
     frame->OnCommand(ID_EDIT_UNDO);
-    ASSERT_EQ(canvas().m_elements.size(), 1u);
-    canvas().m_selected = 0;
+    ASSERT_EQ(canvas().Elements().size(), 1u);
+    canvas().SetSelected(0);
     EXPECT_NE(shownMonth(), chosen);
 }
 
@@ -483,7 +482,7 @@ TEST_F(AlbumRoad, TheRibbonsExportSavesTheSelectedCalendarAndTheFramesExportTheP
 
     const QImage page = exportTo(ID_EXPORT_PAGE_PICTURE, dir.filePath(QStringLiteral("页面.png")));
     ASSERT_FALSE(page.isNull());
-    const IntRect& r = canvas().m_albumParam.m_spreadRect;
+    const IntRect& r = canvas().AlbumParam().m_spreadRect;
     EXPECT_NEAR(double(page.width()) / page.height(), double(r.right - r.left) / (r.bottom - r.top), 0.01);
     EXPECT_GT(page.width(), calendar.width());
 }
@@ -501,17 +500,16 @@ TEST_F(AlbumRoad, SavingThePageAsTemplateEndsTypingAndWritesAFixedTemplateThatRe
     title->m_frameY = 40;
     title->m_frameWidth = 200;
     title->m_frameHeight = 50;
-    canvas().m_elements.push_back(std::move(title));
-    canvas().m_zOrder.push_back(uint32_t(canvas().m_elements.size() - 1));
+    canvas().AppendElementOnTop(std::move(title));
     // A new text being typed, nothing typed into it yet.
     canvas().BeginTextEditing(nullptr, view->CanvasView()->rect().center());
-    ASSERT_EQ(canvas().m_editState, 1);
-    ASSERT_EQ(canvas().m_elements.size(), 3u);
+    ASSERT_EQ(canvas().EditState(), 1);
+    ASSERT_EQ(canvas().Elements().size(), 3u);
 
     const QDir folder(CanvasExchangeCommands::UserTemplateFolder());
     const QStringList before = folder.entryList({QStringLiteral("ut*.mbk")}, QDir::Files);
     EXPECT_TRUE(view->OnCommand(VIEW_SAVE_PAGE_TEMPLATE));
-    EXPECT_EQ(canvas().m_editState, 0);
+    EXPECT_EQ(canvas().EditState(), 0);
     QStringList written = folder.entryList({QStringLiteral("ut*.mbk")}, QDir::Files);
     for (const QString& old : before)
         written.removeAll(old);
@@ -523,7 +521,7 @@ TEST_F(AlbumRoad, SavingThePageAsTemplateEndsTypingAndWritesAFixedTemplateThatRe
     QString message;
     ASSERT_EQ(ReadPageTemplate(path, into.get(), read, &message), TemplateReadStatus::Read) << message.toStdString();
     QFile::remove(path);
-    const float mm = canvas().m_albumParam.GetMmPerPixel();
+    const float mm = canvas().AlbumParam().GetMmPerPixel();
     const CCanvasUndo& page = *read.content;
     ASSERT_EQ(page.m_templateSlots.size(), 1u) << "the photo became a slot";
     const CModelArea& slot = *page.m_templateSlots[0];
@@ -552,7 +550,7 @@ TEST_F(AlbumRoad, CtrlSSavesTheAlbumAskingANameOnlyTheFirstTime)
     dialogs.openPath = dialogs.savePath;
     frame->OnCommand(IDD_FILE_OPEN);
     QApplication::processEvents();
-    EXPECT_EQ(canvas().m_elements.size(), 2u);
+    EXPECT_EQ(canvas().Elements().size(), 2u);
 }
 
 // The progress dialog of an open or save runs an event loop while its worker
@@ -562,7 +560,7 @@ TEST_F(AlbumRoad, PageInitialisationAndAutosaveWaitForTheAlbumFileWork)
 {
     frame->OnCommand(IDD_FILE_NEW); // posts message 1131
     ASSERT_EQ(doc->m_state, CFolvexDoc::StateNewAlbum);
-    ++doc->m_fileWork; // as while a worker reads the album
+    ++doc->m_fileWork;             // as while a worker reads the album
     QApplication::processEvents(); // delivers the posted message: it finds the album busy
     EXPECT_EQ(doc->m_state, CFolvexDoc::StateNewAlbum) << "the album was initialised under the worker";
     Env().m_changedSinceAutosave = 1;

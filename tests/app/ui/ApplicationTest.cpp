@@ -331,11 +331,11 @@ TEST_F(Application, CanvasHintsAndSizesReachTheStatusBar)
     CanvasController* canvas = app.View()->Controller();
     ASSERT_NE(canvas, nullptr);
     frame->OnCommand(IDC_SHAPEINSERT, 3);
-    ASSERT_EQ(canvas->m_toolMode, 21);
+    ASSERT_EQ(canvas->ToolMode(), 21);
     canvas->OnMouseMove(0, QPoint(100, 100));
     EXPECT_EQ(frame->StatusPaneText(ID_STATUS_HINT),
               QStringLiteral("提示：点击左键确定图形位置，移动光标获得图形大小"));
-    canvas->m_toolMode = 0;
+    canvas->SetToolMode(0);
     canvas->OnMouseMove(0, QPoint(100, 100));
     EXPECT_TRUE(frame->StatusPaneText(ID_STATUS_HINT).isEmpty());
     frame->ShowSizeInStatusBar(0, 0, false);
@@ -494,19 +494,18 @@ TEST_F(Application, UpdateRulesAndToolModesFollowTheRealCanvas)
     frame->UpdateCommandStates();
     EXPECT_FALSE(frame->Actions().Action(IDC_PHOTOSTYLE)->isEnabled());
 
-    canvas.m_elements.push_back(std::make_unique<CRendImage>()); // a photo
-    canvas.m_zOrder = {0};
-    canvas.m_selected = 0;
-    canvas.m_multiSelection = {0};
+    canvas.AppendElementOnTop(std::make_unique<CRendImage>()); // a photo
+    canvas.SetSelected(0);
+    canvas.SetMultiSelection({0});
     frame->UpdateCommandStates();
     EXPECT_TRUE(frame->Actions().Action(IDC_PHOTOSTYLE)->isEnabled());
     EXPECT_TRUE(frame->Actions().Action(ID_EDIT_COPY)->isEnabled());
     EXPECT_FALSE(frame->Actions().Action(IDD_ALIGNCROSS)->isEnabled()); // needs three
 
     frame->OnCommand(IDC_SELECTWINDOW);
-    EXPECT_EQ(canvas.m_toolMode, 12);
-    canvas.m_selected = -1;
-    canvas.m_multiSelection.clear();
+    EXPECT_EQ(canvas.ToolMode(), 12);
+    canvas.SetSelected(-1);
+    canvas.SetMultiSelection({});
 }
 
 TEST_F(Application, SelectingAnArtFontShowsTheCurrentFaceAndSize)
@@ -514,9 +513,9 @@ TEST_F(Application, SelectingAnArtFontShowsTheCurrentFaceAndSize)
     CFolvexApp app;
     ASSERT_TRUE(app.InitInstance({}, false));
     CanvasController& canvas = app.View()->CanvasView()->Controller();
-    canvas.m_elements.push_back(std::make_unique<CRendImage>());
-    canvas.m_elements.back()->m_kind = 10;
-    canvas.m_selected = 0;
+    canvas.AppendElement(std::make_unique<CRendImage>());
+    canvas.Elements().back()->m_kind = 10;
+    canvas.SetSelected(0);
     Env().m_pCurrentStyle->SetFaceName(platform::ToGbk(QStringLiteral("黑体")));
     Env().m_pCurrentStyle->m_font.lfHeight = 36;
     Env().m_sameSize = 1;
@@ -550,7 +549,7 @@ TEST_F(Application, SelectingAnArtFontShowsTheCurrentFaceAndSize)
         EXPECT_EQ(picture(IDC_FONTALIGNMENT).toInt(), c.align);
         EXPECT_EQ(picture(IDC_TEXTALIGNMENT).toInt(), c.vertical);
     }
-    canvas.m_selected = -1;
+    canvas.SetSelected(-1);
 }
 
 namespace {
@@ -559,7 +558,7 @@ namespace {
 std::string CanvasPhoto(CFolvexView* view)
 {
     const CanvasController& canvas = view->CanvasView()->Controller();
-    return canvas.m_elements.empty() ? std::string() : canvas.m_elements.front()->m_name;
+    return canvas.Elements().empty() ? std::string() : canvas.Elements().front()->m_name;
 }
 
 } // namespace
@@ -586,7 +585,7 @@ TEST_F(Application, AnOpenedAlbumShowsItsPagesAndTheNavigationCommandsTurnThem)
     }
     const auto photoOf = [&](int slot) { return album.m_pageSlots[slot]->back()->m_elements.front()->m_name; };
     // What the canvas held before must not land in the album's first page.
-    view->CanvasView()->Controller().m_elements.clear();
+    view->CanvasView()->Controller().ClearElements();
     doc->m_currentSlot = 3;
     doc->m_state = CFolvexDoc::StateOpened;
     doc->SetPathName(dir.filePath(QStringLiteral("旅行.vlm")));
@@ -608,7 +607,7 @@ TEST_F(Application, AnOpenedAlbumShowsItsPagesAndTheNavigationCommandsTurnThem)
     EXPECT_EQ(view->PageLabel()->m_text, QStringLiteral("旅行 (第2页)"));
 
     // An edit of page 2 goes back into its slot and comes back with it.
-    view->CanvasView()->Controller().m_elements.front()->m_frameX = 77;
+    view->CanvasView()->Controller().Elements().front()->m_frameX = 77;
     frame->OnCommand(ID_LAST_PAGE);
     EXPECT_EQ(doc->m_currentSlot, 4);
     EXPECT_EQ(CanvasPhoto(view), photoOf(4));
@@ -620,7 +619,7 @@ TEST_F(Application, AnOpenedAlbumShowsItsPagesAndTheNavigationCommandsTurnThem)
     frame->OnCommand(ID_PREVIOUS_PAGE);
     frame->OnCommand(ID_PREVIOUS_PAGE);
     EXPECT_EQ(CanvasPhoto(view), photoOf(2));
-    EXPECT_EQ(view->CanvasView()->Controller().m_elements.front()->m_frameX, 77);
+    EXPECT_EQ(view->CanvasView()->Controller().Elements().front()->m_frameX, 77);
 
     frame->OnCommand(ID_COVER_PAGE);
     EXPECT_EQ(doc->m_currentSlot, 0);
@@ -646,20 +645,18 @@ TEST_F(Application, FormatChangesReachTheSelectedElementThroughTheModelsInterfac
     shape->m_frameWidth = shape->m_frameHeight = 40;
     shape->m_styles.push_back(std::make_unique<CFontstyle>());
     shape->m_styles[0]->m_lineWidth = 2;
-    canvas->m_elements.clear();
-    canvas->m_zOrder.clear();
-    canvas->m_elements.push_back(std::move(shape));
-    canvas->m_zOrder.push_back(0);
-    canvas->m_selected = 0;
-    canvas->m_multiSelection = {0};
+    canvas->ClearElements();
+    canvas->AppendElementOnTop(std::move(shape));
+    canvas->SetSelected(0);
+    canvas->SetMultiSelection({0});
 
     MainViewServices* view = Env().m_pMainViewServices;
     ASSERT_EQ(view, app.View());
     ASSERT_NE(view->Canvas(), nullptr);
-    EXPECT_EQ(view->Canvas()->GetSelectedElement(), canvas->m_elements[0].get());
+    EXPECT_EQ(view->Canvas()->GetSelectedElement(), canvas->Elements()[0].get());
 
     const auto lineWidth = [canvas] {
-        const auto& styles = canvas->m_elements[0]->m_styles;
+        const auto& styles = canvas->Elements()[0]->m_styles;
         return styles.empty() ? 0.0f : styles[0]->m_lineWidth;
     };
     const float before = lineWidth();

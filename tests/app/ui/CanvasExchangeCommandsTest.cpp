@@ -4,12 +4,12 @@
 
 #include "canvas/ElementClipboard.h"
 #include "document/CFolvexDoc.h"
+#include "document/CommandIds.h"
 #include "document/CurrentWorkingStorage.h"
 #include "platform/AppPaths.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "platform/NamedStorage.h"
-#include "document/CommandIds.h"
 #include "tests/support/MessageRecorder.h"
 
 #include <QDir>
@@ -60,7 +60,7 @@ TEST(CanvasExchangeCommands, CopyAndPasteGoThroughTheClipboard)
     EXPECT_TRUE(f.commands.OnCommand(CANVAS_COPY));
     EXPECT_TRUE(ElementClipboard::HasElements());
     EXPECT_TRUE(f.commands.OnCommand(CANVAS_PASTE));
-    EXPECT_EQ(f.controller->m_elements.size(), 2u);
+    EXPECT_EQ(f.controller->Elements().size(), 2u);
     EXPECT_TRUE(f.commands.OnCommand(IDC_ZOOMIN));
     EXPECT_EQ(f.next.passed, std::vector<int>{IDC_ZOOMIN}) << "other commands go on";
 }

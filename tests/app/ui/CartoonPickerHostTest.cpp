@@ -1,12 +1,12 @@
 #include "MessageRecorder.h"
 
+#include "app/ui/CartoonPickerHost.h"
 #include "canvas/CanvasController.h"
 #include "document/CEnvParam.h"
 #include "elements/composite/CCartoonImage.h"
 #include "elements/composite/CartoonCommands.h"
 #include "elements/composite/ui/CCartoonShapeDlg.h"
 #include "platform/ui/CIconMenuButton.h"
-#include "app/ui/CartoonPickerHost.h"
 
 #include <QApplication>
 #include <QTest>
@@ -25,8 +25,7 @@ struct PickerFixture : testing::Test {
         canvas.OnInitialUpdate();
         auto comic = cartoon::NewCartoonElement(850, 100, 100, 120);
         element = comic.get();
-        canvas.m_elements.push_back(std::move(comic));
-        canvas.m_zOrder.push_back(0);
+        canvas.AppendElementOnTop(std::move(comic));
         view.resize(800, 600);
     }
     void TearDown() override { Env().ResetToConstructed(); }
@@ -64,8 +63,8 @@ TEST_F(PickerFixture, ChoiceReachesTheView)
     EXPECT_FALSE(host.Popup()) << "a click closes the popup";
 
     // A selected comic element enables the extended balloons.
-    canvas.m_selected = 0;
-    canvas.m_multiSelection = {0};
+    canvas.SetSelected(0);
+    canvas.SetMultiSelection({0});
     host.Show();
     ASSERT_TRUE(host.Popup()->Button(972)->isEnabled());
     click(972);

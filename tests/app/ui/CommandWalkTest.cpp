@@ -1,4 +1,5 @@
 #include "tests/app/ui/ProgramStart.h"
+#include "tests/canvas/CanvasFixtures.h"
 #include "tests/document/AlbumFixtures.h"
 
 #include "app/CommandActions.h"
@@ -113,30 +114,30 @@ protected:
         }
         CanvasController& c = canvas();
         c.EndTextEditing();
-        c.m_toolMode = 0;
+        c.SetToolMode(0);
         Env().m_curvePoints.clear();
-        c.m_elements.clear();
-        c.m_zOrder.clear();
-        c.m_selected = -1;
-        c.m_multiSelection.clear();
-        c.m_backgrounds = {};
-        c.m_basePicture.m_name.clear();
-        c.m_slots.clear();
+        c.ClearElements();
+        c.SetSelected(-1);
+        c.SetMultiSelection({});
+        c.SetBackground(0, nullptr);
+        c.SetBackground(1, nullptr);
+        canvastest::EditBasePicture(c, [&](CResImage& b) { b.m_name.clear(); });
+        c.ClearSlots();
         c.m_pageColourApplied = 0;
         doc->GetAlbum()->m_separatePages = 0;
     }
     int add(std::unique_ptr<CRendImage> element)
     {
         CanvasController& c = canvas();
-        element->m_frameX = 40 + 30 * int(c.m_elements.size());
+        element->m_frameX = 40 + 30 * int(c.Elements().size());
         element->m_frameY = 40;
         element->m_frameWidth = 120;
         element->m_frameHeight = 90;
-        c.m_elements.push_back(std::move(element));
-        const int index = int(c.m_elements.size() - 1);
-        c.m_zOrder.push_back(uint32_t(index));
-        c.m_selected = index;
-        c.m_multiSelection.push_back(uint32_t(index));
+        const int index = c.AppendElementOnTop(std::move(element));
+        c.SetSelected(index);
+        std::vector<uint32_t> selection = c.MultiSelection();
+        selection.push_back(uint32_t(index));
+        c.SetMultiSelection(selection);
         return index;
     }
     std::unique_ptr<CRendImage> photoElement()
@@ -291,8 +292,8 @@ TEST_F(CommandWalk, EveryEnabledCommandReachesAHandlerThatTakesIt)
              emptyPage();
              add(photoElement());
              add(photoElement());
-             canvas().m_selected = 0;
-             canvas().m_multiSelection = {0};
+             canvas().SetSelected(0);
+             canvas().SetMultiSelection({0});
          }},
         {"a group of two photos",
          [this] {
@@ -305,17 +306,17 @@ TEST_F(CommandWalk, EveryEnabledCommandReachesAHandlerThatTakesIt)
          [this] {
              emptyPage();
              CanvasController& c = canvas();
-             c.m_backgrounds[0] = photoElement();
-             c.m_backgrounds[1] = photoElement();
-             c.m_basePicture.m_name = "base.jpg";
-             c.m_slots.push_back(std::make_unique<CModelArea>());
+             c.SetBackground(0, photoElement());
+             c.SetBackground(1, photoElement());
+             canvastest::EditBasePicture(c, [&](CResImage& b) { b.m_name = "base.jpg"; });
+             c.AddSlot(std::make_unique<CModelArea>());
              c.m_pageColourApplied = 1;
              add(photoElement());
          }},
         {"a curve being drawn",
          [this] {
              emptyPage();
-             canvas().m_toolMode = TM_SPLINE_INPUT;
+             canvas().SetToolMode(TM_SPLINE_INPUT);
              Env().m_curvePoints = {{10, 10}, {60, 20}, {90, 70}, {40, 90}, {20, 50}};
          }},
         {"an album that allows editing across its pages",

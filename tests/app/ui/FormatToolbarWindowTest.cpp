@@ -57,15 +57,14 @@ protected:
     {
         auto text = velmora::test::MakeArtfont("Album", "Arial", 30, 200, 60);
         CArtfont& a = *text;
-        canvas().m_elements.push_back(std::move(text));
-        canvas().m_zOrder.push_back(uint32_t(canvas().m_elements.size() - 1));
-        canvas().m_selected = int(canvas().m_elements.size() - 1);
-        canvas().m_multiSelection = {uint32_t(canvas().m_selected)};
+        canvas().AppendElementOnTop(std::move(text));
+        canvas().SetSelected(int(canvas().Elements().size() - 1));
+        canvas().SetMultiSelection({uint32_t(canvas().Selected())});
         a.CopyStyleToCurrent();
         view->OnSelectionKind(2);
         return a;
     }
-    int undoSteps() { return canvas().m_undoPos; }
+    int undoSteps() { return canvas().UndoPosition(); }
 
     MessageRecorder messages;
     shelltest::FakeLibrary library;
@@ -134,7 +133,7 @@ TEST_F(FormatToolbarWindow, ShapeButtonOpensTheGalleryOnThePlainLayout)
     // Choosing an arch lays the selected art font into it.
     QTest::mouseClick(toolbar->Gallery()->Button(503), Qt::LeftButton);
     QApplication::processEvents();
-    EXPECT_EQ(canvas().m_elements.back()->m_shapeId, 503);
+    EXPECT_EQ(canvas().Elements().back()->m_shapeId, 503);
 }
 
 TEST_F(FormatToolbarWindow, CanvasCommandsAndPhotoButtonsGoToTheCanvas)
@@ -187,10 +186,9 @@ TEST_F(FormatToolbarWindow, FillEffectsFromTheFormatDialogGiveTheShapeAGradient)
     shape->m_kind = kElementShape;
     shape->m_frameWidth = shape->m_frameHeight = 80;
     CRendImage& e = *shape;
-    canvas().m_elements.push_back(std::move(shape));
-    canvas().m_zOrder.push_back(uint32_t(canvas().m_elements.size() - 1));
-    canvas().m_selected = int(canvas().m_elements.size() - 1);
-    canvas().m_multiSelection = {uint32_t(canvas().m_selected)};
+    canvas().AppendElementOnTop(std::move(shape));
+    canvas().SetSelected(int(canvas().Elements().size() - 1));
+    canvas().SetMultiSelection({uint32_t(canvas().Selected())});
     e.CopyStyleToCurrent();
     view->OnSelectionKind(3);
     ASSERT_EQ(toolbar->Mode(), 11);

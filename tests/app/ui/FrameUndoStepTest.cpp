@@ -26,18 +26,16 @@ protected:
     CRendImage& select(std::unique_ptr<CRendImage> e)
     {
         CanvasController& c = canvas();
-        c.m_elements.push_back(std::move(e));
-        const int i = int(c.m_elements.size()) - 1;
-        c.m_zOrder.push_back(uint32_t(i));
-        c.m_selected = i;
-        c.m_multiSelection = {uint32_t(i)};
+        const int i = c.AppendElementOnTop(std::move(e));
+        c.SetSelected(i);
+        c.SetMultiSelection({uint32_t(i)});
         c.RenderPage(1, 1, 1, 1);
-        return *c.m_elements.back();
+        return *c.Elements().back();
     }
     // The selected element as the album file stores it.
     QByteArray stored()
     {
-        const CRendImage* e = canvas().m_elements[size_t(canvas().m_selected)].get();
+        const CRendImage* e = canvas().Elements()[size_t(canvas().Selected())].get();
         return velmora::test::WrittenBytes([&](platform::ArchiveWriter& ar) { ar.WriteObject(e); });
     }
 };
@@ -49,15 +47,15 @@ TEST_F(FrameUndoStep, CropRectangleUndoBringsBackAnInvertedCrop)
     photo->m_clipCombineMode = 4;
     select(std::move(photo));
     const QByteArray before = stored();
-    const int steps = canvas().m_undoPos;
+    const int steps = canvas().UndoPosition();
 
     ASSERT_TRUE(frame->OnCommand(IDC_PHOTOCLIP, 4));
     QApplication::processEvents();
-    const CRendImage& cropped = *canvas().m_elements.back();
+    const CRendImage& cropped = *canvas().Elements().back();
     EXPECT_EQ(cropped.m_shapeId, 700);
     EXPECT_TRUE(cropped.m_outline.empty());
     EXPECT_EQ(cropped.m_clipCombineMode, 0) << "the rectangle ends the inverted crop";
-    EXPECT_EQ(canvas().m_undoPos, steps + 1);
+    EXPECT_EQ(canvas().UndoPosition(), steps + 1);
 
     view->OnCommand(VIEW_UNDO); // the undo button
     EXPECT_EQ(stored().toHex().toStdString(), before.toHex().toStdString()) << "undo gives the inverted crop back";
@@ -66,7 +64,7 @@ TEST_F(FrameUndoStep, CropRectangleUndoBringsBackAnInvertedCrop)
 TEST_F(FrameUndoStep, ViewsCustomThreeDItemRunsTheEffectDialogWithAStepOnlyOnOk)
 {
     select(canvastest::Element(kElementShape, 40, 40, 120, 80));
-    const int steps = canvas().m_undoPos;
+    const int steps = canvas().UndoPosition();
     for (const bool ok : {false, true}) {
         bool shown = false;
         QTimer::singleShot(0, [&] {
@@ -77,7 +75,7 @@ TEST_F(FrameUndoStep, ViewsCustomThreeDItemRunsTheEffectDialogWithAStepOnlyOnOk)
         });
         view->RunSolidEffectDialog();
         EXPECT_TRUE(shown) << ok;
-        EXPECT_EQ(canvas().m_undoPos, steps + (ok ? 1 : 0)) << ok;
+        EXPECT_EQ(canvas().UndoPosition(), steps + (ok ? 1 : 0)) << ok;
     }
 }
 

@@ -2,18 +2,27 @@
 // cameras, keys, titles, tips and the status bar, through the real windows.
 #include "KilledChild.h"
 #include "MessageRecorder.h"
-#include "tests/canvas/CanvasFixtures.h"
-#include "tests/document/AlbumFixtures.h"
 #include "tests/app/DocumentFakes.h"
 #include "tests/app/ui/ProgramStart.h"
+#include "tests/canvas/CanvasFixtures.h"
+#include "tests/document/AlbumFixtures.h"
 #include "tests/imaging/CameraJpeg.h"
 
+#include "app/AlbumLock.h"
+#include "app/CommandActions.h"
+#include "app/DocumentCommands.h"
+#include "app/ui/CFolvexApp.h"
+#include "app/ui/CFolvexView.h"
+#include "app/ui/CImageListView.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/RibbonBar.h"
+#include "app/ui/RibbonGallery.h"
 #include "canvas/CPromptMessage.h"
 #include "canvas/CanvasController.h"
 #include "canvas/ui/CCanvasView.h"
-#include "imaging/BitmapEffects.h"
 #include "document/CAlbumData.h"
 #include "document/CFolvexDoc.h"
+#include "document/CommandIds.h"
 #include "document/ImageLoader.h"
 #include "document/LibraryDragText.h"
 #include "document/ui/AlbumProgressDialog.h"
@@ -22,18 +31,9 @@
 #include "elements/shapes/CShapeImage.h"
 #include "elements/text/CArtfont.h"
 #include "geometry/CBSpline.h"
+#include "imaging/BitmapEffects.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
-#include "app/ui/CFolvexApp.h"
-#include "app/ui/CFolvexView.h"
-#include "app/ui/CImageListView.h"
-#include "app/ui/CMainFrame.h"
-#include "app/AlbumLock.h"
-#include "app/CommandActions.h"
-#include "document/CommandIds.h"
-#include "app/DocumentCommands.h"
-#include "app/ui/RibbonBar.h"
-#include "app/ui/RibbonGallery.h"
 
 #include <QAction>
 #include <QApplication>
@@ -91,11 +91,11 @@ protected:
         QApplication::processEvents();
         return drop.isAccepted();
     }
-    CRendImage& element(int i = 0) { return *canvas().m_elements.at(size_t(i)); }
+    CRendImage& element(int i = 0) { return *canvas().Elements().at(size_t(i)); }
     // The element's frame as shares of the shown spread.
     QRectF share(const CRendImage& e)
     {
-        const IntRect& s = canvas().m_albumParam.m_spreadRect;
+        const IntRect& s = canvas().AlbumParam().m_spreadRect;
         const double w = s.right - s.left, h = s.bottom - s.top;
         return QRectF(e.m_frameX / w, e.m_frameY / h, e.m_frameWidth / w, e.m_frameHeight / h);
     }
@@ -126,29 +126,27 @@ TEST_F(NewUser, AResizedWindowKeepsTheElementsOnTheirPlaceOfThePage)
     frame->OnCommand(ID_NEXT_PAGE);
     frame->OnCommand(ID_NEXT_PAGE);
     ASSERT_EQ(doc->m_currentSlot, 2);
-    canvas().m_elements.push_back(canvastest::Element(kElementShape, 30, 40, 90, 60));
-    canvas().m_zOrder.push_back(0);
+    canvas().AppendElementOnTop(canvastest::Element(kElementShape, 30, 40, 90, 60));
     const QRectF later = share(element());
     frame->OnCommand(ID_PREVIOUS_PAGE);
-    canvas().m_elements.push_back(canvastest::Element(kElementShape, 50, 20, 120, 80));
-    canvas().m_zOrder.push_back(0);
+    canvas().AppendElementOnTop(canvastest::Element(kElementShape, 50, 20, 120, 80));
     canvas().RenderPage(1, 1, 1, 1);
     const QRectF before = share(element());
-    const int spreadWidth = canvas().m_albumParam.m_spreadRect.right - canvas().m_albumParam.m_spreadRect.left;
+    const int spreadWidth = canvas().AlbumParam().m_spreadRect.right - canvas().AlbumParam().m_spreadRect.left;
 
     frame->resize(1280, 1000);
     QApplication::processEvents();
-    ASSERT_NE(canvas().m_albumParam.m_spreadRect.right - canvas().m_albumParam.m_spreadRect.left, spreadWidth)
+    ASSERT_NE(canvas().AlbumParam().m_spreadRect.right - canvas().AlbumParam().m_spreadRect.left, spreadWidth)
         << "the page is shown larger";
     ExpectSameShare(share(element()), before, "shown page");
     const QPointF centre = element().FrameCentre();
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, canvas().PageToClient(centre));
-    EXPECT_EQ(canvas().m_selected, 0) << "a click on the shown element takes it";
+    EXPECT_EQ(canvas().Selected(), 0) << "a click on the shown element takes it";
 
     frame->OnCommand(ID_NEXT_PAGE);
     ExpectSameShare(share(element()), later, "page not shown before");
     frame->OnCommand(ID_PREVIOUS_PAGE);
-    ASSERT_EQ(canvas().m_elements.size(), 1u);
+    ASSERT_EQ(canvas().Elements().size(), 1u);
     ExpectSameShare(share(element()), before, "page shown again");
 }
 
@@ -207,14 +205,14 @@ TEST_F(NewUser, ACameraPhotoIsUprightInTheListAndOnThePageAndFitsThePage)
     frame->OnCommand(ID_NEXT_PAGE);
     messages.QueueReply(platform::IDYES);
     ASSERT_TRUE(dropPhoto(path, viewport()->rect().center()));
-    ASSERT_EQ(canvas().m_elements.size(), 1u);
+    ASSERT_EQ(canvas().Elements().size(), 1u);
     const CRendImage& photo = element();
     EXPECT_EQ(photo.OrientationCode(), 1);
     EXPECT_EQ(photo.m_pixelWidth, 3000);
     EXPECT_EQ(photo.m_pixelHeight, 4000);
     EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
     // Inside the page in view, taller than wide as the photo shows.
-    const IntRect page = canvas().m_albumParam.GetPageRect(*doc->GetAlbum());
+    const IntRect page = canvas().AlbumParam().GetPageRect(*doc->GetAlbum());
     const QRectF f(photo.m_frameX, photo.m_frameY, photo.m_frameWidth, photo.m_frameHeight);
     EXPECT_GE(f.left(), page.left - 0.5);
     EXPECT_GE(f.top(), page.top - 0.5);
@@ -242,7 +240,7 @@ TEST_F(NewUser, ASmallPhotoStillAsksTheLowResolutionQuestion)
     messages.QueueReply(platform::IDNO);
     EXPECT_FALSE(dropPhoto(path, viewport()->rect().center()));
     EXPECT_EQ(messages.Messages(), QStringList{QStringLiteral("图像太小，将按低分辨率调入，是否继续(Y/N)")});
-    EXPECT_TRUE(canvas().m_elements.empty());
+    EXPECT_TRUE(canvas().Elements().empty());
 }
 
 // A click on a photo that moves nothing takes no undo step and leaves the
@@ -254,7 +252,7 @@ TEST_F(NewUser, APlainClickOnAPhotoChangesNothing)
     frame->OnCommand(ID_NEXT_PAGE);
     ASSERT_TRUE(dropPhoto(path, viewport()->rect().center() - QPoint(100, 80)));
     doc->SetModifiedFlag(false);
-    const int steps = canvas().m_undoPos;
+    const int steps = canvas().UndoPosition();
     const CRendImage& photo = element();
     const QRectF f(photo.m_frameX, photo.m_frameY, photo.m_frameWidth, photo.m_frameHeight);
     struct Place {
@@ -271,7 +269,7 @@ TEST_F(NewUser, APlainClickOnAPhotoChangesNothing)
         for (int click = 0; click < 2; ++click) {
             QTest::mouseClick(viewport(), Qt::LeftButton, {}, canvas().PageToClient(place.at));
             QApplication::processEvents();
-            EXPECT_EQ(canvas().m_undoPos, steps) << place.name << ' ' << click;
+            EXPECT_EQ(canvas().UndoPosition(), steps) << place.name << ' ' << click;
             EXPECT_FALSE(doc->IsModified()) << place.name << ' ' << click;
         }
     }
@@ -312,10 +310,9 @@ TEST_F(NewUser, PageKeysTurnPagesAndCtrlYRedoes)
     }
 
     QTest::keyClick(frame, Qt::Key_PageDown);
-    canvas().m_elements.push_back(canvastest::Element(kElementShape, 30, 40, 90, 60));
-    canvas().m_zOrder.push_back(0);
+    canvas().AppendElementOnTop(canvastest::Element(kElementShape, 30, 40, 90, 60));
     canvas().PushUndo(true);
-    canvas().m_elements.front()->m_frameX = 70;
+    canvas().Elements().front()->m_frameX = 70;
     QApplication::processEvents(); // the undo state reaches the main view
     frame->UpdateCommandStates();
     QTest::keyClick(frame, Qt::Key_Z, Qt::ControlModifier);
@@ -326,7 +323,7 @@ TEST_F(NewUser, PageKeysTurnPagesAndCtrlYRedoes)
     EXPECT_EQ(element().m_frameX, 70);
 
     // While typing, Home and End move the caret, not the page.
-    canvas().m_toolMode = TM_INSERT_TEXT;
+    canvas().SetToolMode(TM_INSERT_TEXT);
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, viewport()->rect().center() + QPoint(0, 100));
     ASSERT_NE(canvas().TypedText(), nullptr);
     QTest::keyClicks(view->CanvasView(), QStringLiteral("ab"));
@@ -341,7 +338,7 @@ TEST_F(NewUser, CtrlVPastesIntoTheTextBeingTyped)
 {
     activate();
     frame->OnCommand(ID_NEXT_PAGE);
-    canvas().m_toolMode = TM_INSERT_TEXT;
+    canvas().SetToolMode(TM_INSERT_TEXT);
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, viewport()->rect().center());
     ASSERT_NE(canvas().TypedText(), nullptr);
     QTest::keyClicks(view->CanvasView(), QStringLiteral("ab"));
@@ -386,17 +383,18 @@ TEST_F(NewUser, TheStatusBarSizeFollowsTheSelection)
     const QString path = dir.filePath(QStringLiteral("叶.jpg"));
     doctest::WriteFile(path, HalvesJpeg(600, 300, 150));
     frame->OnCommand(ID_NEXT_PAGE);
-    const float mm = canvas().m_albumParam.GetMmPerPixel();
+    const float mm = canvas().AlbumParam().GetMmPerPixel();
     auto expected = [&](const CRendImage& e) {
-        return QStringLiteral("%1x%2毫米").arg(int(std::fabs(e.m_frameWidth * mm))).arg(int(std::fabs(e.m_frameHeight * mm)));
+        return QStringLiteral("%1x%2毫米")
+            .arg(int(std::fabs(e.m_frameWidth * mm)))
+            .arg(int(std::fabs(e.m_frameHeight * mm)));
     };
     ASSERT_TRUE(dropPhoto(path, viewport()->rect().center() - QPoint(150, 100)));
     EXPECT_EQ(frame->StatusPaneText(ID_STATUS_SIZE), expected(element(0)));
-    canvas().m_elements.push_back(canvastest::Element(kElementShape, 300, 200, 60, 90));
-    canvas().m_zOrder.push_back(1);
+    canvas().AppendElementOnTop(canvastest::Element(kElementShape, 300, 200, 60, 90));
     canvas().RenderPage(1, 1, 1, 1);
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, canvas().PageToClient(element(1).FrameCentre()));
-    ASSERT_EQ(canvas().m_selected, 1);
+    ASSERT_EQ(canvas().Selected(), 1);
     EXPECT_EQ(frame->StatusPaneText(ID_STATUS_SIZE), expected(element(1)));
 
     frame->OnCommand(IDC_HORZFLIP);
@@ -665,12 +663,10 @@ TEST_F(NewUser, RibbonStatesFollowEveryPartOfTheSelection)
         Env().m_fixedDesignSize = 0;
         Env().m_textDirection = 1;
         Env().m_rotateAll = 0;
-        canvas().m_elements.clear();
-        canvas().m_zOrder.clear();
-        canvas().m_elements.push_back(c.element());
-        canvas().m_zOrder.push_back(0);
-        canvas().m_selected = 0;
-        canvas().m_multiSelection = {0};
+        canvas().ClearElements();
+        canvas().AppendElementOnTop(c.element());
+        canvas().SetSelected(0);
+        canvas().SetMultiSelection({0});
         c.environment();
         frame->UpdateCommandStates();
         const QAction* action = frame->Actions().Action(c.id);
@@ -683,8 +679,7 @@ TEST_F(NewUser, RibbonStatesFollowEveryPartOfTheSelection)
 
     // 编辑 of a balloon under editing shows its outline's adjust switch and
     // toggles it.
-    canvas().m_elements.clear();
-    canvas().m_zOrder.clear();
+    canvas().ClearElements();
     {
         // A balloon whose outline has an adjust handle.
         auto e = std::make_unique<CCartoonImage>();
@@ -692,12 +687,11 @@ TEST_F(NewUser, RibbonStatesFollowEveryPartOfTheSelection)
         e->m_frameWidth = e->m_frameHeight = 120;
         e->m_activeOutline = 0;
         e->m_editState = CCartoonImage::kEditText;
-        canvas().m_elements.push_back(std::move(e));
+        canvas().AppendElementOnTop(std::move(e));
     }
-    canvas().m_zOrder.push_back(0);
-    canvas().m_selected = 0;
-    canvas().m_multiSelection = {0};
-    auto* balloon = dynamic_cast<CCartoonImage&>(*canvas().m_elements.front()).m_balloons.front().get();
+    canvas().SetSelected(0);
+    canvas().SetMultiSelection({0});
+    auto* balloon = dynamic_cast<CCartoonImage&>(*canvas().Elements().front()).m_balloons.front().get();
     ASSERT_EQ(balloon->m_outline->m_handleEnabled, 1);
     frame->UpdateCommandStates();
     const QAction* edit = frame->Actions().Action(IDC_EDITCARTOONFEATHER);
@@ -712,28 +706,24 @@ TEST_F(NewUser, RibbonStatesFollowEveryPartOfTheSelection)
 
     // An element sent behind the background can come up again though it is
     // last in the drawing order.
-    canvas().m_elements.clear();
-    canvas().m_zOrder.clear();
-    canvas().m_elements.push_back(canvastest::Element(kElementShape, 30, 40, 90, 60));
-    canvas().m_zOrder.push_back(0);
-    canvas().m_selected = 0;
-    canvas().m_multiSelection = {0};
-    canvas().m_elements.front()->m_backgroundOverlay = 1;
+    canvas().ClearElements();
+    canvas().AppendElementOnTop(canvastest::Element(kElementShape, 30, 40, 90, 60));
+    canvas().SetSelected(0);
+    canvas().SetMultiSelection({0});
+    canvas().Elements().front()->m_backgroundOverlay = 1;
     frame->UpdateCommandStates();
     EXPECT_TRUE(frame->Actions().Action(IDC_TOP)->isEnabled());
 
     // A text path with four points entered can be finished.
-    canvas().m_elements.clear();
-    canvas().m_zOrder.clear();
-    canvas().m_elements.push_back(text());
-    canvas().m_zOrder.push_back(0);
-    canvas().m_selected = 0;
-    canvas().m_multiSelection = {0};
-    canvas().m_toolMode = TM_TEXT_PATH;
-    canvas().m_elements.front()->m_enteredPoints = {{0, 0}, {10, 0}, {20, 10}, {30, 0}};
+    canvas().ClearElements();
+    canvas().AppendElementOnTop(text());
+    canvas().SetSelected(0);
+    canvas().SetMultiSelection({0});
+    canvas().SetToolMode(TM_TEXT_PATH);
+    canvas().Elements().front()->m_enteredPoints = {{0, 0}, {10, 0}, {20, 10}, {30, 0}};
     frame->UpdateCommandStates();
     EXPECT_TRUE(frame->Actions().Action(IDD_BSPLINEOK)->isEnabled());
-    canvas().m_toolMode = TM_SELECT;
+    canvas().SetToolMode(TM_SELECT);
 }
 
 // A damaged album's message shows once the progress dialog has closed, not
@@ -833,30 +823,31 @@ TEST_F(NewUser, AFlippedBalloonKeepsItsTextReadable)
     frame->OnCommand(ID_NEXT_PAGE);
     frame->OnCommand(IDC_CARTOON, 0);
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, viewport()->rect().center() - QPoint(150, 120));
-    ASSERT_EQ(canvas().m_elements.size(), 1u);
+    ASSERT_EQ(canvas().Elements().size(), 1u);
     auto* comic = dynamic_cast<CCartoonImage*>(&element());
     ASSERT_NE(comic, nullptr);
     CArtfont& text = *comic->m_balloons.front()->m_text;
     text.InsertText("FR", nullptr);
     comic->m_reRender = 1;
     text.m_reRender = 1;
-    canvas().m_selected = -1;
-    canvas().m_multiSelection.clear();
+    canvas().SetSelected(-1);
+    canvas().SetMultiSelection({});
     canvas().RenderPage(1, 1, 1, 1);
     const auto textBox = [&] {
         const QPointF a = comic->LocalToPage(QPointF(text.m_frameX, text.m_frameY));
-        const QPointF b = comic->LocalToPage(QPointF(text.m_frameX + text.m_frameWidth, text.m_frameY + text.m_frameHeight));
+        const QPointF b =
+            comic->LocalToPage(QPointF(text.m_frameX + text.m_frameWidth, text.m_frameY + text.m_frameHeight));
         return QRectF(a, b).normalized();
     };
     const QImage before = ShownPart(viewport(), canvas(), textBox());
     ASSERT_GT(Distance(before, before.mirrored(true, false)), 0) << "the text is not symmetric";
 
-    canvas().m_selected = 0;
-    canvas().m_multiSelection = {0};
+    canvas().SetSelected(0);
+    canvas().SetMultiSelection({0});
     frame->OnCommand(IDC_HORZFLIP);
     ASSERT_LT(comic->m_frameWidth, 0) << "the balloon is mirrored";
-    canvas().m_selected = -1;
-    canvas().m_multiSelection.clear();
+    canvas().SetSelected(-1);
+    canvas().SetMultiSelection({});
     canvas().RenderPage(1, 1, 1, 1);
     const QImage after = ShownPart(viewport(), canvas(), textBox());
     EXPECT_LT(Distance(after, before), Distance(after, before.mirrored(true, false)));
@@ -868,9 +859,9 @@ TEST_F(NewUser, AFlippedBalloonKeepsItsTextReadable)
         int character;
     };
     for (const Case c : {Case{0.1, 0}, Case{0.9, 2}}) {
-        canvas().m_selected = 0;
-        canvas().m_multiSelection = {0};
-        canvas().m_toolMode = TM_EDIT_CONTENT;
+        canvas().SetSelected(0);
+        canvas().SetMultiSelection({0});
+        canvas().SetToolMode(TM_EDIT_CONTENT);
         const QRectF box = textBox();
         QTest::mouseClick(viewport(), Qt::LeftButton, {},
                           canvas().PageToClient(QPointF(box.left() + c.share * box.width(), box.center().y())));
@@ -889,7 +880,7 @@ TEST_F(NewUser, TheFontBoxShowsTheGlyphEditingFace)
 {
     activate();
     frame->OnCommand(ID_NEXT_PAGE);
-    canvas().m_toolMode = TM_INSERT_TEXT;
+    canvas().SetToolMode(TM_INSERT_TEXT);
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, viewport()->rect().center());
     ASSERT_NE(canvas().TypedText(), nullptr);
     QTest::keyClicks(view->CanvasView(), QStringLiteral("Ab Cd"));
@@ -938,8 +929,8 @@ TEST_F(NewUser, TheFontBoxShowsTheGlyphEditingFace)
     QApplication::processEvents();
     ASSERT_EQ(canvas().GetSelectedElement(), text);
     EXPECT_EQ(box->currentText(), glyphFace) << "reopened";
-    canvas().m_selected = -1;
-    canvas().m_multiSelection.clear();
+    canvas().SetSelected(-1);
+    canvas().SetMultiSelection({});
 }
 
 // A text laid along an arc runs its lines along the curve: the box's width
@@ -948,7 +939,7 @@ TEST_F(NewUser, TextAlongAnArcKeepsItsLinesWhole)
 {
     activate();
     frame->OnCommand(ID_NEXT_PAGE);
-    canvas().m_toolMode = TM_INSERT_TEXT;
+    canvas().SetToolMode(TM_INSERT_TEXT);
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, viewport()->rect().center());
     ASSERT_NE(canvas().TypedText(), nullptr);
     QTest::keyClicks(view->CanvasView(), QStringLiteral("Happy Birthday"));
@@ -968,8 +959,8 @@ TEST_F(NewUser, TextAlongAnArcKeepsItsLinesWhole)
         canvas().RenderPage(1, 1, 1, 1);
         EXPECT_LE(text->MeasureText().height(), lines * 1.01f) << width;
     }
-    canvas().m_selected = -1;
-    canvas().m_multiSelection.clear();
+    canvas().SetSelected(-1);
+    canvas().SetMultiSelection({});
 }
 
 // On a screen of two device pixels per canvas pixel the canvas is composed
@@ -988,15 +979,15 @@ TEST_F(NewUser, TheCanvasIsDrawnAtTheScreensPixelDensity)
     ASSERT_TRUE(stripes.save(path, "JPEG", 98));
     frame->OnCommand(ID_NEXT_PAGE);
     ASSERT_TRUE(dropPhoto(path, viewport()->rect().center()));
-    ASSERT_EQ(canvas().m_elements.size(), 1u);
-    canvas().m_selected = -1;
-    canvas().m_multiSelection.clear();
+    ASSERT_EQ(canvas().Elements().size(), 1u);
+    canvas().SetSelected(-1);
+    canvas().SetMultiSelection({});
     const CRendImage& photo = element();
-    const QRect shown = QRect(canvas().PageToClient(QPointF(photo.m_frameX, photo.m_frameY)),
-                              canvas().PageToClient(QPointF(photo.m_frameX + photo.m_frameWidth,
-                                                            photo.m_frameY + photo.m_frameHeight)))
-                            .normalized()
-                            .adjusted(4, 4, -4, -4);
+    const QRect shown =
+        QRect(canvas().PageToClient(QPointF(photo.m_frameX, photo.m_frameY)),
+              canvas().PageToClient(QPointF(photo.m_frameX + photo.m_frameWidth, photo.m_frameY + photo.m_frameHeight)))
+            .normalized()
+            .adjusted(4, 4, -4, -4);
     ASSERT_GT(shown.width(), 20);
 
     // Within each pair of device pixels of one canvas pixel.
@@ -1020,5 +1011,5 @@ TEST_F(NewUser, TheCanvasIsDrawnAtTheScreensPixelDensity)
     canvas().SetDevicePixelRatio(1);
     const QImage plain = canvas().PaintCanvas(viewport()->size(), canvas().SelectionPaintArgs(0));
     EXPECT_EQ(plain.size(), viewport()->size());
-    EXPECT_EQ(canvas().m_pageBitmap.devicePixelRatio(), 1);
+    EXPECT_EQ(canvas().PageBitmap().devicePixelRatio(), 1);
 }

@@ -1,11 +1,11 @@
 #include "MessageRecorder.h"
 
+#include "app/ui/CFolvexView.h"
 #include "canvas/CanvasController.h"
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
 #include "elements/text/ui/CColorButton.h"
 #include "elements/text/ui/CColorMenu.h"
-#include "app/ui/CFolvexView.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -36,8 +36,8 @@ TEST(PageColourPopup, PickedColourBecomesThePageFill)
         QTest::mouseClick(menu->Button(519), Qt::LeftButton);
         const COLORREF picked = Env().m_themeColors[7];
         EXPECT_EQ(Env().m_pageBackground, picked);
-        EXPECT_EQ(view.Controller()->m_pageStyle.m_fillColor, picked);
-        EXPECT_EQ(view.Controller()->m_pageStyle.m_fillMode, CFontstyle::kSolidFill);
+        EXPECT_EQ(view.Controller()->PageStyle().m_fillColor, picked);
+        EXPECT_EQ(view.Controller()->PageStyle().m_fillMode, CFontstyle::kSolidFill);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(menu.isNull());
         ASSERT_TRUE(view.ShowColourPopup(QRect(530, 400, 187, 218)));

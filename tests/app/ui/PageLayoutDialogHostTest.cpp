@@ -30,8 +30,8 @@ TEST(PageLayoutDialogHost, TheDialogsGridBecomesThePagesSlots)
     });
     c.OnCommand(IDR_PAGELAYOUT);
     ASSERT_TRUE(opened);
-    ASSERT_EQ(c.m_slots.size(), size_t(shown.across * shown.down));
-    const CModelArea& first = *c.m_slots.front();
+    ASSERT_EQ(c.Slots().size(), size_t(shown.across * shown.down));
+    const CModelArea& first = *c.Slots().front();
     EXPECT_FLOAT_EQ(first.m_width, shown.photoWidth);
     EXPECT_FLOAT_EQ(first.m_height, shown.photoHeight);
     EXPECT_FLOAT_EQ(first.m_x, shown.borderX);
@@ -43,7 +43,7 @@ TEST(PageLayoutDialogHost, TheDialogsGridBecomesThePagesSlots)
             dialog->reject();
     });
     c.OnCommand(IDR_PAGELAYOUT);
-    EXPECT_EQ(c.m_slots.size(), size_t(shown.across * shown.down));
+    EXPECT_EQ(c.Slots().size(), size_t(shown.across * shown.down));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tests/canvas/MouseFixture.h"
 #include "tests/document/AlbumFixtures.h"
 
+#include "app/ui/CanvasExchangeCommands.h"
 #include "canvas/CanvasDropTarget.h"
 #include "canvas/CanvasTemplateReaders.h"
 #include "canvas/PageTemplateWriter.h"
@@ -9,7 +10,6 @@
 #include "document/CurrentWorkingStorage.h"
 #include "library/PageTemplateFile.h"
 #include "platform/NamedStorage.h"
-#include "app/ui/CanvasExchangeCommands.h"
 #include "tests/support/MessageRecorder.h"
 
 #include <QTemporaryDir>
@@ -47,9 +47,9 @@ TEST(TemplateRoundTrip, APageTemplateReadsBackFieldForField)
     RoundTripFixture f;
     CanvasController& c = *f.controller;
     const int photo = f.AddPhoto(100, 50, 200, 100, 15);
-    f.StoredPicture(c.m_elements[size_t(photo)]->m_frame, "frame.png", Qt::blue);
+    f.StoredPicture(c.Elements()[size_t(photo)]->m_frame, "frame.png", Qt::blue);
     f.Add(Element(kElementShape, 400, 200, 100, 40));
-    c.m_basePictureLayout = 1;
+    c.SetBasePicture(c.BasePicture(), 1);
     const QString path = f.dir.filePath("t.mbk");
     ASSERT_EQ(PageTemplateWriter(c).Save(PageTemplateWriter::kActive, path), PageTemplateWriter::Result::Written);
 
@@ -79,18 +79,18 @@ TEST(TemplateRoundTrip, APictureTemplateDroppedOnAPhotoGivesItMaskAndFrame)
     RoundTripFixture f;
     CanvasController& c = *f.controller;
     const int from = f.AddPhoto(100, 50, 200, 100);
-    CRendImage& source = *c.m_elements[size_t(from)];
+    CRendImage& source = *c.Elements()[size_t(from)];
     f.StoredPicture(source.m_mask, "mask.png", Qt::white);
     f.StoredPicture(source.m_frame, "frame.png", Qt::red);
     source.m_transparency = 25;
-    c.m_selected = from;
+    c.SetSelected(from);
     const QString path = f.dir.filePath("p.pmf");
     ASSERT_TRUE(PageTemplateWriter(c).SavePictureTemplate(path));
 
     const int to = f.AddPhoto(400, 200, 100, 100);
     CanvasDropTarget target(c);
     ASSERT_TRUE(target.DropLibraryItem({path, 9, -1}, {450, 250}));
-    const CRendImage& e = *c.m_elements[size_t(to)];
+    const CRendImage& e = *c.Elements()[size_t(to)];
     EXPECT_EQ(e.m_transparency, 25);
     ASSERT_FALSE(e.m_mask.m_name.empty());
     EXPECT_EQ(doctest::ReadFile(f.storage->StreamFilePath(e.m_mask.m_name)),
@@ -106,12 +106,11 @@ TEST(TemplateRoundTrip, APageTemplateDroppedOnAnEmptyPageGivesItsSlots)
     f.AddPhoto(100, 50, 200, 100);
     const QString path = f.dir.filePath("t.mbk");
     ASSERT_EQ(PageTemplateWriter(c).Save(PageTemplateWriter::kFixed, path), PageTemplateWriter::Result::Written);
-    c.m_elements.clear();
-    c.m_zOrder.clear();
+    c.ClearElements();
     CanvasDropTarget target(c);
     ASSERT_TRUE(target.DropLibraryItem({path, 6, 1}, {200, 100}));
-    ASSERT_EQ(c.m_slots.size(), 1u);
-    EXPECT_EQ(c.m_undoPos, 1) << "one undo step";
+    ASSERT_EQ(c.Slots().size(), 1u);
+    EXPECT_EQ(c.UndoPosition(), 1) << "one undo step";
 }
 
 } // namespace

@@ -63,14 +63,13 @@ protected:
         element->m_frameWidth = 80;
         element->m_frameHeight = 60;
         CRendImage* e = element.get();
-        canvas().m_elements.push_back(std::move(element));
-        canvas().m_zOrder.push_back(uint32_t(canvas().m_elements.size() - 1));
+        canvas().AppendElementOnTop(std::move(element));
         return e;
     }
     void select(std::vector<uint32_t> indexes)
     {
-        canvas().m_selected = int(indexes.front());
-        canvas().m_multiSelection = std::move(indexes);
+        canvas().SetSelected(int(indexes.front()));
+        canvas().SetMultiSelection(std::move(indexes));
     }
     // A click on the ribbon's button of the command, or on its item in a
     // ribbon menu.
@@ -138,10 +137,10 @@ TEST_F(WindowCommands, TheBackgroundButtonsEditTheirBackgroundAndAreOffWithoutOn
     frame->UpdateCommandStates();
     for (int id : std::initializer_list<int>{IDC_BACKGROUNDSETUP, IDR_EDITLEFTBACK, IDR_EDITRIGHTBACK})
         EXPECT_FALSE(frame->Actions().Action(id)->isEnabled()) << id;
-    canvas().m_backgrounds[0] = doctest::Photo(platform::LocalPathToStored(photo), kImageFromFile);
-    canvas().m_backgrounds[1] = doctest::Photo(platform::LocalPathToStored(photo), kImageFromFile);
-    CRendImage* left = canvas().m_backgrounds[0].get();
-    CRendImage* right = canvas().m_backgrounds[1].get();
+    canvas().SetBackground(0, doctest::Photo(platform::LocalPathToStored(photo), kImageFromFile));
+    canvas().SetBackground(1, doctest::Photo(platform::LocalPathToStored(photo), kImageFromFile));
+    CRendImage* left = canvas().Backgrounds()[0].get();
+    CRendImage* right = canvas().Backgrounds()[1].get();
     clickRibbon(IDC_BACKGROUNDSETUP);
     clickRibbon(IDR_EDITLEFTBACK);
     clickRibbon(IDR_EDITRIGHTBACK);
@@ -163,11 +162,10 @@ TEST_F(WindowCommands, TheEditButtonsMainPartEditsTheSelectedElement)
     text->m_frameY = 40;
     text->m_frameWidth = 100;
     text->m_frameHeight = 40;
-    canvas().m_elements.push_back(std::move(text));
-    canvas().m_zOrder.push_back(1);
+    canvas().AppendElementOnTop(std::move(text));
     select({1});
     EXPECT_TRUE(view->OnCommand(VIEW_EDIT_BUTTON));
-    EXPECT_EQ(canvas().m_editState, 1);
+    EXPECT_EQ(canvas().EditState(), 1);
     EXPECT_EQ(canvas().m_editElement, 1);
 }
 
@@ -176,15 +174,15 @@ TEST_F(WindowCommands, ANewTextLeftEmptyGoesWhenAnotherElementIsClicked)
     addPhoto(40);
     CCanvasView* canvasView = view->CanvasView();
     canvasView->resize(900, 600);
-    canvas().m_toolMode = TM_INSERT_TEXT;
+    canvas().SetToolMode(TM_INSERT_TEXT);
     QTest::mouseClick(canvasView->viewport(), Qt::LeftButton, {}, canvas().PageToClient(QPointF(300, 300)));
-    ASSERT_EQ(canvas().m_editState, 1);
+    ASSERT_EQ(canvas().EditState(), 1);
     const int typed = canvas().m_editElement;
     ASSERT_EQ(typed, 1);
     QTest::mouseClick(canvasView->viewport(), Qt::LeftButton, {}, canvas().PageToClient(QPointF(80, 70)));
-    EXPECT_EQ(canvas().m_selected, 0) << "the photo is chosen";
-    EXPECT_EQ(canvas().m_editState, 0);
-    EXPECT_EQ(canvas().m_elements[size_t(typed)]->m_disabled, 1) << "the empty text is gone";
+    EXPECT_EQ(canvas().Selected(), 0) << "the photo is chosen";
+    EXPECT_EQ(canvas().EditState(), 0);
+    EXPECT_EQ(canvas().Elements()[size_t(typed)]->m_disabled, 1) << "the empty text is gone";
 }
 
 namespace {
@@ -235,17 +233,16 @@ TEST_F(SkinnedWindow, GroupTurnAndSolidFollowHowManyElementsAreSelected)
         e->m_frameY = 40;
         e->m_frameWidth = 80;
         e->m_frameHeight = 60;
-        canvas().m_elements.push_back(std::move(e));
-        canvas().m_zOrder.push_back(uint32_t(canvas().m_elements.size() - 1));
+        canvas().AppendElementOnTop(std::move(e));
     }
     click(QPointF(80, 70));
-    ASSERT_EQ(canvas().m_multiSelection.size(), 1u);
+    ASSERT_EQ(canvas().MultiSelection().size(), 1u);
     EXPECT_FALSE(enabled(VIEW_GROUP));
     EXPECT_TRUE(enabled(VIEW_ROTATE_BUTTON));
     EXPECT_TRUE(enabled(VIEW_3D_BUTTON));
 
     click(QPointF(240, 70), Qt::ControlModifier);
-    ASSERT_EQ(canvas().m_multiSelection.size(), 2u);
+    ASSERT_EQ(canvas().MultiSelection().size(), 2u);
     EXPECT_TRUE(enabled(VIEW_GROUP));
     EXPECT_FALSE(enabled(VIEW_ROTATE_BUTTON));
     EXPECT_FALSE(enabled(VIEW_3D_BUTTON));
@@ -266,10 +263,11 @@ TEST_F(SkinnedWindow, ThePageMenusBackgroundItemsEditTheirBackground)
         edited.push_back(&element);
         return false;
     };
-    const QString photo = QDir::temp().filePath(QStringLiteral("velmora-back-%1.jpg").arg(QCoreApplication::applicationPid()));
+    const QString photo =
+        QDir::temp().filePath(QStringLiteral("velmora-back-%1.jpg").arg(QCoreApplication::applicationPid()));
     doctest::WriteFile(photo, doctest::JpegBytes(Qt::blue, 64, 48));
-    for (auto& background : canvas().m_backgrounds)
-        background = doctest::Photo(platform::LocalPathToStored(photo), kImageFromFile);
+    for (int which : {0, 1})
+        canvas().SetBackground(which, doctest::Photo(platform::LocalPathToStored(photo), kImageFromFile));
     QAbstractButton* page = view->Button(123);
     ASSERT_NE(page, nullptr);
     for (int id : {IDR_EDITLEFTBACK, IDR_EDITRIGHTBACK}) {
@@ -300,7 +298,7 @@ TEST_F(SkinnedWindow, ThePageMenusBackgroundItemsEditTheirBackground)
         EXPECT_TRUE(chosen) << id;
     }
     QFile::remove(photo);
-    EXPECT_EQ(edited, (std::vector<CRendImage*>{canvas().m_backgrounds[0].get(), canvas().m_backgrounds[1].get()}));
+    EXPECT_EQ(edited, (std::vector<CRendImage*>{canvas().Backgrounds()[0].get(), canvas().Backgrounds()[1].get()}));
 }
 
 TEST_F(WindowCommands, CrossPageEditingFollowsTheAlbumsOwnFlagNotItsBinding)

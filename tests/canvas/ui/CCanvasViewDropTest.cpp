@@ -64,12 +64,12 @@ TEST(CanvasViewDrop, APhotoFromAFileManagerLandsOnThePage)
     data.setUrls({QUrl::fromLocalFile(f.Picture("holiday, beach.png"))});
     const QPoint at = c.PageToClient(QPointF(200, 100));
     EXPECT_EQ(f.DragAndDrop(data, at), Qt::CopyAction);
-    ASSERT_EQ(c.m_elements.size(), 1u);
-    const CRendImage& e = *c.m_elements[0];
+    ASSERT_EQ(c.Elements().size(), 1u);
+    const CRendImage& e = *c.Elements()[0];
     EXPECT_EQ(e.m_kind, kElementPhoto);
     EXPECT_NEAR(e.m_frameX, 200, 1);
     EXPECT_NEAR(e.m_frameWidth, 50.8, 1e-3);
-    EXPECT_EQ(c.m_selected, 0);
+    EXPECT_EQ(c.Selected(), 0);
 
     // On screen: the page shows the green photo where it was dropped.
     QCoreApplication::processEvents();
@@ -95,8 +95,8 @@ TEST(CanvasViewDrop, ADropThatChangesNothingIsRefused)
 
     std::unique_ptr<QMimeData> mask(library_drag::MakeMimeData({f.Picture("mask.png"), 3, -1}));
     EXPECT_EQ(f.DragAndDrop(*mask, c.PageToClient(QPointF(200, 100))), Qt::IgnoreAction) << "a mask over no element";
-    EXPECT_TRUE(c.m_elements.empty());
-    EXPECT_EQ(c.m_undoPos, 0);
+    EXPECT_TRUE(c.Elements().empty());
+    EXPECT_EQ(c.UndoPosition(), 0);
 }
 
 TEST(CanvasViewDrop, ALibraryPhotoDraggedWithItsOwnTypeLands)
@@ -105,8 +105,8 @@ TEST(CanvasViewDrop, ALibraryPhotoDraggedWithItsOwnTypeLands)
     CanvasController& c = f.view->Controller();
     std::unique_ptr<QMimeData> data(library_drag::MakeMimeData({f.Picture("a,b.png"), 1, -1}));
     EXPECT_EQ(f.DragAndDrop(*data, c.PageToClient(QPointF(300, 200))), Qt::CopyAction);
-    ASSERT_EQ(c.m_elements.size(), 1u);
-    EXPECT_NEAR(c.m_elements[0]->m_frameY, 200, 1);
+    ASSERT_EQ(c.Elements().size(), 1u);
+    EXPECT_NEAR(c.Elements()[0]->m_frameY, 200, 1);
 }
 
 } // namespace

@@ -69,16 +69,16 @@ TEST(CanvasView, ShowsThePageAndSelectsByClicking)
     EXPECT_LT(QColor(shot.pixel(150, 150)).green(), 60);
 
     QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {}, QPoint(150, 150));
-    EXPECT_EQ(c.m_selected, 0);
-    EXPECT_EQ(c.m_multiSelection, (std::vector<uint32_t>{0}));
-    EXPECT_EQ(c.m_toolMode, TM_SELECT) << "the release ends the press";
+    EXPECT_EQ(c.Selected(), 0);
+    EXPECT_EQ(c.MultiSelection(), (std::vector<uint32_t>{0}));
+    EXPECT_EQ(c.ToolMode(), TM_SELECT) << "the release ends the press";
     shot = f.Shot();
     EXPECT_EQ(QColor(shot.pixel(200, 80)), QColor(Qt::green)) << "rotation handle";
     EXPECT_EQ(QColor(shot.pixel(300, 150)), QColor(Qt::white)) << "right side handle";
 
     QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {}, QPoint(600, 300));
-    EXPECT_EQ(c.m_selected, -1);
-    EXPECT_TRUE(c.m_multiSelection.empty());
+    EXPECT_EQ(c.Selected(), -1);
+    EXPECT_TRUE(c.MultiSelection().empty());
     EXPECT_NE(QColor(f.Shot().pixel(200, 80)), QColor(Qt::green));
 }
 
@@ -88,15 +88,15 @@ TEST(CanvasView, DragArmsTheHandleUnderThePressAndShowsItsCursor)
     CanvasController& c = f.view->Controller();
     QWidget* vp = f.view->viewport();
     QTest::mouseClick(vp, Qt::LeftButton, {}, QPoint(130, 130));
-    ASSERT_EQ(c.m_selected, 0);
+    ASSERT_EQ(c.Selected(), 0);
 
     QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(300, 150));
-    EXPECT_EQ(c.m_toolMode, TM_SIZE_SIDE1 + 1) << "the right side handle";
+    EXPECT_EQ(c.ToolMode(), TM_SIZE_SIDE1 + 1) << "the right side handle";
     QTest::mouseMove(vp, QPoint(340, 160));
     EXPECT_EQ(vp->cursor().shape(), Qt::CrossCursor) << "a resize shows the cross while the button is down";
     QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(340, 160));
-    EXPECT_EQ(c.m_toolMode, TM_SELECT);
-    EXPECT_FLOAT_EQ(c.m_elements[0]->m_frameWidth, 240) << "the right side followed the pointer";
+    EXPECT_EQ(c.ToolMode(), TM_SELECT);
+    EXPECT_FLOAT_EQ(c.Elements()[0]->m_frameWidth, 240) << "the right side followed the pointer";
     QTest::mouseMove(vp, QPoint(130, 130));
     EXPECT_EQ(vp->cursor().shape(), Qt::SizeAllCursor);
     QTest::mouseMove(vp, QPoint(220, 80));
@@ -114,7 +114,7 @@ TEST(CanvasView, ZoomScrollsThePage)
     ViewFixture f;
     CanvasController& c = f.view->Controller();
     f.view->SetZoom(3);
-    EXPECT_EQ(c.m_pageBitmap.size(), QSize(2000, 1000));
+    EXPECT_EQ(c.PageBitmap().size(), QSize(2000, 1000));
     EXPECT_GT(f.view->horizontalScrollBar()->maximum(), 0);
     f.view->horizontalScrollBar()->setValue(500);
     EXPECT_EQ(c.m_scrollPos.x(), 500);
@@ -131,7 +131,7 @@ TEST(CanvasView, DrawsAShapeWithTheShapeTool)
     ViewFixture f;
     CanvasController& c = f.view->Controller();
     QWidget* vp = f.view->viewport();
-    c.m_toolMode = TM_INSERT_SHAPE;
+    c.SetToolMode(TM_INSERT_SHAPE);
     Env().m_artShapeId = 701;
     const QImage before = f.Shot();
     EXPECT_EQ(QColor(before.pixel(550, 250)), QColor(Qt::white));
@@ -140,17 +140,17 @@ TEST(CanvasView, DrawsAShapeWithTheShapeTool)
     QTest::mouseMove(vp, QPoint(560, 260));
     QTest::mouseMove(vp, QPoint(600, 300));
     QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(600, 300));
-    ASSERT_EQ(c.m_elements.size(), 2u);
-    const CRendImage& shape = *c.m_elements[1];
+    ASSERT_EQ(c.Elements().size(), 2u);
+    const CRendImage& shape = *c.Elements()[1];
     EXPECT_EQ(shape.m_kind, kElementShape);
     EXPECT_EQ(QRectF(shape.m_frameX, shape.m_frameY, shape.m_frameWidth, shape.m_frameHeight),
               QRectF(c.ClientToPage(QPoint(500, 200)), c.ClientToPage(QPoint(600, 300))));
-    EXPECT_EQ(c.m_selected, 1);
-    EXPECT_EQ(c.m_toolMode, TM_SELECT);
+    EXPECT_EQ(c.Selected(), 1);
+    EXPECT_EQ(c.ToolMode(), TM_SELECT);
     EXPECT_NE(QColor(f.Shot().pixel(550, 250)), QColor(Qt::white)) << "the shape is drawn";
 
     QTest::mouseDClick(vp, Qt::LeftButton, {}, QPoint(550, 250));
-    EXPECT_EQ(c.m_selected, 1) << "a double click on a shape keeps it selected";
+    EXPECT_EQ(c.Selected(), 1) << "a double click on a shape keeps it selected";
 }
 
 TEST(CanvasView, TypesIntoTheTextUnderTheCaret)
@@ -159,12 +159,12 @@ TEST(CanvasView, TypesIntoTheTextUnderTheCaret)
     CanvasController& c = f.view->Controller();
     const QImage before = f.Shot();
     // The text tool's click makes a text and starts typing in it.
-    c.m_toolMode = TM_INSERT_TEXT;
+    c.SetToolMode(TM_INSERT_TEXT);
     QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {}, QPoint(450, 220));
-    ASSERT_EQ(c.m_elements.size(), 2u);
-    auto* t = dynamic_cast<CArtfont*>(c.m_elements[1].get());
+    ASSERT_EQ(c.Elements().size(), 2u);
+    auto* t = dynamic_cast<CArtfont*>(c.Elements()[1].get());
     ASSERT_TRUE(t);
-    ASSERT_EQ(c.m_editState, 1);
+    ASSERT_EQ(c.EditState(), 1);
     ASSERT_EQ(c.TypedText(), t);
 
     // The window's Del shortcut (the frame's delete command) does not take
@@ -205,15 +205,15 @@ TEST(CanvasView, TypesIntoTheTextUnderTheCaret)
     };
     QWidget* vp = f.view->viewport();
     QTest::mousePress(vp, Qt::LeftButton, {}, at(0, 0.2f));
-    EXPECT_EQ(c.m_toolMode, TM_TEXT_PRESS);
+    EXPECT_EQ(c.ToolMode(), TM_TEXT_PRESS);
     QTest::mouseMove(vp, at(0, 0.9f));
     QTest::mouseRelease(vp, Qt::LeftButton, {}, at(0, 0.9f));
     EXPECT_EQ(t->m_selStartChar, 0);
     EXPECT_EQ(t->m_selEndChar, 1);
-    EXPECT_EQ(c.m_editState, 1) << "typing goes on after the selection";
+    EXPECT_EQ(c.EditState(), 1) << "typing goes on after the selection";
 
     QTest::keyClick(f.view.get(), Qt::Key_Escape);
-    EXPECT_EQ(c.m_editState, 0);
+    EXPECT_EQ(c.EditState(), 0);
     EXPECT_FALSE(static_cast<QWidget*>(f.view.get())->inputMethodQuery(Qt::ImEnabled).toBool());
 }
 
@@ -223,7 +223,7 @@ TEST(CanvasView, ARightClickShowsTheMenuOfTheElementAndRunsItsChoice)
     CanvasController& c = f.view->Controller();
     QWidget* vp = f.view->viewport();
     QTest::mouseClick(vp, Qt::LeftButton, {}, QPoint(150, 150));
-    ASSERT_EQ(c.m_selected, 0);
+    ASSERT_EQ(c.Selected(), 0);
 
     // The menu that opens: its items as the canvas gave them; the delete
     // item chosen.
@@ -248,8 +248,8 @@ TEST(CanvasView, ARightClickShowsTheMenuOfTheElementAndRunsItsChoice)
     QCoreApplication::sendEvent(vp, &click);
     EXPECT_TRUE(texts.contains(QStringLiteral("裁剪区域取反"))) << "the photo's menu";
     EXPECT_FALSE(maskItemEnabled) << "the photo has no mask";
-    EXPECT_EQ(c.m_elements[0]->m_disabled, 1) << "the chosen delete ran";
-    EXPECT_EQ(c.m_selected, -1);
+    EXPECT_EQ(c.Elements()[0]->m_disabled, 1) << "the chosen delete ran";
+    EXPECT_EQ(c.Selected(), -1);
 }
 
 } // namespace
@@ -278,10 +278,10 @@ TEST(CanvasView, TypesIntoABalloonThroughTheInputMethod)
     f.view->installEventFilter(&counter);
 
     Env().m_artShapeId = 855;
-    c.m_toolMode = TM_INSERT_CARTOON;
+    c.SetToolMode(TM_INSERT_CARTOON);
     QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {}, QPoint(500, 200));
-    ASSERT_EQ(c.m_elements.size(), 2u);
-    auto* comic = dynamic_cast<CCartoonImage*>(c.m_elements[1].get());
+    ASSERT_EQ(c.Elements().size(), 2u);
+    auto* comic = dynamic_cast<CCartoonImage*>(c.Elements()[1].get());
     ASSERT_TRUE(comic);
     const CCartoonElement& balloon = *comic->m_balloons[0];
     const QPoint centre = c.PageToClient(comic->LocalToPage(balloon.Frame().center()));
@@ -314,10 +314,10 @@ TEST(CanvasView, ABalloonTypedInShowsItsOwnGreenFrame)
     CanvasController& c = f.view->Controller();
     QWidget* vp = f.view->viewport();
     Env().m_artShapeId = 855;
-    c.m_toolMode = TM_INSERT_CARTOON;
+    c.SetToolMode(TM_INSERT_CARTOON);
     QTest::mouseClick(vp, Qt::LeftButton, {}, QPoint(500, 200));
-    ASSERT_EQ(c.m_elements.size(), 2u);
-    auto* comic = dynamic_cast<CCartoonImage*>(c.m_elements[1].get());
+    ASSERT_EQ(c.Elements().size(), 2u);
+    auto* comic = dynamic_cast<CCartoonImage*>(c.Elements()[1].get());
     ASSERT_TRUE(comic);
     const CCartoonElement& balloon = *comic->m_balloons[0];
     const QRect element =
@@ -366,7 +366,7 @@ TEST(CanvasView, EditsAPhotoThroughItsDialogAndUndoesIt)
     auto storage = platform::NamedStorage::CreateTemporary();
     SetDocumentWorkingStorage(storage.get());
     CanvasController& c = f.view->Controller();
-    const std::string before = c.m_elements[0]->m_name;
+    const std::string before = c.Elements()[0]->m_name;
     int dialogs = 0;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -382,12 +382,12 @@ TEST(CanvasView, EditsAPhotoThroughItsDialogAndUndoesIt)
         }
     });
     poll.start(10);
-    const int undos = c.m_undoPos;
+    const int undos = c.UndoPosition();
     QTest::mouseDClick(f.view->viewport(), Qt::LeftButton, {}, QPoint(150, 150));
     QTRY_COMPARE(dialogs, 1);
     QCoreApplication::processEvents();
 
-    const CRendImage& edited = *c.m_elements[0];
+    const CRendImage& edited = *c.Elements()[0];
     EXPECT_NE(edited.m_name, before);
     EXPECT_TRUE(storage->StreamExists(edited.m_name));
     EXPECT_EQ(edited.m_storageKind, kImageFromStorage);
@@ -395,21 +395,21 @@ TEST(CanvasView, EditsAPhotoThroughItsDialogAndUndoesIt)
     EXPECT_EQ(QRectF(edited.m_frameX, edited.m_frameY, edited.m_frameWidth, edited.m_frameHeight),
               QRectF(175, 100, 50, 100))
         << "the turned photo fitted into the old frame";
-    EXPECT_EQ(c.m_undoPos, undos + 1);
+    EXPECT_EQ(c.UndoPosition(), undos + 1);
     const std::string editedName = edited.m_name;
     f.view->viewport()->repaint();
     QColor shown(f.Shot().pixel(200, 150));
     EXPECT_NEAR(shown.red(), shown.green(), 3) << "grey";
 
     c.Undo();
-    EXPECT_EQ(c.m_elements[0]->m_name, before);
-    EXPECT_EQ(c.m_elements[0]->m_storageKind, kImageFromFile);
+    EXPECT_EQ(c.Elements()[0]->m_name, before);
+    EXPECT_EQ(c.Elements()[0]->m_storageKind, kImageFromFile);
     f.view->viewport()->repaint();
     shown = QColor(f.Shot().pixel(150, 150));
     EXPECT_GT(shown.red(), 240);
     EXPECT_LT(shown.green(), 60);
     c.Redo();
-    EXPECT_EQ(c.m_elements[0]->m_name, editedName) << "redo brings the edited picture back";
-    EXPECT_EQ(c.m_elements[0]->m_pixelWidth, 32);
+    EXPECT_EQ(c.Elements()[0]->m_name, editedName) << "redo brings the edited picture back";
+    EXPECT_EQ(c.Elements()[0]->m_pixelWidth, 32);
     SetDocumentWorkingStorage(nullptr);
 }
