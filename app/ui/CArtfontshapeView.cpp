@@ -9,7 +9,7 @@
 #include "elements/text/ui/CArtfontstylesetDlg.h"
 #include "platform/Gbk.h"
 #include "app/ui/CBmpButtonST.h"
-#include "app/ui/CButtonST.h"
+#include "platform/ui/CButtonST.h"
 #include "app/ui/CWizFontNamesComboBox.h"
 #include "app/ui/CWizFontSizesComboBox.h"
 #include "document/CommandIds.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/CButtonST.h"
+#include "platform/ui/CButtonST.h"
 
 // The program's picture button: an optionally rounded background, and while
 // hovered or pressed a light-yellow rounded face with an optional split line

@@ -1,6 +1,6 @@
 #include "app/ui/CCanvasSetting.h"
 
-#include "app/ui/CButtonST.h"
+#include "platform/ui/CButtonST.h"
 #include "platform/ui/CTStatic.h"
 #include "app/SystemSettings.h"
 

@@ -6,7 +6,7 @@
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "app/ui/AccountCommands.h"
-#include "app/ui/CButtonST.h"
+#include "platform/ui/CButtonST.h"
 #include "platform/ui/CDlgButton.h"
 #include "platform/ui/CTStatic.h"
 #include "app/SystemSettings.h"

@@ -1,7 +1,7 @@
 #include "app/ui/CUndoSetting.h"
 
 #include "platform/Messages.h"
-#include "app/ui/CButtonST.h"
+#include "platform/ui/CButtonST.h"
 #include "platform/ui/CTStatic.h"
 #include "app/SystemSettings.h"
 

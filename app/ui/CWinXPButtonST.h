@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/CButtonST.h"
+#include "platform/ui/CButtonST.h"
 
 // A caption button with a fixed lavender face and, while hovered, the
 // orange frame of the dialog buttons; it draws no border of its own.

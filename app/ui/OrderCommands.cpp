@@ -5,6 +5,7 @@
 #include "app/ui/CFolvexView.h"
 #include "app/ui/FileQuestion.h"
 #include "app/ui/CLoginDlg.h"
+#include "app/ShellPictures.h"
 #include "document/AlbumPageSnapshot.h"
 #include "document/AlbumTypeNames.h"
 #include "document/CAlbumData.h"
@@ -206,6 +207,8 @@ void submitWithAnswer(CFolvexView& view, const Asked& asked, const SubmitStart& 
         SummitSteps steps(autoUse, env.m_templateSet);
         steps.Start(record, keptCode, title, album->m_pageCount, price);
         CSummit wizard(steps, album, &view);
+        wizard.SetPictures(
+            [](int id) { return std::pair(ShellPictures::Bitmap(id), ShellPictures::TransparentColour(id)); });
         // A new account is remembered as the one the program uses.
         wizard.SetRegistration([&view, &env](std::string& account, std::string& password) {
             CCountRegs registration(&view);

@@ -1,6 +1,6 @@
 #include "app/ui/SettingsPage.h"
 
-#include "app/ui/CButtonST.h"
+#include "platform/ui/CButtonST.h"
 #include "platform/ui/CTStatic.h"
 #include "app/ShellPictures.h"
 

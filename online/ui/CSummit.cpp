@@ -11,11 +11,12 @@
 #include "online/ServiceWorker.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
+#include "platform/ui/CButtonST.h"
 #include "platform/ui/CDlgButton.h"
 #include "platform/ui/CTStatic.h"
 #include "platform/ui/CXPButton.h"
 
-#include <QCheckBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -28,7 +29,6 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -39,6 +39,43 @@ using platform::FromGbk;
 using platform::ToGbk;
 
 namespace {
+
+// The wizard's client size, its page area's corner and its face colour.
+constexpr int kWidth = 760, kHeight = 520, kPageLeft = 200, kPageTop = 70;
+const QColor kFace(0xFA, 0xFA, 0xFA);
+
+// The text a label shows: kept as its window text too, which it paints only
+// until its first paint.
+void showText(CTStatic* label, const QString& text)
+{
+    label->setText(text);
+    label->SetText(text, label->m_format);
+}
+
+// A label of a page or a panel, on the wizard's face.
+CTStatic* label(QWidget* parent, const QString& text, QColor ink = QColor(0, 0, 0))
+{
+    auto* l = new CTStatic(parent);
+    l->setFont(l->m_font); // the size it asks for is the size it paints
+    l->m_textColor = ink;
+    l->m_faceColor = kFace;
+    showText(l, text);
+    return l;
+}
+
+// A picture button of the payment page: a check box in look and behaviour.
+CButtonST* checkButton(QWidget* parent, const QString& caption)
+{
+    auto* b = new CButtonST(parent);
+    b->setText(caption);
+    b->SetCheckBox(true);
+    b->m_drawBorder = 0;
+    b->m_bgIn = b->m_bgOut = b->m_bgFocus = kFace;
+    const QFontMetrics metrics(b->m_font);
+    b->setMinimumSize(b->sizeHint().width() + metrics.horizontalAdvance(caption) + 8,
+                      std::max(b->sizeHint().height(), metrics.height() + 6));
+    return b;
+}
 
 QLineEdit* edit(QWidget* parent, int maxLength, bool digitsOnly = false)
 {
@@ -90,14 +127,6 @@ QStringList PreviewCaptions(int slotCount, bool singlePage)
     return captions;
 }
 
-namespace {
-
-// The wizard's client size, its page area's corner and its face colour.
-constexpr int kWidth = 760, kHeight = 520, kPageLeft = 200, kPageTop = 70;
-const QColor kFace(0xFA, 0xFA, 0xFA);
-
-} // namespace
-
 CSummit::CSummit(SummitSteps& steps, const CAlbumData* album, QWidget* parent) : QDialog(parent), m_steps(steps)
 {
     setWindowTitle(QStringLiteral("提交画册对话框"));
@@ -128,16 +157,16 @@ CSummit::CSummit(SummitSteps& steps, const CAlbumData* album, QWidget* parent) :
     m_password->setEchoMode(QLineEdit::Password);
     m_agent = edit(account, 20);
     m_agentCode = edit(account, 20);
-    m_agentName = new QLabel(QStringLiteral("   "), account);
-    m_agentName->setStyleSheet(QStringLiteral("color: red;"));
-    af->addRow(QStringLiteral("帐号："), m_account);
-    af->addRow(QStringLiteral("密码："), m_password);
-    af->addRow(QStringLiteral("服务代理："), m_agent);
-    af->addRow(QStringLiteral("验证码："), m_agentCode);
+    m_agentName = label(account, QStringLiteral("   "), Qt::red);
+    af->addRow(label(account, QStringLiteral("帐号：")), m_account);
+    af->addRow(label(account, QStringLiteral("密码：")), m_password);
+    af->addRow(label(account, QStringLiteral("服务代理：")), m_agent);
+    af->addRow(label(account, QStringLiteral("验证码：")), m_agentCode);
     af->addRow(QString(), m_agentName);
     m_register = new CDlgButton(QStringLiteral("注册帐号"), account);
     m_register->setAutoDefault(false);
     m_register->setEnabled(false);
+    m_register->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     af->addRow(QString(), m_register);
     connect(m_register, &QPushButton::clicked, this, [this] {
         std::string newAccount, newPassword;
@@ -151,22 +180,19 @@ CSummit::CSummit(SummitSteps& steps, const CAlbumData* album, QWidget* parent) :
 
     auto* order = new QWidget(m_pages);
     auto* of = new QFormLayout(order);
-    m_typeName = new QLabel(order);
-    m_typeName->setStyleSheet(QStringLiteral("color: green;"));
-    m_pageText = new QLabel(order);
+    m_typeName = label(order, QString(), QColor(0, 150, 0));
+    m_pageText = label(order, QString());
     m_quantity = new QSpinBox(order);
     m_quantity->setRange(1, 10000);
-    m_unitPrice = new QLabel(order);
-    m_totalPrice = new QLabel(order);
-    m_rate = new QLabel(order);
-    for (QLabel* l : {m_unitPrice, m_totalPrice})
-        l->setStyleSheet(QStringLiteral("color: red;"));
-    of->addRow(QStringLiteral("画册类型："), m_typeName);
-    of->addRow(QStringLiteral("页数："), m_pageText);
-    of->addRow(QStringLiteral("数量："), m_quantity);
-    of->addRow(QStringLiteral("单价："), m_unitPrice);
-    of->addRow(QStringLiteral("折扣率："), m_rate);
-    of->addRow(QStringLiteral("总价："), m_totalPrice);
+    m_unitPrice = label(order, QString(), Qt::red);
+    m_totalPrice = label(order, QString(), Qt::red);
+    m_rate = label(order, QString());
+    of->addRow(label(order, QStringLiteral("画册类型：")), m_typeName);
+    of->addRow(label(order, QStringLiteral("页数：")), m_pageText);
+    of->addRow(label(order, QStringLiteral("数量：")), m_quantity);
+    of->addRow(label(order, QStringLiteral("单价：")), m_unitPrice);
+    of->addRow(label(order, QStringLiteral("折扣率：")), m_rate);
+    of->addRow(label(order, QStringLiteral("总价：")), m_totalPrice);
     m_pages->addWidget(order);
     connect(m_quantity, &QSpinBox::valueChanged, this, &CSummit::askDiscount);
 
@@ -179,26 +205,28 @@ CSummit::CSummit(SummitSteps& steps, const CAlbumData* album, QWidget* parent) :
     m_mobile = edit(recipient, 20, true);
     m_zipcode = edit(recipient, 10);
     const bool codes = m_steps.TemplateSet() >= 2;
-    rf->addRow(QStringLiteral("姓名："), m_fullName);
-    rf->addRow(QStringLiteral("地址："), m_address);
-    rf->addRow(codes ? QStringLiteral("活动代码2") : QStringLiteral("办公电话："), m_officePhone);
-    rf->addRow(codes ? QStringLiteral("活动代码1") : QStringLiteral("家庭电话："), m_homePhone);
-    rf->addRow(QStringLiteral("移动电话："), m_mobile);
-    rf->addRow(QStringLiteral("邮编："), m_zipcode);
+    rf->addRow(label(recipient, QStringLiteral("姓名：")), m_fullName);
+    rf->addRow(label(recipient, QStringLiteral("地址：")), m_address);
+    rf->addRow(label(recipient, codes ? QStringLiteral("活动代码2") : QStringLiteral("办公电话：")), m_officePhone);
+    rf->addRow(label(recipient, codes ? QStringLiteral("活动代码1") : QStringLiteral("家庭电话：")), m_homePhone);
+    rf->addRow(label(recipient, QStringLiteral("移动电话：")), m_mobile);
+    rf->addRow(label(recipient, QStringLiteral("邮编：")), m_zipcode);
     m_pages->addWidget(recipient);
 
     auto* payment = new QWidget(m_pages);
     auto* pf = new QVBoxLayout(payment);
-    m_bank = new QRadioButton(QStringLiteral("银行汇款"), payment);
-    m_alipay = new QRadioButton(QStringLiteral("支付宝"), payment);
-    m_receipt = new QCheckBox(QStringLiteral("开具发票"), payment);
-    pf->addWidget(m_bank);
-    pf->addWidget(m_alipay);
-    pf->addWidget(m_receipt);
+    m_bank = checkButton(payment, QStringLiteral("银行汇款"));
+    m_alipay = checkButton(payment, QStringLiteral("支付宝"));
+    // Each selects its pay mode; a second click on the selected one keeps it.
+    m_bank->setAutoExclusive(true);
+    m_alipay->setAutoExclusive(true);
+    m_receipt = checkButton(payment, QStringLiteral("开具发票"));
+    for (CButtonST* b : {m_bank, m_alipay, m_receipt})
+        pf->addWidget(b, 0, Qt::AlignLeft);
     const ServiceDetails details = ServiceDetails::Load();
-    pf->addWidget(new QLabel(FromGbk(details.payeeName) + QLatin1Char(' ') + FromGbk(details.payeeBank), payment));
-    pf->addWidget(new QLabel(FromGbk(details.payeeAccount), payment));
-    pf->addWidget(new QLabel(FromGbk(details.shopAddress), payment));
+    pf->addWidget(label(payment, FromGbk(details.payeeName) + QLatin1Char(' ') + FromGbk(details.payeeBank)));
+    pf->addWidget(label(payment, FromGbk(details.payeeAccount)));
+    pf->addWidget(label(payment, FromGbk(details.shopAddress)));
     pf->addStretch(1);
     m_pages->addWidget(payment);
 
@@ -219,7 +247,7 @@ CSummit::CSummit(SummitSteps& steps, const CAlbumData* album, QWidget* parent) :
         auto* b = new CXPButton(this);
         b->setText(captions[i]);
         b->m_faceColour = QColor(0xEB, 0xEB, 0xEB);
-        b->setGeometry(kWidth - 30 - 3 * 100 + 100 * i + 10, kHeight - 58, 88, 26);
+        b->setGeometry(kWidth - 30 - 3 * 100 + 100 * i, kHeight - 58, 88, 26);
         (i == 0 ? m_back : i == 1 ? m_next : m_cancel) = b;
     }
     connect(m_back, &QAbstractButton::clicked, this, &CSummit::OnBack);
@@ -249,14 +277,26 @@ void CSummit::paintEvent(QPaintEvent*)
     }
 }
 
+void CSummit::SetPictures(const PictureSource& picture)
+{
+    const auto set = [&picture](CButtonST* button, int pressed, int resting) {
+        const auto [on, onTransparent] = picture(pressed);
+        const auto [off, offTransparent] = picture(resting);
+        // Without a picture the button shows its caption alone.
+        (void)button->SetBitmaps(on, onTransparent, off, offTransparent);
+    };
+    set(m_bank, 312, 313);
+    set(m_alipay, 312, 313);
+    set(m_receipt, 314, 315);
+}
+
 void CSummit::SetRegistration(std::function<bool(std::string&, std::string&)> registration)
 {
     m_registration = std::move(registration);
     m_register->setEnabled(static_cast<bool>(m_registration));
 }
 
-template <class Result>
-void CSummit::ask(std::function<Result()> question, std::function<void(const Result&)> answer)
+template <class Result> void CSummit::ask(std::function<Result()> question, std::function<void(const Result&)> answer)
 {
     ++m_asking;
     updateButtons();
@@ -272,7 +312,7 @@ void CSummit::askAgentName()
 {
     const std::string agent = ToGbk(m_agent->text());
     if (agent.empty()) {
-        m_agentName->setText(QStringLiteral("   "));
+        showText(m_agentName, QStringLiteral("   "));
         return;
     }
     struct Answer {
@@ -294,9 +334,9 @@ void CSummit::askAgentName()
             if (!a.info.record.found) {
                 platform::ShowMessage(QStringLiteral("您输入的服务代理并不存在!"));
                 m_agent->clear();
-                m_agentName->setText(QStringLiteral("   "));
+                showText(m_agentName, QStringLiteral("   "));
             } else {
-                m_agentName->setText(FromGbk(a.info.record.strings[2]));
+                showText(m_agentName, FromGbk(a.info.record.strings[2]));
             }
         });
 }
@@ -323,8 +363,7 @@ void CSummit::updateButtons()
     m_pages->widget(SummitSteps::Account)->setEnabled(!m_checkingAccount);
     const QString prompt = m_checkingAccount ? QStringLiteral("正在向在线服务核对帐号......")
                                              : SummitSteps::StepPrompt(m_pages->currentIndex());
-    m_prompt->setText(prompt);
-    m_prompt->SetText(prompt, m_prompt->m_format);
+    showText(m_prompt, prompt);
 }
 
 void CSummit::fillPages()
@@ -334,8 +373,8 @@ void CSummit::fillPages()
     m_password->setText(FromGbk(f.password));
     m_agent->setText(FromGbk(f.agent));
     m_agentCode->setText(FromGbk(f.agentCode));
-    m_typeName->setText(FromGbk(f.albumTypeTitle));
-    m_pageText->setText(QStringLiteral("%1页").arg(f.pages));
+    showText(m_typeName, FromGbk(f.albumTypeTitle));
+    showText(m_pageText, QStringLiteral("%1页").arg(f.pages));
     {
         const QSignalBlocker quiet(m_quantity);
         m_quantity->setValue(f.quantity);
@@ -371,9 +410,9 @@ void CSummit::readPages()
 void CSummit::showPrices()
 {
     const SummitSteps::Fields& f = m_steps.fields;
-    m_unitPrice->setText(QString::asprintf("%5.1f", double(f.unitPrice)) + QStringLiteral("元"));
-    m_totalPrice->setText(QString::asprintf("%5.1f", double(f.totalPrice)) + QStringLiteral("元"));
-    m_rate->setText(QString::asprintf("%2.3f", double(f.discountRate)));
+    showText(m_unitPrice, QString::asprintf("%5.1f", double(f.unitPrice)) + QStringLiteral("元"));
+    showText(m_totalPrice, QString::asprintf("%5.1f", double(f.totalPrice)) + QStringLiteral("元"));
+    showText(m_rate, QString::asprintf("%2.3f", double(f.discountRate)));
 }
 
 void CSummit::ShowStep(int step)
@@ -451,14 +490,14 @@ CSummitData::CSummitData(OrderUpload::Request request, QWidget* parent) : QDialo
     m_progress = new QProgressBar(this);
     m_progress->setRange(0, 200);
     grid->addWidget(m_progress, 0, 0, 1, 2);
-    m_elapsed = new QLabel(this);
-    m_remaining = new QLabel(this);
-    m_speed = new QLabel(this);
-    grid->addWidget(new QLabel(QStringLiteral("已 用 时:"), this), 1, 0);
+    m_elapsed = label(this, QString());
+    m_remaining = label(this, QString());
+    m_speed = label(this, QString());
+    grid->addWidget(label(this, QStringLiteral("已 用 时:")), 1, 0);
     grid->addWidget(m_elapsed, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("剩余时间:"), this), 2, 0);
+    grid->addWidget(label(this, QStringLiteral("剩余时间:")), 2, 0);
     grid->addWidget(m_remaining, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("传输速度:"), this), 3, 0);
+    grid->addWidget(label(this, QStringLiteral("传输速度:")), 3, 0);
     grid->addWidget(m_speed, 3, 1);
     m_cancel = new CDlgButton(QStringLiteral("取消"), this);
     grid->addWidget(m_cancel, 4, 1, Qt::AlignRight);
@@ -468,6 +507,15 @@ CSummitData::CSummitData(OrderUpload::Request request, QWidget* parent) : QDialo
     connect(m_timer, &QTimer::timeout, this, &CSummitData::OnTimer);
     m_worker = std::make_unique<ProgressWorker>(Env().m_progress);
     resize(380, 180);
+}
+
+void CSummitData::paintEvent(QPaintEvent*)
+{
+    // The light panel over the whole dialog.
+    QPainter p(this);
+    p.setPen(QColor(100, 100, 100));
+    p.setBrush(kFace);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 CSummitData::~CSummitData()
@@ -503,11 +551,11 @@ void CSummitData::OnTimer()
     const int64_t done = phase == 2 ? int64_t(state.bytesDone) : int64_t(state.position);
     const int64_t total = phase == 2 ? int64_t(state.bytesTotal) : int64_t(platform::ProgressState::kMaxPosition);
     const SummitClock::Labels labels = m_clock.Tick(phase, done, total);
-    m_elapsed->setText(labels.elapsed);
+    showText(m_elapsed, labels.elapsed);
     if (!labels.remaining.isEmpty())
-        m_remaining->setText(labels.remaining);
+        showText(m_remaining, labels.remaining);
     if (!labels.speed.isEmpty())
-        m_speed->setText(labels.speed);
+        showText(m_speed, labels.speed);
 }
 
 void CSummitData::reject()

@@ -3,23 +3,24 @@
 #include "online/OrderUpload.h"
 #include "online/SubmitWizard.h"
 
+#include <QColor>
 #include <QDialog>
+#include <QImage>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class CAlbumData;
+class CButtonST;
 class CTStatic;
 class ProgressWorker;
 class QAbstractButton;
-class QCheckBox;
-class QLabel;
 class QLineEdit;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
-class QRadioButton;
 class QSpinBox;
 class QStackedWidget;
 class QTimer;
@@ -49,18 +50,18 @@ public:
     QLineEdit* m_password = nullptr;
     QLineEdit* m_agent = nullptr;
     QLineEdit* m_agentCode = nullptr;
-    QLabel* m_agentName = nullptr;
+    CTStatic* m_agentName = nullptr;
     QPushButton* m_register = nullptr; // "注册帐号"
     // Registers a new account (the account dialogs' registration): true with
     // its account and password (GBK). The button is disabled without it.
     void SetRegistration(std::function<bool(std::string& account, std::string& password)> registration);
     // order page
     QSpinBox* m_quantity = nullptr;
-    QLabel* m_typeName = nullptr;
-    QLabel* m_pageText = nullptr;
-    QLabel* m_unitPrice = nullptr;
-    QLabel* m_totalPrice = nullptr;
-    QLabel* m_rate = nullptr;
+    CTStatic* m_typeName = nullptr;
+    CTStatic* m_pageText = nullptr;
+    CTStatic* m_unitPrice = nullptr;
+    CTStatic* m_totalPrice = nullptr;
+    CTStatic* m_rate = nullptr;
     // recipient page
     QLineEdit* m_fullName = nullptr;
     QLineEdit* m_address = nullptr;
@@ -68,10 +69,14 @@ public:
     QLineEdit* m_homePhone = nullptr;
     QLineEdit* m_mobile = nullptr;
     QLineEdit* m_zipcode = nullptr;
-    // payment page
-    QRadioButton* m_bank = nullptr;
-    QRadioButton* m_alipay = nullptr;
-    QCheckBox* m_receipt = nullptr;
+    // payment page: the pay modes behave as a radio pair
+    CButtonST* m_bank = nullptr;
+    CButtonST* m_alipay = nullptr;
+    CButtonST* m_receipt = nullptr;
+    // The shell's picture of a resource id, with its transparent colour.
+    using PictureSource = std::function<std::pair<QImage, QColor>(int resourceId)>;
+    // Gives the pay-mode buttons and the receipt check box their pictures.
+    void SetPictures(const PictureSource& picture);
     // preview page
     QListWidget* m_preview = nullptr;
 
@@ -112,14 +117,17 @@ public:
     void OnTimer();
 
     QProgressBar* m_progress = nullptr; // 1091
-    QLabel* m_elapsed = nullptr;        // 1138
-    QLabel* m_remaining = nullptr;      // 1140
-    QLabel* m_speed = nullptr;          // 1142
+    CTStatic* m_elapsed = nullptr;      // 1138
+    CTStatic* m_remaining = nullptr;    // 1140
+    CTStatic* m_speed = nullptr;        // 1142
     QPushButton* m_cancel = nullptr;
     OrderUpload m_job;
 
 public slots:
     void reject() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     OrderUpload::Request m_request;

@@ -1,6 +1,7 @@
 // Shows dialogs of every floor one after another, so that their look can be
 // compared (the screenshots in docs/screenshots). With --save DIR each
 // dialog's picture is written to DIR/<name>.png and the program ends.
+#include "app/ShellPictures.h"
 #include "canvas/ui/CInputAngle.h"
 #include "document/ui/CDocAttributeDlg.h"
 #include "elements/text/ui/CSetfontLeading.h"
@@ -37,17 +38,31 @@ int main(int argc, char* argv[])
     tagUSERINFO record;
     record[tagUSERINFO::AccountId] = "zhang@example.com";
     record[tagUSERINFO::Password] = "secret";
+    record[tagUSERINFO::FullName] = platform::Gbk("张明");
+    record[tagUSERINFO::Address] = platform::Gbk("杭州市西湖区文三路 90 号");
+    record[tagUSERINFO::Mobile] = "13900000000";
+    record[tagUSERINFO::Zipcode] = "310012";
     steps.Start(record, "", platform::Gbk("经典相册"), 20, 100.0f);
 
     using Make = std::function<std::unique_ptr<QDialog>()>;
-    const std::vector<std::pair<const char*, Make>> dialogs = {
+    std::vector<std::pair<const char*, Make>> dialogs = {
         {"input-angle", [] { return std::make_unique<CInputAngle>(); }},
         {"album-attributes", [] { return std::make_unique<CDocAttributeDlg>(); }},
         {"transparency", [] { return std::make_unique<CTransparentDlg>(30); }},
         {"line-spacing", [] { return std::make_unique<CSetfontLeading>(); }},
         {"page-layout", [] { return std::make_unique<CPageLayout>(420.0f, 297.0f, false); }},
-        {"wizard-account", [&steps] { return std::make_unique<CSummit>(steps, nullptr); }},
     };
+    // The order wizard at each of its filled-in steps, with the shell's pictures.
+    const char* const wizardSteps[] = {"wizard-account", "wizard-order", "wizard-recipient", "wizard-payment"};
+    for (int step = 0; step < 4; ++step) {
+        dialogs.emplace_back(wizardSteps[step], [&steps, step] {
+            auto wizard = std::make_unique<CSummit>(steps, nullptr);
+            wizard->SetPictures(
+                [](int id) { return std::pair(ShellPictures::Bitmap(id), ShellPictures::TransparentColour(id)); });
+            wizard->ShowStep(step);
+            return wizard;
+        });
+    }
     for (const auto& [name, make] : dialogs) {
         std::unique_ptr<QDialog> dialog = make();
         dialog->show();

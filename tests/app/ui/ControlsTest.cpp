@@ -1,5 +1,5 @@
 #include "app/ui/CBmpButtonST.h"
-#include "app/ui/CButtonST.h"
+#include "platform/ui/CButtonST.h"
 #include "platform/ui/CDlgButton.h"
 #include "platform/ui/CIconMenuButton.h"
 #include "platform/ui/CTStatic.h"

@@ -3,7 +3,7 @@
 #include "PostgresServer.h"
 #include "SilentListener.h"
 
-#include "document/CommandIds.h"
+#include "app/ShellPictures.h"
 #include "app/ui/CCountRegs.h"
 #include "app/ui/CFolvexView.h"
 #include "app/ui/CLoginDlg.h"
@@ -11,6 +11,7 @@
 #include "app/ui/OrderCommands.h"
 #include "document/CAlbumData.h"
 #include "document/CFolvexDoc.h"
+#include "document/CommandIds.h"
 #include "document/DatabaseConnection.h"
 #include "online/DatabaseSettings.h"
 #include "online/OrderInfoFile.h"
@@ -18,6 +19,7 @@
 #include "online/ui/CSummit.h"
 #include "online/ui/OrderDialogs.h"
 #include "platform/Gbk.h"
+#include "platform/ui/CButtonST.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -207,6 +209,17 @@ TEST_F(OrderCommands, TheWizardsRegisterButtonOpensTheRegistration)
                 return true;
             }
             EXPECT_TRUE(wizard->m_register->isEnabled());
+            // The shell's pay-mode and receipt pictures reach the wizard.
+            const std::pair<CButtonST*, int> pictured[] = {
+                {wizard->m_bank, 312}, {wizard->m_alipay, 312}, {wizard->m_receipt, 314}};
+            for (const auto& [button, id] : pictured) {
+                CButtonST expected;
+                EXPECT_EQ(expected.SetBitmaps(ShellPictures::Bitmap(id), ShellPictures::TransparentColour(id),
+                                              ShellPictures::Bitmap(id + 1), ShellPictures::TransparentColour(id + 1)),
+                          0);
+                EXPECT_EQ(button->m_pictures[0], expected.m_pictures[0]) << button->text().toStdString();
+                EXPECT_EQ(button->m_pictures[1], expected.m_pictures[1]) << button->text().toStdString();
+            }
             QTimer::singleShot(0, [&] {
                 if (auto* registration = qobject_cast<CCountRegs*>(QApplication::activeModalWidget())) {
                     registrationSeen = true;

@@ -5,7 +5,7 @@
 #include "document/DatabaseConnection.h"
 #include "platform/Messages.h"
 #include "platform/SettingsStore.h"
-#include "app/ui/CButtonST.h"
+#include "platform/ui/CButtonST.h"
 #include "app/ui/CCanvasSetting.h"
 #include "app/ui/CCountSetting.h"
 #include "app/ui/CSystemSet.h"

@@ -12,6 +12,7 @@
 #include "online/ui/OrderDialogs.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
+#include "platform/ui/CButtonST.h"
 #include "platform/ui/CTStatic.h"
 #include "platform/ui/CXPButton.h"
 
@@ -28,6 +29,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using platform::Gbk;
 using velmora::test::MessageRecorder;
@@ -194,6 +197,58 @@ TEST_F(OrderWindows, AutoUseStartsAtTheOrderPageWithBackDisabled)
     CSummit wizard(steps, nullptr);
     EXPECT_EQ(steps.Current(), 1);
     EXPECT_FALSE(wizard.m_back->isEnabled());
+}
+
+// The payment page's picture buttons: the pay modes a radio pair showing
+// 312 when chosen and 313 when not, the receipt a check box of 314 and 315.
+TEST_F(OrderWindows, PayModesAreARadioPairAndTheReceiptACheckBoxOfTheirPictures)
+{
+    const std::map<int, QColor> colours = {{312, Qt::red}, {313, Qt::green}, {314, Qt::blue}, {315, Qt::magenta}};
+    SummitSteps steps(false, 0);
+    CSummit wizard(steps, nullptr);
+    wizard.SetPictures([&colours](int id) {
+        QImage picture(16, 16, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        for (int y = 4; y < 12; ++y)
+            for (int x = 4; x < 12; ++x)
+                picture.setPixelColor(x, y, colours.at(id));
+        return std::pair(picture, QColor(Qt::white));
+    });
+    wizard.show();
+    wizard.ShowStep(SummitSteps::Payment);
+    const auto shows = [](QWidget* button, QColor colour) {
+        const QImage shot = button->grab().toImage();
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixelColor(x, y) == colour)
+                    return true;
+        return false;
+    };
+    struct Expect {
+        const char* after;
+        bool alipay, receipt;
+    };
+    const auto check = [&](const Expect& e) {
+        EXPECT_EQ(wizard.m_alipay->isChecked(), e.alipay) << e.after;
+        EXPECT_EQ(wizard.m_bank->isChecked(), !e.alipay) << e.after;
+        EXPECT_EQ(wizard.m_receipt->isChecked(), e.receipt) << e.after;
+        CButtonST* chosen = e.alipay ? wizard.m_alipay : wizard.m_bank;
+        CButtonST* other = e.alipay ? wizard.m_bank : wizard.m_alipay;
+        EXPECT_TRUE(shows(chosen, Qt::red) && !shows(chosen, Qt::green)) << e.after;
+        EXPECT_TRUE(shows(other, Qt::green) && !shows(other, Qt::red)) << e.after;
+        EXPECT_TRUE(shows(wizard.m_receipt, e.receipt ? Qt::blue : Qt::magenta)) << e.after;
+        EXPECT_FALSE(shows(wizard.m_receipt, e.receipt ? Qt::magenta : Qt::blue)) << e.after;
+    };
+    check({"the start", false, false});
+    QTest::mouseClick(wizard.m_alipay, Qt::LeftButton);
+    check({"支付宝", true, false});
+    QTest::mouseClick(wizard.m_alipay, Qt::LeftButton);
+    check({"支付宝 again", true, false});
+    QTest::mouseClick(wizard.m_receipt, Qt::LeftButton);
+    check({"开具发票", true, true});
+    QTest::mouseClick(wizard.m_bank, Qt::LeftButton);
+    QTest::mouseClick(wizard.m_receipt, Qt::LeftButton);
+    check({"银行汇款 and no receipt", false, false});
 }
 
 TEST_F(OrderWindows, OrderListShowsDetailsAndAsksTheStatus)

@@ -1,4 +1,4 @@
-#include "app/ui/CButtonST.h"
+#include "platform/ui/CButtonST.h"
 
 #include <QApplication>
 #include <QMouseEvent>
