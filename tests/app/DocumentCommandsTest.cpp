@@ -1,4 +1,5 @@
 #include "MessageRecorder.h"
+#include "ScopedHome.h"
 #include "tests/document/AlbumFixtures.h"
 
 #include "document/CFontstyle.h"
@@ -7,7 +8,7 @@
 #include "app/DocumentCommands.h"
 #include "tests/app/DocumentFakes.h"
 
-#include <QStandardPaths>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -92,13 +93,14 @@ TEST(DocumentCommandsRules, UntitledPathsAndFileTitles)
 
 TEST_F(DocumentCommandsTest, SavingAnUntitledAlbumOffersMyAlbumAndNamesTheAlbumAfterTheFile)
 {
+    QTemporaryDir home;
+    velmora::test::ScopedHome scoped(home.path());
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Documents")));
     dialogs.savePath = path("旅行.vlm");
     doc->SetModifiedFlag(true);
     ASSERT_TRUE(commands->OnSaveAlbum());
     // In the user's documents folder, never the program's working folder.
-    EXPECT_EQ(dialogs.offeredNames,
-              QStringList{QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
-                          QStringLiteral("/我的画册.vlm")});
+    EXPECT_EQ(dialogs.offeredNames, QStringList{home.filePath(QStringLiteral("Documents/我的画册.vlm"))});
     EXPECT_TRUE(QFileInfo::exists(dialogs.savePath));
     EXPECT_EQ(host.stores, 1);
     EXPECT_EQ(host.albumPath, dialogs.savePath);

@@ -1,5 +1,6 @@
 #include "app/DocumentCommands.h"
 #include "app/ui/DocumentWindows.h"
+#include "ScopedHome.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,34 +12,10 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-class ScopedHome {
-public:
-    explicit ScopedHome(const QString& home) : m_previous(qgetenv("HOME")), m_config(qgetenv("XDG_CONFIG_HOME"))
-    {
-        qputenv("HOME", home.toLocal8Bit());
-        qunsetenv("XDG_CONFIG_HOME");
-    }
-    ~ScopedHome()
-    {
-        qputenv("HOME", m_previous);
-        if (m_config.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", m_config);
-    }
-
-private:
-    QByteArray m_previous, m_config;
-};
-
-} // namespace
-
 TEST(SaveDialog, TheFirstSaveOffersTheDocumentsFolderOrTheHomeWhenThereIsNone)
 {
     QTemporaryDir home;
-    ScopedHome scoped(home.path());
+    velmora::test::ScopedHome scoped(home.path());
     EXPECT_EQ(DocumentCommands::DefaultSavePath(QStringLiteral("旅行")), home.filePath(QStringLiteral("旅行.vlm")));
     ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Documents")));
     EXPECT_EQ(DocumentCommands::DefaultSavePath(QStringLiteral("旅行")),
