@@ -13,7 +13,7 @@ UpdatePackWorker::~UpdatePackWorker()
 {
     if (m_thread) {
         m_progress.keepGoing = false;
-        platform::WaitForThread(*m_thread);
+        (void)platform::WaitForThread(*m_thread); // no deadline: returns once it ended
     }
 }
 
@@ -35,7 +35,7 @@ void UpdatePackWorker::Start(int version)
     m_progress.keepGoing = true;
     job.unpack = [](const QString& pack, const QString& destination) { return UnpackPackFile(pack, destination) == 1; };
     if (m_thread)
-        platform::WaitForThread(*m_thread); // ended: its function's copies are freed here
+        (void)platform::WaitForThread(*m_thread); // ended, no deadline: its function's copies are freed here
     m_thread.reset(platform::CreateThread([this, job, previous] {
         if (DownloadUpdatePackThread(job) == UpdatePackResult::Installed)
             return;

@@ -47,5 +47,6 @@ int VisualLook::StoredLook()
 
 void VisualLook::StoreLook(int lookId)
 {
-    platform::SettingsStore::SetString(ProfileKey(), QStringLiteral("ApplicationLook"), QString::number(lookId));
+    // A look the settings file cannot keep still holds for this run; no work is lost by it.
+    (void)platform::SettingsStore::SetString(ProfileKey(), QStringLiteral("ApplicationLook"), QString::number(lookId));
 }

@@ -196,7 +196,7 @@ bool ElementClipboard::readFile(const QString& path, CSelectImage& copied, std::
         const std::set<std::string> had(before.begin(), before.end());
         for (const std::string& name : storage->StreamNames()) {
             if (!had.count(name))
-                storage->DeleteStream(name);
+                (void)storage->DeleteStream(name); // a picture left behind is named by nothing
         }
     }
     return ok;

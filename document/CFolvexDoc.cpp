@@ -215,8 +215,9 @@ void CFolvexDoc::DiscardAutosave()
     if (!storage)
         return;
     SetRecoveryListEntry(GetWorkingStoragePath(), QString(), 0);
-    storage->DeleteStream(kAutosaveStream);
-    storage->DeleteStream(kAutosavePendingStream);
+    // Off the recovery list, a stream left behind is never offered again.
+    (void)storage->DeleteStream(kAutosaveStream);
+    (void)storage->DeleteStream(kAutosavePendingStream);
 }
 
 // Picture references load from and read into the current document's storage.
@@ -293,7 +294,9 @@ std::unique_ptr<WorkingStorage> CFolvexDoc::RecoverUnsavedAlbum()
         platform::NamedStorage& named = *storage->Storage();
         AutosaveRead best = readAutosave(named, kAutosavePendingStream);
         if (best.clean) {
-            named.ReplaceStream(kAutosavePendingStream, kAutosaveStream);
+            // The album is read from the pending stream either way; a swap
+            // that fails leaves both streams for the next recovery.
+            (void)named.ReplaceStream(kAutosavePendingStream, kAutosaveStream);
         } else {
             AutosaveRead current = readAutosave(named, kAutosaveStream);
             if (current.clean || current.pages >= best.pages)
@@ -374,11 +377,15 @@ bool CFolvexDoc::WriteAutosave(const QString& albumPath)
         ok = storage->ReplaceStream(kAutosavePendingStream, kAutosaveStream);
     }
     if (!ok) {
-        storage->DeleteStream(kAutosavePendingStream);
+        // A pending stream left behind loses to a whole current autosave at
+        // recovery unless it is whole itself (then it is the newer one).
+        (void)storage->DeleteStream(kAutosavePendingStream);
         return false;
     }
     platform::CrashPoint("autosave: swapped");
-    storage->Commit();
+    // A swap the folder's flush did not make durable leaves the last
+    // autosave after a crash, itself a whole one.
+    (void)storage->Commit();
     platform::CrashPoint("autosave: committed");
     SetRecoveryListEntry(GetWorkingStoragePath(), albumPath, 1);
     platform::CrashPoint("autosave: registered");

@@ -201,7 +201,7 @@ std::string ImportFileToStorage(platform::NamedStorage* storage, const QString& 
         const int64_t got = file.read(buffer.data(), std::min<int64_t>(length - done, kBlobChunkSize));
         if (got <= 0 || stream->write(buffer.data(), got) != got) {
             stream.reset();
-            storage->DeleteStream(name);
+            (void)storage->DeleteStream(name); // a part left behind is named by nothing
             return {};
         }
         done += got;
@@ -220,7 +220,7 @@ bool SaveBitmapToStream(std::string_view streamName, const char* mimeType, platf
     if (encodeImage(image, mimeType, *stream))
         return true;
     stream.reset();
-    storage->DeleteStream(streamName);
+    (void)storage->DeleteStream(streamName); // a part left behind is named by nothing
     return false;
 }
 

@@ -23,6 +23,6 @@ QPointF WeightOfCode(int code, double magnitude, bool* jointOff = nullptr);
 // Every read is bounded by the blob: a blob that ends inside its header or a
 // record gives false and leaves outlines and mode untouched. Records of an
 // unknown type, or with too few points for their type, are skipped.
-bool Parse(const QByteArray& blob, int ownerKind, int& outlineMode, OutlineArray& outlines);
+[[nodiscard]] bool Parse(const QByteArray& blob, int ownerKind, int& outlineMode, OutlineArray& outlines);
 
 } // namespace art_shape

@@ -27,5 +27,5 @@ protected:
 private:
     void addPoints(PathBuilder& path, const QRectF& target, const std::vector<QPointF>& points) const;
     // The dropped point in design units, when it is a valid drag of node.
-    bool droppedPoint(const QRectF& target, QPointF mouse, int node, QPointF& q) const;
+    [[nodiscard]] bool droppedPoint(const QRectF& target, QPointF mouse, int node, QPointF& q) const;
 };

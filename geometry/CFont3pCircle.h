@@ -13,7 +13,7 @@ public:
     CFont3pCircle(int side, QPointF p1, QPointF p2, QPointF p3, double startAngle, Report report = Report::Show);
 
     // The circle through three points; false when they are (nearly) collinear.
-    static bool CircleThrough(QPointF p1, QPointF p2, QPointF p3, float& cx, float& cy, double& radius);
+    [[nodiscard]] static bool CircleThrough(QPointF p1, QPointF p2, QPointF p3, float& cx, float& cy, double& radius);
 
     int GetAdjustHandles(std::vector<QPointF>& handles, std::vector<QPointF>& rangeFrom, std::vector<QPointF>& rangeTo,
                          const QRectF& target) const override;

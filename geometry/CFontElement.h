@@ -146,7 +146,7 @@ protected:
     // cache holds: the point at distance and the step it lies on (a point
     // within kWalkTolerance of a joint lies on the next step). False when the
     // cache does not match the points (a damaged record).
-    bool WalkToDistance(const std::vector<QPointF>& points, float distance, QPointF& point, QLineF& step,
+    [[nodiscard]] bool WalkToDistance(const std::vector<QPointF>& points, float distance, QPointF& point, QLineF& step,
                         float skipBelow = -1.0f) const;
     static constexpr float kWalkTolerance = 1e-6f;
 

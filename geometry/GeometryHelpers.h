@@ -14,7 +14,7 @@ struct IntRect {
     int32_t right = 0;
     int32_t bottom = 0;
 
-    bool Contains(int32_t x, int32_t y) const { return x >= left && x < right && y >= top && y < bottom; }
+    [[nodiscard]] bool Contains(int32_t x, int32_t y) const { return x >= left && x < right && y >= top && y < bottom; }
     bool operator==(const IntRect&) const = default;
 };
 

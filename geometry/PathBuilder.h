@@ -37,8 +37,8 @@ public:
     void SetWindingFill(bool winding);
 
     const QPainterPath& Path() const { return m_path; }
-    bool IsEmpty() const { return m_path.isEmpty(); }
-    bool FigureOpen() const { return m_figureOpen; }
+    [[nodiscard]] bool IsEmpty() const { return m_path.isEmpty(); }
+    [[nodiscard]] bool FigureOpen() const { return m_figureOpen; }
 
 private:
     // Begins a figure at p, or connects the open figure to p.

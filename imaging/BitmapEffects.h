@@ -55,7 +55,7 @@ namespace effects {
 
 // Makes sure the picture is non-premultiplied ARGB32; false when there is
 // nothing to work on.
-bool PrepareArgb(QImage* bitmap);
+[[nodiscard]] bool PrepareArgb(QImage* bitmap);
 
 // Paints on a non-premultiplied ARGB picture, converting it to the
 // premultiplied form QPainter works in and back in place. Pixels that end

@@ -67,7 +67,7 @@ public:
         NotKeptHere(const NotKeptHere&) = delete;
         NotKeptHere& operator=(const NotKeptHere&) = delete;
         // Whether the calling thread is inside one.
-        static bool Active();
+        [[nodiscard]] static bool Active();
     };
 
     void SetBudget(int64_t bytes);

@@ -11,4 +11,4 @@ class QIODevice;
 // (same decoder settings, pixels, resolution), without Qt's copy of every
 // row from three bytes a pixel to four. Anything else returns false with
 // the device back where it was, for Qt's reader to do.
-bool ReadJpegDirect(QIODevice& device, int reduction, QImage* image, QSize* fullSize);
+[[nodiscard]] bool ReadJpegDirect(QIODevice& device, int reduction, QImage* image, QSize* fullSize);

@@ -13,4 +13,4 @@ class QIODevice;
 // 256 rows on several threads and joined by restart markers: the file the
 // library writes with that restart interval, whose pixels decode exactly as
 // those of Qt's file. False when nothing or not all could be written.
-bool WriteJpeg(const QImage& image, QIODevice& device, int quality = -1);
+[[nodiscard]] bool WriteJpeg(const QImage& image, QIODevice& device, int quality = -1);

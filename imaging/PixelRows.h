@@ -12,7 +12,7 @@ void CapAlphaByGreyRow(uint32_t* line, const uint32_t* grey, int count);
 // Premultiplies each plain pixel of the row as Qt converts it, then puts the
 // premultiplied pixel of over on it (source over, Qt's rounding). True when
 // every pixel comes out opaque: the premultiplied row is then the plain one.
-bool PremultiplyAndDrawOverRow(uint32_t* line, const uint32_t* over, int count);
+[[nodiscard]] bool PremultiplyAndDrawOverRow(uint32_t* line, const uint32_t* over, int count);
 
 // Puts each premultiplied pixel of over on the premultiplied pixel of the
 // row (source over, Qt's rounding).

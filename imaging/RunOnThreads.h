@@ -15,7 +15,7 @@ size_t UsableCores();
 // exception thrown by a job is thrown again here, after the others ran.
 // Returns false, having run nothing, for fewer than two jobs or a caller
 // pinned to one core: the caller then runs the jobs itself.
-bool RunOnThreads(size_t count, const std::function<void(size_t)>& job);
+[[nodiscard]] bool RunOnThreads(size_t count, const std::function<void(size_t)>& job);
 
 // Counts the calling thread as holding a core while it lives, so that
 // helpers do not take that core for other callers' jobs. Pages rendered

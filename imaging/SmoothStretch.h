@@ -19,7 +19,7 @@ public:
     // Whether rows can be made for a picture of that size stretched to
     // width x height: larger (or as large) in both directions but not the
     // same size, within the range of Qt's fixed-point path.
-    static bool Handles(QSize picture, int width, int height);
+    [[nodiscard]] static bool Handles(QSize picture, int width, int height);
 
     // picture: ARGB32_Premultiplied; Handles() must hold.
     SmoothStretch(const QImage& picture, int width, int height, Instructions instructions = Instructions::Fastest);
@@ -28,8 +28,8 @@ public:
     // (QPainter::drawImage with smooth scaling on an untransformed painter)
     // takes the path these rows give: an opaque or premultiplied picture,
     // not shrunk more than twice across, not drawn at its own size.
-    static bool HandlesDraw(const QImage& picture, const QRectF& target, const QRectF& source);
-    static bool HandlesDraw(QImage::Format format, QSize picture, const QRectF& target, const QRectF& source);
+    [[nodiscard]] static bool HandlesDraw(const QImage& picture, const QRectF& target, const QRectF& source);
+    [[nodiscard]] static bool HandlesDraw(QImage::Format format, QSize picture, const QRectF& target, const QRectF& source);
 
     // The device pixels that drawing covers: the target's edges rounded,
     // within the device.
@@ -53,7 +53,7 @@ public:
 
     // Row y drawn over a row of width plain pixels: as
     // PremultiplyAndDrawOverRow with the stretched row.
-    bool PremultiplyAndDrawOver(int y, uint32_t* line);
+    [[nodiscard]] bool PremultiplyAndDrawOver(int y, uint32_t* line);
 
 private:
     template <class Sink> void Stretch(int y, Sink& sink);

@@ -20,7 +20,7 @@ void StretchPartOnto(QImage* cleared, const QImage& picture, const QRectF& targe
 // on an image. False, having drawn nothing, where Qt would take another path
 // or the painter asks for more: a turn or mirror, a clip cutting into the
 // drawing, opacity, another composition mode, antialiasing.
-bool DrawStretched(QPainter& painter, const QImage& picture);
+[[nodiscard]] bool DrawStretched(QPainter& painter, const QImage& picture);
 
 // painter.fillRect(rect, QBrush(tile)), where tile is the part of the picture
 // stretched over a cleared tile of tileSize (StretchPartOnto) and repeated
@@ -32,5 +32,5 @@ bool DrawStretched(QPainter& painter, const QImage& picture);
 // by whole pixels, a brush origin, opacity, another composition mode,
 // antialiasing of edges off the pixel grid. The picture is
 // ARGB32_Premultiplied or RGB32.
-bool FillRectWithStretchedTile(QPainter& painter, const QRectF& rect, const QImage& picture, const QRectF& part,
+[[nodiscard]] bool FillRectWithStretchedTile(QPainter& painter, const QRectF& rect, const QImage& picture, const QRectF& part,
                                QSize tileSize);

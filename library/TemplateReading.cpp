@@ -70,8 +70,9 @@ void DropStreams(platform::NamedStorage* storage, const std::vector<std::string>
 {
     if (!storage)
         return;
+    // Cleanup after a failure already told: a stream left is named by nothing.
     for (const std::string& name : made)
-        storage->DeleteStream(name);
+        (void)storage->DeleteStream(name);
 }
 
 QString TemplateDamageMessage(std::optional<platform::ArchiveCause> cause)

@@ -26,7 +26,7 @@ public:
     ArchiveError(ArchiveCause cause, const std::string& detail);
 
     ArchiveCause cause() const { return m_cause; }
-    bool isFileError() const { return m_cause <= ArchiveCause::ReadWrite; }
+    [[nodiscard]] bool isFileError() const { return m_cause <= ArchiveCause::ReadWrite; }
 
     // The user-facing message for this cause ("文件格式错误!" and its siblings), UTF-8.
     const char* userMessage() const;

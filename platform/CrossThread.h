@@ -92,7 +92,7 @@ QThread* CreateThread(F f)
     });
 }
 
-inline bool WaitForThread(QThread& thread, QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever))
+[[nodiscard]] inline bool WaitForThread(QThread& thread, QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever))
 {
     const bool ended = thread.wait(deadline);
     if (ended)

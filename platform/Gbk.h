@@ -16,7 +16,7 @@ std::string Gbk(const char* utf8);
 std::string Utf16ToGbk(std::u16string_view text);
 
 // A byte that starts a double-byte GBK character.
-constexpr bool IsGbkLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+[[nodiscard]] constexpr bool IsGbkLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
 // A stored path (GBK, backslashes) as a file system path, and back. A stored
 // path with a NUL in it names no file: empty.

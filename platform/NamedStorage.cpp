@@ -133,7 +133,7 @@ bool NamedStorage::unpack(std::string_view name)
             return false;
         m_packed.erase(it);
     }
-    writePackList();
+    (void)writePackList(); // see unpack's declaration
     return true;
 }
 
@@ -200,7 +200,8 @@ NamedStorage::Pack::Pack(NamedStorage& storage, QString fileName)
 
 NamedStorage::Pack::~Pack()
 {
-    Close();
+    // A destructor cannot tell; whoever needs the list written calls Close.
+    (void)Close();
 }
 
 bool NamedStorage::Pack::Finish(std::string_view name)
@@ -399,9 +400,8 @@ bool NamedStorage::RenameStream(std::string_view from, std::string_view to)
     const QString a = entryPath(kStream, from);
     const QString b = entryPath(kStream, to);
     if (packed(from)) {
-        if (a.isEmpty() || b.isEmpty() || StreamExists(to))
+        if (a.isEmpty() || b.isEmpty() || StreamExists(to) || !moveInPackList(from, to))
             return false;
-        moveInPackList(from, to);
         streamMoved(from, to);
         return true;
     }
@@ -430,7 +430,8 @@ bool NamedStorage::ReplaceStream(std::string_view from, std::string_view to)
     if (packed(from)) {
         // Listed under the new name first: a file of its own under that
         // name still wins until it is removed.
-        moveInPackList(from, to);
+        if (!moveInPackList(from, to))
+            return false;
         QFile::remove(b);
         streamMoved(from, to);
         return true;
@@ -446,18 +447,31 @@ bool NamedStorage::ReplaceStream(std::string_view from, std::string_view to)
     return true;
 }
 
-void NamedStorage::moveInPackList(std::string_view from, std::string_view to)
+bool NamedStorage::moveInPackList(std::string_view from, std::string_view to)
 {
+    // A move the list does not keep would give a reopened storage the stream
+    // under its old name: it is undone instead.
+    std::optional<Packed> replaced;
+    Packed moved;
     {
         std::lock_guard lock(m_packedMutex);
         const auto it = m_packed.find(from);
         if (it == m_packed.end())
-            return;
-        const Packed p = it->second;
+            return false;
+        moved = it->second;
         m_packed.erase(it);
-        m_packed[std::string(to)] = p;
+        if (const auto old = m_packed.find(to); old != m_packed.end())
+            replaced = old->second;
+        m_packed[std::string(to)] = moved;
     }
-    writePackList();
+    if (writePackList())
+        return true;
+    std::lock_guard lock(m_packedMutex);
+    m_packed.erase(std::string(to));
+    if (replaced)
+        m_packed[std::string(to)] = *replaced;
+    m_packed[std::string(from)] = moved;
+    return false;
 }
 
 bool NamedStorage::SyncStream(QFile& stream)

@@ -43,7 +43,7 @@ public:
     void SetDeleteOnRelease(bool on) { m_deleteOnRelease = on; }
 
     // Stream names are GBK bytes, compared case-sensitively.
-    bool StreamExists(std::string_view name) const;
+    [[nodiscard]] bool StreamExists(std::string_view name) const;
     // Creates a stream, replacing one of that name; opened for reading and writing.
     std::unique_ptr<QFile> CreateStream(std::string_view name);
     // A stream opened for reading (a packed stream reads its part of the pack).
@@ -52,19 +52,19 @@ public:
     // first copied out of its pack.
     std::unique_ptr<QFile> OpenStreamFile(std::string_view name, QIODevice::OpenMode mode);
     int64_t StreamSize(std::string_view name) const; // -1 when missing
-    bool DeleteStream(std::string_view name);
-    bool RenameStream(std::string_view from, std::string_view to);
+    [[nodiscard]] bool DeleteStream(std::string_view name);
+    [[nodiscard]] bool RenameStream(std::string_view from, std::string_view to);
     // Puts the stream from in the place of to in one step: at every moment
     // one of the two complete streams is there under the name to.
-    bool ReplaceStream(std::string_view from, std::string_view to);
+    [[nodiscard]] bool ReplaceStream(std::string_view from, std::string_view to);
     // Flushes a stream of this storage to the disk.
-    static bool SyncStream(QFile& stream);
+    [[nodiscard]] static bool SyncStream(QFile& stream);
     std::vector<std::string> StreamNames() const;
 
-    bool StorageExists(std::string_view name) const;
+    [[nodiscard]] bool StorageExists(std::string_view name) const;
     std::unique_ptr<NamedStorage> CreateStorage(std::string_view name);
     std::unique_ptr<NamedStorage> OpenStorage(std::string_view name) const;
-    bool DeleteStorage(std::string_view name);
+    [[nodiscard]] bool DeleteStorage(std::string_view name);
     std::vector<std::string> StorageNames() const;
 
     // A name that no stream or sub-storage has (the rule of
@@ -100,10 +100,10 @@ public:
         QIODevice& Device() { return m_file; }
         // The bytes written since the last Finish become the stream name,
         // replacing one of that name; false when they could not be written.
-        bool Finish(std::string_view name);
+        [[nodiscard]] bool Finish(std::string_view name);
         // Forgets the bytes written since the last Finish.
         void DropUnfinished();
-        bool Close();
+        [[nodiscard]] bool Close();
 
     private:
         friend class NamedStorage;
@@ -124,7 +124,7 @@ public:
     static void SetChangeObserver(ChangeObserver observer);
 
     // Makes what was written durable.
-    bool Commit();
+    [[nodiscard]] bool Commit();
 
     // Longest stream name the backing can hold, in bytes.
     static constexpr size_t kMaxNameLength = 120;
@@ -138,10 +138,14 @@ private:
 
     NamedStorage(QString path, bool deleteOnRelease);
     std::optional<Packed> packed(std::string_view name) const;
-    // Drops a packed stream from the list; the list is written again.
+    // Drops a packed stream from the list, which is written again; true when
+    // it was packed. A list that could not be written keeps the entry for a
+    // reopened storage, where a stream file of its own wins over it and a
+    // deleted stream comes back only as one that nothing names.
     bool unpack(std::string_view name);
-    bool writePackList() const;
-    void moveInPackList(std::string_view from, std::string_view to);
+    [[nodiscard]] bool writePackList() const;
+    // False, and nothing moved, when the list could not be written.
+    [[nodiscard]] bool moveInPackList(std::string_view from, std::string_view to);
     void readPackList();
     QString entryPath(char kind, std::string_view name) const;
     std::vector<std::string> names(char kind) const;

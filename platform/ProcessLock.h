@@ -19,17 +19,17 @@ public:
 
     // Takes the lock, waiting up to timeoutMs for a living holder; false
     // when it is still held then or the file can't be made.
-    bool TryLock(int timeoutMs = 0);
+    [[nodiscard]] bool TryLock(int timeoutMs = 0);
     // Lets it go and removes the file.
     void Unlock();
-    bool IsLocked() const { return m_fd >= 0; }
+    [[nodiscard]] bool IsLocked() const { return m_fd >= 0; }
     QString Path() const { return m_path; }
 
     // Whether a living process holds the lock at that path.
-    static bool IsHeld(const QString& path);
+    [[nodiscard]] static bool IsHeld(const QString& path);
 
 private:
-    bool tryOnce();
+    [[nodiscard]] bool tryOnce();
 
     QString m_path;
     int m_fd = -1;

@@ -31,7 +31,7 @@ public:
     RecordContext(const RecordContext&) = delete;
     RecordContext& operator=(const RecordContext&) = delete;
 
-    bool KeepGoing() const { return !m_keepGoing || m_keepGoing->load(); }
+    [[nodiscard]] bool KeepGoing() const { return !m_keepGoing || m_keepGoing->load(); }
     // 0..200, for the progress dialog when there is one.
     void SetPosition(int position) const;
 

@@ -11,6 +11,6 @@ namespace platform {
 
 // Opens file (not yet open) on path for reading; false when path is not a
 // regular file or can't be opened.
-bool OpenRegularFile(QFile& file, const QString& path);
+[[nodiscard]] bool OpenRegularFile(QFile& file, const QString& path);
 
 } // namespace platform

@@ -10,6 +10,6 @@ namespace platform {
 // contents reach the disk before the rename (they survive a power loss);
 // without it they live in the page cache, which a killed run leaves intact.
 // The sibling is named path + "." and six characters.
-bool ReplaceFileContents(const QString& path, const QByteArray& bytes, bool flush);
+[[nodiscard]] bool ReplaceFileContents(const QString& path, const QByteArray& bytes, bool flush);
 
 } // namespace platform

@@ -21,7 +21,7 @@ public:
     SecretBox(const SecretBox&) = delete;
     SecretBox& operator=(const SecretBox&) = delete;
 
-    bool IsReady() const { return m_ready; }
+    [[nodiscard]] bool IsReady() const { return m_ready; }
     QByteArray Protect(const QByteArray& plain) const;
     // nullopt when the data was not protected by this user's key or is damaged.
     std::optional<QByteArray> Unprotect(const QByteArray& sealed) const;
@@ -40,6 +40,6 @@ std::string ProtectSecretText(const std::string& plain);
 // is. Empty when it was sealed with another user's key or is damaged.
 std::string UnprotectSecretText(const std::string& stored);
 // Whether a settings value is already sealed.
-bool IsProtectedSecretText(const std::string& stored);
+[[nodiscard]] bool IsProtectedSecretText(const std::string& stored);
 
 } // namespace platform

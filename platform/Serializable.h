@@ -35,7 +35,7 @@ public:
 // each library (see VELMORA_IMPLEMENT_SERIAL).
 class ClassRegistry {
 public:
-    static bool Register(const ClassInfo& info);
+    [[nodiscard]] static bool Register(const ClassInfo& info);
     static const ClassInfo* Find(std::string_view name);
     // Every registered stored name, sorted.
     static std::vector<std::string> Names();

@@ -9,9 +9,9 @@ namespace platform {
 class SettingsStore {
 public:
     static QString GetString(const QString& key, const QString& valueName, const QString& fallback = {});
-    static bool HasValue(const QString& key, const QString& valueName);
+    [[nodiscard]] static bool HasValue(const QString& key, const QString& valueName);
     // False when the settings file could not be written.
-    static bool SetString(const QString& key, const QString& valueName, const QString& value);
+    [[nodiscard]] static bool SetString(const QString& key, const QString& valueName, const QString& value);
     static void Remove(const QString& key, const QString& valueName = {});
     // The INI file in use; tests may point it elsewhere.
     static QString FilePath();

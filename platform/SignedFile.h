@@ -16,7 +16,7 @@ public:
     // The file's bytes when the signature verifies, else empty (also for an
     // empty file, a missing or short signature, or a key of the wrong size).
     static QByteArray VerifiedContent(const QString& path, const QString& signaturePath, const QByteArray& publicKey);
-    static bool Verify(const QString& path, const QString& signaturePath, const QByteArray& publicKey)
+    [[nodiscard]] static bool Verify(const QString& path, const QString& signaturePath, const QByteArray& publicKey)
     {
         return !VerifiedContent(path, signaturePath, publicKey).isEmpty();
     }

@@ -27,11 +27,11 @@ public:
 
     // Replaces the index with these names (one listing of the storage).
     void Fill(const std::vector<std::string>& streams, const std::vector<std::string>& storages);
-    bool IsFilled() const;
+    [[nodiscard]] bool IsFilled() const;
 
     void Add(std::string_view name, Kind kind);
     void Remove(std::string_view name, Kind kind);
-    bool Contains(std::string_view name) const;
+    [[nodiscard]] bool Contains(std::string_view name) const;
 
     // A name not in the index: the name itself, else its trailing digits (at
     // most 6) counting up from their value, keeping their width ("img05.jpg"
@@ -48,7 +48,7 @@ private:
     // that every number in between was seen taken.
     using Jumps = std::unordered_map<long long, long long>;
 
-    bool containsLocked(std::string_view name) const;
+    [[nodiscard]] bool containsLocked(std::string_view name) const;
 
     mutable std::mutex m_mutex;
     bool m_filled = false;

@@ -12,7 +12,7 @@ namespace platform {
 
 class TcpSocket {
 public:
-    enum class ConnectResult { Ok, Unresolved, Failed };
+    enum class [[nodiscard]] ConnectResult { Ok, Unresolved, Failed };
 
     TcpSocket() = default;
     ~TcpSocket();
@@ -21,7 +21,7 @@ public:
     TcpSocket(const TcpSocket&) = delete;
     TcpSocket& operator=(const TcpSocket&) = delete;
 
-    bool IsOpen() const { return m_fd >= 0; }
+    [[nodiscard]] bool IsOpen() const { return m_fd >= 0; }
     void Close();
 
     // The first IPv4 address of a host name or dotted address (network order).
@@ -32,30 +32,30 @@ public:
 
     // Connects to the first IPv4 address of the host (name or dotted form).
     ConnectResult Connect(const std::string& host, int port, int timeoutMs);
-    bool ConnectAddress(uint32_t networkOrder, int port, int timeoutMs);
+    [[nodiscard]] bool ConnectAddress(uint32_t networkOrder, int port, int timeoutMs);
 
     // Turns the connection into TLS (a STARTTLS): the server's certificate
     // must chain to the system's trust store (or to the certificates in
     // caFile when given) and name host. False, the socket closed, when the
     // handshake or the check fails; what goes on is then never in the clear.
-    bool StartTls(const std::string& host, const std::string& caFile = {});
-    bool IsTls() const { return m_tls != nullptr; }
+    [[nodiscard]] bool StartTls(const std::string& host, const std::string& caFile = {});
+    [[nodiscard]] bool IsTls() const { return m_tls != nullptr; }
 
-    bool SetReceiveTimeout(int ms);
-    bool SetSendTimeout(int ms);
+    [[nodiscard]] bool SetReceiveTimeout(int ms);
+    [[nodiscard]] bool SetSendTimeout(int ms);
 
     // Bytes received (at most capacity), 0 when the peer closed, -1 on a
     // failure or when the receive time-out passed.
     long Receive(char* buffer, size_t capacity);
     // True when bytes (or the peer's close) can be received now or arrive
     // within timeoutMs.
-    bool WaitReadable(int timeoutMs) const;
+    [[nodiscard]] bool WaitReadable(int timeoutMs) const;
     // True when every byte went out (partial sends are repeated).
-    bool SendAll(const char* data, size_t length);
-    bool SendAll(const std::string& data) { return SendAll(data.data(), data.size()); }
+    [[nodiscard]] bool SendAll(const char* data, size_t length);
+    [[nodiscard]] bool SendAll(const std::string& data) { return SendAll(data.data(), data.size()); }
 
     // Binds to the address with a port the system picks and listens.
-    bool Listen(uint32_t networkOrder, int backlog = 5);
+    [[nodiscard]] bool Listen(uint32_t networkOrder, int backlog = 5);
     // The next connection, or a closed socket after the time-out.
     TcpSocket Accept(int timeoutMs);
 

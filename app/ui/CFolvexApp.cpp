@@ -259,8 +259,9 @@ void CFolvexApp::addRecentFile(const QString& path)
     m_recentFiles.prepend(path);
     while (m_recentFiles.size() > kRecentFileCount)
         m_recentFiles.removeLast();
+    // The menu keeps the list for this run when the settings file cannot.
     for (int i = 0; i < kRecentFileCount; ++i)
-        platform::SettingsStore::SetString(kRecentKey, QStringLiteral("File%1").arg(i + 1), m_recentFiles.value(i));
+        (void)platform::SettingsStore::SetString(kRecentKey, QStringLiteral("File%1").arg(i + 1), m_recentFiles.value(i));
 }
 
 void CFolvexApp::fillRecentMenu()

@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <map>
+#include <stdexcept>
 #include <memory>
 
 namespace {
@@ -240,7 +241,8 @@ void BM_PhotoFolderLaterVisitFloor(benchmark::State& state)
             buffer.open(QIODevice::ReadOnly);
             QImage image;
             QSize full;
-            ReadJpegDirect(buffer, 1, &image, &full);
+            if (!ReadJpegDirect(buffer, 1, &image, &full))
+                throw std::runtime_error("a stored photo did not decode"); // a figure without the decode would lie
             benchmark::DoNotOptimize(image.constBits());
         };
         if (oneThread || !RunOnThreads(size_t(count), one))

@@ -46,6 +46,7 @@
 #include <malloc.h>
 #include <sched.h>
 #include <time.h>
+#include <stdexcept>
 
 namespace {
 
@@ -251,7 +252,8 @@ QByteArray RenderAndEncode(const OutputPage& page)
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
-    WriteJpeg(out, buffer, 90);
+    if (!WriteJpeg(out, buffer, 90))
+        throw std::runtime_error("the page did not encode"); // a figure without the encode would lie
     return jpeg;
 }
 

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <stdexcept>
 
 namespace velmora::bench {
 
@@ -60,7 +61,8 @@ void DecodeAtReductionAndEncodePage(const std::vector<QString>& paths, int reduc
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
-    WriteJpeg(page, buffer, quality);
+    if (!WriteJpeg(page, buffer, quality))
+        throw std::runtime_error("the page did not encode"); // a floor without the encode would lie
     benchmark::DoNotOptimize(jpeg.data());
 }
 

@@ -80,7 +80,7 @@ TEST(UpdateCheckTest, RunReadsTheSettingsAndStartsWhatItDecided)
     env.m_systemInfo.versionText = "1.7.0";
     env.m_programFolder = QStringLiteral("/opt/velmora/");
     const QString key = QString::fromLatin1(CEnvParam::kSettingsKey);
-    platform::SettingsStore::SetString(key, QStringLiteral("UPDATEPACKVERSION"), QStringLiteral("5"));
+    EXPECT_TRUE(platform::SettingsStore::SetString(key, QStringLiteral("UPDATEPACKVERSION"), QStringLiteral("5")));
     platform::SettingsStore::Remove(key, QStringLiteral("UPDATED"));
 
     std::vector<int> downloads, rows;
@@ -102,7 +102,7 @@ TEST(UpdateCheckTest, RunReadsTheSettingsAndStartsWhatItDecided)
     EXPECT_EQ(env.m_updatePackVersion, 3) << "the check itself stores no version";
 
     started.clear();
-    platform::SettingsStore::SetString(key, QStringLiteral("UPDATED"), QStringLiteral("1"));
+    EXPECT_TRUE(platform::SettingsStore::SetString(key, QStringLiteral("UPDATED"), QStringLiteral("1")));
     UpdateCheck::Run(actions);
     EXPECT_TRUE(started.isEmpty());
 

@@ -121,7 +121,7 @@ TEST_F(AlbumDrawingTest, BookPreviewKeepsItsMiddleShadowInTheStorage)
     }
     EXPECT_EQ(image.pixel(218, 150), 0xFFFF0000u);
     // ...and made again when it cannot be opened.
-    storage->DeleteStream("~midshadowimage.~png");
+    ASSERT_TRUE(storage->DeleteStream("~midshadowimage.~png"));
     image = Canvas(500, 320);
     {
         QPainter p(&image);

@@ -294,7 +294,7 @@ TEST_F(EnvSettingsTest, ReadOnlyFileIsNotReplaced)
 TEST_F(EnvSettingsTest, PathValueReplacesTheProgramFolder)
 {
     QTemporaryDir dir;
-    platform::SettingsStore::SetString(QString::fromLatin1(CEnvParam::kPathKey), "PATH", dir.path());
+    ASSERT_TRUE(platform::SettingsStore::SetString(QString::fromLatin1(CEnvParam::kPathKey), "PATH", dir.path()));
     // No user file: the program folder's file is read.
     QFile f(dir.path() + "/envparam.env");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -326,8 +326,8 @@ TEST_F(EnvSettingsTest, InterfaceStyleAndThumbnailRateValues)
         SCOPED_TRACE(c.interfaceStyle);
         Env().ResetToConstructed();
         Env().m_interfaceStyle = c.startStyle;
-        platform::SettingsStore::SetString(kKey, "INTERFACESTYLE", c.interfaceStyle);
-        platform::SettingsStore::SetString(kKey, "IMAGELISTRATE", c.rate);
+        ASSERT_TRUE(platform::SettingsStore::SetString(kKey, "INTERFACESTYLE", c.interfaceStyle));
+        ASSERT_TRUE(platform::SettingsStore::SetString(kKey, "IMAGELISTRATE", c.rate));
         EXPECT_EQ(Env().LoadAtStartup(), 1);
         EXPECT_EQ(Env().m_interfaceStyle, c.wantStyle);
         EXPECT_EQ(Env().m_thumbSizeRate, c.wantRate);
@@ -336,10 +336,10 @@ TEST_F(EnvSettingsTest, InterfaceStyleAndThumbnailRateValues)
 
 TEST_F(EnvSettingsTest, OtherRegistryValuesAndTheirLengthLimit)
 {
-    platform::SettingsStore::SetString(kKey, "LAYOUTMODE", "1");
-    platform::SettingsStore::SetString(kKey, "SHOWPAGEBUTTON", "0");
-    platform::SettingsStore::SetString(kKey, "STARTSELECTALBUM", "0");
-    platform::SettingsStore::SetString(kKey, "UPDATEDATE", QString(259, '7'));
+    ASSERT_TRUE(platform::SettingsStore::SetString(kKey, "LAYOUTMODE", "1"));
+    ASSERT_TRUE(platform::SettingsStore::SetString(kKey, "SHOWPAGEBUTTON", "0"));
+    ASSERT_TRUE(platform::SettingsStore::SetString(kKey, "STARTSELECTALBUM", "0"));
+    ASSERT_TRUE(platform::SettingsStore::SetString(kKey, "UPDATEDATE", QString(259, '7')));
     Env().LoadAtStartup();
     EXPECT_EQ(Env().m_thumbListAtTop, 1);
     EXPECT_EQ(Env().m_showPageButtons, 0);
@@ -347,7 +347,7 @@ TEST_F(EnvSettingsTest, OtherRegistryValuesAndTheirLengthLimit)
     EXPECT_EQ(Env().m_updateDate, std::string(259, '7'));
 
     Env().ResetToConstructed();
-    platform::SettingsStore::SetString(kKey, "UPDATEDATE", QString(260, '7'));
+    ASSERT_TRUE(platform::SettingsStore::SetString(kKey, "UPDATEDATE", QString(260, '7')));
     Env().LoadAtStartup();
     EXPECT_EQ(Env().m_updateDate, "2012/06/08");
 }
@@ -361,7 +361,7 @@ TEST_F(EnvSettingsTest, PictureCacheBudgetInMebibytesWithinItsRange)
     } cases[] = {{"512", 512LL << 20}, {"8", 512LL << 20}, {"100000", 512LL << 20}, {"64", 64LL << 20}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        platform::SettingsStore::SetString(kKey, "PICTURECACHEMB", c.value);
+        ASSERT_TRUE(platform::SettingsStore::SetString(kKey, "PICTURECACHEMB", c.value));
         Env().LoadAtStartup();
         EXPECT_EQ(cache.Budget(), c.want);
     }

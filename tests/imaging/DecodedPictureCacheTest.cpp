@@ -107,7 +107,7 @@ TEST_F(DecodedPictureCacheTest, DeletedStreamsAndReleasedStoragesLeaveTheCache)
     cache.Load("b.png", kImageFromStorage, storage.get(), 1);
     const int64_t one = 8 * 8 * 4;
     EXPECT_EQ(cache.Bytes(), 2 * one);
-    storage->DeleteStream("a.png");
+    ASSERT_TRUE(storage->DeleteStream("a.png"));
     EXPECT_EQ(cache.Bytes(), one);
     SetDocumentWorkingStorage(nullptr);
     storage.reset();

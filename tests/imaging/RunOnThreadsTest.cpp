@@ -147,7 +147,7 @@ TEST(RunOnThreads, AJobsExceptionReachesTheCaller)
     if (UsableCores() < 2)
         GTEST_SKIP() << "one core: the caller runs the jobs itself";
     std::atomic<int> runs{0};
-    EXPECT_THROW(RunOnThreads(50,
+    EXPECT_THROW((void)RunOnThreads(50,
                               [&](size_t i) {
                                   ++runs;
                                   if (i == 7)

@@ -75,7 +75,7 @@ TEST(DatabaseSettings, OdbcValuesCannotAddEntries)
 TEST(DatabaseSettings, ConnectionTextWrittenInTheClearIsSealedOnFirstRead)
 {
     const QString text = QStringLiteral("Provider=PostgreSQL; Server=h; Database=v; uid=a; pwd=TopSecret99; ");
-    platform::SettingsStore::SetString(QStringLiteral("DIVezarede\\VelmoraRecord"), QStringLiteral("DBCONNECTION"), text);
+    EXPECT_TRUE(platform::SettingsStore::SetString(QStringLiteral("DIVezarede\\VelmoraRecord"), QStringLiteral("DBCONNECTION"), text));
     EXPECT_EQ(DatabaseSettings::StoredConnectionText(), text);
     const QString stored =
         platform::SettingsStore::GetString(QStringLiteral("DIVezarede\\VelmoraRecord"), QStringLiteral("DBCONNECTION"));

@@ -1,12 +1,14 @@
 #include "ScriptedServer.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 
 namespace velmora::test {
 
 ScriptedServer::ScriptedServer(std::vector<Step> script) : m_script(std::move(script))
 {
-    m_listener.Listen(*platform::TcpSocket::ParseIPv4("127.0.0.1"));
+    EXPECT_TRUE(m_listener.Listen(*platform::TcpSocket::ParseIPv4("127.0.0.1")));
     m_port = m_listener.LocalPort();
     m_thread = std::thread([this] { run(); });
 }
@@ -20,7 +22,7 @@ ScriptedServer::~ScriptedServer()
 void ScriptedServer::run()
 {
     platform::TcpSocket peer = m_listener.Accept(10000);
-    peer.SetReceiveTimeout(10000);
+    EXPECT_TRUE(peer.SetReceiveTimeout(10000));
     auto keep = [this](const char* data, long n) {
         std::lock_guard lock(m_mutex);
         m_received.append(data, static_cast<size_t>(n));
@@ -51,13 +53,13 @@ void ScriptedServer::run()
             break;
         case Step::Accept:
             peer = m_listener.Accept(10000);
-            peer.SetReceiveTimeout(10000);
+            EXPECT_TRUE(peer.SetReceiveTimeout(10000));
             break;
         }
     }
     // Let the client see the end of the script before the connection closes.
     char c = 0;
-    peer.SetReceiveTimeout(200);
+    EXPECT_TRUE(peer.SetReceiveTimeout(200));
     while (peer.Receive(&c, 1) == 1)
         keep(&c, 1);
 }

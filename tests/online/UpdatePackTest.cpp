@@ -43,8 +43,8 @@ protected:
         info.server0Password = FtpServer::kPassword;
         Env().m_systemInfo = info;
         Env().m_updatePackVersion = 9;
-        platform::SettingsStore::SetString(QString::fromLatin1(CEnvParam::kSettingsKey),
-                                           QStringLiteral("UPDATEPACKVERSION"), QStringLiteral("6"));
+        EXPECT_TRUE(platform::SettingsStore::SetString(QString::fromLatin1(CEnvParam::kSettingsKey),
+                                                       QStringLiteral("UPDATEPACKVERSION"), QStringLiteral("6")));
         m_job.tempFolder = m_temp.path();
         m_job.destination = m_destination.path();
         m_job.publicKey = QByteArray(reinterpret_cast<const char*>(m_publicKey), crypto_sign_PUBLICKEYBYTES);

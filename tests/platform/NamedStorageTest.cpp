@@ -286,3 +286,32 @@ TEST(NamedStorage, ADamagedPackListGivesUpWhatItCantVouchFor)
     damaged.close();
     EXPECT_EQ(reopen(*storage)->StreamNames(), std::vector<std::string>{"b"});
 }
+
+// A rename of a packed stream that the list cannot keep fails and leaves the
+// stream under its old name, here and after a reopen, instead of moving it
+// for this run only.
+TEST(NamedStorage, APackedRenameTheListCannotKeepFails)
+{
+    auto storage = packedStorage();
+    const QString list = storage->Path() + "/.velmora-packs";
+    const QByteArray kept = [&] {
+        QFile file(list);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    ASSERT_TRUE(QFile::remove(list));
+    ASSERT_TRUE(QDir().mkdir(list)); // the list can no longer be written
+    EXPECT_FALSE(storage->RenameStream("a", "moved"));
+    EXPECT_FALSE(storage->ReplaceStream("a", "b"));
+    EXPECT_EQ(contents(*storage, "a"), "first");
+    EXPECT_EQ(contents(*storage, "b"), "");
+    EXPECT_FALSE(storage->StreamExists("moved"));
+
+    ASSERT_TRUE(QDir(list).removeRecursively());
+    QFile file(list);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kept);
+    file.close();
+    auto reopened = reopen(*storage);
+    EXPECT_EQ(contents(*reopened, "a"), "first");
+    EXPECT_FALSE(reopened->StreamExists("moved"));
+}

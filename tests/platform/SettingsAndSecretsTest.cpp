@@ -26,8 +26,8 @@ TEST(SettingsStore, ValuesRoundTripUnderTheirKey)
 {
     const QString key = QStringLiteral("DIVezarede\\VelmoraRecord");
     EXPECT_EQ(SettingsStore::GetString(key, "LAYOUTMODE", "none"), "none");
-    SettingsStore::SetString(key, "LAYOUTMODE", "2");
-    SettingsStore::SetString(key, "UPDATEDATE", QStringLiteral("2026年12月"));
+    ASSERT_TRUE(SettingsStore::SetString(key, "LAYOUTMODE", "2"));
+    ASSERT_TRUE(SettingsStore::SetString(key, "UPDATEDATE", QStringLiteral("2026年12月")));
     EXPECT_TRUE(SettingsStore::HasValue(key, "LAYOUTMODE"));
     EXPECT_EQ(SettingsStore::GetString(key, "LAYOUTMODE"), "2");
     EXPECT_EQ(SettingsStore::GetString(key, "UPDATEDATE"), QStringLiteral("2026年12月"));
@@ -90,7 +90,7 @@ TEST(SecretBox, AKeyThatCantBeUsedIsReportedOnce)
 {
     velmora::test::MessageRecorder messages;
     const QString keyFile = paths::ConfigDir() + "/shared.key";
-    { SecretBox(keyFile).IsReady(); }
+    { (void)SecretBox(keyFile).IsReady(); } // makes the key file
     QFile::setPermissions(keyFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(SecretBox(keyFile).IsReady());

@@ -63,9 +63,9 @@ TEST(StorageNameIndex, StreamAndStorageOfOneNameFreeItOnlyTogether)
     storage->CreateStream("a1.jpg");
     storage->CreateStorage("a1.jpg");
     EXPECT_EQ(storage->MakeUniqueName("a1.jpg", 100), "a2.jpg");
-    storage->DeleteStream("a1.jpg");
+    ASSERT_TRUE(storage->DeleteStream("a1.jpg"));
     EXPECT_EQ(storage->MakeUniqueName("a1.jpg", 100), "a2.jpg");
-    storage->DeleteStorage("a1.jpg");
+    ASSERT_TRUE(storage->DeleteStorage("a1.jpg"));
     EXPECT_EQ(storage->MakeUniqueName("a1.jpg", 100), "a1.jpg");
 }
 

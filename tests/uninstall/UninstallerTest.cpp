@@ -229,7 +229,7 @@ TEST_F(UninstallTreeTest, LinksAreRemovedNeverFollowedAndOutsidePathsSkipped)
 
 TEST_F(UninstallTreeTest, UnreadableListRemovesNothing)
 {
-    platform::SettingsStore::SetString("Velmora\\path", "PATH", inst);
+    EXPECT_TRUE(platform::SettingsStore::SetString("Velmora\\path", "PATH", inst));
     struct Case {
         const char* what;
         std::function<void(QString)> damage;
@@ -266,8 +266,8 @@ TEST_F(UninstallTreeTest, ShortcutsGroupsAndSettings)
     writeFile(places.allUsersProgramsDir + "/" + group + "/notes.txt");
     writeFile(places.userProgramsDir + "/velmora.desktop");
     writeFile(places.mimeDir + "/packages/velmora.xml");
-    platform::SettingsStore::SetString("Velmora\\path", "PATH", inst);
-    platform::SettingsStore::SetString("DIVezarede\\VelmoraRecord", "x", "1");
+    EXPECT_TRUE(platform::SettingsStore::SetString("Velmora\\path", "PATH", inst));
+    EXPECT_TRUE(platform::SettingsStore::SetString("DIVezarede\\VelmoraRecord", "x", "1"));
 
     writeProgram(root + "/uninstaller", list, 3);
     Uninstaller u(root + "/uninstaller", places);
