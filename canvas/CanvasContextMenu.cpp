@@ -265,11 +265,11 @@ void CanvasController::runBalloonMenuCommand(CCartoonImage& e, int id)
     } else if (isBalloonMenuCommand(id)) {
         runBalloonEdit(e, id);
     } else if (id) {
-        runMenuCommand(id);
+        RunMenuCommand(id);
     }
 }
 
-void CanvasController::runMenuCommand(int id)
+void CanvasController::RunMenuCommand(int id)
 {
     if (m_runCommand)
         m_runCommand(id);
@@ -288,6 +288,6 @@ void CanvasController::OnContextMenu(QPoint client)
         if (CCartoonImage* e = SelectedCartoon())
             runBalloonMenuCommand(*e, id);
     } else if (id) {
-        runMenuCommand(id);
+        RunMenuCommand(id);
     }
 }

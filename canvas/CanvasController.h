@@ -149,8 +149,7 @@ struct DragFrame {
 //
 // The shell and the library read the page through the accessors and change
 // it through the operations; page readers and tests build a page piece by
-// piece through the page-building operations. The view and input state
-// still public is set directly only by the tests.
+// piece through the page-building operations. Every member is private.
 class CanvasController : public QObject {
 public:
     static constexpr int kTimerPageTurn = 1;
@@ -341,7 +340,10 @@ public:
     void ApplyPhotoEdit(CRendImage& element, const PhotoEditResult& result, int keepFrame);
     // The photo processing dialog, installed by the window layer: true on
     // OK with the result filled in. Without it photos are not edited.
-    std::function<bool(CRendImage&, PhotoEditResult&)> m_photoDialog;
+    void SetPhotoDialog(std::function<bool(CRendImage&, PhotoEditResult&)> dialog)
+    {
+        m_photoDialog = std::move(dialog);
+    }
     // Groups of tool modes: drags of the selection tool and of the balloon
     // and glyph handles; curve input that follows the pointer with the
     // button up too.
@@ -474,7 +476,10 @@ public:
     void OnShapeToCartoon();
     // Shows a popup menu at a client point and returns the chosen command
     // (0 none). Installed by the window; without it no menu shows.
-    std::function<int(const PopupMenu&, QPoint client)> m_trackPopupMenu;
+    void SetTrackPopupMenu(std::function<int(const PopupMenu&, QPoint client)> show)
+    {
+        m_trackPopupMenu = std::move(show);
+    }
 
     // ---- element commands (CanvasElementCommands.cpp)
     // The canvas's command map: the commands of the ribbon, the main view
@@ -484,7 +489,7 @@ public:
     // Where the context menu's chosen commands go (the window installs the
     // main view's canvas command map, which also reaches the exchange
     // commands); without it they go to OnCommand.
-    std::function<void(int)> m_runCommand;
+    void SetCommandRoute(std::function<void(int)> route) { m_runCommand = std::move(route); }
     // Z-order of the selected element: 35012 to the top, 35013 to the
     // bottom, 35014 one live step up, 35015 one live step down.
     void OnBringToFront();
@@ -512,7 +517,10 @@ public:
     void OnSetTransparency();
     // The transparency dialog, installed by the window layer: true on OK
     // with the value changed. Without it the command does nothing.
-    std::function<bool(int& transparency)> m_transparencyDialog;
+    void SetTransparencyDialog(std::function<bool(int& transparency)> dialog)
+    {
+        m_transparencyDialog = std::move(dialog);
+    }
     // Command 33978: every live element selected; empty texts go.
     void OnSelectAll();
     // Leaves in-place typing: an emptied text (not a picture title) is
@@ -543,7 +551,7 @@ public:
     // without photos.
     bool ApplyPageLayout(const PageLayoutGrid& grid);
     // The page layout dialog, installed by the window layer: true on OK.
-    std::function<bool(PageLayoutGrid&)> m_pageLayoutDialog;
+    void SetPageLayoutDialog(std::function<bool(PageLayoutGrid&)> dialog) { m_pageLayoutDialog = std::move(dialog); }
 
     // ---- photo sizes, rotation and grouping (CanvasGeometryCommands.cpp)
     // Commands 32780 (actual size) and 32783, 32784, 32781, 32804, 32782
@@ -560,7 +568,7 @@ public:
     // Command 32811: the angle dialog; its value turns the element back.
     void OnRotateByAngle();
     // The angle dialog, installed by the window layer: true on OK.
-    std::function<bool(int& angle)> m_angleDialog;
+    void SetAngleDialog(std::function<bool(int& angle)> dialog) { m_angleDialog = std::move(dialog); }
     // The multiple selection combined: shapes into a combined shape with
     // fill mode 0, 1 or 2, anything else (or mode 3) into a picture group.
     void GroupSelection(int mode);
@@ -592,9 +600,11 @@ public:
     PopupMenu ContextMenu(QPoint client, bool* balloon = nullptr);
     // The right click: the menu shown and its chosen command run.
     void OnContextMenu(QPoint client);
+    // A command chosen from a menu: along the installed route, else OnCommand.
+    void RunMenuCommand(int id);
     // Whether the clipboard holds data of that format (installed by the
     // window layer; tests answer it). Without it the system clipboard.
-    std::function<bool(const QString& format)> m_clipboardHas;
+    void SetClipboardQuery(std::function<bool(const QString& format)> query) { m_clipboardHas = std::move(query); }
 
     // ---- page-turn animation (CanvasPageTurn.cpp)
     // Starts the turn to the page now in the canvas: 1 back, 2 forward.
@@ -686,6 +696,47 @@ public:
     // The page bitmap as shown (a page turn starts from it).
     void SetPageBitmap(const QImage& bitmap) { m_pageBitmap = bitmap; }
 
+    // ---- view and input state as the input handlers leave it (tests set
+    // it to start from a given state)
+    QPointF ViewCentre() const { return m_viewCentre; } // millimetres
+    void SetViewCentre(QPointF centre) { m_viewCentre = centre; }
+    // The scroll position as the window's bars give it (not held in range).
+    void SetScrollPosition(QPoint position) { m_scrollPos = position; }
+    // 0: one background over the whole spread; 1 or 2: each half has its own
+    // (the left or right one given last).
+    int HalfBackground() const { return m_halfBackground; }
+    void SetHalfBackground(int mode) { m_halfBackground = mode; }
+    void SetPageColourApplied(bool on) { m_pageColourApplied = on ? 1 : 0; }
+    void SetCrossPageEditing(bool on) { m_crossPageEditing = on ? 1 : 0; }
+    // The element under typing (-1 none).
+    int EditedElement() const { return m_editElement; }
+    void SetEditedElement(int index) { m_editElement = index; }
+    // The caret record's words (kCaretLine, kCaretCharacter, ...).
+    const std::array<int32_t, 14>& CaretWords() const { return m_caret; }
+    void SetCaretWords(const std::array<int32_t, 14>& words) { m_caret = words; }
+    int CaretBlink() const { return m_caretBlink; }
+    void SetCaretBlink(int ticks) { m_caretBlink = ticks; }
+    const CPromptMessage& Prompt() const { return m_prompt; }
+    // The guide lines' page positions.
+    float VerticalGuide() const { return m_guideV; }
+    float HorizontalGuide() const { return m_guideH; }
+    void SetGuides(float vertical, float horizontal)
+    {
+        m_guideV = vertical;
+        m_guideH = horizontal;
+    }
+    // The button held down since a press at the page point.
+    bool Pressed() const { return m_pressed != 0; }
+    void SetPressed(bool on) { m_pressed = on ? 1 : 0; }
+    QPointF PressPoint() const { return m_pressPoint; }
+    void SetPressPoint(QPointF p) { m_pressPoint = p; }
+    // A drop lands on the element under it (not into a slot).
+    void SetDropOnElement(bool on) { m_dropOnElement = on ? 1 : 0; }
+    // The page changed since it was stored or shown.
+    bool PageModified() const { return m_pageModified != 0; }
+    void ClearPageModified() { m_pageModified = 0; }
+    const DragFrame& CurrentDragFrame() const { return m_dragFrame; }
+
     // ---- page edits of the shell and the library, one undo step each
     // The backgrounds become the page's lowest elements (left, then right
     // below it) (CanvasElementCommands.cpp).
@@ -693,25 +744,6 @@ public:
     // A picture file (its stored name) as the page's base picture, laid out
     // by the layout (0 to 3).
     void SetBasePictureFile(const std::string& storedName, int layout);
-
-    // ---- view and input state (the design's names) the tests still set
-    QPointF m_viewCentre; // millimetres
-    int m_halfBackground = 0;
-    QPoint m_scrollPos;
-    int m_pageColourApplied = 0;
-    int m_glyphEditing = 0;
-    int m_editElement = -1;
-    std::array<int32_t, 14> m_caret{};
-    CPromptMessage m_prompt;
-    float m_guideV = 10.0f;
-    float m_guideH = 10.0f;
-    int m_crossPageEditing = 0;
-    int m_pressed = 0;
-    int m_dropOnElement = 0;
-    int m_pageModified = 0;
-    QPointF m_pressPoint;
-    DragFrame m_dragFrame;
-    int m_caretBlink = 0;
 
 private:
     // The page and its view state (the design's names).
@@ -731,6 +763,33 @@ private:
     int m_zoomIndex = 1;
     int m_editState = 0;
     int m_toolMode = 0;
+
+    QPointF m_viewCentre; // millimetres
+    int m_halfBackground = 0;
+    QPoint m_scrollPos;
+    int m_pageColourApplied = 0;
+    int m_glyphEditing = 0;
+    int m_editElement = -1;
+    std::array<int32_t, 14> m_caret{};
+    CPromptMessage m_prompt;
+    float m_guideV = 10.0f;
+    float m_guideH = 10.0f;
+    int m_crossPageEditing = 0;
+    int m_pressed = 0;
+    int m_dropOnElement = 0;
+    int m_pageModified = 0;
+    QPointF m_pressPoint;
+    DragFrame m_dragFrame;
+    int m_caretBlink = 0;
+
+    // What the window layer installs (see the setters).
+    std::function<bool(CRendImage&, PhotoEditResult&)> m_photoDialog;
+    std::function<int(const PopupMenu&, QPoint client)> m_trackPopupMenu;
+    std::function<void(int)> m_runCommand;
+    std::function<bool(int& transparency)> m_transparencyDialog;
+    std::function<bool(PageLayoutGrid&)> m_pageLayoutDialog;
+    std::function<bool(int& angle)> m_angleDialog;
+    std::function<bool(const QString& format)> m_clipboardHas;
 
     // Members the tests and the shell reach through accessors only.
     QImage m_dragPicture;
@@ -864,13 +923,11 @@ private:
     void insertNodePress(QPointF p);
     bool finishCurve(bool closed);
     void curveHint();
-    // Context menu (CanvasContextMenu.cpp): a balloon menu's choice, and a
-    // command chosen from a menu.
+    // Context menu (CanvasContextMenu.cpp): a balloon menu's choice.
     void runBalloonMenuCommand(CCartoonImage& e, int id);
     // A balloon command as one undo step; a command that changes nothing
     // leaves no step and the album unchanged.
     bool runBalloonEdit(CCartoonImage& e, int id);
-    void runMenuCommand(int id);
     // A new element on top of the page, selected alone (CanvasGeometryCommands.cpp).
     int appendSelected(std::unique_ptr<CRendImage> element);
     // Page turn (CanvasPageTurn.cpp).

@@ -25,7 +25,6 @@
 #include "app/ui/CSystemSet.h"
 #include "app/ui/CTitleStatic.h"
 #include "app/ui/CWinXPButtonST.h"
-#include "platform/ui/CXPButton.h"
 #include "app/ui/CanvasExchangeCommands.h"
 #include "app/ui/PageColourPopup.h"
 #include "app/ui/PageLayoutDialogHost.h"
@@ -43,11 +42,12 @@
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "platform/SettingsStore.h"
+#include "platform/ui/CXPButton.h"
 
+#include "app/ui/FileQuestion.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
-#include "app/ui/FileQuestion.h"
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
@@ -107,7 +107,7 @@ CFolvexView::CFolvexView(CFolvexDoc* document, int interfaceStyle, QWidget* pare
             return AskFilePath(this, QFileDialog::AcceptSave, suffix, filter, name);
         });
     // The context menu's choices take the same way as the frame's commands.
-    m_canvasView->Controller().m_runCommand = [this](int id) { m_exchangeCommands->OnCommand(id); };
+    m_canvasView->Controller().SetCommandRoute([this](int id) { m_exchangeCommands->OnCommand(id); });
     InstallPageLayoutDialog(m_canvasView->Controller(), this,
                             [this] { return m_document ? m_document->GetAlbum() : nullptr; });
     m_canvasAdapter =

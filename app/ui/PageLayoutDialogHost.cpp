@@ -6,7 +6,7 @@
 
 void InstallPageLayoutDialog(CanvasController& canvas, QWidget* parent, std::function<const CAlbumData*()> album)
 {
-    canvas.m_pageLayoutDialog = [&canvas, parent, album = std::move(album)](CanvasController::PageLayoutGrid& grid) {
+    canvas.SetPageLayoutDialog([&canvas, parent, album = std::move(album)](CanvasController::PageLayoutGrid& grid) {
         const CAlbumData* a = album ? album() : nullptr;
         const bool singlePageAlbum = !a || a->m_singlePage;
         CPageLayout dialog(canvas.AlbumParam().m_spreadWidth, canvas.AlbumParam().m_spreadHeight, singlePageAlbum,
@@ -25,5 +25,5 @@ void InstallPageLayoutDialog(CanvasController& canvas, QWidget* parent, std::fun
         // A grid on each page of a spread, or one over the whole of it.
         grid.bothPages = !singlePageAlbum && v.singlePageLayout == 1;
         return true;
-    };
+    });
 }

@@ -138,14 +138,14 @@ CCanvasView::CCanvasView(CanvasHost* host, QWidget* parent, CanvasClock* clock)
     viewport()->setAcceptDrops(true);
     m_controller->SetWindow(this);
     InstallCanvasDialogs(*m_controller, this);
-    m_controller->m_trackPopupMenu = [this](const PopupMenu& data, QPoint client) {
+    m_controller->SetTrackPopupMenu([this](const PopupMenu& data, QPoint client) {
         QMenu menu(this);
         menu.setObjectName(QStringLiteral("CanvasPopupMenu"));
         menu.setTitle(data.title);
         fillMenu(menu, data.items);
         const QAction* chosen = menu.exec(viewport()->mapToGlobal(client));
         return chosen ? chosen->data().toInt() : 0;
-    };
+    });
     m_controller->SetScrollBarExtent(style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     m_controller->OnInitialUpdate();
 }

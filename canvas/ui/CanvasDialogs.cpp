@@ -8,7 +8,7 @@
 
 void InstallCanvasDialogs(CanvasController& controller, QWidget* parent)
 {
-    controller.m_photoDialog = [parent](CRendImage& element, PhotoEditResult& out) {
+    controller.SetPhotoDialog([parent](CRendImage& element, PhotoEditResult& out) {
         CPhotoManu dialog(&element, element.m_transparency, parent);
         if (dialog.exec() != QDialog::Accepted)
             return false;
@@ -18,9 +18,8 @@ void InstallCanvasDialogs(CanvasController& controller, QWidget* parent)
         out.newPicture = r.replaced ? r.newPicture : std::string();
         out.quarterTurned = r.replaced && r.quarterTurned;
         return true;
-    };
-    controller.m_transparencyDialog = [parent](int& transparency) {
-        return CTransparentDlg::Ask(parent, transparency);
-    };
-    controller.m_angleDialog = [parent](int& angle) { return CInputAngle::Ask(parent, angle); };
+    });
+    controller.SetTransparencyDialog(
+        [parent](int& transparency) { return CTransparentDlg::Ask(parent, transparency); });
+    controller.SetAngleDialog([parent](int& angle) { return CInputAngle::Ask(parent, angle); });
 }

@@ -57,7 +57,7 @@ TEST(CanvasCommands, DeleteAndGlyphEditingReachTheCanvas)
     c.SetSelected(f.Add(std::make_unique<CArtfont>()));
     c.SetMultiSelection({0});
     EXPECT_TRUE(commands.OnCommand(IDC_FONTMORPH));
-    EXPECT_EQ(c.m_glyphEditing, 1);
+    EXPECT_EQ(c.GlyphEditing(), 1);
     EXPECT_TRUE(commands.OnCommand(IDC_DELETEIMAGE));
     EXPECT_EQ(c.Elements()[0]->m_disabled, 1);
     EXPECT_EQ(c.Selected(), -1);

@@ -233,7 +233,7 @@ TEST_F(FrameCommandsTest, UndoAndRedoKeepTheZoomAndEndTheTool)
 TEST_F(FrameCommandsTest, BoldItalicAndSizeWriteTheCurrentStyle)
 {
     CFontstyle& style = *Env().m_pCurrentStyle;
-    f.controller->m_glyphEditing = 1;
+    f.controller->SetGlyphEditing(1);
     style.m_font.lfWeight = 600;
     commands.Run(IDC_FONTBOLD, -1);
     EXPECT_EQ(style.m_font.lfWeight, 400) << "600 is not below 600";
@@ -247,7 +247,7 @@ TEST_F(FrameCommandsTest, BoldItalicAndSizeWriteTheCurrentStyle)
     host.comboText = QStringLiteral("abc");
     commands.Run(IDC_FONTSIZECOMBO, -1);
     EXPECT_EQ(style.m_font.lfHeight, 0);
-    EXPECT_EQ(f.controller->m_glyphEditing, 0);
+    EXPECT_EQ(f.controller->GlyphEditing(), 0);
     const auto& flags = Env().m_changeFlags;
     EXPECT_TRUE(flags[ChangeBold] && flags[ChangeItalic] && flags[ChangeFontSize]);
     EXPECT_FALSE(flags[ChangeFontFace]);

@@ -232,16 +232,16 @@ TEST_F(ViewCommandsTest, ApplyFormatThatChangesNothingTakesNoStep)
     commands.ApplyFormat(0, 0);
     ASSERT_EQ(f.controller->UndoPosition(), 1);
     // A format dialog closed with OK and nothing changed sends the same style again.
-    f.controller->m_pageModified = 0;
+    f.controller->ClearPageModified();
     commands.ApplyFormat(0, 0);
     EXPECT_EQ(f.controller->UndoPosition(), 1);
-    EXPECT_EQ(f.controller->m_pageModified, 0);
+    EXPECT_EQ(f.controller->PageModified(), 0);
 
     env.m_pCurrentStyle->m_lineWidth = 8;
     env.m_changeFlags[ChangeLineWidth] = 1;
     commands.ApplyFormat(0, 0);
     EXPECT_EQ(f.controller->UndoPosition(), 2);
-    EXPECT_EQ(f.controller->m_pageModified, 1);
+    EXPECT_EQ(f.controller->PageModified(), 1);
     f.controller->Undo();
     EXPECT_EQ(f.controller->Elements().back()->m_styles[0]->m_lineWidth, 5)
         << "the step goes back to the page before the change";
@@ -303,11 +303,11 @@ TEST_F(ViewCommandsTest, ThreeDButtonTakesAStepOnlyForValuesSet)
     EXPECT_EQ(f.controller->Elements()[0]->m_angleZ, 0.0) << "the step holds the values before the menu";
 
     // Dismissed: no step, and a page taken as unchanged stays so.
-    f.controller->m_pageModified = 0;
+    f.controller->ClearPageModified();
     host.menuAnswer = 0;
     commands.Run(VIEW_3D_BUTTON);
     EXPECT_EQ(f.controller->UndoPosition(), 1);
-    EXPECT_EQ(f.controller->m_pageModified, 0);
+    EXPECT_EQ(f.controller->PageModified(), 0);
     EXPECT_EQ(f.controller->Elements()[0]->m_angleX, 35.0);
 
     // The custom item hands over to the effect dialog, which records its own step.

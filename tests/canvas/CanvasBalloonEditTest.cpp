@@ -26,11 +26,11 @@ struct BalloonFixture : CanvasFixture {
         index = Add(std::move(comic));
         controller->SetSelected(index);
         controller->SetMultiSelection({uint32_t(index)});
-        controller->m_trackPopupMenu = [this](const PopupMenu& menu, QPoint at) {
+        controller->SetTrackPopupMenu([this](const PopupMenu& menu, QPoint at) {
             shown.push_back(menu);
             shownAt.push_back(at);
             return reply;
-        };
+        });
     }
     CCartoonElement& balloon(int i = 0) { return *element->m_balloons[size_t(i)]; }
     int undoSteps() const { return controller->UndoPosition(); }
@@ -84,14 +84,14 @@ TEST(CanvasBalloonEdit, FrameDragStepsFollowThePointer)
     f.element->m_styles[0]->m_shadowOn = 1;
     ASSERT_EQ(f.controller->DragOperationAt(QPointF(100, 145)), 35);
     f.controller->SetToolMode(35);
-    f.controller->m_pressPoint = QPointF(100, 145);
+    f.controller->SetPressPoint(QPointF(100, 145));
     const int undo = f.undoSteps();
     f.controller->DragBalloonStep(QPointF(120, 145));
     f.controller->DragBalloonStep(QPointF(130, 150));
     EXPECT_EQ(f.balloon().Frame(), QRectF(0, 0, 90, 90));
     EXPECT_EQ(f.element->m_frameX, 130);
     EXPECT_EQ(f.element->m_frameWidth, 90);
-    EXPECT_EQ(f.controller->m_pressPoint, QPointF(130, 150));
+    EXPECT_EQ(f.controller->PressPoint(), QPointF(130, 150));
     EXPECT_EQ(f.element->m_styles[0]->m_shadowOn, 1);
     EXPECT_EQ(f.undoSteps(), undo);
     // Past the other side the width stops above 12.
@@ -100,7 +100,7 @@ TEST(CanvasBalloonEdit, FrameDragStepsFollowThePointer)
 
     // The whole balloon moves by the pointer's steps.
     f.controller->SetToolMode(43);
-    f.controller->m_pressPoint = QPointF(160, 140);
+    f.controller->SetPressPoint(QPointF(160, 140));
     f.controller->DragBalloonStep(QPointF(170, 150));
     const QPointF corner = f.element->LocalToPage(f.balloon().Frame().topLeft());
     EXPECT_NEAR(corner.x(), 140, 1e-3);
@@ -115,7 +115,7 @@ TEST(CanvasBalloonEdit, ADragStepWithoutASelectedBalloonChangesNothing)
     for (int mode : {43, 44}) {
         BalloonFixture f;
         f.controller->SetToolMode(mode);
-        f.controller->m_pressPoint = QPointF(160, 140);
+        f.controller->SetPressPoint(QPointF(160, 140));
         // The element lost its balloon selection while the button was held
         // (a comic element read back from a record has none).
         f.element->m_activeOutline = -1;
@@ -128,7 +128,7 @@ TEST(CanvasBalloonEdit, ADragStepWithoutASelectedBalloonChangesNothing)
             << mode;
         EXPECT_EQ(f.balloon().Frame(), balloon) << mode;
         EXPECT_EQ(f.balloon().m_tips, tips) << mode;
-        EXPECT_EQ(f.controller->m_pressPoint, QPointF(160, 140)) << mode;
+        EXPECT_EQ(f.controller->PressPoint(), QPointF(160, 140)) << mode;
     }
 }
 
@@ -141,7 +141,7 @@ TEST(CanvasBalloonEdit, TipDragOnATurnedElement)
     const QPointF tip = RotatePointAbout(float(c.x()), float(c.y()), kHalfPi, f.element->LocalToPage({30, 122}));
     ASSERT_EQ(f.controller->DragOperationAt(tip), 44);
     f.controller->SetToolMode(44);
-    f.controller->m_pressPoint = tip;
+    f.controller->SetPressPoint(tip);
     f.controller->DragBalloonStep(tip + QPointF(-10, 0));
     QPointF moved = f.element->LocalToPage(f.balloon().m_tips[0]);
     const QPointF c2 = f.element->FrameCentre();
@@ -180,7 +180,7 @@ TEST(CanvasBalloonEdit, AdjustHandleDragStaysInItsRange)
     const QPointF handle = f.element->LocalToPage(handles[0]) + QPointF(0, 2);
     ASSERT_EQ(f.controller->DragOperationAt(handle), 34);
     f.controller->SetToolMode(34);
-    f.controller->m_pressPoint = handle;
+    f.controller->SetPressPoint(handle);
     const auto handleAfterDragTo = [&](QPointF pointer) {
         f.controller->DragBalloonStep(pointer);
         std::vector<QPointF> after, a, b;
@@ -198,7 +198,7 @@ TEST(CanvasBalloonEdit, HandleMenu)
 {
     BalloonFixture f;
     f.controller->SetToolMode(47);
-    f.controller->m_pressed = 1;
+    f.controller->SetPressed(1);
     f.reply = cartoon::IDM_ADDLEAD;
     f.controller->ShowBalloonHandleMenu();
     ASSERT_EQ(f.shown.size(), 1u);
@@ -215,7 +215,7 @@ TEST(CanvasBalloonEdit, HandleMenu)
     EXPECT_EQ(f.shownAt[0], f.controller->PageToClient(QPointF(145, 182.5)) + QPoint(7, 7));
     EXPECT_EQ(f.balloon().m_tips.size(), 2u);
     EXPECT_EQ(f.controller->ToolMode(), 0);
-    EXPECT_EQ(f.controller->m_pressed, 0);
+    EXPECT_EQ(f.controller->Pressed(), 0);
 
     // Now two tips: deleting a lead is offered; chosen, it goes.
     f.reply = cartoon::IDM_DELETELEAD;

@@ -47,7 +47,7 @@ TEST(CalendarOnCanvas, ContentEditingPicksTheCellUnderAClick)
 
     // The content press hands the point to the calendar, which picks the
     // cell and finds the caret in it.
-    f.controller->m_editElement = 0;
+    f.controller->SetEditedElement(0);
     ASSERT_TRUE(f.controller->LocateCaret(QPointF(100 + 220, 100 + 85), 1)); // the middle of the 1st
     EXPECT_EQ(c.m_selectedCell, 13);
     EXPECT_EQ(f.controller->EditedText(), c.m_cells[13].get());
@@ -57,6 +57,6 @@ TEST(CalendarOnCanvas, ContentEditingPicksTheCellUnderAClick)
     // The caret tick places the caret in the picked cell, in page units.
     ASSERT_TRUE(f.controller->LocateCaret(QPointF(100 + 220, 100 + 85), 1));
     ASSERT_TRUE(f.controller->PlaceCaret());
-    const auto caret = tagCARETINFO::FromWords(f.controller->m_caret);
+    const auto caret = tagCARETINFO::FromWords(f.controller->CaretWords());
     EXPECT_TRUE(QRectF(300, 170, 40, 40).contains(QPointF(caret.topX, caret.topY)));
 }

@@ -21,11 +21,11 @@ namespace {
 struct MenuFixture : MouseFixture {
     MenuFixture()
     {
-        controller->m_trackPopupMenu = [this](const PopupMenu& menu, QPoint) {
+        controller->SetTrackPopupMenu([this](const PopupMenu& menu, QPoint) {
             shown.push_back(menu);
             return reply;
-        };
-        controller->m_clipboardHas = [this](const QString& format) { return formats.contains(format); };
+        });
+        controller->SetClipboardQuery([this](const QString& format) { return formats.contains(format); });
     }
     int Select(std::unique_ptr<CRendImage> e) { return AddSelected(std::move(e)); }
     PopupMenu MenuAt(double x, double y) { return controller->ContextMenu(At(x, y)); }
@@ -52,7 +52,7 @@ TEST(ContextMenu, TypingShowsTheCharacterMenuEvenOverAnotherElement)
     text->m_frameHeight = 40;
     CArtfont* t = text.get();
     const int i = f.Select(std::move(text));
-    f.controller->m_editElement = i;
+    f.controller->SetEditedElement(i);
     f.controller->SetEditState(1);
 
     PopupMenu m = f.MenuAt(450, 150);
@@ -157,7 +157,7 @@ TEST(ContextMenu, GeneralMenuItemStates)
     c.SetBackground(0, Element(kElementPhoto, 0, 0, 800, 400));
     canvastest::EditBasePicture(c, [&](CResImage& b) { b.m_name = "base.jpg"; });
     c.AddSlot(std::make_unique<CModelArea>());
-    c.m_pageColourApplied = 1;
+    c.SetPageColourApplied(1);
     f.formats = {QStringLiteral("AlbumImage")};
     Env().m_fullScreenPreview = 1;
     m = f.MenuAt(600, 300);
@@ -191,7 +191,7 @@ TEST(ContextMenu, TheChosenCommandRunsOnTheCanvas)
     EXPECT_EQ(f.controller->ZOrder(), (std::vector<uint32_t>{1, 0}));
     // Through the main view's command map when one is installed.
     std::vector<int> routed;
-    f.controller->m_runCommand = [&](int id) { routed.push_back(id); };
+    f.controller->SetCommandRoute([&](int id) { routed.push_back(id); });
     f.reply = CANVAS_COPY;
     f.controller->OnContextMenu(f.At(150, 150));
     EXPECT_EQ(routed, (std::vector<int>{CANVAS_COPY}));

@@ -322,7 +322,7 @@ TEST(CanvasDrop, CtrlDropReplacesAPhotoButNotACalendar)
         DropFixture f;
         const int under =
             c.kind == kElementPhoto ? f.AddPhoto(300, 100, 200, 100) : f.Add(Element(c.kind, 300, 100, 200, 100));
-        f.controller->m_dropOnElement = c.ctrl ? 1 : 0;
+        f.controller->SetDropOnElement(c.ctrl ? 1 : 0);
         ASSERT_TRUE(f.Drop(f.Picture("p.png", 300, 200, 300), 1, {350, 150}));
         const CRendImage& e = f.Last();
         EXPECT_EQ(f.controller->Elements()[size_t(under)]->m_disabled, c.replaces ? 1 : 0);

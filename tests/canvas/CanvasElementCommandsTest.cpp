@@ -141,11 +141,11 @@ TEST(ElementCommands, TransparencyFromTheDialog)
     e.m_transparency = 10;
     int offered = -1, answer = 40;
     bool ok = true;
-    c.m_transparencyDialog = [&](int& value) {
+    c.SetTransparencyDialog([&](int& value) {
         offered = value;
         value = answer;
         return ok;
-    };
+    });
     e.m_reRender = 0;
     c.OnCommand(CANVAS_SET_TRANSPARENT);
     EXPECT_EQ(offered, 10);
@@ -203,11 +203,11 @@ TEST(ElementCommands, PageLayoutLaysAGridOfSlots)
     g.rows = 2;
     g.bothPages = true;
     int asked = 0;
-    c.m_pageLayoutDialog = [&](CanvasController::PageLayoutGrid& grid) {
+    c.SetPageLayoutDialog([&](CanvasController::PageLayoutGrid& grid) {
         ++asked;
         grid = g;
         return true;
-    };
+    });
     c.OnCommand(IDR_PAGELAYOUT);
     EXPECT_EQ(asked, 1);
     ASSERT_EQ(c.Slots().size(), 8u);
@@ -227,7 +227,7 @@ TEST(ElementCommands, PageLayoutLaysAGridOfSlots)
     EXPECT_EQ(f.Undos(), 1);
 
     // Cancel, or a grid without photos, changes nothing.
-    c.m_pageLayoutDialog = [](CanvasController::PageLayoutGrid&) { return false; };
+    c.SetPageLayoutDialog([](CanvasController::PageLayoutGrid&) { return false; });
     c.OnCommand(IDR_PAGELAYOUT);
     g.rows = 0;
     EXPECT_FALSE(c.ApplyPageLayout(g));
@@ -267,8 +267,10 @@ struct CharacterFixture : CanvasFixture {
     {
         CanvasController& c = *controller;
         for (size_t i = 0; i < c.Elements().size(); ++i) {
-            if (c.Elements()[i].get() == text)
-                c.SetSelected(c.m_editElement = int(i));
+            if (c.Elements()[i].get() == text) {
+                c.SetEditedElement(int(i));
+                c.SetSelected(int(i));
+            }
         }
         c.SetMultiSelection({uint32_t(c.Selected())});
         c.SetEditState(1);
@@ -309,14 +311,16 @@ TEST(ElementCommands, CopiedCharactersPasteWithTheirStyles)
 
     f.Type(f.to);
     f.Select(f.to, 1, 1);
-    c.m_caret[CanvasController::kCaretLine] = 0;
-    c.m_caret[CanvasController::kCaretCharacter] = 1;
+    canvastest::EditCaret(c, [&](std::array<int32_t, 14>& w) {
+        w[CanvasController::kCaretLine] = 0;
+        w[CanvasController::kCaretCharacter] = 1;
+    });
     const int before = c.UndoPosition();
     c.OnCommand(TEXT_MENU_PASTE);
     EXPECT_EQ(f.to->m_text, platform::Gbk("x中by"));
     EXPECT_EQ(f.Colours(f.to), (std::vector<uint32_t>{200, 101, 102, 103, 201}));
     EXPECT_EQ(c.UndoPosition(), before + 1);
-    EXPECT_EQ(c.m_caret[CanvasController::kCaretCharacter], 4) << "typing goes on after the pasted text";
+    EXPECT_EQ(c.CaretWords()[CanvasController::kCaretCharacter], 4) << "typing goes on after the pasted text";
 
     // Text from another program takes its neighbour's style.
     QGuiApplication::clipboard()->setText(QStringLiteral("q"));
@@ -349,7 +353,7 @@ TEST(ElementCommands, CutDeletesOnlyWhatReachedTheClipboard)
     f.Select(f.from, 1, 3);
     c.OnCommand(TEXT_MENU_DELETE);
     EXPECT_EQ(f.from->m_text, "ab");
-    EXPECT_EQ(c.m_caret[CanvasController::kCaretCharacter], 1);
+    EXPECT_EQ(c.CaretWords()[CanvasController::kCaretCharacter], 1);
 }
 
 TEST(ElementCommands, EndingTypingDeletesAnEmptiedText)
@@ -360,7 +364,7 @@ TEST(ElementCommands, EndingTypingDeletesAnEmptiedText)
     f.Select(f.from, 0, 0);
     c.EndTextEditing();
     EXPECT_EQ(c.EditState(), 0);
-    EXPECT_EQ(c.m_editElement, -1);
+    EXPECT_EQ(c.EditedElement(), -1);
     EXPECT_EQ(f.from->m_disabled, 1);
 
     f.Type(f.to);

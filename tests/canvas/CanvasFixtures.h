@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -139,6 +140,14 @@ template <class Edit> void EditBasePicture(CanvasController& c, Edit edit)
     CopyResImage(c.BasePicture(), picture);
     edit(picture);
     c.SetBasePicture(picture, c.BasePictureLayout());
+}
+
+// The caret record's words edited (kCaretLine, kCaretCharacter, ...).
+template <class Edit> void EditCaret(CanvasController& c, Edit edit)
+{
+    std::array<int32_t, 14> words = c.CaretWords();
+    edit(words);
+    c.SetCaretWords(words);
 }
 
 // A controller with the wide album's page 1 placed at zoom 1 and the

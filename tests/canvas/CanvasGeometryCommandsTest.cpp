@@ -131,14 +131,14 @@ TEST(GeometryCommands, AnglesStayInATurn)
     c.OnCommand(IDC_ROTATE180);
     EXPECT_DOUBLE_EQ(c.Elements()[0]->m_rotation, 120);
     // The angle dialog counts the other way.
-    c.m_angleDialog = [](int& angle) {
+    c.SetAngleDialog([](int& angle) {
         angle = 30;
         return true;
-    };
+    });
     c.OnCommand(MENU_ROTATE_BY_ANGLE);
     EXPECT_DOUBLE_EQ(c.Elements()[0]->m_rotation, 330);
     EXPECT_EQ(f.Undos(), 4);
-    c.m_angleDialog = [](int&) { return false; };
+    c.SetAngleDialog([](int&) { return false; });
     c.OnCommand(MENU_ROTATE_BY_ANGLE);
     EXPECT_EQ(f.Undos(), 4) << "cancelled: no step";
 }

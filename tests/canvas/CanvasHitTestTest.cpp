@@ -81,7 +81,7 @@ TEST(HitTest, ClientAndPagePoints)
     EXPECT_EQ(c.ClientToPage(QPoint(30, 40)), QPointF(30, 40));
     canvastest::EditAlbumParam(c, [&](CAlbumParam& p) { p.m_spreadRect = IntRect{20, 20, 820, 420}; });
     c.SetZoomIndex(3); // 2.5
-    c.m_scrollPos = QPoint(100, 50);
+    c.SetScrollPosition(QPoint(100, 50));
     EXPECT_EQ(c.ClientToPage(QPoint(20, 20)), QPointF(40, 20));
     EXPECT_EQ(c.PageToClient(QPointF(40, 20)), QPoint(20, 20));
     EXPECT_EQ(c.PageToClient(QPointF(10.3, 10.3)), QPoint(-54, -4)) << "truncated toward zero";
@@ -130,8 +130,7 @@ TEST(HitTest, CursorKinds)
     CanvasFixture f;
     CanvasController& c = *f.controller;
     f.Add(Element(kElementArtFont, 100, 100, 100, 100));
-    c.m_guideV = 300;
-    c.m_guideH = 50;
+    c.SetGuides(300, 50);
     EXPECT_EQ(c.CursorKindAt(QPointF(301, 51)), CK_NONE) << "guides only with the grid";
     Env().m_useGrid = 1;
     EXPECT_EQ(c.CursorKindAt(QPointF(301, 51)), CK_GRAB);
@@ -142,7 +141,7 @@ TEST(HitTest, CursorKinds)
     EXPECT_EQ(c.CursorKindAt(QPointF(150, 80)), CK_ROTATE);
     EXPECT_EQ(c.CursorKindAt(QPointF(120, 101)), CK_MOVE) << "the text border";
     EXPECT_EQ(c.CursorKindAt(QPointF(130, 130)), CK_MOVE);
-    c.m_editElement = 0;
+    c.SetEditedElement(0);
     c.SetEditState(1);
     EXPECT_EQ(c.CursorKindAt(QPointF(130, 130)), CK_TEXT);
 }

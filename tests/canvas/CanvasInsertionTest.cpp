@@ -104,7 +104,7 @@ TEST(Insertion, ATextClickedStartsTypingInTheSampleSize)
     EXPECT_GT(text->m_frameHeight, 6);
     EXPECT_EQ(text->m_designWidth, text->m_frameWidth);
     EXPECT_EQ(f.controller->EditState(), 1);
-    EXPECT_EQ(f.controller->m_editElement, 0);
+    EXPECT_EQ(f.controller->EditedElement(), 0);
     EXPECT_TRUE(f.clock.IsRunning(CanvasController::kTimerCaret));
 }
 

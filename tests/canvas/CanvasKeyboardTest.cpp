@@ -22,15 +22,17 @@ struct KeyFixture : CanvasFixture {
     }
     void Caret(int line, int character)
     {
-        controller->m_caret[CanvasController::kCaretLine] = line;
-        controller->m_caret[CanvasController::kCaretCharacter] = character;
+        canvastest::EditCaret(*controller, [&](std::array<int32_t, 14>& w) {
+            w[CanvasController::kCaretLine] = line;
+            w[CanvasController::kCaretCharacter] = character;
+        });
         text->m_selStartLine = text->m_selEndLine = line;
         text->m_selStartChar = text->m_selEndChar = character;
     }
     std::array<int, 2> CaretAt() const
     {
-        return {controller->m_caret[CanvasController::kCaretLine],
-                controller->m_caret[CanvasController::kCaretCharacter]};
+        return {controller->CaretWords()[CanvasController::kCaretLine],
+                controller->CaretWords()[CanvasController::kCaretCharacter]};
     }
     std::array<int, 4> Selection() const
     {
@@ -156,12 +158,12 @@ TEST(Keyboard, EscapeEndsTypingAndLeavesFullScreen)
 {
     KeyFixture f;
     CanvasController& c = *f.controller;
-    c.m_glyphEditing = 1;
+    c.SetGlyphEditing(1);
     f.Caret(0, 1);
     f.text->m_selEndChar = 3;
     c.OnChar(kEscape);
     EXPECT_EQ(c.EditState(), 0);
-    EXPECT_EQ(c.m_glyphEditing, 0);
+    EXPECT_EQ(c.GlyphEditing(), 0);
     EXPECT_TRUE(Named(f.host.messages, "command").empty());
     Env().m_fullScreenPreview = 1;
     c.OnChar(kEscape);
@@ -179,9 +181,9 @@ TEST(Keyboard, ArrowsWithoutSelectionScrollAndDeleteRemovesTheSelection)
     c.ScrollTo(1, 50);
     c.SetSelected(-1);
     c.OnKeyDown(CanvasController::kKeyRight, false);
-    EXPECT_EQ(c.m_scrollPos, QPoint(60, 50));
+    EXPECT_EQ(c.ScrollPosition(), QPoint(60, 50));
     c.OnKeyDown(CanvasController::kKeyUp, false);
-    EXPECT_EQ(c.m_scrollPos, QPoint(60, 40));
+    EXPECT_EQ(c.ScrollPosition(), QPoint(60, 40));
     EXPECT_EQ(c.LastScrollBar(), 1);
 
     c.SetSelected(0);
@@ -201,19 +203,19 @@ TEST(Keyboard, FontMorphTogglesGlyphEditingWithOneUndoStep)
     ASSERT_NE(Env().m_pCurrentStyle, nullptr);
     const int before = c.UndoPosition();
     c.OnFontMorph();
-    EXPECT_EQ(c.m_glyphEditing, 1);
+    EXPECT_EQ(c.GlyphEditing(), 1);
     EXPECT_EQ(c.EditState(), 0);
     const int after = c.UndoPosition();
     EXPECT_NE(after, before);
     EXPECT_EQ(f.text->m_styles[0]->FaceName(), CArtfont::UserFontFace());
     c.OnFontMorph();
-    EXPECT_EQ(c.m_glyphEditing, 0);
+    EXPECT_EQ(c.GlyphEditing(), 0);
     EXPECT_EQ(c.UndoPosition(), after) << "turning it off takes no undo step";
 
     // Nothing for other kinds.
     c.Elements()[0]->m_kind = kElementShape;
     c.OnFontMorph();
-    EXPECT_EQ(c.m_glyphEditing, 0);
+    EXPECT_EQ(c.GlyphEditing(), 0);
 }
 
 TEST(Keyboard, NudgeMovesTheSelectionByTheKeyStepAtTheZoom)
@@ -224,7 +226,7 @@ TEST(Keyboard, NudgeMovesTheSelectionByTheKeyStepAtTheZoom)
     Env().m_nudgeStep = 5;
     c.SetZoom(2); // 1.5
     ASSERT_FLOAT_EQ(c.ZoomFactor(), 1.5f);
-    c.m_pressPoint = QPointF(150, 120);
+    c.SetPressPoint(QPointF(150, 120));
     const QPointF before(c.Elements()[0]->m_frameX, c.Elements()[0]->m_frameY);
     const int undo = c.UndoPosition();
     // 1.5 x 5 + 0.5, truncated: 8 canvas pixels, 8 / 1.5 page units.
@@ -233,7 +235,7 @@ TEST(Keyboard, NudgeMovesTheSelectionByTheKeyStepAtTheZoom)
     EXPECT_NEAR(c.Elements()[0]->m_frameY, before.y(), 1e-3);
     EXPECT_EQ(c.UndoPosition(), undo + 1);
     EXPECT_EQ(c.ToolMode(), TM_SELECT);
-    EXPECT_NEAR(c.m_pressPoint.x(), 150 + 8 / 1.5, 1e-3) << "the next press point follows";
+    EXPECT_NEAR(c.PressPoint().x(), 150 + 8 / 1.5, 1e-3) << "the next press point follows";
     c.OnKeyDown(CanvasController::kKeyUp, false);
     EXPECT_NEAR(c.Elements()[0]->m_frameY - before.y(), -8 / 1.5, 1e-3);
 }

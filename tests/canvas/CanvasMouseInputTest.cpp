@@ -21,9 +21,9 @@ TEST(MouseInput, HintBubbleWaitsOverAPhotoAndHidesAtAPress)
     f.Move(120, 110, 0);
     EXPECT_TRUE(f.clock.IsRunning(CanvasController::kTimerBubbleShow)) << "shown after a second";
     f.clock.Tick(CanvasController::kTimerBubbleShow);
-    EXPECT_EQ(f.controller->m_prompt.m_state, CPromptMessage::Shown);
+    EXPECT_EQ(f.controller->Prompt().m_state, CPromptMessage::Shown);
     f.Move(121, 110, MK_LBUTTON);
-    EXPECT_EQ(f.controller->m_prompt.m_state, CPromptMessage::Hidden) << "a pressed button hides it at once";
+    EXPECT_EQ(f.controller->Prompt().m_state, CPromptMessage::Hidden) << "a pressed button hides it at once";
     EXPECT_FALSE(f.clock.IsRunning(CanvasController::kTimerBubbleHide));
 }
 
@@ -50,7 +50,7 @@ TEST(MouseInput, PhotoInfoTellsSizeAndResolution)
             << text.toStdString();
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.resolution))) << text.toStdString();
         EXPECT_EQ(text.endsWith(QStringLiteral("照片分辨率过低，\r\n可能导致画册模糊!")), c.low);
-        EXPECT_EQ(f.controller->m_prompt.m_fillColor, c.low ? MakeColorRef(246, 142, 85) : MakeColorRef(252, 255, 170));
+        EXPECT_EQ(f.controller->Prompt().m_fillColor, c.low ? MakeColorRef(246, 142, 85) : MakeColorRef(252, 255, 170));
     }
     MouseFixture f;
     const int shape = f.Add(Element(kElementShape, 0, 0, 10, 10));
@@ -134,12 +134,12 @@ TEST(MouseInput, TheWheelScrollsOnlyWhenZoomedIn)
 {
     MouseFixture f;
     f.controller->OnMouseWheel(0, -120, f.At(400, 200));
-    EXPECT_EQ(f.controller->m_scrollPos, QPoint(0, 0)) << "nothing at the whole view";
+    EXPECT_EQ(f.controller->ScrollPosition(), QPoint(0, 0)) << "nothing at the whole view";
     f.controller->SetZoom(3);
     f.controller->OnMouseWheel(0, -120, QPoint(100, 100));
-    EXPECT_EQ(f.controller->m_scrollPos.y(), 50) << "20 x 2.5 pixels down";
+    EXPECT_EQ(f.controller->ScrollPosition().y(), 50) << "20 x 2.5 pixels down";
     f.controller->OnMouseWheel(0, 120, QPoint(100, 100));
-    EXPECT_EQ(f.controller->m_scrollPos.y(), 0);
+    EXPECT_EQ(f.controller->ScrollPosition().y(), 0);
 }
 
 TEST(MouseInput, ADoubleClickOnATextStartsTyping)
@@ -154,11 +154,11 @@ TEST(MouseInput, ADoubleClickOnATextStartsTyping)
     const int i = f.Add(std::move(text));
     f.controller->OnLButtonDblClk(0, f.At(150, 120));
     EXPECT_EQ(f.controller->Selected(), i);
-    EXPECT_EQ(f.controller->m_caretBlink, 10);
+    EXPECT_EQ(f.controller->CaretBlink(), 10);
     EXPECT_EQ(f.controller->EditState(), 0) << "typing starts from the posted edit message";
     f.host.Deliver();
     EXPECT_EQ(f.controller->EditState(), 1);
-    EXPECT_EQ(f.controller->m_editElement, i);
+    EXPECT_EQ(f.controller->EditedElement(), i);
     EXPECT_TRUE(f.clock.IsRunning(CanvasController::kTimerCaret));
 }
 
@@ -167,12 +167,12 @@ TEST(MouseInput, EditingAPhotoFitsItsFrameToTheChosenCrop)
     MouseFixture f;
     const int i = f.AddPhoto(300, 100, -200, 100);
     CRendImage& e = *f.controller->Elements()[size_t(i)];
-    f.controller->m_photoDialog = [](CRendImage&, PhotoEditResult& r) {
+    f.controller->SetPhotoDialog([](CRendImage&, PhotoEditResult& r) {
         r.crop = QRectF(10, 20, 50, 50);
         r.transparency = 30;
         r.newPicture = "stream.jpg";
         return true;
-    };
+    });
     f.controller->SetSelected(i);
     const int before = f.Undos();
     f.controller->EditElement(&e, 0);
@@ -183,10 +183,10 @@ TEST(MouseInput, EditingAPhotoFitsItsFrameToTheChosenCrop)
     EXPECT_EQ(e.m_storageKind, kImageFromStorage);
     EXPECT_EQ(f.Undos(), before + 1);
 
-    f.controller->m_photoDialog = [](CRendImage&, PhotoEditResult& r) {
+    f.controller->SetPhotoDialog([](CRendImage&, PhotoEditResult& r) {
         r.crop = QRectF(0, 0, 100, 1);
         return true;
-    };
+    });
     f.controller->EditElement(&e, 0);
     EXPECT_EQ(f.Frame(i), QRectF(250, 100, -100, 100)) << "a frame of 6 units or less is refused";
     EXPECT_EQ(f.Undos(), before + 1);

@@ -90,8 +90,7 @@ TEST(Overlay, GridShowsOnTheEmptyPageOnlyWithItsGuides)
     c.Elements()[0]->m_renderY = 100;
     c.Elements()[0]->m_renderWidth = 200;
     c.Elements()[0]->m_renderHeight = 100;
-    c.m_guideV = 30;
-    c.m_guideH = 20;
+    c.SetGuides(30, 20);
     Env().m_useGrid = 1;
     const QImage shot = c.PaintCanvas(QSize(810, 410), c.SelectionPaintArgs(0));
     EXPECT_EQ(At(shot, 30, 300), QColor(Qt::red)) << "vertical guide";
@@ -104,8 +103,7 @@ TEST(Overlay, GridStepConvertsItsSettingAtTwentyFiveFourMillimetresPerInch)
 {
     CanvasFixture f; // 400 x 200 mm at 100 dpi on 800 x 400 units
     CanvasController& c = *f.controller;
-    c.m_guideV = 30;
-    c.m_guideH = 20;
+    c.SetGuides(30, 20);
     CEnvParam& env = Env();
     const auto step = env.m_gridStep;
     env.m_gridStep = 200; // 400 x 200 x 25.4 / 200 / 100 = 101.6 units: every 101st
@@ -215,8 +213,7 @@ TEST(Overlay, EachPainterDrawsItsOwnConcernOnly)
     CanvasController& c = *f.controller;
     f.AddSelected(Element(kElementShape, 100, 100, 200, 100));
     canvastest::EditPageStyle(c, [&](CFontstyle& s) { s.m_fillColor = MakeColorRef(255, 255, 255); });
-    c.m_guideV = 30;
-    c.m_guideH = 20;
+    c.SetGuides(30, 20);
     Env().m_useGrid = 1;
     Env().m_useRuler = 1;
     tagCARETINFO caret;
@@ -224,7 +221,7 @@ TEST(Overlay, EachPainterDrawsItsOwnConcernOnly)
     caret.topX = caret.bottomX = 150.5f; // on the pixels' centres: the antialiased line is whole
     caret.topY = 110;
     caret.bottomY = 190;
-    c.m_caret = caret.ToWords();
+    c.SetCaretWords(caret.ToWords());
     CanvasController::PaintArgs args = c.SelectionPaintArgs(1);
     args.angleLabel = true;
     args.point = QPoint(600, 300);
@@ -270,7 +267,7 @@ TEST(Overlay, CaretFromTheRecordTurnedWithItsElement)
     caret.topX = caret.bottomX = 120.5f; // 79.5 left of the centre: 79.5 above it once turned
     caret.topY = 130;
     caret.bottomY = 170;
-    c.m_caret = caret.ToWords();
+    c.SetCaretWords(caret.ToWords());
     EXPECT_EQ(c.Caret().topX, 120.5f);
     EXPECT_EQ(c.Caret().bottomY, 170);
 
@@ -285,7 +282,7 @@ TEST(Overlay, CaretFromTheRecordTurnedWithItsElement)
     paint();
     EXPECT_EQ(At(shot, 200, 70), QColor(Qt::black)) << "the turned caret runs across x 180 to 220 at y 70.5";
     EXPECT_EQ(At(shot, 120, 150), QColor(Qt::white)) << "not where it stands unturned";
-    c.m_caret[CanvasController::kCaretFound] = 0;
+    canvastest::EditCaret(c, [&](std::array<int32_t, 14>& w) { w[CanvasController::kCaretFound] = 0; });
     paint();
     EXPECT_EQ(At(shot, 200, 70), QColor(Qt::white)) << "no caret found, none drawn";
 }

@@ -111,8 +111,7 @@ TEST(Placement, GrowingViewRescalesTheContent)
     style.m_shadowOffsetX = 80;
     style.m_shadowOffsetY = -70;
     canvas.SetBackground(1, Element(kElementPhoto, 400, 0, 400, 400));
-    canvas.m_guideV = 40;
-    canvas.m_guideH = 10;
+    canvas.SetGuides(40, 10);
 
     Env().m_canvasArea = IntRect{0, 0, 1604, 829}; // room for 1600 x 800: twice the page
     canvas.FitWholeView(true);
@@ -126,8 +125,8 @@ TEST(Placement, GrowingViewRescalesTheContent)
     EXPECT_EQ(style.m_shadowOffsetY, -100.0f);
     EXPECT_EQ(canvas.Elements()[1]->m_legacyScale, 1.0f) << "a picture group keeps its scale value";
     EXPECT_EQ(canvas.Backgrounds()[1]->m_frameX, 800.0f);
-    EXPECT_EQ(canvas.m_guideV, 80.0f);
-    EXPECT_EQ(canvas.m_guideH, 20.0f);
+    EXPECT_EQ(canvas.VerticalGuide(), 80.0f);
+    EXPECT_EQ(canvas.HorizontalGuide(), 20.0f);
 }
 
 TEST(Placement, PageKindsOfADoublePageAlbum)
@@ -168,16 +167,16 @@ TEST(Placement, WholeViewScrollsNothingAndCentresThePage)
     CanvasController& canvas = *f.controller;
     canvas.SetZoomIndex(3);
     canvas.PlacePage(*f.album, 1, false);
-    canvas.m_viewCentre = QPointF(300, 150); // mm: the lower right part
+    canvas.SetViewCentre(QPointF(300, 150)); // mm: the lower right part
     canvas.UpdateScrollSizes();
     EXPECT_EQ(canvas.ScrollTotal(), QSize(2000, 1000));
     // 300 mm is 600 units, 1500 pixels at 2.5, less half the 804 wide area;
     // 150 mm is 750 pixels, less half of 427.
-    EXPECT_EQ(canvas.m_scrollPos, QPoint(1098, 536));
+    EXPECT_EQ(canvas.ScrollPosition(), QPoint(1098, 536));
     canvas.SetZoomIndex(1);
     canvas.UpdateScrollSizes();
-    EXPECT_EQ(canvas.m_scrollPos, QPoint(0, 0));
-    EXPECT_EQ(canvas.m_viewCentre, QPointF(200, 100));
+    EXPECT_EQ(canvas.ScrollPosition(), QPoint(0, 0));
+    EXPECT_EQ(canvas.ViewCentre(), QPointF(200, 100));
 }
 
 TEST(Placement, FirstPaintOfANewAlbumAsksForItsPages)

@@ -191,7 +191,7 @@ TEST_P(FoldClip, ElementsKeepToTheirPage)
     CanvasController c;
     c.PlacePage(album, fc.slot, false);
     ASSERT_EQ(c.AlbumParam().m_spreadRect, (IntRect{0, 0, 800, 400}));
-    c.m_crossPageEditing = fc.crossPage;
+    c.SetCrossPageEditing(fc.crossPage);
     c.AppendElement(RedPhoto(dir.path(), 350, 100, 100, 100));
     c.SetDrawingOrder({0});
     c.RenderPage(0, 0, 1, 0);

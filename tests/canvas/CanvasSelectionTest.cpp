@@ -85,9 +85,9 @@ TEST(Selection, HelpersAnswerForLiveElements)
     EXPECT_FALSE(c.IsInMultiSelection(0));
 
     c.SetDragFrame(1, 2, 3, 4, 1.5, 30, 7, 8, 1);
-    EXPECT_TRUE(c.m_dragFrame.valid);
-    EXPECT_EQ(c.m_dragFrame.rect, QRectF(1, 2, 3, 4));
-    EXPECT_EQ(c.m_dragFrame.values, (std::array<int, 4>{7, 8, 1, 1}));
+    EXPECT_TRUE(c.CurrentDragFrame().valid);
+    EXPECT_EQ(c.CurrentDragFrame().rect, QRectF(1, 2, 3, 4));
+    EXPECT_EQ(c.CurrentDragFrame().values, (std::array<int, 4>{7, 8, 1, 1}));
 
     for (auto& e : c.Elements())
         e->m_templateSlot = 2;

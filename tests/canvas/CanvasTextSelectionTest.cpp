@@ -74,9 +74,9 @@ TEST(TextSelection, ClickInsideTheSelectionCollapsesItToTheClick)
     EXPECT_EQ(c.ToolMode(), TM_TEXT_PRESS);
     EXPECT_EQ(c.EditState(), 1);
     EXPECT_EQ(f.Selection(), (std::array<int, 4>{0, 2, 0, 2}));
-    EXPECT_EQ(c.m_caret[CanvasController::kCaretLine], 0);
-    EXPECT_EQ(c.m_caret[CanvasController::kCaretCharacter], 2);
-    EXPECT_EQ(c.m_caretBlink, 10);
+    EXPECT_EQ(c.CaretWords()[CanvasController::kCaretLine], 0);
+    EXPECT_EQ(c.CaretWords()[CanvasController::kCaretCharacter], 2);
+    EXPECT_EQ(c.CaretBlink(), 10);
 }
 
 TEST(TextSelection, DraggedOutCharactersGoThroughTheCharacterFile)
@@ -86,12 +86,12 @@ TEST(TextSelection, DraggedOutCharactersGoThroughTheCharacterFile)
     f.Select(0, 1, 1, 2);
     f.window.answer = 2; // moved into another window
     c.SetToolMode(TM_MOVE);
-    c.m_pressed = 1;
+    c.SetPressed(1);
     c.OnTextPress(1, f.At(0, 3));
     ASSERT_EQ(f.window.paths.size(), 1u);
     EXPECT_EQ(f.window.paths[0], CharacterClipboard::FilePath());
     EXPECT_EQ(c.EditState(), 3);
-    EXPECT_EQ(c.m_pressed, 0);
+    EXPECT_EQ(c.Pressed(), 0);
     EXPECT_EQ(f.Selection(), (std::array<int, 4>{0, 1, 1, 2})) << "the drop target does the rest";
     std::string copied;
     std::vector<std::unique_ptr<CFontstyle>> styles;
@@ -147,16 +147,18 @@ TEST(TextSelection, CaretTickPlacesTheCaretAtItsPosition)
 {
     TypingFixture f;
     CanvasController& c = *f.controller;
-    c.m_caret[CanvasController::kCaretLine] = 1;
-    c.m_caret[CanvasController::kCaretCharacter] = 0;
-    c.m_caretBlink = 10;
+    canvastest::EditCaret(c, [&](std::array<int32_t, 14>& w) {
+        w[CanvasController::kCaretLine] = 1;
+        w[CanvasController::kCaretCharacter] = 0;
+    });
+    c.SetCaretBlink(10);
     f.clock.SetTimer(CanvasController::kTimerCaret, 100);
     f.clock.Tick(CanvasController::kTimerCaret);
-    EXPECT_EQ(c.m_caret[CanvasController::kCaretMode], 2);
-    EXPECT_EQ(c.m_caret[CanvasController::kCaretFound], 1);
+    EXPECT_EQ(c.CaretWords()[CanvasController::kCaretMode], 2);
+    EXPECT_EQ(c.CaretWords()[CanvasController::kCaretFound], 1);
     EXPECT_TRUE(c.RepaintCaret());
-    const float topX = std::bit_cast<float>(c.m_caret[5]), topY = std::bit_cast<float>(c.m_caret[6]);
-    const float bottomY = std::bit_cast<float>(c.m_caret[8]);
+    const float topX = std::bit_cast<float>(c.CaretWords()[5]), topY = std::bit_cast<float>(c.CaretWords()[6]);
+    const float bottomY = std::bit_cast<float>(c.CaretWords()[8]);
     const QPointF w = f.At(1, 0);
     EXPECT_NEAR(topX, w.x(), 12) << "at the start of the second line";
     EXPECT_LT(topY, w.y());
@@ -175,17 +177,17 @@ TEST(TextSelection, GlyphNodesAreHitAndDraggedOnlyInGlyphEditing)
     ASSERT_FALSE(nodes.empty());
     const QPointF node = nodes[0];
     EXPECT_NE(c.DragOperationAt(node), TM_GLYPH_NODE);
-    c.m_glyphEditing = 1;
+    c.SetGlyphEditing(1);
     EXPECT_EQ(c.HitTestAt(c.Selected(), node, false), HIT_GLYPH_NODE);
     ASSERT_EQ(c.DragOperationAt(node), TM_GLYPH_NODE);
 
     // Each move applies the step since the previous one; coming back to
     // the press point leaves the node where it started.
     c.SetToolMode(TM_GLYPH_NODE);
-    c.m_pressPoint = node;
+    c.SetPressPoint(node);
     c.OnTextDrag(1, node + QPointF(6, 4));
     EXPECT_NEAR(f.text->GlyphNodePoints(*f.text->m_styles[0])[0].x(), node.x() + 6, 0.01);
-    EXPECT_EQ(c.m_pressPoint, node + QPointF(6, 4));
+    EXPECT_EQ(c.PressPoint(), node + QPointF(6, 4));
     c.OnTextDrag(1, node);
     c.OnTextRelease(0, node);
     const QPointF back = f.text->GlyphNodePoints(*f.text->m_styles[0])[0];
@@ -200,10 +202,10 @@ TEST(TextSelection, DoubleClickOnAnArtFontPlacesTheCaret)
     CanvasController& c = *f.controller;
     c.SetEditState(0);
     c.OnTextDoubleClick(f.At(1, 2, true));
-    EXPECT_EQ(c.m_caret[CanvasController::kCaretFound], 1);
-    EXPECT_EQ(c.m_caret[CanvasController::kCaretLine], 1);
-    EXPECT_EQ(c.m_caret[CanvasController::kCaretCharacter], 3);
-    EXPECT_EQ(c.m_caretBlink, 10);
+    EXPECT_EQ(c.CaretWords()[CanvasController::kCaretFound], 1);
+    EXPECT_EQ(c.CaretWords()[CanvasController::kCaretLine], 1);
+    EXPECT_EQ(c.CaretWords()[CanvasController::kCaretCharacter], 3);
+    EXPECT_EQ(c.CaretBlink(), 10);
 }
 
 } // namespace

@@ -14,9 +14,9 @@ TEST(Timers, CaretShowsForFiveTicksAndHidesForSix)
     CanvasController& c = *f.controller;
     f.Add(Element(kElementArtFont, 10, 10, 100, 50));
     c.SetSelected(0);
-    c.m_editElement = 0;
+    c.SetEditedElement(0);
     c.SetEditState(1);
-    c.m_caret[CanvasController::kCaretFound] = 1;
+    canvastest::EditCaret(c, [&](std::array<int32_t, 14>& w) { w[CanvasController::kCaretFound] = 1; });
     c.OnSetFocus();
     ASSERT_EQ(f.clock.running[CanvasController::kTimerCaret], 100);
 
@@ -26,7 +26,7 @@ TEST(Timers, CaretShowsForFiveTicksAndHidesForSix)
         shown += c.RepaintCaret() ? '#' : '.';
     }
     EXPECT_EQ(shown, "#####......#####......#");
-    EXPECT_EQ(c.m_caret[CanvasController::kCaretMode], 2);
+    EXPECT_EQ(c.CaretWords()[CanvasController::kCaretMode], 2);
 
     c.OnKillFocus();
     EXPECT_FALSE(f.clock.IsRunning(CanvasController::kTimerCaret)) << "losing the focus stops the blinking";
@@ -43,7 +43,7 @@ TEST(Timers, HintBubbleWaitsShowsAndHides)
 {
     CanvasFixture f;
     CanvasController& c = *f.controller;
-    CPromptMessage& bubble = c.m_prompt;
+    const CPromptMessage& bubble = c.Prompt();
     EXPECT_EQ(c.SetHint(QPoint(10, 10), 3, QStringLiteral("照片分辨率过低!")), CPromptMessage::StartWaiting);
     EXPECT_EQ(f.clock.running[CanvasController::kTimerBubbleShow], 1000);
     f.clock.running[CanvasController::kTimerBubbleShow] = 999; // marks whether it is started again
@@ -58,7 +58,7 @@ TEST(Timers, HintBubbleWaitsShowsAndHides)
     EXPECT_EQ(f.clock.running[CanvasController::kTimerBubbleHide], 2000);
     f.clock.Tick(CanvasController::kTimerBubbleHide);
     EXPECT_EQ(bubble.m_state, CPromptMessage::Hidden);
-    EXPECT_EQ(bubble.SetPrompt(QPoint(), QPoint(), -1, QString()), CPromptMessage::NoChange);
+    EXPECT_EQ(c.SetHint(QPoint(), -1, QString()), CPromptMessage::NoChange);
     c.SetHint(QPoint(1, 1), 5, QStringLiteral("y"));
     EXPECT_EQ(c.SetHint(QPoint(), -1, QString()), CPromptMessage::StopWaiting);
     EXPECT_FALSE(f.clock.IsRunning(CanvasController::kTimerBubbleShow));

@@ -62,9 +62,9 @@ TEST(MouseInput, TheDragPreviewLeavesThePageAlone)
     f.Press(150, 110);
     f.Move(170, 110);
     EXPECT_EQ(f.Frame(a), QRectF(100, 100, 100, 50)) << "only the release changes the element";
-    ASSERT_TRUE(f.controller->m_dragFrame.valid);
+    ASSERT_TRUE(f.controller->CurrentDragFrame().valid);
     // Turned by 90 degrees, a way to the right is a way upwards in the frame.
-    EXPECT_EQ(f.controller->m_dragFrame.rect, QRectF(100, 80, 100, 50));
+    EXPECT_EQ(f.controller->CurrentDragFrame().rect, QRectF(100, 80, 100, 50));
     f.Release(170, 110);
     EXPECT_EQ(f.Frame(a), QRectF(120, 100, 100, 50)) << "the release moves it on the page";
 }
@@ -141,10 +141,10 @@ TEST(MouseInput, GuidesFollowThePointerInsideThePage)
     MouseFixture f;
     Env().m_useGrid = 1;
     f.Drag({10, 10}, {250, 120});
-    EXPECT_FLOAT_EQ(f.controller->m_guideV, 250);
-    EXPECT_FLOAT_EQ(f.controller->m_guideH, 120);
+    EXPECT_FLOAT_EQ(f.controller->VerticalGuide(), 250);
+    EXPECT_FLOAT_EQ(f.controller->HorizontalGuide(), 120);
     f.Drag({250, 60}, {250, 700});
-    EXPECT_FLOAT_EQ(f.controller->m_guideV, 250) << "outside the page the guide stays";
+    EXPECT_FLOAT_EQ(f.controller->VerticalGuide(), 250) << "outside the page the guide stays";
 }
 
 // ------------------------------------------------------------------ resizing
@@ -256,9 +256,9 @@ TEST(MouseInput, RotationByTheHandleWrapsToWholeDegrees)
         f.Press(std::round(handle.x()), std::round(handle.y()));
         ASSERT_EQ(f.controller->ToolMode(), TM_ROTATE) << c.start;
         // The press point is the turn's origin: measure from straight above.
-        f.controller->m_pressPoint = QPointF(150, 25);
+        f.controller->SetPressPoint(QPointF(150, 25));
         f.Move(c.to.x(), c.to.y());
-        EXPECT_TRUE(f.controller->m_dragFrame.values[2]) << "the angle label shows";
+        EXPECT_TRUE(f.controller->CurrentDragFrame().values[2]) << "the angle label shows";
         f.Release(c.to.x(), c.to.y());
         EXPECT_EQ(f.controller->Elements()[size_t(i)]->m_rotation, c.angle) << c.start << " to " << c.to.x();
     }

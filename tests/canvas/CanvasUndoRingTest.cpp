@@ -42,7 +42,7 @@ TEST_P(UndoDepth, RingSequenceWithPostedPayloads)
         EXPECT_EQ(f.host.Deliver(), (std::vector<Message>{{"1125", 1, kPushLParam}})) << "push " << i;
         EXPECT_EQ(c.UndoPosition(), std::min(i, d));
     }
-    EXPECT_EQ(c.m_pageModified, 1);
+    EXPECT_EQ(c.PageModified(), 1);
     EXPECT_EQ(Env().m_changedSinceAutosave, 1);
 
     // d steps back: the oldest steps were dropped.
@@ -126,7 +126,7 @@ TEST(UndoRing, SelectionSurvivesZOrderChangeAndUndo)
     c.SetDrawingOrder({2, 0, 3, 1});
     c.SetSelected(1);
     c.SetMultiSelection({uint32_t(-1), 3});
-    c.m_editElement = 3;
+    c.SetEditedElement(3);
     c.PushUndo(true);
     c.Elements()[1]->m_frameY = 77;
     c.SetDrawingOrder({0, 1, 2, 3});
@@ -140,7 +140,7 @@ TEST(UndoRing, SelectionSurvivesZOrderChangeAndUndo)
     ASSERT_EQ(c.MultiSelection().size(), 2u);
     EXPECT_EQ(c.MultiSelection()[0], uint32_t(-1));
     EXPECT_EQ(c.Elements()[c.MultiSelection()[1]]->m_frameX, 400.0f);
-    EXPECT_EQ(c.Elements()[c.m_editElement]->m_frameX, 400.0f);
+    EXPECT_EQ(c.Elements()[c.EditedElement()]->m_frameX, 400.0f);
 
     c.Redo();
     EXPECT_EQ(c.Elements()[c.Selected()]->m_frameY, 77.0f);
@@ -186,7 +186,7 @@ TEST(UndoRing, UnchangedVisitStoresNoHistory)
     CanvasController other(nullptr, &f.clock);
     other.SetUndoSet(set.get(), position);
     EXPECT_EQ(other.Elements()[0]->m_frameX, 6.0f);
-    EXPECT_EQ(other.m_pageModified, 0);
+    EXPECT_EQ(other.PageModified(), 0);
     other.Undo();
     EXPECT_EQ(other.Elements()[0]->m_frameX, 5.0f);
 }

@@ -106,7 +106,7 @@ TEST(PageTemplateWriter, APageBecomesSlotsElementsAndBackgroundsInMillimetres)
     f.Add(Element(kElementSimpleText, 10, 10, 10, 10)); // not a template kind
     c.SetBackground(0, Element(kElementPhoto, 0, 0, 801, 401));
     c.SetBasePicture(c.BasePicture(), 2);
-    c.m_halfBackground = 0;
+    c.SetHalfBackground(0);
 
     ASSERT_EQ(f.writer.Save(PageTemplateWriter::kActive, f.Path("t.mbk")), PageTemplateWriter::Result::Written);
     const QByteArray bytes = doctest::ReadFile(f.Path("t.mbk"));
@@ -274,7 +274,7 @@ TEST(PhotoPageCommands, HalfBackgroundsReplaceOnlyTheirHalf)
     ASSERT_TRUE(commands.OnUseAsHalfBackground());
     ASSERT_TRUE(c.Backgrounds()[1]);
     EXPECT_FALSE(c.Backgrounds()[0]);
-    EXPECT_EQ(c.m_halfBackground, 2);
+    EXPECT_EQ(c.HalfBackground(), 2);
     EXPECT_EQ(c.Elements()[size_t(right)]->m_disabled, 1) << "the photo became the background";
     EXPECT_EQ(c.Backgrounds()[1]->m_reserved[0], 2);
 
@@ -283,7 +283,7 @@ TEST(PhotoPageCommands, HalfBackgroundsReplaceOnlyTheirHalf)
     ASSERT_TRUE(commands.OnUseAsHalfBackground());
     ASSERT_TRUE(c.Backgrounds()[0]);
     ASSERT_TRUE(c.Backgrounds()[1]) << "the right half's stays";
-    EXPECT_EQ(c.m_halfBackground, 1);
+    EXPECT_EQ(c.HalfBackground(), 1);
     EXPECT_EQ(f.Undos(), 2);
 
     // The page background replaces both.
@@ -291,7 +291,7 @@ TEST(PhotoPageCommands, HalfBackgroundsReplaceOnlyTheirHalf)
     c.SetSelected(whole);
     ASSERT_TRUE(commands.OnUseAsBackground());
     EXPECT_FALSE(c.Backgrounds()[1]);
-    EXPECT_EQ(c.m_halfBackground, 0);
+    EXPECT_EQ(c.HalfBackground(), 0);
     EXPECT_EQ(QRectF(c.Backgrounds()[0]->m_frameX, c.Backgrounds()[0]->m_frameY, c.Backgrounds()[0]->m_frameWidth,
                      c.Backgrounds()[0]->m_frameHeight),
               QRectF(0, 0, 801, 401));

@@ -38,7 +38,7 @@ inline void StartTyping(CanvasController& c, int index)
 {
     c.SetSelected(index);
     c.SetMultiSelection({uint32_t(index)});
-    c.m_editElement = index;
+    c.SetEditedElement(index);
     c.SetEditState(1);
 }
 

@@ -93,7 +93,7 @@ TEST(PageTurn, TheCanvasTurnsOnItsTimerAndThenPaintsThePage)
     QImage old(804, 427, QImage::Format_ARGB32_Premultiplied);
     old.fill(Qt::blue);
     c.SetShownPicture(old);
-    c.m_prompt.m_clientRect = QRect(0, 0, 804, 427);
+    c.OnSize(804, 427);
     c.StartPageTurn(2);
     EXPECT_TRUE(c.Turning());
     EXPECT_EQ(f.clock.running.at(CanvasController::kTimerPageTurn), 5);

@@ -310,7 +310,7 @@ void ExportSelected(MessageRecorder& messages, CanvasController& canvas, const Q
 {
     messages.QueueReply(answer);
     ModalAnswers answers({ChooseFile(path)});
-    canvas.m_runCommand(CANVAS_EXPORT_PICTURE);
+    canvas.RunMenuCommand(CANVAS_EXPORT_PICTURE);
     EXPECT_TRUE(answers.AllUsed());
 }
 

@@ -123,7 +123,7 @@ protected:
         c.SetBackground(1, nullptr);
         canvastest::EditBasePicture(c, [&](CResImage& b) { b.m_name.clear(); });
         c.ClearSlots();
-        c.m_pageColourApplied = 0;
+        c.SetPageColourApplied(0);
         doc->GetAlbum()->m_separatePages = 0;
     }
     int add(std::unique_ptr<CRendImage> element)
@@ -310,7 +310,7 @@ TEST_F(CommandWalk, EveryEnabledCommandReachesAHandlerThatTakesIt)
              c.SetBackground(1, photoElement());
              canvastest::EditBasePicture(c, [&](CResImage& b) { b.m_name = "base.jpg"; });
              c.AddSlot(std::make_unique<CModelArea>());
-             c.m_pageColourApplied = 1;
+             c.SetPageColourApplied(1);
              add(photoElement());
          }},
         {"a curve being drawn",

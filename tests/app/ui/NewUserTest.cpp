@@ -419,7 +419,7 @@ TEST_F(NewUser, ThePhotoTipNamesTheFileAndKeepsItsLinesInsideItsBox)
     prompt.m_text = tip;
     prompt.m_state = CPromptMessage::Shown;
     prompt.m_anchor = QPoint(20, 20);
-    prompt.m_fillColor = canvas().m_prompt.m_fillColor;
+    prompt.m_fillColor = canvas().Prompt().m_fillColor;
     QImage image(800, 600, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);

@@ -44,10 +44,10 @@ protected:
         doctest::WriteFile(photo, doctest::JpegBytes(Qt::blue, 64, 48));
         frame->OnCommand(ID_NEXT_PAGE);
         // The photo dialog is the one window the tests answer themselves.
-        canvas().m_photoDialog = [this](CRendImage& element, PhotoEditResult&) {
+        canvas().SetPhotoDialog([this](CRendImage& element, PhotoEditResult&) {
             edited.push_back(&element);
             return false;
-        };
+        });
     }
     void show()
     {
@@ -166,7 +166,7 @@ TEST_F(WindowCommands, TheEditButtonsMainPartEditsTheSelectedElement)
     select({1});
     EXPECT_TRUE(view->OnCommand(VIEW_EDIT_BUTTON));
     EXPECT_EQ(canvas().EditState(), 1);
-    EXPECT_EQ(canvas().m_editElement, 1);
+    EXPECT_EQ(canvas().EditedElement(), 1);
 }
 
 TEST_F(WindowCommands, ANewTextLeftEmptyGoesWhenAnotherElementIsClicked)
@@ -177,7 +177,7 @@ TEST_F(WindowCommands, ANewTextLeftEmptyGoesWhenAnotherElementIsClicked)
     canvas().SetToolMode(TM_INSERT_TEXT);
     QTest::mouseClick(canvasView->viewport(), Qt::LeftButton, {}, canvas().PageToClient(QPointF(300, 300)));
     ASSERT_EQ(canvas().EditState(), 1);
-    const int typed = canvas().m_editElement;
+    const int typed = canvas().EditedElement();
     ASSERT_EQ(typed, 1);
     QTest::mouseClick(canvasView->viewport(), Qt::LeftButton, {}, canvas().PageToClient(QPointF(80, 70)));
     EXPECT_EQ(canvas().Selected(), 0) << "the photo is chosen";
@@ -259,10 +259,10 @@ TEST_F(SkinnedWindow, GroupTurnAndSolidFollowHowManyElementsAreSelected)
 TEST_F(SkinnedWindow, ThePageMenusBackgroundItemsEditTheirBackground)
 {
     std::vector<CRendImage*> edited;
-    canvas().m_photoDialog = [&](CRendImage& element, PhotoEditResult&) {
+    canvas().SetPhotoDialog([&](CRendImage& element, PhotoEditResult&) {
         edited.push_back(&element);
         return false;
-    };
+    });
     const QString photo =
         QDir::temp().filePath(QStringLiteral("velmora-back-%1.jpg").arg(QCoreApplication::applicationPid()));
     doctest::WriteFile(photo, doctest::JpegBytes(Qt::blue, 64, 48));
@@ -310,9 +310,9 @@ TEST_F(WindowCommands, CrossPageEditingFollowsTheAlbumsOwnFlagNotItsBinding)
     EXPECT_FALSE(frame->Actions().Action(IDD_FIXALLOW)->isEnabled());
     album.m_binding = 1;
     album.m_separatePages = 1;
-    const int before = canvas().m_crossPageEditing;
+    const int before = canvas().CrossPageEditing();
     clickRibbon(IDD_FIXALLOW);
-    EXPECT_NE(canvas().m_crossPageEditing, before);
+    EXPECT_NE(canvas().CrossPageEditing(), before);
 }
 
 TEST_F(WindowCommands, AChosenPageCountRefillsTheAlbumPageList)

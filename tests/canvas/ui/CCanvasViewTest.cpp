@@ -117,12 +117,12 @@ TEST(CanvasView, ZoomScrollsThePage)
     EXPECT_EQ(c.PageBitmap().size(), QSize(2000, 1000));
     EXPECT_GT(f.view->horizontalScrollBar()->maximum(), 0);
     f.view->horizontalScrollBar()->setValue(500);
-    EXPECT_EQ(c.m_scrollPos.x(), 500);
+    EXPECT_EQ(c.ScrollPosition().x(), 500);
     EXPECT_EQ(c.LastScrollBar(), 0);
     // 100 page units at 2.5 lie at 250 - 500 on the window.
     EXPECT_EQ(c.PageToClient(QPointF(300, 0)).x(), 250);
     f.view->SetZoom(1);
-    EXPECT_EQ(c.m_scrollPos, QPoint(0, 0));
+    EXPECT_EQ(c.ScrollPosition(), QPoint(0, 0));
     EXPECT_EQ(f.view->horizontalScrollBar()->maximum(), 0);
 }
 
@@ -178,13 +178,13 @@ TEST(CanvasView, TypesIntoTheTextUnderTheCaret)
     commit.setCommitString(QStringLiteral("中文"));
     QCoreApplication::sendEvent(f.view.get(), &commit);
     EXPECT_EQ(t->m_text, platform::Gbk("Hi中文"));
-    EXPECT_EQ(c.m_caret[CanvasController::kCaretCharacter], 6);
+    EXPECT_EQ(c.CaretWords()[CanvasController::kCaretCharacter], 6);
 
     QTest::keyClick(f.view.get(), Qt::Key_Backspace);
     QTest::keyClick(f.view.get(), Qt::Key_Left);
     QTest::keyClick(f.view.get(), Qt::Key_Left, Qt::ShiftModifier);
     EXPECT_EQ(t->m_text, platform::Gbk("Hi中"));
-    EXPECT_EQ(c.m_caret[CanvasController::kCaretCharacter], 1);
+    EXPECT_EQ(c.CaretWords()[CanvasController::kCaretCharacter], 1);
     EXPECT_EQ(t->m_selStartChar, 1);
     EXPECT_EQ(t->m_selEndChar, 2);
     QTest::keyClick(f.view.get(), Qt::Key_Delete);
