@@ -7,8 +7,8 @@
 #include "document/CanvasServices.h"
 #include "document/MainViewServices.h"
 #include "elements/composite/LunarCalendar.h"
-#include "geometry/GeometryHelpers.h"
 #include "elements/text/tagCARETINFO.h"
+#include "geometry/GeometryHelpers.h"
 #include "platform/Archive.h"
 
 #include <cmath>
@@ -331,6 +331,49 @@ bool hasDoubleByte(const std::string& text)
     return false;
 }
 
+// The day cells' number and lunar fonts and their alignments, as the block
+// keeps them: from the first day cell that shows each.
+void takeDayCellStyles(const std::vector<std::unique_ptr<CArtfont>>& cells, bool labelFirst, bool lunarOnNewLine,
+                       tagCALENDARPARAM& b)
+{
+    for (const auto& cell : cells) {
+        if (!cell || !isDayCell(*cell) || cell->m_text.empty())
+            continue;
+        const std::string first = cell->Lines().front();
+        const int index = labelFirst ? int(first.size()) - 1 : 0;
+        const CFontstyle& s = cell->GetCharStyle(0, std::max(index, 0));
+        b.dayFont = s.FaceName();
+        b.daySize = s.m_font.lfHeight;
+        break;
+    }
+    for (const auto& cell : cells) {
+        if (!cell || !isDayCell(*cell) || cell->m_text.empty())
+            continue;
+        const std::vector<std::string> lines = cell->Lines();
+        const CFontstyle* s = nullptr;
+        if (lunarOnNewLine) {
+            if (lines.size() > 1)
+                s = &cell->GetCharStyle(1, 0);
+        } else if (hasDoubleByte(lines.front())) {
+            s = labelFirst ? &cell->GetCharStyle(0, 0) : &cell->GetCharStyle(0, int(lines.front().size()) - 1);
+        }
+        if (s) {
+            b.lunarFont = s->FaceName();
+            b.lunarSize = s->m_font.lfHeight;
+            break;
+        }
+    }
+    for (const auto& cell : cells) {
+        if (cell && isDayCell(*cell) && cell->m_alignments.size() >= 2) {
+            const uint32_t a0 = cell->m_alignments[0], a1 = cell->m_alignments[1];
+            b.dayNumberAlign = int32_t(a0 % 3);
+            b.lunarAlign = int32_t(a1 % 3);
+            b.dayVerticalAlign = int32_t(a0 / 3);
+            break;
+        }
+    }
+}
+
 } // namespace
 
 void CCalendarImage::writeBackToBlock(tagCALENDARPARAM& b)
@@ -379,17 +422,6 @@ void CCalendarImage::writeBackToBlock(tagCALENDARPARAM& b)
         b.weekdayFont = s.FaceName();
         b.weekdaySize = s.m_font.lfHeight;
     }
-    const bool labelFirst = LunarLabelFirst();
-    for (const auto& cell : m_cells) {
-        if (!cell || !isDayCell(*cell) || cell->m_text.empty())
-            continue;
-        const std::string first = cell->Lines().front();
-        const int index = labelFirst ? int(first.size()) - 1 : 0;
-        const CFontstyle& s = cell->GetCharStyle(0, std::max(index, 0));
-        b.dayFont = s.FaceName();
-        b.daySize = s.m_font.lfHeight;
-        break;
-    }
     if (title) {
         const std::vector<std::string> lines = title->Lines();
         if (lines.size() > 1) {
@@ -398,32 +430,7 @@ void CCalendarImage::writeBackToBlock(tagCALENDARPARAM& b)
             b.titleSecondSize = s.m_font.lfHeight;
         }
     }
-    for (const auto& cell : m_cells) {
-        if (!cell || !isDayCell(*cell) || cell->m_text.empty())
-            continue;
-        const std::vector<std::string> lines = cell->Lines();
-        const CFontstyle* s = nullptr;
-        if (m_lunarOnNewLine) {
-            if (lines.size() > 1)
-                s = &cell->GetCharStyle(1, 0);
-        } else if (hasDoubleByte(lines.front())) {
-            s = labelFirst ? &cell->GetCharStyle(0, 0) : &cell->GetCharStyle(0, int(lines.front().size()) - 1);
-        }
-        if (s) {
-            b.lunarFont = s->FaceName();
-            b.lunarSize = s->m_font.lfHeight;
-            break;
-        }
-    }
-    for (const auto& cell : m_cells) {
-        if (cell && isDayCell(*cell) && cell->m_alignments.size() >= 2) {
-            const uint32_t a0 = cell->m_alignments[0], a1 = cell->m_alignments[1];
-            b.dayNumberAlign = int32_t(a0 % 3);
-            b.lunarAlign = int32_t(a1 % 3);
-            b.dayVerticalAlign = int32_t(a0 / 3);
-            break;
-        }
-    }
+    takeDayCellStyles(m_cells, LunarLabelFirst(), m_lunarOnNewLine != 0, b);
     b.bold = m_bold;
     b.italic = m_italic;
     b.lunarOnNewLine = m_lunarOnNewLine;

@@ -146,5 +146,11 @@ private:
     void writeBackToBlock(tagCALENDARPARAM& block);
     CArtfont& cellAt(size_t index, bool* made);
     void buildTitle(const tagCALENDARPARAM& p, bool all, bool titleFlag);
+    // Steps of BuildCells: the block's settings taken (all, or what its
+    // flags name), then the weekday and day cells for first weekday f, d days
+    // and W weeks side by side.
+    void takeSettings(const tagCALENDARPARAM& p, bool all);
+    void buildWeekdayCells(const tagCALENDARPARAM& p, bool all, int f, int d, int W);
+    void buildDayCells(const tagCALENDARPARAM& p, bool all, int f, int d, int W);
     std::string titleText(const std::string& current) const;
 };

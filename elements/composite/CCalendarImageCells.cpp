@@ -138,6 +138,113 @@ int32_t weight(int32_t bold)
     return bold ? 700 : 400;
 }
 
+// What a cell's styling takes from the block: everything when its text was
+// rebuilt, else only what the block's change flags name.
+struct CellChange {
+    const tagCALENDARPARAM& p;
+    bool textRebuilt;
+    bool operator()(int flag) const { return textRebuilt || p.changed[size_t(flag)] != 0; }
+};
+
+void alignCell(CArtfont& cell, const tagCALENDARPARAM& p, bool textRebuilt)
+{
+    const int group = cell.m_cellKind / 10;
+    std::vector<uint32_t>& align = cell.m_alignments;
+    if (group == 1 && (textRebuilt || p.changed[FlagTitle])) {
+        for (uint32_t& a : align)
+            a = uint32_t(p.titleAlign);
+    } else if (group == 2 && textRebuilt) {
+        if (align.empty())
+            align.push_back(4);
+        for (uint32_t& a : align)
+            a = 4;
+    } else if (group == 3 && textRebuilt) {
+        // One entry per line: the layout would give a missing second entry
+        // the number's alignment, not the label's.
+        align.resize(std::max<size_t>({align.size(), cell.Lines().size(), 1}));
+        align[0] = uint32_t(3 * p.dayVerticalAlign + p.dayNumberAlign);
+        for (size_t i = 1; i < align.size(); ++i)
+            align[i] = uint32_t(3 * p.dayVerticalAlign + p.lunarAlign);
+    }
+}
+
+// Sundays, Saturdays and festivals have their own colour; other days the
+// colour of their row.
+void colourBySub(CFontstyle& s, const CellChange& on, int sub, int rowFlag, COLORREF rowColour)
+{
+    const tagCALENDARPARAM& p = on.p;
+    if (sub == 1 && on(FlagSundayColor))
+        s.m_fillColor = p.sundayColor;
+    else if (sub == 2 && on(FlagSaturdayColor))
+        s.m_fillColor = p.saturdayColor;
+    else if (sub == 3 && on(FlagFestivalColor))
+        s.m_fillColor = p.festivalColor;
+    else if (sub == 0 && on(rowFlag))
+        s.m_fillColor = rowColour;
+}
+
+void styleTitleCharacter(CFontstyle& s, const CellChange& on, bool firstLine)
+{
+    const tagCALENDARPARAM& p = on.p;
+    if (on(FlagBold))
+        s.m_font.lfWeight = weight(p.bold[0]);
+    if (on(FlagItalic))
+        s.m_font.lfItalic = uint8_t(p.italic[0] != 0);
+    if (firstLine) {
+        if (on(FlagTitleFont))
+            s.SetFaceName(p.titleFont);
+        if (on(FlagTitleSize))
+            setCharSize(s, p.titleSize);
+        if (on(FlagTitleColor))
+            s.m_fillColor = p.titleColor;
+    } else {
+        if (on(FlagTitleSecondFont))
+            s.SetFaceName(p.titleSecondFont);
+        if (on(FlagTitleSecondSize))
+            setCharSize(s, p.titleSecondSize);
+    }
+}
+
+void styleWeekdayCharacter(CFontstyle& s, const CellChange& on, int sub)
+{
+    const tagCALENDARPARAM& p = on.p;
+    if (on(FlagWeekdayFont))
+        s.SetFaceName(p.weekdayFont);
+    if (on(FlagBold + 1))
+        s.m_font.lfWeight = weight(p.bold[1]);
+    if (on(FlagItalic + 1))
+        s.m_font.lfItalic = uint8_t(p.italic[1] != 0);
+    if (on(FlagWeekdaySize))
+        setCharSize(s, p.weekdaySize);
+    colourBySub(s, on, sub, FlagWeekdayColor, p.weekdayColor);
+}
+
+// number: the character belongs to the day's number, not its lunar label.
+void styleDayCharacter(CFontstyle& s, const CellChange& on, int sub, bool number)
+{
+    const tagCALENDARPARAM& p = on.p;
+    if (number) {
+        if (on(FlagDayFont))
+            s.SetFaceName(p.dayFont);
+        if (on(FlagBold + 2))
+            s.m_font.lfWeight = weight(p.bold[2]);
+        if (on(FlagItalic + 2))
+            s.m_font.lfItalic = uint8_t(p.italic[2] != 0);
+        if (on(FlagDaySize))
+            setCharSize(s, p.daySize);
+    } else {
+        if (on(FlagLunarFont))
+            s.SetFaceName(p.lunarFont);
+        if (on(FlagBold + 3))
+            s.m_font.lfWeight = weight(p.bold[3]);
+        if (on(FlagItalic + 3))
+            s.m_font.lfItalic = uint8_t(p.italic[3] != 0);
+        if (on(FlagLunarSize))
+            setCharSize(s, p.lunarSize);
+    }
+    colourBySub(s, on, sub, FlagDayColor, p.dayColor);
+}
+
 } // namespace
 
 CArtfont& CCalendarImage::cellAt(size_t index, bool* made)
@@ -215,8 +322,38 @@ void CCalendarImage::buildTitle(const tagCALENDARPARAM& p, bool all, bool titleF
 void CCalendarImage::BuildCells(int all)
 {
     tagCALENDARPARAM& p = Env().m_calendarParam;
-    auto flagged = [&](int k) { return all || p.changed[size_t(k)]; };
+    takeSettings(p, all != 0);
+    // The block's month is 0 when the clock could not be read.
+    repairOutOfRange();
 
+    buildTitle(p, all, p.changed[FlagTitle]);
+
+    setFebruaryLength();
+    m_firstWeekday = WeekdayOfMonthFirst(m_year, m_month);
+    const int f = m_firstWeekday;
+    const int d = daysOfMonth();
+    const int W = WeeksSideBySide();
+    buildWeekdayCells(p, all != 0, f, d, W);
+    buildDayCells(p, all != 0, f, d, W);
+
+    m_cells.resize(size_t(1 + 7 * W + f + d));
+    if (m_selectedCell >= int(m_cells.size()))
+        m_selectedCell = -1;
+    m_reRender = 1;
+
+    if (all || p.changed[FlagSizes]) {
+        const QSizeF natural = CalcAutoSize();
+        if (natural.width() != 0 || natural.height() != 0) {
+            m_frameWidth = float(m_frameWidth < 0 ? -natural.width() : natural.width());
+            m_frameHeight = float(m_frameHeight < 0 ? -natural.height() : natural.height());
+        }
+    }
+    p.changed.fill(0);
+}
+
+void CCalendarImage::takeSettings(const tagCALENDARPARAM& p, bool all)
+{
+    auto flagged = [&](int k) { return all || p.changed[size_t(k)]; };
     m_bold = p.bold;
     m_italic = p.italic;
     m_horizontal = p.horizontal;
@@ -250,18 +387,11 @@ void CCalendarImage::BuildCells(int all)
         m_monthPrefix = p.monthPrefix;
         m_monthSuffix = p.monthSuffix;
     }
-    // The block's month is 0 when the clock could not be read.
-    repairOutOfRange();
+}
 
-    buildTitle(p, all, p.changed[FlagTitle]);
-
-    setFebruaryLength();
-    m_firstWeekday = WeekdayOfMonthFirst(m_year, m_month);
-    const int f = m_firstWeekday;
-    const int d = daysOfMonth();
-    const int W = WeeksSideBySide();
+void CCalendarImage::buildWeekdayCells(const tagCALENDARPARAM& p, bool all, int f, int d, int W)
+{
     const NameTables& t = names();
-
     for (int i = 0; i < 7 * W; ++i) {
         const int weekday = i % 7;
         const int sub = weekday == 0 ? 1 : weekday == 6 ? 2 : 0;
@@ -283,7 +413,10 @@ void CCalendarImage::BuildCells(int all)
         cell.m_reRender = 1;
         ApplyCellStyles(cell, rebuilt, 1);
     }
+}
 
+void CCalendarImage::buildDayCells(const tagCALENDARPARAM& p, bool all, int f, int d, int W)
+{
     const bool labelFirst = LunarLabelFirst();
     for (int k = 0; k < f + d; ++k) {
         int sub = k % 7 == 0 ? 1 : k % 7 == 6 ? 2 : 0;
@@ -319,20 +452,6 @@ void CCalendarImage::BuildCells(int all)
         cell.m_reRender = 1;
         ApplyCellStyles(cell, rebuilt, n > 9 ? 2 : 1);
     }
-
-    m_cells.resize(size_t(1 + 7 * W + f + d));
-    if (m_selectedCell >= int(m_cells.size()))
-        m_selectedCell = -1;
-    m_reRender = 1;
-
-    if (flagged(FlagSizes)) {
-        const QSizeF natural = CalcAutoSize();
-        if (natural.width() != 0 || natural.height() != 0) {
-            m_frameWidth = float(m_frameWidth < 0 ? -natural.width() : natural.width());
-            m_frameHeight = float(m_frameHeight < 0 ? -natural.height() : natural.height());
-        }
-    }
-    p.changed.fill(0);
 }
 
 QSizeF CCalendarImage::BuildForInsertion(int /*shapeId*/, QSizeF box)
@@ -348,45 +467,15 @@ QSizeF CCalendarImage::BuildForInsertion(int /*shapeId*/, QSizeF box)
 void CCalendarImage::ApplyCellStyles(CArtfont& cell, int textRebuilt, int digits)
 {
     const tagCALENDARPARAM& p = Env().m_calendarParam;
-    const bool t = textRebuilt != 0;
-    auto on = [&](int k) { return t || p.changed[size_t(k)]; };
-    const int group = cell.m_cellKind / 10;
-    const int sub = cell.m_cellKind % 10;
-
-    std::vector<uint32_t>& align = cell.m_alignments;
-    if (group == 1 && on(FlagTitle)) {
-        for (uint32_t& a : align)
-            a = uint32_t(p.titleAlign);
-    } else if (group == 2 && t) {
-        if (align.empty())
-            align.push_back(4);
-        for (uint32_t& a : align)
-            a = 4;
-    } else if (group == 3 && t) {
-        // One entry per line: the layout would give a missing second entry
-        // the number's alignment, not the label's.
-        align.resize(std::max<size_t>({align.size(), cell.Lines().size(), 1}));
-        align[0] = uint32_t(3 * p.dayVerticalAlign + p.dayNumberAlign);
-        for (size_t i = 1; i < align.size(); ++i)
-            align[i] = uint32_t(3 * p.dayVerticalAlign + p.lunarAlign);
-    }
-
+    const CellChange on{p, textRebuilt != 0};
+    alignCell(cell, p, on.textRebuilt);
     for (size_t a = 0; a < 3; ++a) {
         if (on(FlagTitleArea + int(a)) && p.areaStyle[a])
             m_areaStyle[a].CopyFrom(*p.areaStyle[a]);
     }
 
-    auto colorOfSub = [&](CFontstyle& s, int weekdayFlag, COLORREF weekdayColor) {
-        if (sub == 1 && on(FlagSundayColor))
-            s.m_fillColor = p.sundayColor;
-        else if (sub == 2 && on(FlagSaturdayColor))
-            s.m_fillColor = p.saturdayColor;
-        else if (sub == 3 && on(FlagFestivalColor))
-            s.m_fillColor = p.festivalColor;
-        else if (sub == 0 && on(weekdayFlag))
-            s.m_fillColor = weekdayColor;
-    };
-
+    const int group = cell.m_cellKind / 10;
+    const int sub = cell.m_cellKind % 10;
     const std::vector<std::string> lines = cell.Lines();
     const bool labelFirst = LunarLabelFirst();
     for (size_t n = 0; n < lines.size(); ++n) {
@@ -394,55 +483,12 @@ void CCalendarImage::ApplyCellStyles(CArtfont& cell, int textRebuilt, int digits
         for (int i = 0; i < length; ++i) {
             CFontstyle& s = cell.GetCharStyle(int(n), i);
             if (group == 1) {
-                if (on(FlagBold))
-                    s.m_font.lfWeight = weight(p.bold[0]);
-                if (on(FlagItalic))
-                    s.m_font.lfItalic = uint8_t(p.italic[0] != 0);
-                if (n == 0) {
-                    if (on(FlagTitleFont))
-                        s.SetFaceName(p.titleFont);
-                    if (on(FlagTitleSize))
-                        setCharSize(s, p.titleSize);
-                    if (on(FlagTitleColor))
-                        s.m_fillColor = p.titleColor;
-                } else {
-                    if (on(FlagTitleSecondFont))
-                        s.SetFaceName(p.titleSecondFont);
-                    if (on(FlagTitleSecondSize))
-                        setCharSize(s, p.titleSecondSize);
-                }
+                styleTitleCharacter(s, on, n == 0);
             } else if (group == 2) {
-                if (on(FlagWeekdayFont))
-                    s.SetFaceName(p.weekdayFont);
-                if (on(FlagBold + 1))
-                    s.m_font.lfWeight = weight(p.bold[1]);
-                if (on(FlagItalic + 1))
-                    s.m_font.lfItalic = uint8_t(p.italic[1] != 0);
-                if (on(FlagWeekdaySize))
-                    setCharSize(s, p.weekdaySize);
-                colorOfSub(s, FlagWeekdayColor, p.weekdayColor);
+                styleWeekdayCharacter(s, on, sub);
             } else if (group == 3) {
                 const bool number = lines.size() > 1 ? n == 0 : (labelFirst ? i >= length - digits : i < digits);
-                if (number) {
-                    if (on(FlagDayFont))
-                        s.SetFaceName(p.dayFont);
-                    if (on(FlagBold + 2))
-                        s.m_font.lfWeight = weight(p.bold[2]);
-                    if (on(FlagItalic + 2))
-                        s.m_font.lfItalic = uint8_t(p.italic[2] != 0);
-                    if (on(FlagDaySize))
-                        setCharSize(s, p.daySize);
-                } else {
-                    if (on(FlagLunarFont))
-                        s.SetFaceName(p.lunarFont);
-                    if (on(FlagBold + 3))
-                        s.m_font.lfWeight = weight(p.bold[3]);
-                    if (on(FlagItalic + 3))
-                        s.m_font.lfItalic = uint8_t(p.italic[3] != 0);
-                    if (on(FlagLunarSize))
-                        setCharSize(s, p.lunarSize);
-                }
-                colorOfSub(s, FlagDayColor, p.dayColor);
+                styleDayCharacter(s, on, sub, number);
             }
         }
     }

@@ -139,8 +139,16 @@ QWidget* CCalendarSetupDlg::Control(int id) const
 void CCalendarSetupDlg::build()
 {
     auto* top = new QVBoxLayout(this);
+    top->addLayout(buildFonts());
+    top->addLayout(buildLists());
+    top->addWidget(buildArrangement());
+    top->addLayout(buildAffixes());
+    top->addLayout(buildButtons());
+}
 
-    // Fonts, sizes, bold and italic, colours and fills with transparency.
+// Fonts, sizes, bold and italic, colours and fills with transparency.
+QLayout* CCalendarSetupDlg::buildFonts()
+{
     auto* fonts = new QGridLayout;
     const int colorIds[4] = {IdTitleColor, IdWeekdayColor, IdDayColor, 0};
     const CalendarSetup::ColorButton colorButtons[3] = {CalendarSetup::TitleColor, CalendarSetup::WeekdayColor,
@@ -209,9 +217,12 @@ void CCalendarSetupDlg::build()
     connect(saturday, &QPushButton::clicked, this,
             [this] { chooseColor(CalendarSetup::SaturdayColor, IdSaturdayColor); });
     connect(sunday, &QPushButton::clicked, this, [this] { chooseColor(CalendarSetup::SundayColor, IdSundayColor); });
-    top->addLayout(fonts);
+    return fonts;
+}
 
-    // Names, alignments, sixth week, grid and row sizes.
+// Names, alignments, sixth week, grid and row sizes.
+QLayout* CCalendarSetupDlg::buildLists()
+{
     auto* lists = new QGridLayout;
     struct ListSpec {
         int id;
@@ -261,9 +272,11 @@ void CCalendarSetupDlg::build()
         m_setup.ToggleLunarOnNewLine();
         showArrangement();
     });
-    top->addLayout(lists);
+    return lists;
+}
 
-    // Arrangement and affixes.
+QWidget* CCalendarSetupDlg::buildArrangement()
+{
     auto* arrangement = new QGroupBox(u("日历排列方式"));
     auto* arrangementRow = new QHBoxLayout(arrangement);
     auto* horizontal = add(new QRadioButton(u("横排日历")), IdHorizontal);
@@ -289,8 +302,11 @@ void CCalendarSetupDlg::build()
         m_setup.ToggleVerticalMonthLetters();
         showArrangement();
     });
-    top->addWidget(arrangement);
+    return arrangement;
+}
 
+QLayout* CCalendarSetupDlg::buildAffixes()
+{
     auto* affixes = new QHBoxLayout;
     auto* prefix = add(new QLineEdit, IdPrefix);
     auto* suffix = add(new QLineEdit, IdSuffix);
@@ -305,8 +321,11 @@ void CCalendarSetupDlg::build()
     };
     connect(prefix, &QLineEdit::textChanged, this, affixChanged);
     connect(suffix, &QLineEdit::textChanged, this, affixChanged);
-    top->addLayout(affixes);
+    return affixes;
+}
 
+QLayout* CCalendarSetupDlg::buildButtons()
+{
     auto* buttons = new QHBoxLayout;
     auto* defaults = add(new CDlgButton(u("设置成缺省参数")), IdDefaults);
     auto* ok = add(new CDlgButton(u("确定")), IdOk);
@@ -319,7 +338,7 @@ void CCalendarSetupDlg::build()
     connect(defaults, &QPushButton::clicked, this, [this] { onDefaults(); });
     connect(ok, &QPushButton::clicked, this, &CCalendarSetupDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CCalendarSetupDlg::reject);
-    top->addLayout(buttons);
+    return buttons;
 }
 
 void CCalendarSetupDlg::Open()

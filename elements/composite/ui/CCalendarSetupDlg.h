@@ -14,6 +14,7 @@ class CColorMenu;
 class CFontstyle;
 class QAbstractButton;
 class QComboBox;
+class QLayout;
 class QSpinBox;
 
 // The calendar setup dialog (35280, "日历参数设定"): fonts, sizes, bold and
@@ -54,6 +55,12 @@ public slots:
 
 private:
     void build();
+    // The dialog's parts from top to bottom.
+    QLayout* buildFonts();
+    QLayout* buildLists();
+    QWidget* buildArrangement();
+    QLayout* buildAffixes();
+    QLayout* buildButtons();
     void showBlock();
     void showArrangement();
     void showColorSample(int id, COLORREF color);
