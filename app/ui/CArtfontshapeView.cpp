@@ -30,15 +30,29 @@ CArtfontshapeView::CArtfontshapeView(QWidget* parent, const FontSystem& fonts) :
     ApplyFontControls(false);
     m_gallery = new CArtfontshapeDlg(this);
     m_gallery->hide();
-    // A default face that is not installed becomes the first listed face;
-    // a face name the font configuration maps to an installed face (宋体)
-    // counts as installed.
+    SettleDefaultFace(m_fonts);
+    applyMode();
+}
+
+void CArtfontshapeView::SettleDefaultFace(const CWizFontsEnumerator& fonts)
+{
     CEnvParam& env = Env();
     const QString defaultFace = platform::FromGbk(env.m_defaultFaceName);
-    if (m_faceCombo->count() > 0 && m_faceCombo->findText(defaultFace, Qt::MatchExactly) < 0 &&
-        !artfont::GlyphProvider::IsFaceInstalled(env.m_defaultFaceName))
-        env.m_defaultFaceName = platform::ToGbk(m_faceCombo->itemText(0));
-    applyMode();
+    // The face box's first row: the least name in byte order, '@' names left out.
+    bool any = false;
+    std::string firstBytes;
+    bool listed = false;
+    for (const CWizFontsEnumerator::Font& font : fonts.m_fonts) {
+        if (font.m_name.startsWith(QLatin1Char('@')))
+            continue;
+        listed = listed || font.m_name == defaultFace;
+        std::string bytes = platform::ToGbk(font.m_name);
+        if (!any || bytes < firstBytes)
+            firstBytes = std::move(bytes);
+        any = true;
+    }
+    if (any && !listed && !artfont::GlyphProvider::IsFaceInstalled(env.m_defaultFaceName))
+        env.m_defaultFaceName = firstBytes;
 }
 
 CArtfontshapeView::~CArtfontshapeView() = default;

@@ -39,6 +39,11 @@ public:
     // The photo shape panel, shown at a screen point; null when there is none.
     std::function<void(QPoint)> m_showPhotoShapePanel;
 
+    // A default face that is not installed becomes the first face the face
+    // box lists; a face name the font configuration maps to an installed
+    // face (宋体) counts as installed. The toolbar does it when made.
+    static void SettleDefaultFace(const CWizFontsEnumerator& fonts);
+
     bool OnCommand(int id) override;
     // After message 1130 (classic style): the font controls and check
     // buttons show the current style.

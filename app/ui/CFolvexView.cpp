@@ -17,6 +17,7 @@
 #include "app/ui/CAboutDlg.h"
 #include "app/ui/CAdviceDlg.h"
 #include "app/ui/CAlbumPrev.h"
+#include "app/ui/CArtfontshapeView.h"
 #include "app/ui/CBmpButtonST.h"
 #include "app/ui/CImageListView.h"
 #include "app/ui/CMainFrame.h"
@@ -121,7 +122,17 @@ CFolvexView::CFolvexView(CFolvexDoc* document, int interfaceStyle, QWidget* pare
         SetCommandHandler(command, [this, command] { OnNavigate(command); });
     installDocumentCommands();
     installPagePreviews();
-    installFormatControls();
+    // Message 1133 from a colour menu: the fill effects dialog.
+    SetCommandHandler(MSG_FILL_EFFECTS, [this] { OnFillModeDialog(); });
+    auto* frame = qobject_cast<CMainFrame*>(window());
+    if (RibbonStyle() && frame && !frame->IsPainted()) {
+        CWizFontsEnumerator fonts;
+        fonts.Initialize();
+        CArtfontshapeView::SettleDefaultFace(fonts);
+        connect(frame, &CMainFrame::firstPainted, this, [this] { installFormatControls(); }, Qt::SingleShotConnection);
+    } else {
+        installFormatControls();
+    }
     for (int id : ViewCommands::Ids())
         SetCommandHandler(id, [this, id] { m_viewCommands.Run(id); });
     for (int id : commands::ViewIds(commands::ViewHandler::Picker))
@@ -718,10 +729,32 @@ void CFolvexView::InstallHtmlPane(QWidget* pane)
     adoptPane(pane, true);
 }
 
+CommandReceiver* CFolvexView::ToolbarReceiver()
+{
+    installFormatControls();
+    return m_toolbarReceiver;
+}
+
+CArtfontshapeView* CFolvexView::FormatToolbar()
+{
+    installFormatControls();
+    return m_formatToolbar;
+}
+
 void CFolvexView::InstallFormatToolbar(QWidget* toolbar, CommandReceiver* receiver)
 {
     m_formatBar = toolbar;
     m_toolbarReceiver = receiver;
+    if (RibbonStyle() && toolbar) {
+        // Never shown in this style, so nothing moves: a relayout would
+        // render the page again, which takes the selection's style as the
+        // current one over a change still on its way.
+        toolbar->setParent(this);
+        toolbar->hide();
+        toolbar->lower();
+        toolbar->setGeometry(ViewLayout::FormatToolbar(Env().m_canvasArea));
+        return;
+    }
     adoptPane(toolbar, true);
 }
 

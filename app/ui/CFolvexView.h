@@ -79,8 +79,10 @@ public:
     CanvasController* Controller() const override;
     CommandReceiver* CanvasReceiver() const { return m_canvasReceiver; }
     CommandReceiver* PaneReceiver() const { return m_paneReceiver; }
-    CommandReceiver* ToolbarReceiver() const { return m_toolbarReceiver; }
-    CArtfontshapeView* FormatToolbar() const { return m_formatToolbar; }
+    // The format toolbar. The ribbon style never shows it: there it is made
+    // after the window's first paint, or when first asked for.
+    CommandReceiver* ToolbarReceiver();
+    CArtfontshapeView* FormatToolbar();
     int CanvasZoomIndex() const;
     void SetCanvasZoom(int zoomIndex);
 

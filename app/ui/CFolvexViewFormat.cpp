@@ -5,6 +5,8 @@
 
 void CFolvexView::installFormatControls()
 {
+    if (m_formatToolbar)
+        return;
     auto* toolbar = new CArtfontshapeView(this);
     toolbar->m_modeSource = [this] { return m_toolbarMode; };
     toolbar->m_canvasCommand = [this](int id) { CanvasCommand(id); };
@@ -19,7 +21,5 @@ void CFolvexView::installFormatControls()
             toolbar->UpdateToolbarState();
     });
     // Message 1265: the format dialog forgets its colour menus.
-    // Message 1133 from a colour menu: the fill effects dialog.
-    SetCommandHandler(MSG_FILL_EFFECTS, [this] { OnFillModeDialog(); });
     connect(this, &CFolvexView::popupClosed, toolbar, [toolbar] { toolbar->OnPopupClosed(); });
 }

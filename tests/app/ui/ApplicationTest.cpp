@@ -3,6 +3,7 @@
 
 #include "app/CommandActions.h"
 #include "app/ui/CAboutDlg.h"
+#include "app/ui/CArtfontshapeView.h"
 #include "app/ui/CFolvexApp.h"
 #include "app/ui/CFolvexView.h"
 #include "app/ui/CMainFrame.h"
@@ -284,6 +285,33 @@ TEST_F(Application, HiddenRibbonCategoriesAreBuiltWhenFirstShown)
     EXPECT_EQ(ribbon->Gallery(IDC_FONTSHAPE)->ItemCount(), 39) << "filled once";
     QApplication::processEvents();
     EXPECT_EQ(ribbon->height(), height);
+}
+
+// The ribbon style never shows the format toolbar: it is made after the
+// window's first paint, or before it when something asks for it.
+TEST_F(Application, TheRibbonsHiddenFormatToolbarIsMadeAfterTheFirstPaint)
+{
+    {
+        CFolvexApp app;
+        ASSERT_TRUE(app.InitInstance({}, false));
+        CFolvexView* view = app.View();
+        ASSERT_TRUE(view->RibbonStyle());
+        EXPECT_EQ(view->findChild<CArtfontshapeView*>(), nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
+        for (int i = 0; i < 200 && !view->findChild<CArtfontshapeView*>(); ++i)
+            QTest::qWait(10);
+        auto* toolbar = view->findChild<CArtfontshapeView*>();
+        ASSERT_NE(toolbar, nullptr);
+        EXPECT_FALSE(toolbar->isVisible());
+        EXPECT_EQ(view->FormatToolbar(), toolbar);
+        EXPECT_EQ(view->findChildren<CArtfontshapeView*>().size(), 1) << "made once";
+    }
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    ASSERT_EQ(app.View()->findChild<CArtfontshapeView*>(), nullptr);
+    CommandReceiver* toolbar = app.View()->ToolbarReceiver();
+    EXPECT_NE(toolbar, nullptr);
+    EXPECT_EQ(toolbar, app.View()->findChild<CArtfontshapeView*>());
 }
 
 TEST_F(Application, ColourGalleriesHoldTheRecentColoursOnlyWhenThereAreAny)
