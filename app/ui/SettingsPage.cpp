@@ -35,7 +35,7 @@ CButtonST* SettingsPage::checkButton(const QString& caption, int onPicture, int 
 CTStatic* SettingsPage::label(const QString& text)
 {
     auto* l = new CTStatic(this);
-    l->SetText(text, Qt::AlignLeft | Qt::AlignVCenter);
+    l->SetText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine);
     l->m_faceColor = Qt::white;
     const QFontMetrics metrics(l->m_font);
     l->setMinimumSize(metrics.horizontalAdvance(text) + 6, metrics.height() + 4);

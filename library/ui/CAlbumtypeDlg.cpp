@@ -8,6 +8,7 @@
 #include "library/ui/DialogControls.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
+#include "platform/ui/CTStatic.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,17 +24,17 @@
 
 namespace {
 
-QLabel* captionLabel(QWidget* parent, int id, const char* utf8, int height, int weight)
+// The dialogs' own label on the button face; long texts wrap.
+CTStatic* captionLabel(QWidget* parent, int id, const char* utf8, int height, int weight)
 {
-    auto* label = new QLabel(QString::fromUtf8(utf8), parent);
+    CTStatic* label = MakeDialogLabel(parent, QString(), parent->palette().color(QPalette::Button));
     label->setObjectName(QStringLiteral("label%1").arg(id));
-    QFont font(QString::fromUtf8("宋体"));
-    font.setPixelSize(height);
-    font.setWeight(weight >= 700 ? QFont::ExtraBold : QFont::Normal);
-    label->setFont(font);
-    label->setBackgroundRole(QPalette::Button);
-    label->setAutoFillBackground(true);
+    label->m_font = QFont(QString::fromUtf8("宋体"));
+    label->m_font.setPixelSize(height);
+    label->m_font.setWeight(weight >= 700 ? QFont::ExtraBold : QFont::Normal);
+    label->setFont(label->m_font);
     label->setWordWrap(true);
+    label->SetText(QString::fromUtf8(utf8), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
     return label;
 }
 
@@ -130,8 +131,9 @@ void CAlbumtypeDlg::showState()
         m_bindings[size_t(i)]->setEnabled(c.bindingEnabled[size_t(i)]);
         m_bindings[size_t(i)]->setChecked(c.checkedBinding == i + 1);
     }
-    m_typeName->setText(platform::FromGbk(m_chooser.Working().name));
-    m_description->setText(platform::FromGbk(m_chooser.Working().description).replace(QStringLiteral("\r\n"), "\n"));
+    m_typeName->SetText(platform::FromGbk(m_chooser.Working().name), m_typeName->m_format);
+    m_description->SetText(platform::FromGbk(m_chooser.Working().description).replace(QStringLiteral("\r\n"), "\n"),
+                           m_description->m_format);
 }
 
 void CAlbumtypeDlg::onTypeChanged(int item)

@@ -8,9 +8,9 @@
 #include <array>
 
 class CFolvexDoc;
+class CTStatic;
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QPushButton;
 class QRadioButton;
 
@@ -47,7 +47,7 @@ private:
     QComboBox* m_types = nullptr;
     std::array<QRadioButton*, 2> m_editModes{};
     std::array<QRadioButton*, 4> m_bindings{};
-    QLabel* m_typeName = nullptr;
-    QLabel* m_description = nullptr;
+    CTStatic* m_typeName = nullptr;
+    CTStatic* m_description = nullptr;
     QCheckBox* m_noStartupChoice = nullptr;
 };

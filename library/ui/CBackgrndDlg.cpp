@@ -1,9 +1,10 @@
 #include "library/ui/CBackgrndDlg.h"
 
+#include "platform/ui/CTStatic.h"
+
 #include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -14,12 +15,8 @@ CBackgrndDlg::CBackgrndDlg(int position, const QString& folder, QWidget* parent)
     setObjectName(QStringLiteral("dialog492"));
     setWindowTitle(QStringLiteral("选择背景图形"));
     QHBoxLayout* row = LayOutPanes();
-    auto* label = new QLabel(QStringLiteral("位置(&P)"), this);
+    CTStatic* label = MakeDialogLabel(this, QStringLiteral("位置(&P)"), QColor(250, 250, 250));
     label->setObjectName(QStringLiteral("static1137"));
-    label->setAutoFillBackground(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::Window, QColor(250, 250, 250));
-    label->setPalette(palette);
     m_box = new QComboBox(this);
     m_box->setObjectName(QStringLiteral("combo1063"));
     // A sorted box: "居中", "拉伸", "平铺" in that order.

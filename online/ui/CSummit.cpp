@@ -13,6 +13,7 @@
 #include "platform/Messages.h"
 #include "platform/ui/CButtonST.h"
 #include "platform/ui/CDlgButton.h"
+#include "platform/ui/LightPanel.h"
 #include "platform/ui/CTStatic.h"
 #include "platform/ui/CXPButton.h"
 
@@ -44,22 +45,16 @@ namespace {
 constexpr int kWidth = 760, kHeight = 520, kPageLeft = 200, kPageTop = 70;
 const QColor kFace(0xFA, 0xFA, 0xFA);
 
-// The text a label shows: kept as its window text too, which it paints only
-// until its first paint.
 void showText(CTStatic* label, const QString& text)
 {
-    label->setText(text);
     label->SetText(text, label->m_format);
 }
 
 // A label of a page or a panel, on the wizard's face.
 CTStatic* label(QWidget* parent, const QString& text, QColor ink = QColor(0, 0, 0))
 {
-    auto* l = new CTStatic(parent);
-    l->setFont(l->m_font); // the size it asks for is the size it paints
+    CTStatic* l = MakeDialogLabel(parent, text, kFace);
     l->m_textColor = ink;
-    l->m_faceColor = kFace;
-    showText(l, text);
     return l;
 }
 
@@ -511,11 +506,8 @@ CSummitData::CSummitData(OrderUpload::Request request, QWidget* parent) : QDialo
 
 void CSummitData::paintEvent(QPaintEvent*)
 {
-    // The light panel over the whole dialog.
     QPainter p(this);
-    p.setPen(QColor(100, 100, 100));
-    p.setBrush(kFace);
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    PaintLightPanel(p, rect());
 }
 
 CSummitData::~CSummitData()

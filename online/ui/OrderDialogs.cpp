@@ -7,6 +7,8 @@
 #include "online/UploadFile.h"
 #include "platform/Gbk.h"
 #include "platform/ui/CDlgButton.h"
+#include "platform/ui/CTStatic.h"
+#include "platform/ui/LightPanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableWidget>
@@ -27,6 +30,22 @@ QLabel* label(QWidget* parent, const QString& text = {})
 {
     auto* l = new QLabel(text, parent);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return l;
+}
+
+// The order message's labels: the dialogs' own, on white; a font of its own
+// for the headline and the promise.
+CTStatic* messageLabel(QWidget* parent, const QString& text, int pixelSize = 0, QColor ink = Qt::black)
+{
+    CTStatic* l = MakeDialogLabel(parent, QString(), Qt::white);
+    if (pixelSize > 0) {
+        l->m_font = QFont(QStringLiteral("楷体_GB2312"));
+        l->m_font.setPixelSize(pixelSize);
+        l->m_font.setWeight(QFont::DemiBold);
+        l->setFont(l->m_font);
+    }
+    l->m_textColor = ink;
+    l->SetText(text, l->m_format);
     return l;
 }
 
@@ -55,28 +74,23 @@ CAlbumPrice::CAlbumPrice(const QString& typeTitle, const QString& pageText, cons
 COrderMessage::COrderMessage(const QString& orderNumber, const QString& mailResult, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("定单信息"));
-    setStyleSheet(QStringLiteral("QDialog, QLabel { background: white; }"));
+    setStyleSheet(QStringLiteral("QDialog { background: white; }"));
     auto* box = new QVBoxLayout(this);
-    auto* headline = new QLabel(QStringLiteral("您已成功地上传了画册数据!"), this);
-    headline->setFont(QFont(QStringLiteral("楷体_GB2312"), 16, 600));
-    box->addWidget(headline);
+    box->addWidget(messageLabel(this, QStringLiteral("您已成功地上传了画册数据!"), 16));
     auto* numberRow = new QHBoxLayout;
-    numberRow->addWidget(new QLabel(QStringLiteral("您的定单号为："), this));
-    m_orderNumber = label(this, orderNumber);
+    numberRow->addWidget(messageLabel(this, QStringLiteral("您的定单号为：")));
+    m_orderNumber = messageLabel(this, orderNumber);
     numberRow->addWidget(m_orderNumber, 1);
     box->addLayout(numberRow);
-    m_mailResult = label(this, mailResult);
+    m_mailResult = messageLabel(this, mailResult);
     box->addWidget(m_mailResult);
     box->addWidget(
-        new QLabel(QStringLiteral("请您尽快电话或E-MAIL联系我公司以确认定单，以便公司及时为您提供服务!"), this));
-    auto* promise = new QLabel(QStringLiteral("本公司将在一星期内把画册送达您的手上!"), this);
-    promise->setFont(QFont(QStringLiteral("楷体_GB2312"), 13, 600));
-    promise->setStyleSheet(QStringLiteral("color: red;"));
-    box->addWidget(promise);
+        messageLabel(this, QStringLiteral("请您尽快电话或E-MAIL联系我公司以确认定单，以便公司及时为您提供服务!")));
+    box->addWidget(messageLabel(this, QStringLiteral("本公司将在一星期内把画册送达您的手上!"), 13, Qt::red));
     const ServiceDetails details = ServiceDetails::Load();
-    box->addWidget(label(this, QStringLiteral("联系电话：%1").arg(platform::FromGbk(details.contactPhone))));
-    box->addWidget(label(this, QStringLiteral("联系人：%1").arg(platform::FromGbk(details.contactPerson))));
-    box->addWidget(label(this, QStringLiteral("联系地址：%1").arg(platform::FromGbk(details.contactAddress))));
+    box->addWidget(messageLabel(this, QStringLiteral("联系电话：%1").arg(platform::FromGbk(details.contactPhone))));
+    box->addWidget(messageLabel(this, QStringLiteral("联系人：%1").arg(platform::FromGbk(details.contactPerson))));
+    box->addWidget(messageLabel(this, QStringLiteral("联系地址：%1").arg(platform::FromGbk(details.contactAddress))));
     m_ok = new CDlgButton(QStringLiteral("确定"), this);
     m_ok->setDefault(true);
     box->addWidget(m_ok, 0, Qt::AlignRight);
@@ -87,8 +101,11 @@ COverwriteComfirm::COverwriteComfirm(const QString& question, QWidget* parent) :
 {
     setWindowTitle(QStringLiteral("文件覆盖确认"));
     auto* box = new QVBoxLayout(this);
-    m_question = label(this, question);
-    m_question->setWordWrap(true);
+    CTStatic* questionLabel = MakeDialogLabel(this, QString());
+    // A long path wraps; the label asks for the height its lines need.
+    questionLabel->setWordWrap(true);
+    questionLabel->SetText(question, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap);
+    m_question = questionLabel;
     box->addWidget(m_question);
     auto* row = new QHBoxLayout;
     m_overwrite = new CDlgButton(QStringLiteral("覆盖文件"), this);
@@ -107,6 +124,12 @@ COverwriteComfirm::COverwriteComfirm(const QString& question, QWidget* parent) :
     connect(m_overwriteAll, &QPushButton::clicked, this, [answer] { answer(2); });
     connect(m_keep, &QPushButton::clicked, this, [answer] { answer(3); });
     connect(m_keepAll, &QPushButton::clicked, this, [answer] { answer(4); });
+}
+
+void COverwriteComfirm::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    PaintLightPanel(p, rect());
 }
 
 void COverwriteComfirm::reject()

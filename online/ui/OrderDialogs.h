@@ -48,6 +48,9 @@ public:
     QPushButton* m_keep = nullptr;
     QPushButton* m_keepAll = nullptr;
     void reject() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // "画册制作" (378): online order or local output (folder, format).

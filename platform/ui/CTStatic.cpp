@@ -8,11 +8,21 @@ CTStatic::CTStatic(QWidget* parent) : QLabel(parent)
     m_font.setPixelSize(12);
 }
 
-void CTStatic::SetText(const QString& text, Qt::Alignment format)
+void CTStatic::SetText(const QString& text, int format)
 {
     m_format = format;
     m_text = text;
+    setText(text);
     update();
+}
+
+CTStatic* MakeDialogLabel(QWidget* parent, const QString& text, QColor face)
+{
+    auto* label = new CTStatic(parent);
+    label->setFont(label->m_font);
+    label->m_faceColor = face;
+    label->SetText(text, label->m_format);
+    return label;
 }
 
 void CTStatic::paintEvent(QPaintEvent*)
@@ -32,5 +42,6 @@ void CTStatic::paintEvent(QPaintEvent*)
         m_text = text();
     p.setFont(m_font);
     p.setPen(m_textColor);
-    p.drawText(r, int(m_format) | Qt::TextSingleLine, m_text);
+    // As the dialogs' templates write them: "&P" underlines the P.
+    p.drawText(r, m_format | Qt::TextShowMnemonic, m_text);
 }

@@ -10,8 +10,9 @@ class CTStatic : public QLabel {
 public:
     explicit CTStatic(QWidget* parent = nullptr);
 
-    // Stores text and alignment and repaints at once.
-    void SetText(const QString& text, Qt::Alignment format);
+    // Stores text and alignment and repaints at once; the window text
+    // follows, for buddies and readers of text().
+    void SetText(const QString& text, int format);
 
     QString m_text;
     QFont m_font;
@@ -19,8 +20,13 @@ public:
     QColor m_faceColor = QColor(250, 250, 250);
     QColor m_frameColor = QColor(128, 128, 128);
     int m_rounded = 0;
-    Qt::Alignment m_format = Qt::AlignLeft | Qt::AlignVCenter; // single line, centred vertically
+    // Alignment and text flags as QPainter::drawText takes them.
+    int m_format = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine; // single line, centred vertically
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+// A dialog's label of that text on that face, asking for the size its font
+// paints.
+CTStatic* MakeDialogLabel(QWidget* parent, const QString& text, QColor face = QColor(250, 250, 250));

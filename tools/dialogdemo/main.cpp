@@ -3,12 +3,15 @@
 // dialog's picture is written to DIR/<name>.png and the program ends.
 #include "app/ShellPictures.h"
 #include "canvas/ui/CInputAngle.h"
+#include "document/CFolvexDoc.h"
 #include "document/ui/CDocAttributeDlg.h"
 #include "elements/text/ui/CSetfontLeading.h"
 #include "elements/text/ui/CTransparentDlg.h"
+#include "library/ui/CAlbumtypeDlg.h"
 #include "library/ui/CPageLayout.h"
 #include "online/SubmitWizard.h"
 #include "online/ui/CSummit.h"
+#include "online/ui/OrderDialogs.h"
 #include "platform/AppPaths.h"
 #include "platform/Gbk.h"
 #include "platform/ui/MessageBox.h"
@@ -34,6 +37,7 @@ int main(int argc, char* argv[])
     const qsizetype save = arguments.indexOf(QStringLiteral("--save"));
     const QString folder = save >= 0 && save + 1 < arguments.size() ? arguments[save + 1] : QString();
 
+    CFolvexDoc document;
     SummitSteps steps(false, 0);
     tagUSERINFO record;
     record[tagUSERINFO::AccountId] = "zhang@example.com";
@@ -51,6 +55,12 @@ int main(int argc, char* argv[])
         {"transparency", [] { return std::make_unique<CTransparentDlg>(30); }},
         {"line-spacing", [] { return std::make_unique<CSetfontLeading>(); }},
         {"page-layout", [] { return std::make_unique<CPageLayout>(420.0f, 297.0f, false); }},
+        {"album-type-chooser", [&document] { return std::make_unique<CAlbumtypeDlg>(document); }},
+        {"overwrite-question",
+         [] {
+             return std::make_unique<COverwriteComfirm>(
+                 QStringLiteral("文件：/home/zhang/画册输出/第 1 页.jpg已经存在，是否覆盖(Y/N)?"));
+         }},
     };
     // The order wizard at each of its filled-in steps, with the shell's pictures.
     const char* const wizardSteps[] = {"wizard-account", "wizard-order", "wizard-recipient", "wizard-payment"};

@@ -7,8 +7,8 @@
 #include "geometry/CFontElement.h"
 #include "geometry/CreateShapeElement.h"
 #include "platform/ui/CIconMenuButton.h"
+#include "platform/ui/CTStatic.h"
 
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -108,12 +108,10 @@ CCartoonShapeDlg::CCartoonShapeDlg(QWidget* parent) : QDialog(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(cartoon_picker::kWidth, cartoon_picker::kHeight);
     for (const cartoon_picker::Label& l : cartoon_picker::Labels()) {
-        auto* label = new QLabel(l.text, this);
+        CTStatic* label = MakeDialogLabel(this, QString(), QColor(QRgb(cartoon_picker::kLabelFace)));
+        label->m_textColor = QColor(QRgb(cartoon_picker::kLabelText));
+        label->SetText(l.text, Qt::AlignCenter | Qt::TextSingleLine);
         label->setGeometry(l.rect);
-        label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet(QStringLiteral("color: #%1; background: #%2;")
-                                 .arg(cartoon_picker::kLabelText, 6, 16, QLatin1Char('0'))
-                                 .arg(cartoon_picker::kLabelFace, 6, 16, QLatin1Char('0')));
     }
     for (const cartoon_picker::Button& b : cartoon_picker::Buttons()) {
         auto* button = new CIconMenuButton(this);

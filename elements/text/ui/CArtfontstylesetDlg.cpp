@@ -1,6 +1,7 @@
 #include "elements/text/ui/CArtfontstylesetDlg.h"
 
 #include "platform/ui/CDlgButton.h"
+#include "platform/ui/CTStatic.h"
 
 #include "document/CEnvParam.h"
 #include "elements/text/ComboSample.h"
@@ -19,12 +20,13 @@ namespace {
 
 using S = ElementFormatSession;
 
-QLabel* label(QWidget* parent, const QString& text, QRect place, bool group = false)
+// The dialog's labels on its face; a group's name in blue.
+CTStatic* label(QWidget* parent, const QString& text, QRect place, bool group = false)
 {
-    auto* l = new QLabel(text, parent);
+    CTStatic* l = MakeDialogLabel(parent, text);
     l->setGeometry(place);
     if (group)
-        l->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255);"));
+        l->m_textColor = QColor(0, 0, 255);
     return l;
 }
 
@@ -124,7 +126,7 @@ void CArtfontstylesetDlg::open()
 {
     m_session.Open();
     setWindowTitle(S::Caption(m_session.m_kind));
-    m_lineGroup->setText(S::LineGroupLabel(m_session.m_kind));
+    m_lineGroup->SetText(S::LineGroupLabel(m_session.m_kind), m_lineGroup->m_format);
     delete m_lineTypeMenu;
     m_lineTypeMenu = new CLinetypeMenu(this);
     connect(m_lineTypeMenu, &CLinetypeMenu::chosen, this, &CArtfontstylesetDlg::onPopupDone);

@@ -10,7 +10,7 @@
 #include <map>
 
 class CComboButton;
-class QLabel;
+class CTStatic;
 class QPushButton;
 class QSpinBox;
 
@@ -58,7 +58,7 @@ private:
     CComboButton* m_lineType = nullptr;
     CComboButton* m_shadow = nullptr;
     std::map<int, QSpinBox*> m_fields;
-    QLabel* m_lineGroup = nullptr;
+    CTStatic* m_lineGroup = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
     QPointer<CColorMenu> m_menus[3];

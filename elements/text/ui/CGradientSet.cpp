@@ -6,6 +6,7 @@
 #include "elements/text/ComboSample.h"
 #include "elements/text/FillEffects.h"
 #include "elements/text/ui/FillPageColours.h"
+#include "platform/ui/CTStatic.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -32,7 +33,7 @@ enum : int {
 
 QLabel* label(QWidget* parent, const char* text, QRect place)
 {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
+    CTStatic* l = MakeDialogLabel(parent, QString::fromUtf8(text), Qt::white);
     l->setGeometry(place);
     return l;
 }

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 QImage grab(QWidget& w)
@@ -59,6 +62,27 @@ TEST(DialogControls, LabelWithoutRoundingPaintsNoOutline)
     EXPECT_EQ(label.m_text, QStringLiteral("window"));
     label.SetText(QStringLiteral("set"), Qt::AlignCenter);
     EXPECT_EQ(label.m_text, QStringLiteral("set"));
+}
+
+// "&" marks the next character (underlined) and is not drawn itself.
+TEST(DialogControls, LabelDrawsAnAmpersandAsTheNextCharactersMark)
+{
+    const auto inkColumns = [](const QString& text) {
+        CTStatic label;
+        label.resize(80, 20);
+        label.SetText(text, Qt::AlignLeft | Qt::AlignVCenter);
+        const QImage image = grab(label);
+        std::pair<int, int> span{image.width(), -1};
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (QColor(image.pixel(x, y)) != label.m_faceColor)
+                    span = {std::min(span.first, x), std::max(span.second, x)};
+            }
+        }
+        return span;
+    };
+    EXPECT_EQ(inkColumns(QStringLiteral("(&P)")), inkColumns(QStringLiteral("(P)")));
+    EXPECT_NE(inkColumns(QStringLiteral("(&&P)")), inkColumns(QStringLiteral("(P)")));
 }
 
 TEST(BitmapButtons, HoverZoneSplitsAtTheSplitWidth)

@@ -12,6 +12,7 @@
 #include "library/ui/LibraryDialogs.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
+#include "platform/ui/CTStatic.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -106,6 +107,10 @@ TEST_F(LibraryDialogsTest, ChooserWithoutTheFileOffersTheBuiltInTypesAndTheCusto
               kBuiltInNames + QStringList{QString::fromUtf8("自定义画册")});
     EXPECT_EQ(child<QComboBox>(dialog, "combo1099")->currentText(), QString::fromUtf8("12寸竖装相册"));
     EXPECT_EQ(child<QLabel>(dialog, "label1138")->text(), QString::fromUtf8("12寸竖装相册"));
+    // The label paints the type chosen later, not the one it first showed.
+    child<QComboBox>(dialog, "combo1099")->setCurrentIndex(1);
+    EXPECT_EQ(child<CTStatic>(dialog, "label1138")->m_text, QString::fromUtf8("12寸横装相册"));
+    child<QComboBox>(dialog, "combo1099")->setCurrentIndex(0);
     EXPECT_TRUE(child<QRadioButton>(dialog, "radio1176")->isChecked());
     EXPECT_FALSE(child<QWidget>(dialog, "edit990")->isEnabled());
     EXPECT_TRUE(child<QWidget>(dialog, "edit992")->isEnabled());

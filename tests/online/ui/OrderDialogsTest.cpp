@@ -53,7 +53,7 @@ TEST(OverwriteQuestion, EachButtonGivesItsAnswerAndEscOverwritesAll)
     for (const auto& c : cases) {
         COverwriteComfirm dialog(QStringLiteral("文件：x已经存在，是否覆盖(Y/N)?"));
         dialog.show();
-        EXPECT_EQ(dialog.m_question->text(), QStringLiteral("文件：x已经存在，是否覆盖(Y/N)?"));
+        EXPECT_EQ(static_cast<CTStatic*>(dialog.m_question)->m_text, QStringLiteral("文件：x已经存在，是否覆盖(Y/N)?"));
         if (c.button)
             QTest::mouseClick(dialog.*c.button, Qt::LeftButton);
         else

@@ -7,6 +7,7 @@
 #include "elements/text/ui/CColorMenu.h"
 #include "elements/text/ui/CComboButton.h"
 #include "elements/text/ui/CLinetypeMenu.h"
+#include "platform/ui/CTStatic.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -128,12 +129,19 @@ TEST_F(FormatDialog, KindsOfferTheirFields)
         int kind;
         bool softness;
         const char* caption;
+        const char* lineGroup;
     };
-    for (const Case& c : {Case{S::kArtFont, false, "设置艺术字格式"}, Case{S::kShape, true, "设置图形格式"},
-                          Case{S::kBoxStyle, false, "设置艺术字背景格式"}, Case{S::kPhoto, true, "设置照片效果"}}) {
+    for (const Case& c :
+         {Case{S::kArtFont, false, "设置艺术字格式", "线条"}, Case{S::kShape, true, "设置图形格式", "线条"},
+          Case{S::kBoxStyle, false, "设置艺术字背景格式", "边框"}, Case{S::kPhoto, true, "设置照片效果", "边框"}}) {
         run(c.kind, [&] {
             EXPECT_EQ(dialog.Field(S::kSoftness)->isEnabled(), c.softness) << c.kind;
             EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(c.caption));
+            // What the group label paints, whichever kind ran before.
+            QStringList painted;
+            for (const CTStatic* label : dialog.findChildren<CTStatic*>())
+                painted << label->m_text;
+            EXPECT_TRUE(painted.contains(QString::fromUtf8(c.lineGroup))) << painted.join('|').toStdString();
             EXPECT_EQ(dialog.FillButton()->isEnabled(), c.kind != S::kPhoto);
             dialog.CancelButton()->click();
         });
