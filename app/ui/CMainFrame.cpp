@@ -7,6 +7,8 @@
 #include "document/CFontstyle.h"
 #include "document/CanvasServices.h"
 #include "elements/composite/CCalendarImage.h"
+#include "elements/text/ArtShapeGallery.h"
+#include "elements/text/ui/CArtfontshapeDlg.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "app/CommandActions.h"
@@ -36,6 +38,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
 #include <QShortcut>
@@ -48,6 +51,21 @@ namespace {
 
 constexpr int kMinimumSkinnedWidth = 900;
 constexpr int kMinimumSkinnedHeight = 700;
+
+// A gallery item that is a mode, not a shape: its caption on white, as the
+// classic style's shape popup shows it.
+QImage captionPicture(const QString& caption, int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    QFont font = p.font();
+    font.setPixelSize(size / 4);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter | Qt::TextWordWrap, caption);
+    return image;
+}
 
 struct Pane {
     int id;
@@ -267,10 +285,22 @@ void CMainFrame::setupElement(int id)
         break;
     case IDC_FONTSHAPE:
         if (RibbonGallery* g = m_ribbon->Gallery(id)) {
-            tiles(g, QStringLiteral("无转换"), QColor(32, 74, 135), 1, 48);
-            tiles(g, QStringLiteral("自由转换"), QColor(32, 74, 135), 2, 48);
-            tiles(g, QStringLiteral("跟随转换"), QColor(32, 74, 135), 3, 48);
-            tiles(g, QStringLiteral("弯曲转换"), QColor(32, 74, 135), 33, 48);
+            // The palette's index i stands for the shape i + 498, but for the
+            // plain layout (0) and the two free modes (1 and 2).
+            const auto shapes = [g](const QString& name, int firstIndex, int count) {
+                g->AddGroup(name, count, [firstIndex](int i) {
+                    const int index = firstIndex + i;
+                    if (index == 1 || index == 2)
+                        return captionPicture(ArtShapeGallery::Caption(index == 1 ? ArtShapeGallery::kFreeShapeId
+                                                                                 : ArtShapeGallery::kFollowPathId),
+                                              48);
+                    return CArtfontshapeDlg::ShapePicture(index == 0 ? ArtShapeGallery::kFirstId : index + 498, 48);
+                });
+            };
+            shapes(QStringLiteral("无转换"), 0, 1);
+            shapes(QStringLiteral("自由转换"), 1, 2);
+            shapes(QStringLiteral("跟随转换"), 3, 3);
+            shapes(QStringLiteral("弯曲转换"), 6, 33);
         }
         break;
     case IDC_SET3DIMENSION:

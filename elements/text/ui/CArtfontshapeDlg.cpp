@@ -174,9 +174,8 @@ void CArtfontshapeDlg::showEvent(QShowEvent* event)
         static_cast<GalleryButton*>(m_buttons[id])->m_picture = ShapePicture(id);
 }
 
-QImage CArtfontshapeDlg::ShapePicture(int id)
+QImage CArtfontshapeDlg::ShapePicture(int id, int kSize)
 {
-    constexpr int kSize = 44;
     constexpr float kBox = 150.0f;
     CArtfont text;
     text.m_text = platform::Gbk("艺术字");

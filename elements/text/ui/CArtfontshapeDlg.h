@@ -23,7 +23,7 @@ public:
     int ScrollPosition() const { return m_position; }
 
     // The picture of a shape button: sample text laid into the shape.
-    static QImage ShapePicture(int id);
+    static QImage ShapePicture(int id, int size = 44);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

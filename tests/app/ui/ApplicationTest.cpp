@@ -27,6 +27,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QListWidget>
+#include <QMenu>
 #include <QSlider>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -37,6 +39,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <map>
 #include <optional>
 
 using velmora::test::MessageRecorder;
@@ -250,6 +253,47 @@ TEST_F(Application, StartsOffscreenWithItsCategoriesAndPanels)
     EXPECT_TRUE(actions.Action(IDD_GETPRICE)->isEnabled());
     EXPECT_TRUE(actions.Action(IDR_TOVIEWERFILE)->isEnabled()) << "the export answers it";
     EXPECT_TRUE(actions.Action(ID_VIEW_APPLOOK_WINDOWS_7)->isChecked());
+}
+
+// The text-shape gallery shows what each shape does to a sample text, on
+// white as the classic style's popup does; the two free modes show their
+// captions.
+TEST_F(Application, TheTextShapeGalleryShowsEachShapesPicture)
+{
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    RibbonGallery* gallery = app.MainFrame()->Ribbon()->Gallery(IDC_FONTSHAPE);
+    ASSERT_NE(gallery, nullptr);
+    emit gallery->menu()->aboutToShow();
+    std::map<int, QImage> pictures;
+    for (QListWidget* grid : gallery->menu()->findChildren<QListWidget*>()) {
+        for (int row = 0; row < grid->count(); ++row) {
+            QListWidgetItem* item = grid->item(row);
+            pictures[item->data(Qt::UserRole).toInt()] = item->icon().pixmap(48, 48).toImage();
+        }
+    }
+    ASSERT_EQ(pictures.size(), 39u);
+    const auto inks = [](const QImage& image, auto isInk) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += isInk(image.pixelColor(x, y)) ? 1 : 0;
+        return count;
+    };
+    const auto blue = [](QColor c) { return c.blue() > c.red() + 40 && c.blue() < 200; };
+    const auto black = [](QColor c) { return c.value() < 60; };
+    for (const auto& [index, picture] : pictures) {
+        EXPECT_EQ(picture.pixelColor(0, 0), QColor(Qt::white)) << index;
+        if (index == 1 || index == 2)
+            EXPECT_GT(inks(picture, black), 0) << index << ": the caption";
+        else
+            EXPECT_GT(inks(picture, blue), 20) << index << ": the sample text";
+    }
+    for (int a = 3; a < 39; ++a) {
+        for (int b = a + 1; b < 39; ++b)
+            EXPECT_NE(pictures[a], pictures[b]) << a << " and " << b << " show one shape";
+        EXPECT_NE(pictures[a], pictures[0]) << a << " shows the plain layout";
+    }
 }
 
 // Start-up builds the shown category only; a click on another tab builds
