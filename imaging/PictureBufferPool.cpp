@@ -134,11 +134,11 @@ void PictureBufferPool::trimLocked(Clock::time_point now, std::vector<Block*>& r
     if (idle)
         m_outHigh = m_outBytes;
     // Many pictures out (pages rendered on every core) keep as many again,
-    // but kept and out together stay within the most that was out at once:
-    // what returns is what the next pages take, and memory never holds
-    // twice what the work needs.
-    const int64_t limit = std::min(std::max(m_keepBytes, m_outBytes),
-                                   std::max<int64_t>(0, std::max(m_keepBytes, m_outHigh) - m_outBytes));
+    // but kept and out together stay within the most that was out at once,
+    // whatever the budget: what returns is what the next pages take, and
+    // memory never holds more than the work needed.
+    const int64_t limit =
+        std::min(std::max(m_keepBytes, m_outBytes), std::max<int64_t>(0, m_outHigh - m_outBytes));
     while (!m_kept.empty() && (m_keptBytes > limit || idle || now - m_kept.front()->returned > kIdleRelease)) {
         release.push_back(m_kept.front());
         m_keptBytes -= int64_t(m_kept.front()->capacity);

@@ -7,7 +7,8 @@
 //   against a plain STOR of a file of the same size;
 // - the whole online submission (account check, order row, upload, status,
 //   list, mail) against generation plus upload;
-// - the process's peak memory after ten and after forty slots.
+// - the peak memory of generating ten and forty slots, each counted from
+//   its start.
 #include "FtpServer.h"
 #include "PostgresServer.h"
 #include "SmtpServer.h"
@@ -133,14 +134,19 @@ struct ColdPictureCache {
     }
 };
 
-long peakKib()
+long statusKib(const std::string& field)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(field.size()));
     return 0;
+}
+
+long peakKib()
+{
+    return statusKib("VmHWM:");
 }
 
 int64_t generate(const CAlbumData& album, const QString& path)
@@ -300,19 +306,21 @@ void BM_PeakMemoryByPageCount(benchmark::State& state)
 {
     const ColdPictureCache cold;
     QTemporaryDir dir;
-    long after10 = 0, after40 = 0;
+    long before = 0, after10 = 0, after40 = 0;
+    const auto peakOf = [&](int slotCount) {
+        auto album = PhotoAlbum(slotCount);
+        // The peak counts from here: making the test photos and the album
+        // is not the generation's.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        generate(*album, dir.filePath(QStringLiteral("a%1.smt").arg(slotCount)));
+        return peakKib();
+    };
     for (auto _ : state) {
-        {
-            auto album = PhotoAlbum(10);
-            generate(*album, dir.filePath(QStringLiteral("a10.smt")));
-        }
-        after10 = peakKib();
-        {
-            auto album = PhotoAlbum(40);
-            generate(*album, dir.filePath(QStringLiteral("a40.smt")));
-        }
-        after40 = peakKib();
+        before = statusKib("VmRSS:");
+        after10 = peakOf(10);
+        after40 = peakOf(40);
     }
+    state.counters["start_mib"] = double(before) / 1024;
     state.counters["peak_mib_10_slots"] = double(after10) / 1024;
     state.counters["peak_mib_40_slots"] = double(after40) / 1024;
 }

@@ -78,22 +78,24 @@ TEST(PictureBufferPool, KeepsNoMoreThanItsBudgetOrWhatIsOut)
 }
 
 // Pictures of a new size while others came back: the process never holds
-// more than was out at once.
+// more than was out at once, however large the budget for idle buffers.
 TEST(PictureBufferPool, KeptAndOutTogetherStayWithinTheMostOutAtOnce)
 {
-    PictureBufferPool pool(0);
-    std::vector<QImage> out;
-    for (int i = 0; i < 4; ++i)
-        out.push_back(pool.NewImage(1000, 600, QImage::Format_ARGB32));
-    out.resize(2);
-    EXPECT_GE(pool.KeptBytes(), 2 * 2400000) << "two of four out: two kept for the next pictures";
-    // Twice the size: no kept buffer fits.
-    for (int i = 0; i < 2; ++i)
-        out.push_back(pool.NewImage(1000, 1200, QImage::Format_ARGB32));
-    EXPECT_EQ(pool.KeptBytes(), 0) << "more is out now than ever: nothing more is kept";
-    out.resize(3);
-    EXPECT_GE(pool.KeptBytes(), 4800000);
-    EXPECT_LE(pool.KeptBytes(), 4800000 + 4096);
+    for (const int64_t budget : {int64_t(0), PictureBufferPool::kDefaultKeepBytes}) {
+        PictureBufferPool pool(budget);
+        std::vector<QImage> out;
+        for (int i = 0; i < 4; ++i)
+            out.push_back(pool.NewImage(1000, 600, QImage::Format_ARGB32));
+        out.resize(2);
+        EXPECT_GE(pool.KeptBytes(), 2 * 2400000) << "two of four out: two kept for the next pictures; " << budget;
+        // Twice the size: no kept buffer fits.
+        for (int i = 0; i < 2; ++i)
+            out.push_back(pool.NewImage(1000, 1200, QImage::Format_ARGB32));
+        EXPECT_EQ(pool.KeptBytes(), 0) << "more is out now than ever: nothing more is kept; " << budget;
+        out.resize(3);
+        EXPECT_GE(pool.KeptBytes(), 4800000) << budget;
+        EXPECT_LE(pool.KeptBytes(), 4800000 + 4096) << budget;
+    }
 }
 
 // Pictures made, written, checked and dropped on many threads at once: no
