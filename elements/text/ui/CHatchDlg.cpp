@@ -5,8 +5,8 @@
 #include "elements/text/ComboSample.h"
 #include "elements/text/FillEffects.h"
 #include "elements/text/ui/FillPageColours.h"
+#include "platform/ui/CTStatic.h"
 
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -17,16 +17,17 @@ CHatchDlg::CHatchDlg(CFontstyle& working, QWidget* parent) : QWidget(parent), m_
     setObjectName(QStringLiteral("CHatchDlg"));
     // Alt+T takes the focus to the tiles.
     setFocusPolicy(Qt::StrongFocus);
-    auto* tiles = new QLabel(QStringLiteral("图案(&T)"), this);
+    CTStatic* tiles = MakeDialogLabel(this, QStringLiteral("图案(&T)"), Qt::white);
     tiles->setGeometry(5, 8, 80, 18);
     tiles->setBuddy(this);
-    m_name = new QLabel(this);
+    m_name = MakeDialogLabel(this, QString(), Qt::white);
+    m_name->m_rounded = 1;
+    m_name->m_frameColor = QColor(127, 157, 185);
+    m_name->SetText(QString(), Qt::AlignCenter | Qt::TextSingleLine);
     m_name->setGeometry(5, 180, 270, 22);
-    m_name->setAlignment(Qt::AlignCenter);
-    m_name->setStyleSheet(QStringLiteral("border: 1px solid rgb(127, 157, 185);"));
-    auto* foreground = new QLabel(QStringLiteral("前景(&F)"), this);
+    CTStatic* foreground = MakeDialogLabel(this, QStringLiteral("前景(&F)"), Qt::white);
     foreground->setGeometry(12, 240, 80, 18);
-    auto* background = new QLabel(QStringLiteral(" 背景(&B)"), this);
+    CTStatic* background = MakeDialogLabel(this, QStringLiteral(" 背景(&B)"), Qt::white);
     background->setGeometry(147, 240, 80, 18);
     m_colours = new FillPageColours(this, working, CFontstyle::kHatchFill,
                                     {FillPageColours::Spec{QRect(12, 260, 120, 22), ComboSample::HatchForeground, 4,
@@ -44,7 +45,7 @@ CHatchDlg::CHatchDlg(CFontstyle& working, QWidget* parent) : QWidget(parent), m_
 
 QString CHatchDlg::ShownName() const
 {
-    return m_name->text();
+    return m_name->m_text;
 }
 
 void CHatchDlg::paintEvent(QPaintEvent*)
@@ -71,7 +72,7 @@ void CHatchDlg::paintEvent(QPaintEvent*)
 void CHatchDlg::refreshName()
 {
     const int k = fe::HatchEntryOf(m_working.m_hatchStyle);
-    m_name->setText(k < 0 ? QString() : QString::fromUtf8(fe::HatchEntries()[std::size_t(k)].name));
+    m_name->SetText(k < 0 ? QString() : QString::fromUtf8(fe::HatchEntries()[std::size_t(k)].name), m_name->m_format);
 }
 
 void CHatchDlg::mousePressEvent(QMouseEvent* event)

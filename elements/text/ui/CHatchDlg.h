@@ -4,7 +4,7 @@
 
 class CFontstyle;
 class FillPageColours;
-class QLabel;
+class CTStatic;
 
 // The pattern page of the fill effects dialog: 48 hatch tiles in the
 // working foreground and background colours, and the two colour buttons.
@@ -27,5 +27,5 @@ private:
 
     CFontstyle& m_working;
     FillPageColours* m_colours = nullptr;
-    QLabel* m_name = nullptr;
+    CTStatic* m_name = nullptr;
 };

@@ -8,9 +8,9 @@
 #include "document/FileKindHelpers.h"
 #include "document/ImageLoader.h"
 #include "platform/Gbk.h"
+#include "platform/ui/CTStatic.h"
 
 #include <QFileDialog>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -23,13 +23,14 @@ CTextureDlg::CTextureDlg(CFontstyle& working, QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("CTextureDlg"));
     // Alt+T takes the focus to the tiles.
     setFocusPolicy(Qt::StrongFocus);
-    auto* tiles = new QLabel(QStringLiteral("图案(&T)"), this);
+    CTStatic* tiles = MakeDialogLabel(this, QStringLiteral("图案(&T)"), Qt::white);
     tiles->setGeometry(10, 8, 80, 18);
     tiles->setBuddy(this);
-    m_name = new QLabel(this);
+    m_name = MakeDialogLabel(this, QString(), Qt::white);
+    m_name->m_rounded = 1;
+    m_name->m_frameColor = QColor(127, 157, 185);
+    m_name->SetText(QString(), Qt::AlignCenter | Qt::TextSingleLine);
     m_name->setGeometry(10, 276, 238, 22);
-    m_name->setAlignment(Qt::AlignCenter);
-    m_name->setStyleSheet(QStringLiteral("border: 1px solid rgb(127, 157, 185);"));
     m_other = new CDlgButton(QStringLiteral("其它纹理..."), this);
     m_other->setGeometry(148, 306, 100, 24);
     connect(m_other, &QPushButton::clicked, this, &CTextureDlg::chooseOther);
@@ -58,7 +59,7 @@ CResImage CTextureDlg::entry(int k) const
 
 QString CTextureDlg::ShownName() const
 {
-    return m_name->text();
+    return m_name->m_text;
 }
 
 void CTextureDlg::refresh()
@@ -72,7 +73,7 @@ void CTextureDlg::refresh()
         name = k == fe::kUserTexture ? platform::FromGbk(GetFileNameFromPath(m_user.m_name))
                                      : QString::fromUtf8(fe::TextureNames()[std::size_t(k)]);
     }
-    m_name->setText(name);
+    m_name->SetText(name, m_name->m_format);
     update();
     emit changed();
 }

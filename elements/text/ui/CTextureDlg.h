@@ -10,7 +10,7 @@
 #include <map>
 
 class CFontstyle;
-class QLabel;
+class CTStatic;
 class QPushButton;
 class QScrollBar;
 
@@ -51,6 +51,6 @@ private:
     fill_effects::TextureScroll m_scroll;
     std::map<int, QImage> m_pictures;
     QScrollBar* m_bar = nullptr;
-    QLabel* m_name = nullptr;
+    CTStatic* m_name = nullptr;
     QPushButton* m_other = nullptr;
 };
