@@ -81,6 +81,12 @@ QImage ThumbnailWorker::FitOnWhite(const QImage& picture, QSize size)
     return cached_thumbnails::FitOnWhite(picture, size);
 }
 
+void ThumbnailWorker::DrawPageOutline(QImage& thumbnail, const CAlbumData& album, int side)
+{
+    QPainter p(&thumbnail);
+    DrawSpreadOutline(p, album, side, 0, 0, float(thumbnail.width()), float(thumbnail.height()));
+}
+
 void ThumbnailWorker::runFiles(std::stop_token stop, const FileJob& job, QSize size, int generation)
 {
     cached_thumbnails::Job pass;
@@ -118,12 +124,9 @@ void ThumbnailWorker::runPages(std::stop_token stop, const PageJob& job, QSize s
                 PageRenderer::DrawFitted(*job.pages[i], p, QRectF(0, 0, size.width(), size.height()), job.album.get());
             }
         }
-        if (job.album) {
-            // The spread's outline over it: the last item is the back cover.
-            QPainter p(&shown);
-            DrawSpreadOutline(p, *job.album, i + 1 == count ? 1000 : int(i), 0, 0, float(size.width()),
-                              float(size.height()));
-        }
+        // The spread's outline over it: the last item is the back cover.
+        if (job.album)
+            DrawPageOutline(shown, *job.album, i + 1 == count ? CAlbumParam::kLastSpreadSlot : int(i));
         deliver(generation, int(i), shown);
     }
 }

@@ -60,6 +60,9 @@ public:
     static QImage Placeholder();
     // Scaled onto white at the list's size.
     static QImage FitOnWhite(const QImage& picture, QSize size);
+    // The spread's outline over an item of the album page list (side 1000:
+    // the back cover).
+    static void DrawPageOutline(QImage& thumbnail, const CAlbumData& album, int side);
 
 signals:
     void thumbnailReady(int generation, int item, const QImage& picture);

@@ -39,7 +39,7 @@ void CFolvexView::OnPagePreview(int pageIndex)
             const QImage& page = m_canvasView->Controller().PageBitmap();
             album->m_pageCache[size_t(slot)] = page;
             if (m_listKind == ListAlbumPages && m_imageList)
-                m_imageList->SetPageThumbnail(slot, page);
+                m_imageList->SetPageThumbnail(slot, page, *album);
         }
     }
     emit pagePreview(pageIndex);
@@ -106,7 +106,7 @@ void CFolvexView::installPagePreviews()
         }
         album->m_pageCache[size_t(slot)] = preview;
         if (m_listKind == ListAlbumPages && m_imageList)
-            m_imageList->SetPageThumbnail(slot, preview);
+            m_imageList->SetPageThumbnail(slot, preview, *album);
     });
     connect(m_initThread, &InitViewThread::finished, this, [this] {
         m_previewsPending = false;

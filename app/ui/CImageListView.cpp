@@ -230,11 +230,14 @@ void CImageListView::FillPages(const QStringList& names, ThumbnailWorker::PageJo
     showDeleteButton();
 }
 
-void CImageListView::SetPageThumbnail(int slot, const QImage& preview)
+void CImageListView::SetPageThumbnail(int slot, const QImage& preview, const CAlbumData& album)
 {
     if (m_kind != ListAlbumPages || slot < 0 || slot >= int(m_thumbs.size()) || preview.isNull())
         return;
-    m_thumbs[size_t(slot)] = ThumbnailWorker::FitOnWhite(preview, m_layout.Thumb());
+    QImage shown = ThumbnailWorker::FitOnWhite(preview, m_layout.Thumb());
+    ThumbnailWorker::DrawPageOutline(shown, album,
+                                     slot + 1 == int(m_thumbs.size()) ? CAlbumParam::kLastSpreadSlot : slot);
+    m_thumbs[size_t(slot)] = std::move(shown);
     viewport()->update(m_layout.ItemRect(slot, scrollPosition()));
 }
 

@@ -37,8 +37,9 @@ public:
     void FillList();
     // The album page list: its names and the pages to draw.
     void FillPages(const QStringList& names, ThumbnailWorker::PageJob job, int selected);
-    // One page's thumbnail from its new preview (the page list only).
-    void SetPageThumbnail(int slot, const QImage& preview);
+    // One page's thumbnail from its new preview (the page list only), drawn
+    // as the list draws its items.
+    void SetPageThumbnail(int slot, const QImage& preview, const CAlbumData& album);
     void RestoreScrollPos(int category, int kind, bool reset);
     void RecalcScrollSizes();
     void StopThumbnailThread();

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -145,6 +146,30 @@ TEST_F(WindowCommands, TheBackgroundButtonsEditTheirBackgroundAndAreOffWithoutOn
     clickRibbon(IDR_EDITLEFTBACK);
     clickRibbon(IDR_EDITRIGHTBACK);
     EXPECT_EQ(edited, (std::vector<CRendImage*>{left, left, right}));
+}
+
+// The page list draws a page the canvas changed as it draws every item: the
+// page over white with its spread's outline.
+TEST_F(WindowCommands, AnEditedPageKeepsItsSpreadOutlineInThePageList)
+{
+    CImageListView* list = view->ImageList();
+    QSignalSpy listed(list, &CImageListView::thumbnailsDone);
+    view->OnCommand(VIEW_SHOW_ALBUM_PAGES);
+    ASSERT_TRUE(listed.wait(20000));
+    auto background = doctest::Photo(platform::LocalPathToStored(photo), kImageFromFile);
+    background->m_frameWidth = 4000; // over the whole spread
+    background->m_frameHeight = 4000;
+    canvas().SetBackground(0, std::move(background));
+    canvas().SetPhotoDialog([](CRendImage&, PhotoEditResult& result) {
+        result.crop = QRectF(0, 0, 64, 48);
+        return true;
+    });
+    clickRibbon(IDC_BACKGROUNDSETUP);
+    const QImage item = list->Thumb(doc->m_currentSlot);
+    ASSERT_FALSE(item.isNull());
+    EXPECT_EQ(item.pixelColor(item.width() / 2, item.height() / 2), QColor(0x64, 0x64, 0x64)) << "centre line";
+    const QColor page = item.pixelColor(item.width() / 4, item.height() / 2);
+    EXPECT_GT(page.blue(), 2 * page.red()) << "the blue background is shown";
 }
 
 TEST_F(WindowCommands, TheEditButtonsMainPartEditsTheSelectedElement)
