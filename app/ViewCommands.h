@@ -25,7 +25,8 @@ public:
     virtual void PaneCommand(int id) = 0;
     virtual void ViewCommand(int id) = 0;
     virtual void SetPaneSelectedItem(int slot) = 0;
-    // The canvas is placed again for its zoom.
+    // The canvas is placed again for its zoom, its content rescaled to a page
+    // rectangle of another size.
     virtual void RefreshCanvas() = 0;
     // WM_SIZE with the client size, then an immediate repaint.
     virtual void Relayout() = 0;

@@ -151,7 +151,7 @@ public:
     void PaneCommand(int id) override;
     void ViewCommand(int id) override { OnCommand(id); }
     void SetPaneSelectedItem(int slot) override { SetPaneCurrentPage(slot); }
-    void RefreshCanvas() override { Relayout(); }
+    void RefreshCanvas() override { RefreshCanvas(0); }
     void ShowPage(int slot) override { UpdatePageLabel(slot, true); }
     void ListRefresh() override { OnPageContentChanged(1); }
     int ClientWidth() const override { return width(); }

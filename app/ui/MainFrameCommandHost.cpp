@@ -47,9 +47,8 @@ void MainFrameCommandHost::ShowZoomLevel(int zoomIndex)
 
 void MainFrameCommandHost::RefreshCanvas()
 {
-    // Laying the view out again places the canvas for its zoom.
     if (CFolvexView* view = m_frame.View())
-        view->Relayout();
+        view->RefreshCanvas(0);
 }
 
 void MainFrameCommandHost::PostApplyFormat(int shapeId, int mode)

@@ -365,6 +365,44 @@ TEST_F(WindowCommands, AChosenPageCountRefillsTheAlbumPageList)
     EXPECT_EQ(view->ImageList()->m_files.size(), album.GetSlotCount()) << counts[0] << " pages";
 }
 
+// More pages make a wider spine: the cover grows and its background grows
+// with it.
+TEST_F(WindowCommands, ACoversBackgroundGrowsWithTheCoverWhenPagesAreAdded)
+{
+    frame->resize(1600, 700); // the cover's height fits the view
+    show();
+    frame->OnCommand(ID_COVER_PAGE);
+    ASSERT_EQ(doc->m_currentSlot, 0);
+    addPhoto(40);
+    select({0});
+    frame->OnCommand(IDD_MODELBACKGRD);
+    ASSERT_NE(canvas().Backgrounds()[0], nullptr);
+    const auto uncovered = [this] {
+        const CRendImage& b = *canvas().Backgrounds()[0];
+        const IntRect page = canvas().AlbumParam().m_spreadRect;
+        return b.m_frameX + b.m_frameWidth < float(page.right) || b.m_frameY + b.m_frameHeight < float(page.bottom);
+    };
+    ASSERT_FALSE(uncovered());
+    CAlbumData& album = *doc->GetAlbum();
+    const std::vector<int> counts = view->LoadPageCountOptions();
+    QComboBox* box = frame->Ribbon()->Combo(IDC_SETPAGENUM);
+    ASSERT_NE(box, nullptr);
+    const int before = canvas().AlbumParam().m_spreadRect.right;
+    for (int pages : counts) {
+        if (pages <= album.m_pageCount)
+            continue;
+        frame->FillPageCountCombo(QString::number(album.m_pageCount));
+        const int item = box->findText(QString::number(pages));
+        ASSERT_GE(item, 0) << pages;
+        box->setCurrentIndex(item);
+        emit box->activated(item);
+        ASSERT_EQ(album.m_pageCount, pages);
+        break;
+    }
+    ASSERT_NE(canvas().AlbumParam().m_spreadRect.right, before) << "the cover is wider";
+    EXPECT_FALSE(uncovered());
+}
+
 TEST_F(WindowCommands, AlignButtonsShowTheirPromptInTheStatusBar)
 {
     struct Case {
