@@ -78,7 +78,7 @@ bool FrameCommands::Run(int id, int paletteIndex)
         m_host.RunCalendarSetup();
         break;
     case IDC_LOCALHELP:
-        localHelp();
+        ShowLocalHelp(m_host);
         break;
     case IDC_BROWSE_WEB_TEMPLATE:
         m_host.ShowWebTemplatePage();
@@ -331,11 +331,10 @@ void FrameCommands::importTemplatePack()
         m_host.ListPageTemplatesAgain();
 }
 
-void FrameCommands::localHelp()
+QString LocalHelpPath()
 {
     const QString path = Env().m_programFolder + QStringLiteral("help.mht");
-    if (QFileInfo(path).isFile())
-        m_host.ShowHtmlPage(path);
+    return QFileInfo(path).isFile() ? path : QString();
 }
 
 // --- Undo, redo, grouping, zoom

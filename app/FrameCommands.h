@@ -82,6 +82,16 @@ struct ExportTarget {
 // true when the step changed the zoom, so the canvas is to be placed again.
 bool StepUndo(CanvasController& canvas, bool redo);
 
+// The local help in the HTML pane of the frame or of the view; nothing when
+// the program folder has none.
+QString LocalHelpPath();
+template <class Host> void ShowLocalHelp(Host& host)
+{
+    const QString path = LocalHelpPath();
+    if (!path.isEmpty())
+        host.ShowHtmlPage(path);
+}
+
 // The frame's command handlers that do more than forward a command: page
 // export, template import, help; undo, redo, grouping and zoom steps; page
 // count, layout switches and backgrounds; colours; 3-D presets and crop
@@ -113,7 +123,6 @@ public:
 private:
     void exportPage();
     void importTemplatePack();
-    void localHelp();
     void undoRedo(bool redo);
     void group(int id);
     void zoomStep(bool in);

@@ -15,7 +15,6 @@
 #include "platform/Archive.h"
 
 #include <QBuffer>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -503,21 +502,14 @@ void ViewCommands::threeDButton()
     canvas->RenderPage(1, 1, 1, 1);
 }
 
-void ViewCommands::helpPage()
-{
-    const QString path = Env().m_programFolder + QStringLiteral("help.mht");
-    if (QFileInfo(path).isFile())
-        m_host.ShowHtmlPage(path);
-}
-
 void ViewCommands::helpButton()
 {
     if (m_host.ButtonZone(VIEW_HELP_BUTTON) == 1) {
-        helpPage();
+        ShowLocalHelp(m_host);
     } else {
         const int id = m_host.ShowMenu(ViewMenus::Help(), QPoint(m_host.ClientWidth() - 144, 43));
         if (id == ViewMenus::HELP_VIEW)
-            helpPage();
+            ShowLocalHelp(m_host);
         else if (id == ID_CONTACTUS)
             m_host.RunAbout();
     }

@@ -109,7 +109,6 @@ private:
     void threeDButton();
     void helpButton();
     void listSizeMenu();
-    void helpPage();
     // A routed menu: the chosen item goes to the view as a command.
     void routeMenu(const Menu& menu, QPoint at);
     void toolMode(int mode);
