@@ -298,6 +298,26 @@ bool isLinear(int shadingStyle)
     return shadingStyle >= CFontstyle::kTopToBottom && shadingStyle <= CFontstyle::kDiagonalUp;
 }
 
+// The centre and corner styles shade from a point over the area: its centre
+// (variants 1 and 2) or the corner the variant names. None for another style
+// or variant.
+std::optional<PathGradient> fromAPoint(int shadingStyle, int variant, const GradientArea& a)
+{
+    PathGradient g;
+    g.corners = a.corners;
+    if (shadingStyle == CFontstyle::kFromCentre) {
+        if (variant != 1 && variant != 2)
+            return std::nullopt;
+        g.centre = a.rect.center();
+        return g;
+    }
+    const int corner = shadingStyle == CFontstyle::kFromCorner ? cornerIndex(variant) : -1;
+    if (corner < 0)
+        return std::nullopt;
+    g.centre = a.corners[size_t(corner)];
+    return g;
+}
+
 std::optional<QBrush> presetGradient(const QGradientStops& preset, int variant, int shadingStyle,
                                      const GradientArea& a)
 {
@@ -305,26 +325,12 @@ std::optional<QBrush> presetGradient(const QGradientStops& preset, int variant, 
         return std::nullopt;
     if (isLinear(shadingStyle))
         return linearGradient(shadingStyle, a, CFontstyle::PresetStops(preset, variant));
-    if (shadingStyle == CFontstyle::kFromCentre) {
-        if (variant != 1 && variant != 2)
-            return std::nullopt;
-        PathGradient g;
-        g.corners = a.corners;
-        g.centre = a.rect.center();
-        g.presetStops = CFontstyle::PresetStops(preset, variant);
-        return pathGradientBrush(g, a.rect);
-    }
-    if (shadingStyle == CFontstyle::kFromCorner) {
-        const int corner = cornerIndex(variant);
-        if (corner < 0)
-            return std::nullopt;
-        PathGradient g;
-        g.corners = a.corners;
-        g.centre = a.corners[size_t(corner)];
-        g.presetStops = CFontstyle::PresetStops(preset, 2);
-        return pathGradientBrush(g, a.rect);
-    }
-    return std::nullopt;
+    std::optional<PathGradient> g = fromAPoint(shadingStyle, variant, a);
+    if (!g)
+        return std::nullopt;
+    // A corner runs the preset from the boundary to the corner.
+    g->presetStops = CFontstyle::PresetStops(preset, shadingStyle == CFontstyle::kFromCentre ? variant : 2);
+    return pathGradientBrush(*g, a.rect);
 }
 
 std::optional<QBrush> twoColourGradient(const QColor& c1, const QColor& c2, int variant, int shadingStyle,
@@ -344,30 +350,19 @@ std::optional<QBrush> twoColourGradient(const QColor& c1, const QColor& c2, int 
             return std::nullopt;
         }
     }
+    std::optional<PathGradient> g = fromAPoint(shadingStyle, variant, a);
+    if (!g)
+        return std::nullopt;
     if (shadingStyle == CFontstyle::kFromCentre) {
-        if (variant != 1 && variant != 2)
-            return std::nullopt;
-        PathGradient g;
-        g.corners = a.corners;
-        g.centre = a.rect.center();
-        g.centreColor = variant == 1 ? c1 : c2;
-        g.cornerColors.fill(variant == 1 ? c2 : c1);
-        return pathGradientBrush(g, a.rect);
+        g->centreColor = variant == 1 ? c1 : c2;
+        g->cornerColors.fill(variant == 1 ? c2 : c1);
+    } else {
+        g->centreColor = c1;
+        g->cornerColors.fill(c2);
+        g->cornerColors[size_t(cornerIndex(variant))] = c1;
+        g->blend = cornerBlend;
     }
-    if (shadingStyle == CFontstyle::kFromCorner) {
-        const int corner = cornerIndex(variant);
-        if (corner < 0)
-            return std::nullopt;
-        PathGradient g;
-        g.corners = a.corners;
-        g.centre = a.corners[size_t(corner)];
-        g.centreColor = c1;
-        g.cornerColors.fill(c2);
-        g.cornerColors[size_t(corner)] = c1;
-        g.blend = cornerBlend;
-        return pathGradientBrush(g, a.rect);
-    }
-    return std::nullopt;
+    return pathGradientBrush(*g, a.rect);
 }
 
 } // namespace
