@@ -342,23 +342,20 @@ void CRendImage::keepCropInPhoto()
         m_cropY = float(p.y()) - m_cropHeight / 2;
     }
 
-    // Keep the crop inside the photo.
-    if (m_cropX < 0)
-        m_cropX = 0;
-    if (m_photoWidth < m_cropWidth) {
-        m_cropHeight *= m_photoWidth / m_cropWidth;
-        m_cropWidth = m_photoWidth;
-    }
-    if (m_cropX + m_cropWidth > m_photoWidth)
-        m_cropX = m_photoWidth - m_cropWidth;
-    if (m_cropY < 0)
-        m_cropY = 0;
-    if (m_photoHeight < m_cropHeight) {
-        m_cropWidth *= m_photoHeight / m_cropHeight;
-        m_cropHeight = m_photoHeight;
-    }
-    if (m_cropY + m_cropHeight > m_photoHeight)
-        m_cropY = m_photoHeight - m_cropHeight;
+    // Keep the crop inside the photo, across and then down; a crop larger
+    // than the photo shrinks to it, keeping its shape.
+    const auto keepInside = [](float& position, float& size, float& otherSize, float photo) {
+        if (position < 0)
+            position = 0;
+        if (photo < size) {
+            otherSize *= photo / size;
+            size = photo;
+        }
+        if (position + size > photo)
+            position = photo - size;
+    };
+    keepInside(m_cropX, m_cropWidth, m_cropHeight, m_photoWidth);
+    keepInside(m_cropY, m_cropHeight, m_cropWidth, m_photoHeight);
     m_fitX = m_cropX;
     m_fitY = m_cropY;
     m_fitWidth = m_cropWidth;
