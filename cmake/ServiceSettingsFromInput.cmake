@@ -4,13 +4,8 @@
 # stores nothing and is told without its value (cmake -P).
 cmake_minimum_required(VERSION 3.25)
 set(home "${WORK}/service-settings-input")
-file(REMOVE_RECURSE "${home}")
-file(MAKE_DIRECTORY "${home}/config" "${home}/data" "${home}/cache" "${home}/runtime")
-file(CHMOD "${home}/runtime" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-set(ENV{XDG_CONFIG_HOME} "${home}/config")
-set(ENV{XDG_DATA_HOME} "${home}/data")
-set(ENV{XDG_CACHE_HOME} "${home}/cache")
-set(ENV{XDG_RUNTIME_DIR} "${home}/runtime")
+include("${CMAKE_CURRENT_LIST_DIR}/PrivateHome.cmake")
+velmora_private_home("${home}")
 set(ini "${home}/config/Velmora/Velmora.ini")
 
 file(WRITE "${home}/good.txt" "server=127.0.0.1\nport=2525\naccount=mailer@velmora.test\npassword=Pa55-word\n"
