@@ -38,6 +38,14 @@ protected:
         ForgetRecoveryList();
         Env().m_chooseAlbumTypeAtStart = 0;
     }
+    // The two-page album made in doc and saved as "a.vlm": its path (empty
+    // when the save failed).
+    QString SaveTwoPageAlbum(CFolvexDoc& doc)
+    {
+        MakeTwoPageAlbum(doc, dir.filePath("photo.jpg"));
+        const QString path = dir.filePath("a.vlm");
+        return doc.OnSaveDocument(path) ? path : QString();
+    }
     QTemporaryDir dir;
     velmora::test::MessageRecorder messages;
 };
@@ -110,9 +118,8 @@ TEST_F(AlbumFile, RoundTripTurnsFileReferencesIntoStreams)
 TEST_F(AlbumFile, HeadBytesAndTheSecondFormatId)
 {
     CFolvexDoc doc;
-    MakeTwoPageAlbum(doc, dir.filePath("photo.jpg"));
-    const QString path = dir.filePath("a.vlm");
-    ASSERT_TRUE(doc.OnSaveDocument(path));
+    const QString path = SaveTwoPageAlbum(doc);
+    ASSERT_FALSE(path.isEmpty());
     QByteArray bytes = ReadFile(path);
     const QByteArray head = FromHex("24") + "110000AA-FF00-FF00-F000-100000006688" + FromHex("03000000") +
                             FromHex("05") + "title" + FromHex("07") + "subject" + FromHex("06") + "author" +
@@ -320,9 +327,8 @@ TEST_F(AlbumFile, ACancelDuringTheThumbnailEndsThePageAndPictureLoops)
 TEST_F(AlbumFile, PicturesThatCannotBeStoredAtOpenAreReportedAndThePagesKeepThem)
 {
     CFolvexDoc original;
-    MakeTwoPageAlbum(original, dir.filePath("photo.jpg"));
-    const QString path = dir.filePath("a.vlm");
-    ASSERT_TRUE(original.OnSaveDocument(path));
+    const QString path = SaveTwoPageAlbum(original);
+    ASSERT_FALSE(path.isEmpty());
     messages.Clear();
 
     // The new storage's folder is gone: no picture stream can be made.
@@ -344,9 +350,8 @@ TEST_F(AlbumFile, ReadingMovesTheProgressAfterEachPicture)
     // each picture read as one more. A file cut in the last picture stops
     // after the first.
     CFolvexDoc source;
-    MakeTwoPageAlbum(source, dir.filePath("photo.jpg"));
-    const QString path = dir.filePath("a.vlm");
-    ASSERT_TRUE(source.OnSaveDocument(path));
+    const QString path = SaveTwoPageAlbum(source);
+    ASSERT_FALSE(path.isEmpty());
     const QByteArray whole = ReadFile(path);
     const QString cut = dir.filePath("cut.vlm");
     WriteFile(cut, whole.left(whole.size() - 1));
@@ -371,9 +376,8 @@ TEST_F(AlbumFile, ReadingMovesTheProgressAfterEachPicture)
 TEST_F(AlbumFile, DamagedFilesAreReportedAndChangeNothing)
 {
     CFolvexDoc source;
-    MakeTwoPageAlbum(source, dir.filePath("photo.jpg"));
-    const QString path = dir.filePath("a.vlm");
-    ASSERT_TRUE(source.OnSaveDocument(path));
+    const QString path = SaveTwoPageAlbum(source);
+    ASSERT_FALSE(path.isEmpty());
     const QByteArray whole = ReadFile(path);
 
     CFolvexDoc doc;
@@ -406,9 +410,8 @@ TEST_F(AlbumFile, DamagedFilesAreReportedAndChangeNothing)
 TEST_F(AlbumFile, AnUnknownAlbumMarkerIsReportedAsAFormatError)
 {
     CFolvexDoc source;
-    MakeTwoPageAlbum(source, dir.filePath("photo.jpg"));
-    const QString path = dir.filePath("a.vlm");
-    ASSERT_TRUE(source.OnSaveDocument(path));
+    const QString path = SaveTwoPageAlbum(source);
+    ASSERT_FALSE(path.isEmpty());
     const QByteArray whole = ReadFile(path);
     const QByteArray record = RecordBytes(*source.GetAlbum());
     const qsizetype at = whole.indexOf(record.left(64));
@@ -468,9 +471,8 @@ TEST_F(AlbumFile, CancelDuringOpenKeepsThePreviousAlbum)
 TEST_F(AlbumFile, WhileAnAlbumOpensTheWindowsSeeOnlyTheAlbumTheyHad)
 {
     CFolvexDoc source;
-    MakeTwoPageAlbum(source, dir.filePath("photo.jpg"));
-    const QString path = dir.filePath("a.vlm");
-    ASSERT_TRUE(source.OnSaveDocument(path));
+    const QString path = SaveTwoPageAlbum(source);
+    ASSERT_FALSE(path.isEmpty());
 
     CFolvexDoc doc;
     doc.GetAlbum()->ResetPages();
