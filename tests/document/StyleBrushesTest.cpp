@@ -52,6 +52,16 @@ std::unique_ptr<CFontstyle> gradientStyle(int kind, int shading, int variant)
     return s;
 }
 
+// A picture with a gradient in each channel and see-through pixels.
+QImage TexturePicture()
+{
+    QImage picture(61, 47, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgba(x * 4, y * 5, (x * y) % 256, (x + y) % 3 ? 255 : (x * 7 + y) % 256));
+    return picture;
+}
+
 } // namespace
 
 TEST(StyleBrushes, AlphaFromTransparency)
@@ -267,10 +277,7 @@ TEST(StyleBrushes, TextureTileSizes)
 // be stretched in bands on several threads.
 TEST(StyleBrushes, TextureTilesAreQtsSmoothDrawing)
 {
-    QImage picture(61, 47, QImage::Format_ARGB32);
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            picture.setPixel(x, y, qRgba(x * 4, y * 5, (x * y) % 256, (x + y) % 3 ? 255 : (x * 7 + y) % 256));
+    const QImage picture = TexturePicture();
     CFontstyle s;
     s.m_fillMode = CFontstyle::kTextureFill;
     struct Case {
@@ -306,10 +313,7 @@ TEST(StyleBrushes, TextureTilesAreQtsSmoothDrawing)
 // fills it.
 TEST(StyleBrushes, AreaTextureLaidByRowsGivesTheBrushsPixels)
 {
-    QImage picture(61, 47, QImage::Format_ARGB32);
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            picture.setPixel(x, y, qRgba(x * 4, y * 5, (x * y) % 256, (x + y) % 3 ? 255 : (x * 7 + y) % 256));
+    const QImage picture = TexturePicture();
     CFontstyle s;
     s.m_fillMode = CFontstyle::kTextureFill;
     s.m_texture.m_mode = 2;
