@@ -33,6 +33,17 @@ std::unique_ptr<CShapeImage> rectangle()
     return shape;
 }
 
+// The rectangle with a sharp shadow of that transparency.
+std::unique_ptr<CShapeImage> sharplyShadowed(int transparency)
+{
+    auto shape = rectangle();
+    CFontstyle& s = *shape->m_styles[0];
+    s.m_shadowOn = 1;
+    s.m_shadowSoftness = 0;
+    s.m_shadowTransparency = transparency;
+    return shape;
+}
+
 bool hasPixel(const QImage& image, const std::function<bool(QRgb)>& test)
 {
     for (int y = 0; y < image.height(); ++y)
@@ -187,12 +198,8 @@ TEST_F(ShapeImage, OpenLinesCastNoShadowAndArePaintedWithTheFill)
 
 TEST_F(ShapeImage, ShadowFallsByItsOffsetScaledWithTheHeight)
 {
-    auto shape = rectangle();
-    CFontstyle& s = *shape->m_styles[0];
-    s.m_shadowOn = 1;
-    s.m_shadowSoftness = 0;
-    s.m_shadowTransparency = 0;
-    s.m_lineDash = CFontstyle::kNoLine;
+    auto shape = sharplyShadowed(0);
+    shape->m_styles[0]->m_lineDash = CFontstyle::kNoLine;
     const QImage* picture = shape->Render(0, 0, 0, 0, 1.0f, nullptr, 0);
     ASSERT_TRUE(picture);
     const double d = 20.0 * 80 / (ShadowUnitHeight() * 10);
@@ -206,11 +213,7 @@ TEST_F(ShapeImage, TheShadowsLineIsAsSeeThroughAsItsBody)
 {
     // A half-transparent shadow of a lined shape: its line replaces the
     // shadow under it rather than darkening it a second time.
-    auto shape = rectangle();
-    CFontstyle& s = *shape->m_styles[0];
-    s.m_shadowOn = 1;
-    s.m_shadowSoftness = 0;
-    s.m_shadowTransparency = 128;
+    auto shape = sharplyShadowed(128);
     const QImage* picture = shape->Render(0, 0, 0, 0, 1.0f, nullptr, 0);
     ASSERT_TRUE(picture);
     const double d = 20.0 * 80 / (ShadowUnitHeight() * 10);
