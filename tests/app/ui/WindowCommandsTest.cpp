@@ -33,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // Commands that once reached no handler, through the real window.
@@ -71,6 +73,18 @@ protected:
     {
         canvas().SetSelected(int(indexes.front()));
         canvas().SetMultiSelection(std::move(indexes));
+    }
+    // The page count chosen in the ribbon's page-count box.
+    void choosePageCount(int pages)
+    {
+        QComboBox* box = frame->Ribbon()->Combo(IDC_SETPAGENUM);
+        ASSERT_NE(box, nullptr);
+        frame->FillPageCountCombo(QString::number(doc->GetAlbum()->m_pageCount));
+        const int item = box->findText(QString::number(pages));
+        ASSERT_GE(item, 0) << pages;
+        box->setCurrentIndex(item);
+        emit box->activated(item);
+        ASSERT_EQ(doc->GetAlbum()->m_pageCount, pages);
     }
     // A click on the ribbon's button of the command, or on its item in a
     // ribbon menu.
@@ -347,21 +361,11 @@ TEST_F(WindowCommands, AChosenPageCountRefillsTheAlbumPageList)
     ASSERT_EQ(view->ImageList()->m_files.size(), album.GetSlotCount());
     const std::vector<int> counts = view->LoadPageCountOptions();
     ASSERT_GE(counts.size(), 2u);
-    QComboBox* box = frame->Ribbon()->Combo(IDC_SETPAGENUM);
-    ASSERT_NE(box, nullptr);
-    const auto choose = [&](int pages) {
-        frame->FillPageCountCombo(QString::number(album.m_pageCount));
-        const int item = box->findText(QString::number(pages));
-        ASSERT_GE(item, 0) << pages;
-        box->setCurrentIndex(item);
-        emit box->activated(item);
-        ASSERT_EQ(album.m_pageCount, pages);
-    };
     // More pages, then fewer again (answering Yes to losing the last ones).
-    choose(counts[1]);
+    choosePageCount(counts[1]);
     EXPECT_EQ(view->ImageList()->m_files.size(), album.GetSlotCount()) << counts[1] << " pages";
     messages.QueueReply(platform::IDYES);
-    choose(counts[0]);
+    choosePageCount(counts[0]);
     EXPECT_EQ(view->ImageList()->m_files.size(), album.GetSlotCount()) << counts[0] << " pages";
 }
 
@@ -383,22 +387,12 @@ TEST_F(WindowCommands, ACoversBackgroundGrowsWithTheCoverWhenPagesAreAdded)
         return b.m_frameX + b.m_frameWidth < float(page.right) || b.m_frameY + b.m_frameHeight < float(page.bottom);
     };
     ASSERT_FALSE(uncovered());
-    CAlbumData& album = *doc->GetAlbum();
     const std::vector<int> counts = view->LoadPageCountOptions();
-    QComboBox* box = frame->Ribbon()->Combo(IDC_SETPAGENUM);
-    ASSERT_NE(box, nullptr);
+    const auto more =
+        std::find_if(counts.begin(), counts.end(), [this](int pages) { return pages > doc->GetAlbum()->m_pageCount; });
+    ASSERT_NE(more, counts.end());
     const int before = canvas().AlbumParam().m_spreadRect.right;
-    for (int pages : counts) {
-        if (pages <= album.m_pageCount)
-            continue;
-        frame->FillPageCountCombo(QString::number(album.m_pageCount));
-        const int item = box->findText(QString::number(pages));
-        ASSERT_GE(item, 0) << pages;
-        box->setCurrentIndex(item);
-        emit box->activated(item);
-        ASSERT_EQ(album.m_pageCount, pages);
-        break;
-    }
+    choosePageCount(*more);
     ASSERT_NE(canvas().AlbumParam().m_spreadRect.right, before) << "the cover is wider";
     EXPECT_FALSE(uncovered());
 }
