@@ -8,7 +8,7 @@
 // - the whole online submission (account check, order row, upload, status,
 //   list, mail) against generation plus upload;
 // - the peak memory of generating ten and forty slots, each counted from
-//   its start.
+//   its start, with and without a photo background on every page.
 #include "FtpServer.h"
 #include "PostgresServer.h"
 #include "SmtpServer.h"
@@ -92,7 +92,9 @@ std::unique_ptr<CRendImage> Photo(const QString& path, float x, float y)
     return e;
 }
 
-std::unique_ptr<CAlbumData> PhotoAlbum(int slotCount)
+// With background, every page also has a photo as its background, cropped
+// to fill the page.
+std::unique_ptr<CAlbumData> PhotoAlbum(int slotCount, bool background = false)
 {
     auto album = std::make_unique<CAlbumData>();
     album->m_singlePage = 1;
@@ -110,6 +112,14 @@ std::unique_ptr<CAlbumData> PhotoAlbum(int slotCount)
             record->m_elements.push_back(
                 Photo(photos().paths[std::size_t(i)], 10.0f + 300 * (i % 2), 40.0f + 300 * (i / 2)));
             record->m_drawOrder.push_back(uint32_t(i));
+        }
+        if (background) {
+            auto b = Photo(photos().paths[0], 0, 0);
+            b->m_frameWidth = b->m_frameHeight = 600;
+            b->m_photoWidth = 800;
+            b->m_photoHeight = b->m_cropHeight = b->m_fitHeight = 600;
+            b->m_cropWidth = b->m_fitWidth = 600;
+            record->m_backgrounds[0] = std::move(b);
         }
         auto ring = CAlbumData::MakeRing();
         ring->back() = std::move(record);
@@ -308,7 +318,7 @@ void BM_PeakMemoryByPageCount(benchmark::State& state)
     QTemporaryDir dir;
     long before = 0, after10 = 0, after40 = 0;
     const auto peakOf = [&](int slotCount) {
-        auto album = PhotoAlbum(slotCount);
+        auto album = PhotoAlbum(slotCount, state.range(0) != 0);
         // The peak counts from here: making the test photos and the album
         // is not the generation's.
         std::ofstream("/proc/self/clear_refs") << "5";
@@ -324,7 +334,8 @@ void BM_PeakMemoryByPageCount(benchmark::State& state)
     state.counters["peak_mib_10_slots"] = double(after10) / 1024;
     state.counters["peak_mib_40_slots"] = double(after40) / 1024;
 }
-BENCHMARK(BM_PeakMemoryByPageCount)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+// Argument: 1 when every page has a photo background too.
+BENCHMARK(BM_PeakMemoryByPageCount)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 
