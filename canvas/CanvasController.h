@@ -829,7 +829,6 @@ private:
     friend class CanvasDropTarget;
     friend class ElementClipboard;
     friend class PageTemplateWriter;
-    friend class PhotoPageCommands;
 
     CFolvexDoc* document() const;
     const CAlbumData* album() const;

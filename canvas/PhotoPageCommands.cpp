@@ -47,10 +47,10 @@ bool PhotoPageCommands::run(Target target)
     if (!e || e->m_kind != kElementPhoto)
         return false;
     // The first and the last spread of a bound album show one page only.
-    if (target == Target::Background && c.m_albumParam.m_pageKind != 1)
+    if (target == Target::Background && c.AlbumParam().m_pageKind != 1)
         return false;
     c.PushUndo(true);
-    const IntRect& page = c.m_albumParam.m_spreadRect;
+    const IntRect& page = c.AlbumParam().m_spreadRect;
     const float W = float(page.right - page.left), H = float(page.bottom - page.top);
     const float half = W / 2;
     const bool rightHalf = e->m_frameX + e->m_frameWidth / 2 >= half;
@@ -74,27 +74,27 @@ bool PhotoPageCommands::run(Target target)
         int slot = 0;
         if (target == Target::Background) {
             e->m_reserved[0] = 0; // the whole page's background
-            c.m_halfBackground = 0;
-            c.m_backgrounds[0].reset();
-            c.m_backgrounds[1].reset();
+            c.SetHalfBackground(0);
+            c.SetBackground(0, nullptr);
+            c.SetBackground(1, nullptr);
         } else {
             slot = rightHalf ? 1 : 0;
             e->m_reserved[0] = slot + 1; // the half it belongs to
-            if (c.m_halfBackground == 0) {
-                c.m_backgrounds[0].reset();
-                c.m_backgrounds[1].reset();
+            if (c.HalfBackground() == 0) {
+                c.SetBackground(0, nullptr);
+                c.SetBackground(1, nullptr);
             }
-            c.m_halfBackground = slot + 1;
+            c.SetHalfBackground(slot + 1);
         }
-        c.m_backgrounds[size_t(slot)] = e->Clone();
+        c.SetBackground(slot, e->Clone());
         e->m_disabled = 1;
         // What lies behind the background is drawn over the new one.
-        for (auto& other : c.m_elements) {
+        for (const auto& other : c.Elements()) {
             if (other && other->m_backgroundOverlay && !other->m_disabled)
                 other->m_reRender = 1;
         }
     }
-    c.m_selected = -1;
+    c.SetSelected(-1);
     c.SelectElement(-1, 0);
     c.SetHint(QPoint(), -1, QString());
     c.RenderPage(1, 1, 1, 1);
