@@ -140,7 +140,7 @@ void LibraryCommands::Show(int kind, bool force)
         const int category = LibraryCategories::HasCategories(kind) ? m_categories.Current(kind) : 0;
         const library_folders::Place place = library_folders::PlaceOf(kind, category, m_categories, context());
         if (place.create)
-            CreateFolderPath(place.folder);
+            (void)CreateFolderPath(place.folder); // a folder that cannot be made lists as empty
         if (place.pictureMode)
             Env().m_libraryPictureMode = place.pictureMode;
         m_host.ListFolder(kind, place.paneCategory, place.folder, place.deletable, false);

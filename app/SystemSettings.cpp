@@ -4,7 +4,11 @@
 #include "document/CEnvParam.h"
 #include "online/AgentQueries.h"
 #include "online/UserAccounts.h"
+#include "platform/ArchiveError.h"
+#include "platform/Messages.h"
 #include "platform/SettingsStore.h"
+
+#include <QDir>
 
 #include <cmath>
 
@@ -65,8 +69,9 @@ void SystemSettings::Store(CanvasController* canvas) const
         // Unticking withdraws a switch asked for earlier in this run.
         const QString key = QString::fromLatin1(CEnvParam::kSettingsKey);
         const QString stored = platform::SettingsStore::GetString(key, QStringLiteral("INTERFACESTYLE"));
+        // As WriteRegistrySettings: a refused value is told with SaveSettings.
         if (InitialSwitchStyle(stored, env.m_interfaceStyle))
-            WriteRegistryString(key, QStringLiteral("INTERFACESTYLE"),
+            (void)WriteRegistryString(key, QStringLiteral("INTERFACESTYLE"),
                                 std::to_string(env.m_interfaceStyle + 10).c_str());
     }
 }
@@ -113,4 +118,15 @@ AccountAnswers AccountAnswers::Ask(const AccountChecks& checks, const std::strin
     if (answers.user == 2 && checks.readUserType)
         answers.userType = checks.readUserType(account);
     return answers;
+}
+
+bool SaveSettingsOrTell()
+{
+    if (Env().SaveSettings() == 1)
+        return true;
+    platform::ShowMessage(QStringLiteral("出现错误，无法完成操作!\n%1：%2")
+                              .arg(QString::fromUtf8(platform::UserMessageFor(platform::ArchiveCause::ReadWrite)),
+                                   QDir::toNativeSeparators(CEnvParam::SettingsFilePath())),
+                          platform::MB_OK | platform::MB_ICONWARNING);
+    return false;
 }

@@ -84,3 +84,7 @@ struct AccountAnswers {
         return !account.empty() || !code.empty();
     }
 };
+
+// Saves the environment's settings; when they cannot be written the user is
+// told so, with the settings file (the values still hold for this run).
+bool SaveSettingsOrTell();

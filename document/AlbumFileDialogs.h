@@ -15,8 +15,8 @@ public:
     // Each runs the reader or writer behind its modal progress dialog and
     // gives IDOK or IDCANCEL. The reader fills the contents it is given,
     // never the document's own album.
-    virtual int ReadAlbum(const AlbumFileContents& into, const QString& albumPath) = 0;
-    virtual int SaveAlbum(CFolvexDoc& doc, const QString& albumPath) = 0;
+    [[nodiscard]] virtual int ReadAlbum(const AlbumFileContents& into, const QString& albumPath) = 0;
+    [[nodiscard]] virtual int SaveAlbum(CFolvexDoc& doc, const QString& albumPath) = 0;
 };
 
 // The installed dialogs (not owned); nullptr when none are.
@@ -25,5 +25,5 @@ void SetAlbumFileDialogs(AlbumFileDialogs* dialogs);
 
 // Reads or writes through the installed dialogs, else directly; the
 // document counts as busy meanwhile.
-int ReadAlbumWithProgress(CFolvexDoc& doc, const AlbumFileContents& into, const QString& albumPath);
-int SaveAlbumWithProgress(CFolvexDoc& doc, const QString& albumPath);
+[[nodiscard]] int ReadAlbumWithProgress(CFolvexDoc& doc, const AlbumFileContents& into, const QString& albumPath);
+[[nodiscard]] int SaveAlbumWithProgress(CFolvexDoc& doc, const QString& albumPath);

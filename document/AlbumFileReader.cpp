@@ -62,7 +62,8 @@ void AlbumFileReader::readAlbumFile(const QString& path, platform::ReadContext& 
             m_into.fileVersion = ar.ReadI32();
             for (std::string& property : m_into.properties)
                 property = ar.ReadString();
-            CopyArchiveBlobToStream(CFolvexDoc::kThumbnailStream, storage, ar);
+            // A thumbnail the storage refuses is drawn again at the next save.
+            (void)CopyArchiveBlobToStream(CFolvexDoc::kThumbnailStream, storage, ar);
             album.ReadRecord(ar, CAlbumData::kClassInfo.schema);
             if (!context.Failed()) {
                 const int32_t n = EmbeddedImageList::ReadCount(ar);

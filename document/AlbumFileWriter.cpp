@@ -62,7 +62,8 @@ void AlbumFileWriter::writeThumbnail(platform::ArchiveWriter& ar)
         QPainter painter(&thumbnail);
         PageRenderer::DrawFitted(*cover, painter, QRectF(0, 0, kThumbnailSize, kThumbnailSize));
     }
-    WriteBitmapBlob(thumbnail, "image/jpeg", ar);
+    // A thumbnail that cannot be encoded is stored as none; the file stays whole.
+    (void)WriteBitmapBlob(thumbnail, "image/jpeg", ar);
 }
 
 int AlbumFileWriter::WriteAlbumFile(platform::ArchiveWriter& ar)

@@ -25,7 +25,7 @@ public:
     // The album's values (type, sizes, resolution, names) with the copies.
     const CAlbumData& Album() const { return *m_album; }
     int SlotCount() const { return m_album->GetSlotCount(); }
-    bool SinglePage() const { return m_album->m_singlePage != 0; }
+    [[nodiscard]] bool SinglePage() const { return m_album->m_singlePage != 0; }
     // Spread size of a slot in millimetres.
     QSizeF SpreadSize(int slot) const { return m_album->GetSpreadSize(slot); }
     // The slot's pixel size at the album's own resolution, each side truncated.

@@ -56,7 +56,7 @@ public:
 
     // Set when an old-form album was read whose later pages were damaged: the
     // pages read before the damage were kept.
-    bool WasReadDamaged() const { return m_readDamaged; }
+    [[nodiscard]] bool WasReadDamaged() const { return m_readDamaged; }
 
     int32_t m_binding = 1;
     std::string m_typeName; // GBK

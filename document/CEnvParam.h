@@ -66,7 +66,7 @@ public:
     // Swatch pictures of a palette for the colour galleries: kind 0 the theme
     // colours, 1 the standard colours, 2 the recent colours. Returns 1 when
     // the list was filled.
-    int MakeColorSwatchImages(QList<QImage>* images, int kind, int width, int height) const;
+    [[nodiscard]] int MakeColorSwatchImages(QList<QImage>* images, int kind, int width, int height) const;
 
     // Picture rename map of the environment. A read keeps its own map in its
     // context (platform::ReadContext, reached through its archive), so that
@@ -87,10 +87,10 @@ public:
     int LoadAtStartup();
     // The program folder from the PATH value, then "envparam.env": 1 when the
     // file was read; a damaged file is moved aside and the defaults are used.
-    int LoadSettingsFile();
+    [[nodiscard]] int LoadSettingsFile();
     // Writes the view values of the settings key and "envparam.env" (through
     // a temporary sibling); 1 when the file was written.
-    int SaveSettings();
+    [[nodiscard]] int SaveSettings();
     void WriteRegistrySettings(int styleFlag, int packFlag);
     // The persisted members back to their defaults (folders left alone).
     void ResetDefaults();
@@ -203,10 +203,10 @@ public:
     // Field by field; our area style objects stay and take the source's attributes.
     void CopyCalendarParamsFrom(const tagCALENDARPARAM& source);
     // 1 when "calparam.env" was written (through a temporary sibling).
-    int SaveCalendarParams();
+    [[nodiscard]] int SaveCalendarParams();
     // 1 when "calparam.env" was read; otherwise the block holds the defaults.
     // Date and change flags keep their values.
-    int LoadCalendarParams();
+    [[nodiscard]] int LoadCalendarParams();
     int32_t m_fixedDesignSize;
     int32_t m_wrap;
     int32_t m_formatCharacters; // 1 the selected characters, 0 the box style
@@ -258,4 +258,4 @@ CEnvParam& Env();
 // Sets a string value (GBK text, as the readers return it) under a settings
 // key, creating the key; 0 on success, else an error code (a null text
 // writes nothing).
-int WriteRegistryString(const QString& key, const QString& valueName, const char* text);
+[[nodiscard]] int WriteRegistryString(const QString& key, const QString& valueName, const char* text);

@@ -96,8 +96,9 @@ QString CEnvParam::SettingsFilePath()
 
 int CEnvParam::LoadAtStartup()
 {
-    LoadSettingsFile();
-    LoadCalendarParams();
+    // No file is a first run and a damaged one is moved aside: the defaults stand.
+    (void)LoadSettingsFile();
+    (void)LoadCalendarParams();
 
     const QString key = QString::fromLatin1(kSettingsKey);
     if (const auto v = readValue(key, "INTERFACESTYLE")) {
@@ -214,13 +215,15 @@ int CEnvParam::SaveSettings()
 
 void CEnvParam::WriteRegistrySettings(int styleFlag, int packFlag)
 {
+    // The values hold for this run; a settings file that refuses them refuses
+    // SaveSettings too, whose failure is told.
     const QString key = QString::fromLatin1(kSettingsKey);
-    WriteRegistryString(key, "STARTSELECTALBUM", std::to_string(m_chooseAlbumTypeAtStart).c_str());
+    (void)WriteRegistryString(key, "STARTSELECTALBUM", std::to_string(m_chooseAlbumTypeAtStart).c_str());
     // The other style: the change takes effect at the next start.
     if (styleFlag)
-        WriteRegistryString(key, "INTERFACESTYLE", m_interfaceStyle == 1 ? "10" : "11");
+        (void)WriteRegistryString(key, "INTERFACESTYLE", m_interfaceStyle == 1 ? "10" : "11");
     if (packFlag)
-        WriteRegistryString(key, "UPDATEPACKVERSION", std::to_string(m_updatePackVersion).c_str());
+        (void)WriteRegistryString(key, "UPDATEPACKVERSION", std::to_string(m_updatePackVersion).c_str());
 }
 
 void CEnvParam::ResetDefaults()

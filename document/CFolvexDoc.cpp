@@ -192,8 +192,9 @@ void CFolvexDoc::installStorage(std::unique_ptr<WorkingStorage> storage)
     m_storage = std::move(storage);
     publishStorage();
     const QString path = GetWorkingStoragePath();
+    // Unlisted, a storage a crash leaves is only not reclaimed: none of the user's work is in it yet.
     if (!path.isEmpty())
-        SetRecoveryListEntry(path, QString(), 0);
+        (void)SetRecoveryListEntry(path, QString(), 0);
 }
 
 // Deleted first, then unlisted: a crash in between leaves an entry whose
@@ -214,7 +215,8 @@ void CFolvexDoc::DiscardAutosave()
     platform::NamedStorage* storage = GetWorkingStorage();
     if (!storage)
         return;
-    SetRecoveryListEntry(GetWorkingStoragePath(), QString(), 0);
+    // Still listed, the autosave is offered after a crash, where the user may refuse it.
+    (void)SetRecoveryListEntry(GetWorkingStoragePath(), QString(), 0);
     // Off the recovery list, a stream left behind is never offered again.
     (void)storage->DeleteStream(kAutosaveStream);
     (void)storage->DeleteStream(kAutosavePendingStream);
@@ -255,7 +257,8 @@ bool CFolvexDoc::OnNewDocument()
         m_storage = std::move(recovered);
         publishStorage();
         // Still unsaved work: a crash before the next autosave offers it again.
-        SetRecoveryListEntry(GetWorkingStoragePath(), m_pathName, 1);
+        // Unlisted, the next autosave lists it again (and fails until it can).
+        (void)SetRecoveryListEntry(GetWorkingStoragePath(), m_pathName, 1);
         platform::CrashPoint("recovery: registered");
         releaseStorage(previous);
         m_state = StateOpened;
@@ -307,7 +310,7 @@ std::unique_ptr<WorkingStorage> CFolvexDoc::RecoverUnsavedAlbum()
             // complete there, as with a run killed before any autosave.
             if (taken->entry.flag == 0 && !named.StreamExists(kAutosaveStream)) {
                 const QString path = storage->Path();
-                storage->Discard();
+                (void)storage->Discard(); // a delete cut short is finished by FinishReclaims
                 storage.reset();
                 RemoveRecoveryListEntry(path);
                 continue;
@@ -387,7 +390,9 @@ bool CFolvexDoc::WriteAutosave(const QString& albumPath)
     // autosave after a crash, itself a whole one.
     (void)storage->Commit();
     platform::CrashPoint("autosave: committed");
-    SetRecoveryListEntry(GetWorkingStoragePath(), albumPath, 1);
+    // An autosave the recovery list does not name would never be offered.
+    if (!SetRecoveryListEntry(GetWorkingStoragePath(), albumPath, 1))
+        return false;
     platform::CrashPoint("autosave: registered");
     return true;
 }
@@ -399,7 +404,7 @@ bool CFolvexDoc::swapInFilled(const std::function<bool(CAlbumData& album, Workin
     if (!storage)
         return false;
     // Listed from the start, so that a crash while filling reclaims it.
-    SetRecoveryListEntry(storage->Path(), QString(), 0);
+    (void)SetRecoveryListEntry(storage->Path(), QString(), 0); // unlisted, a crash only leaves it unreclaimed
     if (!fill(*album, *storage)) {
         freeAlbum(album);
         releaseStorage(storage);

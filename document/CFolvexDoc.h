@@ -49,19 +49,19 @@ public:
 
     // New document: recovery first, then the album type dialogs, else the
     // default album. false when the user cancelled.
-    bool OnNewDocument();
+    [[nodiscard]] bool OnNewDocument();
     // Opens an album file or a photo list into a fresh album and storage; on
     // failure the previous album and storage stay.
-    bool OpenAlbumFile(const QString& path, bool isPhotoList);
+    [[nodiscard]] bool OpenAlbumFile(const QString& path, bool isPhotoList);
     // Fills a fresh album and working storage (an import) while the document
     // keeps its own; they replace the document's only when fill returns true,
     // else the previous album and storage stay as they were. The filled
     // album's pages are then to be initialised.
-    bool ReplaceAlbum(const std::function<bool(CAlbumData& album, platform::NamedStorage& storage)>& fill);
+    [[nodiscard]] bool ReplaceAlbum(const std::function<bool(CAlbumData& album, platform::NamedStorage& storage)>& fill);
     // The framework's open and save: OpenAlbumFile or the save dialog, then
     // the document's path, title and modified flag.
-    bool OnOpenDocument(const QString& path);
-    bool OnSaveDocument(const QString& path);
+    [[nodiscard]] bool OnOpenDocument(const QString& path);
+    [[nodiscard]] bool OnSaveDocument(const QString& path);
     void OnFinalRelease();
 
     // The autosave of a run that is gone, read into the document's album.
@@ -74,7 +74,7 @@ public:
     // false, and nothing touched, while a progress worker is running. The
     // stream is replaced in one step by a complete new one, so a crash at
     // any moment leaves the previous autosave or the new one.
-    bool WriteAutosave(const QString& albumPath);
+    [[nodiscard]] bool WriteAutosave(const QString& albumPath);
 
     // The storage's autosave no longer stands for unsaved work (the album was
     // saved or replaced): it is deleted and the recovery entry unflagged.
@@ -94,12 +94,12 @@ public:
     void SetPathName(const QString& path) { m_pathName = path; }
     QString GetTitle() const { return m_title; }
     void SetTitle(const QString& title) { m_title = title; }
-    bool IsModified() const { return m_modified; }
+    [[nodiscard]] bool IsModified() const { return m_modified; }
     void SetModifiedFlag(bool modified = true) { m_modified = modified; }
     // True while a worker reads or writes the album: what runs meanwhile in
     // the progress dialog's event loop (posted calls, timers) must leave the
     // album alone.
-    bool IsAlbumFileBusy() const { return m_fileWork > 0; }
+    [[nodiscard]] bool IsAlbumFileBusy() const { return m_fileWork > 0; }
 
     // DocumentSettingsSource
     std::array<std::string, 7> SettingsDocumentProperties() const override { return m_properties; }
@@ -125,8 +125,8 @@ private:
     void publishStorage();
     // Fills a new album and working storage on the side and, on success
     // only, swaps them in for the current ones.
-    bool swapInFilled(const std::function<bool(CAlbumData& album, WorkingStorage& storage)>& fill);
-    static bool readPhotoList(const QString& path, CAlbumData& album, std::vector<tagPAGETEMPLATE>& pagePairs);
+    [[nodiscard]] bool swapInFilled(const std::function<bool(CAlbumData& album, WorkingStorage& storage)>& fill);
+    [[nodiscard]] static bool readPhotoList(const QString& path, CAlbumData& album, std::vector<tagPAGETEMPLATE>& pagePairs);
     void offerMissingResources();
     static void freeAlbum(std::unique_ptr<CAlbumData>& album);
 

@@ -151,7 +151,7 @@ public:
     QPen CreatePen(float width, const QBrush* brush = nullptr, Qt::PenJoinStyle join = Qt::MiterJoin) const;
     // Whether a photo or a slot in this style has a border line: it is
     // painted with the fill, so no fill means no line too.
-    bool HasBorderLine() const { return m_fillMode != kNoFill && m_lineDash != kNoLine; }
+    [[nodiscard]] bool HasBorderLine() const { return m_fillMode != kNoFill && m_lineDash != kNoLine; }
     static void ApplyLineDash(QPen& pen, int lineDash);
 
     using TextureLoader = std::function<QImage(const CResImage&)>;
@@ -176,9 +176,9 @@ public:
     void MoveGlyphOutline(bool all, float x, float y);
     // Scales the outline and its metrics; a factor that is not finite is
     // refused (returns false), as is nothing to scale.
-    bool ScaleGlyph(float factor);
+    [[nodiscard]] bool ScaleGlyph(float factor);
     // new height / old height; a zero old height is refused.
-    bool ScaleGlyph(int newHeight, int oldHeight);
+    [[nodiscard]] bool ScaleGlyph(int newHeight, int oldHeight);
     // The outline placed on the page, for drawing.
     QPainterPath GlyphOutlinePath() const;
     int32_t GlyphOutlineSize() const { return int32_t(m_glyphOutline.size()); }

@@ -39,7 +39,7 @@ enum ElementKind : int32_t {
 // The kinds that a subclass of their own draws: art fonts, shapes, picture
 // groups, balloons, combined shapes and calendars (not photos, nor the old
 // simple texts that become art fonts when read).
-constexpr bool HasOwnElementClass(int kind)
+[[nodiscard]] constexpr bool HasOwnElementClass(int kind)
 {
     switch (kind) {
     case kElementArtFont:
@@ -86,7 +86,7 @@ public:
     virtual void Draw(QPainter& painter, float zoom, const QImage* background, int reRender, int flat);
     // The photo's file could not be read at the last render: the element is
     // kept (and saved) as it is and drawn as a grey stand-in until it loads.
-    bool IsPhotoMissing() const { return !m_failedSource.empty() && m_failedSource == m_name; }
+    [[nodiscard]] bool IsPhotoMissing() const { return !m_failedSource.empty() && m_failedSource == m_name; }
     virtual void CopyStyleToCurrent();
     virtual void ApplyCurrentStyle(int reshape);
     virtual ElementMargins GetBounds(ElementMargins margins) const;
@@ -97,7 +97,7 @@ public:
     virtual void UpdateHandle();
     virtual void DrawOutline(QPainter& painter, float x, float y, float w, float h, int withHandles);
     // A picture title whose text is empty: the canvas marks its box.
-    virtual bool IsEmptyTitleBox() const { return false; }
+    [[nodiscard]] virtual bool IsEmptyTitleBox() const { return false; }
     virtual void DrawNewPath(QPainter& painter, float mx, float my, float bx, float by, float bw, float bh, float zoom,
                              int originX, int originY);
     virtual void DrawAdjustPreview(QPainter& painter, float x, float y, float w, float h);
@@ -108,7 +108,7 @@ public:
     // Whether the element, enabled, shows the picture or library resource of
     // that name, or is a photo copied into the album from that file (a group
     // also looks at its members).
-    virtual bool UsesPictureName(const std::string& name) const;
+    [[nodiscard]] virtual bool UsesPictureName(const std::string& name) const;
 
     virtual void CollectImageFiles(std::vector<std::string>& names, std::vector<uint32_t>& kinds) const;
     virtual void RenameImageFiles(const std::vector<std::string>& oldNames, const std::vector<std::string>& newNames);
@@ -167,12 +167,12 @@ public:
     // upper-left p0, upper-right p1 and lower-left p2 (mirrored when they say so).
     static void DrawPictureOnto(QPainter& painter, const QImage& picture, QPointF p0, QPointF p1, QPointF p2);
 
-    bool HasCachedPicture() const { return !m_cachedPicture.isNull(); }
+    [[nodiscard]] bool HasCachedPicture() const { return !m_cachedPicture.isNull(); }
     const QImage& CachedPicture() const { return m_cachedPicture; }
     // Whether the cached picture shows the element as it is now, made at
     // this zoom or a larger one, so that a drawing at this zoom may scale it
     // down instead of rendering again.
-    bool HasCachedPictureFor(float zoom) const;
+    [[nodiscard]] bool HasCachedPictureFor(float zoom) const;
     // Draws the cached picture at the zoom without rendering (nothing when
     // there is none); Draw renders first.
     void DrawCachedPicture(QPainter& painter, float zoom, int flat) const;
@@ -231,7 +231,7 @@ protected:
     virtual int HighlightedHandle() const { return -1; }
     // Whether outline editing works in the turned frame (the transform
     // matrix); an art font without a fixed design size works unturned.
-    virtual bool OutlineFollowsMatrix() const { return true; }
+    [[nodiscard]] virtual bool OutlineFollowsMatrix() const { return true; }
     // Applies the flagged attributes of the current style to style run 0
     // (flags 2 to 16, and with all set also 17 and 19).
     void applyCurrentStyleAttributes(bool all);
@@ -258,7 +258,7 @@ private:
     // The source photo with the orientation code applied, decoded reduced
     // by the factor when it is a JPEG; fullSize receives its size before
     // reduction, in the displayed orientation.
-    bool loadSource(QImage& source, QByteArray* format, int reduction, QSize* fullSize) const;
+    [[nodiscard]] bool loadSource(QImage& source, QByteArray* format, int reduction, QSize* fullSize) const;
     void renderPicture(float zoom, const QImage* background, float sx, float sy);
     // Steps of renderPicture: the crop scaled to the frame's size, the
     // photo's pixel size taken from the decoded file, the crop kept inside
@@ -284,4 +284,4 @@ private:
 };
 
 // Whether a stored text is a record tag ("ver" and its decimal number).
-bool ParseElementRecordTag(const std::string& text, int32_t* version);
+[[nodiscard]] bool ParseElementRecordTag(const std::string& text, int32_t* version);

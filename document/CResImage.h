@@ -40,7 +40,7 @@ public:
 
     // Back to the empty reference.
     void Clear();
-    bool IsLibraryPicture() const { return m_mode == kLibraryMode; }
+    [[nodiscard]] bool IsLibraryPicture() const { return m_mode == kLibraryMode; }
 
     // Appends the name (and its kind) when the album has to embed it.
     void CollectImageFile(std::vector<std::string>& names, std::vector<uint32_t>& kinds) const;

@@ -44,7 +44,7 @@ public:
     virtual void SetToolMode(int mode) = 0;
     // Set while the selected art font is in glyph editing; cleared by the
     // format controls before every format change.
-    virtual bool GlyphEditing() const = 0;
+    [[nodiscard]] virtual bool GlyphEditing() const = 0;
     virtual void SetGlyphEditing(bool on) = 0;
 
     virtual void OnInvertClip() = 0;
@@ -56,7 +56,7 @@ public:
     virtual void ExecuteCommand(int commandId) = 0;
 
     // Whether the page held by the canvas uses a picture or resource name.
-    virtual bool UsesResource(const std::string& name) const = 0;
+    [[nodiscard]] virtual bool UsesResource(const std::string& name) const = 0;
     // Writes the current page as a page-template file (".mbk").
-    virtual bool SavePageAsTemplate(const QString& path) = 0;
+    [[nodiscard]] virtual bool SavePageAsTemplate(const QString& path) = 0;
 };

@@ -10,7 +10,7 @@ namespace clipboard_file {
 // The file's place in the private temporary folder; empty without one.
 QString PathInTempFolder(const char* fileName);
 // The clipboard holds data of the format.
-bool Holds(const char* format);
+[[nodiscard]] bool Holds(const char* format);
 // Puts the path on the clipboard under the format.
 void Offer(const char* format, const QString& path);
 // The path the clipboard names under the format, accepted only when it is

@@ -33,7 +33,7 @@ public:
     // One entry; true when its payload holds the picture. A disk file is
     // embedded only when it reads as a picture, so that a reference can't
     // carry any other file of the user's into an album.
-    static bool WriteEntry(platform::ArchiveWriter& ar, const platform::NamedStorage* storage, const std::string& name,
+    [[nodiscard]] static bool WriteEntry(platform::ArchiveWriter& ar, const platform::NamedStorage* storage, const std::string& name,
                            int32_t kind);
     // One entry into a new stream of the storage: a file picture gets a name
     // made of the current time, a stream keeps its name; either is made unique.
@@ -48,5 +48,5 @@ public:
 };
 
 // The whole list; 1 when every payload was written, else 0.
-int WriteEmbeddedImages(platform::ArchiveWriter& ar, const platform::NamedStorage* storage,
+[[nodiscard]] int WriteEmbeddedImages(platform::ArchiveWriter& ar, const platform::NamedStorage* storage,
                         const std::vector<std::string>& names, const std::vector<uint32_t>& kinds);

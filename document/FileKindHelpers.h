@@ -52,4 +52,4 @@ int FindImageEncoder(const QByteArray& mimeType, QByteArray* format);
 std::string GetResourceKindName(int kind);
 // Whether the list holds a record with the same file name, folder name and
 // category (strings 2, 3, 0), compared exactly.
-bool FindResourceRecord(const std::vector<tagRESPARAM>& list, const tagRESPARAM& record);
+[[nodiscard]] bool FindResourceRecord(const std::vector<tagRESPARAM>& list, const tagRESPARAM& record);

@@ -16,7 +16,7 @@ bool DeleteFolderTree(const QString& path, bool deleteFiles)
         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
         if (entry.isDir() && !entry.isSymLink())
-            DeleteFolderTree(entry.filePath(), deleteFiles);
+            (void)DeleteFolderTree(entry.filePath(), deleteFiles); // what it leaves keeps this folder, told by the result
         else if (deleteFiles)
             QFile::remove(entry.filePath());
     }

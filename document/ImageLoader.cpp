@@ -60,7 +60,7 @@ QImage LoadResImageBitmap(CResImage& reference, platform::NamedStorage* storage,
         if (!storage)
             return {};
         if (!StorageElementExists(*storage, reference.m_name))
-            ImportTexturePack(*storage, programFolder + QLatin1String(kTexturePackFileName));
+            (void)ImportTexturePack(*storage, programFolder + QLatin1String(kTexturePackFileName)); // tells its own damage
         return DecodePictureStream(storage, reference.m_name);
     }
     default:

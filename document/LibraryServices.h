@@ -20,7 +20,7 @@ public:
 
     // Fills the list from the user's album type file (empty path: the
     // default file); false when it cannot be read.
-    virtual bool LoadAlbumTypes(std::vector<tagALBUMTYPE>& types, const QString& path) = 0;
+    [[nodiscard]] virtual bool LoadAlbumTypes(std::vector<tagALBUMTYPE>& types, const QString& path) = 0;
     // Empties the list and fills it with the built-in types.
     virtual void FillDefaultAlbumTypes(std::vector<tagALBUMTYPE>& types) = 0;
     // The album type chooser, run modally for a new document: IDOK when it
@@ -38,7 +38,7 @@ public:
         return platform::IDCANCEL;
     }
     // Whether RunTemplateGalleryOfType can show a gallery.
-    virtual bool HasTemplateGallery() const { return false; }
+    [[nodiscard]] virtual bool HasTemplateGallery() const { return false; }
     // Downloads the listed resources into their local folders (modal).
     virtual int RunResourceDownload(const std::vector<tagRESPARAM>& resources) = 0;
 };

@@ -40,13 +40,13 @@ public:
     // arrive that way) until the job has ended; always true.
     bool WaitForProgressThread();
 
-    bool IsRunning() const { return m_running; }
+    [[nodiscard]] bool IsRunning() const { return m_running; }
     // The command the last job ended with; 0 until a job has ended. Set
     // before running is cleared, so it is known as soon as the wait ends,
     // while the posted end may still be queued.
     int Command() const { return m_command; }
-    bool IsWaiting() const { return m_waiting; }
-    bool KeepGoing() const { return m_keepGoing; }
+    [[nodiscard]] bool IsWaiting() const { return m_waiting; }
+    [[nodiscard]] bool KeepGoing() const { return m_keepGoing; }
     const std::atomic<bool>& KeepGoingFlag() const { return m_keepGoing; }
     platform::ProgressState& State() { return m_state; }
 

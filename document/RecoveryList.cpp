@@ -161,7 +161,8 @@ void RecoveryList::RemoveEntry(const QString& storagePath) const
     if (gone == entries.end())
         return;
     entries.erase(gone, entries.end());
-    WriteEntries(entries);
+    // An entry left behind names a storage that is gone: the next scan drops it.
+    (void)WriteEntries(entries);
 }
 
 std::optional<RecoveryList::Restorable> RecoveryList::TakeRestorable() const
@@ -225,7 +226,8 @@ std::optional<RecoveryList::Restorable> RecoveryList::TakeRestorable() const
         kept.push_front(*it);
     }
     if (changed && lock.Locked()) {
-        WriteEntries(std::vector<std::string>(kept.begin(), kept.end()));
+        // A list not written is scanned the same way again at the next start.
+        (void)WriteEntries(std::vector<std::string>(kept.begin(), kept.end()));
         platform::CrashPoint("recovery scan: list written");
     }
     return taken;

@@ -37,14 +37,14 @@ public:
     // A missing or damaged list reads as empty.
     std::vector<std::string> ReadEntries() const;
     // Written beside the list and renamed over it; false on failure.
-    bool WriteEntries(const std::vector<std::string>& entries) const;
+    [[nodiscard]] bool WriteEntries(const std::vector<std::string>& entries) const;
 
     static std::string FormatEntry(const Entry& entry);
     static Entry ParseEntry(const std::string& text);
 
     // Adds or replaces the entry of that storage (SetRecoveryListEntry);
     // false when the list's lock could not be taken or the list not written.
-    bool SetEntry(const QString& storagePath, const QString& documentPath, int flag) const;
+    [[nodiscard]] bool SetEntry(const QString& storagePath, const QString& documentPath, int flag) const;
     // Drops the entry of that storage (released by its run).
     void RemoveEntry(const QString& storagePath) const;
 
@@ -63,5 +63,5 @@ private:
     QString m_path;
 };
 
-bool SetRecoveryListEntry(const QString& storagePath, const QString& documentPath, int flag);
+[[nodiscard]] bool SetRecoveryListEntry(const QString& storagePath, const QString& documentPath, int flag);
 void RemoveRecoveryListEntry(const QString& storagePath);

@@ -30,7 +30,7 @@ inline int PagesInFlight(int64_t pageBytes, int cores, int64_t budgetBytes = int
 // turns false (polled); returns true when every item was consumed. produce
 // and consume must not throw.
 template <class T>
-bool ProduceInOrder(int count, int inFlight, const std::function<T(int)>& produce,
+[[nodiscard]] bool ProduceInOrder(int count, int inFlight, const std::function<T(int)>& produce,
                     const std::function<bool(int, T&&)>& consume, const std::function<bool()>& keepGoing)
 {
     if (count <= 0)
@@ -98,7 +98,7 @@ bool ProduceInOrder(int count, int inFlight, const std::function<T(int)>& produc
 }
 
 template <class T>
-bool ProduceInOrder(int count, int inFlight, const std::function<T(int)>& produce,
+[[nodiscard]] bool ProduceInOrder(int count, int inFlight, const std::function<T(int)>& produce,
                     const std::function<bool(int, T&&)>& consume, const std::atomic<bool>& keepGoing)
 {
     return ProduceInOrder<T>(count, inFlight, produce, consume, [&keepGoing] { return keepGoing.load(); });

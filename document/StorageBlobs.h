@@ -27,28 +27,28 @@ class NamedStorage;
 // written, they show the cause's message and rethrow, because the archive is
 // no longer whole and its writer must give up.
 
-bool WriteFileBlob(platform::ArchiveWriter& ar, const QString& path);
-bool WriteStreamBlob(platform::ArchiveWriter& ar, const platform::NamedStorage* storage, std::string_view streamName,
+[[nodiscard]] bool WriteFileBlob(platform::ArchiveWriter& ar, const QString& path);
+[[nodiscard]] bool WriteStreamBlob(platform::ArchiveWriter& ar, const platform::NamedStorage* storage, std::string_view streamName,
                      bool withLength = true);
 // The picture encoded with the MIME type's encoder (encoder defaults).
-bool WriteBitmapBlob(const QImage& image, const char* mimeType, platform::ArchiveWriter& ar);
+[[nodiscard]] bool WriteBitmapBlob(const QImage& image, const char* mimeType, platform::ArchiveWriter& ar);
 
 // Reads a blob into a new stream (replacing one of that name). A blob whose
 // stream can't be created is skipped, so the archive stays in step, and false
 // is returned. A length beyond the input throws the archive's format error.
-bool CopyArchiveBlobToStream(const std::string& streamName, platform::NamedStorage* storage, platform::ArchiveReader& ar);
+[[nodiscard]] bool CopyArchiveBlobToStream(const std::string& streamName, platform::NamedStorage* storage, platform::ArchiveReader& ar);
 // Reads a blob into the pack as the stream streamName; false (the blob
 // skipped) when the pack could not take it.
-bool CopyArchiveBlobToPack(const std::string& streamName, platform::NamedStorage::Pack& pack,
+[[nodiscard]] bool CopyArchiveBlobToPack(const std::string& streamName, platform::NamedStorage::Pack& pack,
                            platform::ArchiveReader& ar);
 // Reads a blob into a file, written beside it and renamed over it when whole.
-bool CopyArchiveBlobToFile(const QString& path, platform::ArchiveReader& ar);
+[[nodiscard]] bool CopyArchiveBlobToFile(const QString& path, platform::ArchiveReader& ar);
 
 // A disk file copied into a new stream named after the current time; the
 // stream name, or empty.
 std::string ImportFileToStorage(platform::NamedStorage* storage, const QString& path);
 std::string SaveBitmapAsJpegStream(const QImage& image, platform::NamedStorage* storage);
-bool SaveBitmapToStream(std::string_view streamName, const char* mimeType, platform::NamedStorage* storage,
+[[nodiscard]] bool SaveBitmapToStream(std::string_view streamName, const char* mimeType, platform::NamedStorage* storage,
                         const QImage& image);
 
 // The chunked copies under the blob helpers. CopyDeviceToArchive throws

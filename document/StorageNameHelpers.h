@@ -31,4 +31,4 @@ std::string MakeUniqueStorageName(const platform::NamedStorage& storage, const s
 // Writes int32 1, int32 length and the picture's JPEG bytes. Returns the
 // length; 0 when the picture could not be encoded or the write failed (a
 // failed write shows its message).
-int WriteFlaggedJpegBlob(const QImage& bitmap, platform::ArchiveWriter& ar);
+[[nodiscard]] int WriteFlaggedJpegBlob(const QImage& bitmap, platform::ArchiveWriter& ar);

@@ -15,4 +15,4 @@ void SplitTextLines(const std::string& text, int mode, std::vector<std::string>&
 std::string JoinTextLines(const std::vector<std::string>& lines);
 // Whether the byte at index ends a character (a single-byte character or the
 // second byte of a double-byte one); false for a lead byte and beyond the text.
-bool IsCharEndByte(const std::string& text, int index);
+[[nodiscard]] bool IsCharEndByte(const std::string& text, int index);

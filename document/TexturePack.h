@@ -20,4 +20,4 @@ std::string TextureStreamName(int number);
 // Imports every texture of the pack. A pack that cannot be opened imports
 // nothing (false, no message); a damaged pack, or a texture the storage does
 // not take, keeps what was imported and says so (false).
-bool ImportTexturePack(platform::NamedStorage& storage, const QString& packPath);
+[[nodiscard]] bool ImportTexturePack(platform::NamedStorage& storage, const QString& packPath);

@@ -20,7 +20,7 @@ class NamedStorage;
 // (%d = the entry's index in the file); keys, missing flags and stream names are
 // the caller's parallel arrays. False when the file is missing, of another tag
 // or damaged (streams made so far remain).
-bool ReadThumbCacheFile(const QString& path, const std::vector<std::string>& keys, std::vector<int>& missing,
+[[nodiscard]] bool ReadThumbCacheFile(const QString& path, const std::vector<std::string>& keys, std::vector<int>& missing,
                         std::vector<std::string>& streamNames, platform::NamedStorage* storage);
 
 // Writes a cache file of the keys whose streams can be read. The file is

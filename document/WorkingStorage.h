@@ -25,19 +25,19 @@ public:
     static std::unique_ptr<WorkingStorage> OpenExisting(const QString& path);
 
     // Whether a living run holds the storage at that path.
-    static bool IsHeld(const QString& path);
+    [[nodiscard]] static bool IsHeld(const QString& path);
     // The storage of a run that is gone, held for the recovery scan and kept
     // on release; nullptr while a living run holds it or while it is being
     // made (not marked as a storage yet).
     static std::unique_ptr<WorkingStorage> TakeLeftover(const QString& path);
     // Deletes the storage now. A delete cut short by a crash leaves a folder
     // that FinishReclaims removes.
-    bool Discard();
+    [[nodiscard]] bool Discard();
     // Removes what interrupted discards and runs that are gone left in
     // folder: half-deleted storages, their locks, lock guards of older runs.
     static void FinishReclaims(const QString& folder);
     // Whether the folder name is that of a working storage.
-    static bool IsStorageName(const QString& name);
+    [[nodiscard]] static bool IsStorageName(const QString& name);
 
     // Moves the storage into folder and keeps it there on release: the new
     // path, or empty when it could not be moved.

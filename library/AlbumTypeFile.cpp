@@ -169,7 +169,8 @@ void LoadAlbumTypeIcons(platform::NamedStorage* storage, const QString& path, Al
             const std::string streamName = "albumthumbfile" + std::to_string(k) + ".jpg";
             if (size_t(k) < list.size() && list[size_t(k)].iconFile == key)
                 list[size_t(k)].iconFile = streamName;
-            CopyArchiveBlobToStream(streamName, storage, ar);
+            // A stream the storage refuses is an icon less; the read stays in step.
+            (void)CopyArchiveBlobToStream(streamName, storage, ar);
         }
     } catch (const platform::ArchiveError&) {
         // What was read stays; the rest of the icons are lost to the save.
@@ -220,7 +221,8 @@ bool SaveAlbumTypes(AlbumTypeList& list, const platform::NamedStorage* iconSourc
         ar.WriteString(kThumbCacheTag);
         for (size_t i = 0; i < list.size(); ++i) {
             ar.WriteString(list[i].iconFile);
-            WriteStreamBlob(ar, sources[i], list[i].iconFile);
+            // An icon that cannot be read is stored as none; the file stays whole.
+            (void)WriteStreamBlob(ar, sources[i], list[i].iconFile);
         }
     } catch (const platform::ArchiveError&) {
         file.cancelWriting();

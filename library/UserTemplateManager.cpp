@@ -140,7 +140,8 @@ void TemplateThumbnailWorker::run(std::stop_token stop, const QString& folder, c
     if (!storage)
         return;
     const QString cache = QDir(folder).filePath(QString::fromLatin1(UserTemplateManager::kCacheFile));
-    ReadThumbCacheFile(cache, keys, missing, streams, storage.get());
+    // Without a cache file, or with a damaged one, the missing thumbnails are made below.
+    (void)ReadThumbCacheFile(cache, keys, missing, streams, storage.get());
 
     for (int j = 0; j < count; ++j) {
         if (stop.stop_requested())

@@ -145,7 +145,9 @@ int64_t WriteUploadFile(const QString& path, const tagUSERINFO& source, const CA
             setDone(progress, slot + 1, total);
             return true;
         };
-        ProduceInOrder<QByteArray>(total, pagesInFlight(album), produce, consume, [&] { return going(progress); });
+        // A page not written has set why or writeError, or the job was cancelled: each is checked below.
+        (void)ProduceInOrder<QByteArray>(total, pagesInFlight(album), produce, consume,
+                                         [&] { return going(progress); });
         if (writeError)
             throw *writeError;
         if (!file.flush())
@@ -249,8 +251,9 @@ Result Write(const Request& request, const CAlbumData& album, const SlotRenderer
         ++written;
         return going(progress);
     };
-    ProduceInOrder<std::optional<QByteArray>>(total, pagesInFlight(album), produce, consume,
-                                              [&] { return going(progress); });
+    // Whether every page was written is counted by consume (written).
+    (void)ProduceInOrder<std::optional<QByteArray>>(total, pagesInFlight(album), produce, consume,
+                                                    [&] { return going(progress); });
     const int slot = written;
     result.complete = slot == total && result.failed.isEmpty();
     return result;

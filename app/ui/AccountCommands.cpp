@@ -1,5 +1,6 @@
 #include "app/ui/AccountCommands.h"
 
+#include "app/SystemSettings.h"
 #include "app/ui/CActivateUser.h"
 #include "app/ui/CCountModify.h"
 #include "app/ui/CCountRegs.h"
@@ -43,7 +44,7 @@ bool RunRegistration(QWidget* parent, std::string* account, std::string* passwor
     env.m_accountId = dialog.Account();
     env.m_accountPassword = dialog.Password();
     env.m_accountType.assign(1, '0'); // assign: GCC 12 warns wrongly on = "0"
-    env.SaveSettings();
+    SaveSettingsOrTell();
     if (account)
         *account = dialog.Account();
     if (password)
@@ -90,7 +91,7 @@ void RunModification(QWidget* parent)
             // The remembered password follows the change (kept sealed).
             if (Env().m_accountId == start.row[tagUSERINFO::AccountId]) {
                 Env().m_accountPassword = *dialog.ChangedPassword();
-                Env().SaveSettings();
+                SaveSettingsOrTell();
             }
         });
 }

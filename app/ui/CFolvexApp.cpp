@@ -213,7 +213,7 @@ void CFolvexApp::OnApplicationCommand(int id)
     switch (id) {
     case ID_FILE_NEW:
         if (m_view && m_view->CanClose())
-            m_document->OnNewDocument();
+            (void)m_document->OnNewDocument(); // false: the type choice was cancelled
         break;
     case ID_FILE_OPEN: {
         if (!m_view || !m_view->CanClose())

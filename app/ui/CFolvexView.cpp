@@ -2,6 +2,7 @@
 #include "app/ui/OrderCommands.h"
 
 #include "app/CanvasCommands.h"
+#include "app/SystemSettings.h"
 #include "app/CanvasControllerServices.h"
 #include "app/CommandRegistry.h"
 #include "app/DocumentCommands.h"
@@ -1136,8 +1137,9 @@ bool CFolvexView::CanClose()
 void CFolvexView::Shutdown()
 {
     if (m_document)
-        SetRecoveryListEntry(m_document->GetWorkingStoragePath(), QString(), 0);
-    Env().SaveSettings();
+        // An entry left names a storage deleted at the end: the next scan drops it.
+        (void)SetRecoveryListEntry(m_document->GetWorkingStoragePath(), QString(), 0);
+    SaveSettingsOrTell();
 }
 
 void CFolvexView::ShowHint(const QString& text)

@@ -116,5 +116,5 @@ void CFolvexView::InstallSampleFrom(const QUrl& address)
         OnCommand(115);
     }
     // The downloaded pack goes with the next clean-up of temporary files.
-    SetRecoveryListEntry(file, QString(), 0);
+    (void)SetRecoveryListEntry(file, QString(), 0); // unlisted, it is only left in the temporary folder
 }

@@ -622,7 +622,7 @@ void CImageListView::deleteUserTemplate()
                         QFileInfo(target.absolutePath()).canonicalFilePath() == root;
     if (inside) {
         if (sample && target.isDir() && !target.isSymLink())
-            DeleteFolderTree(target.absoluteFilePath(), true);
+            (void)DeleteFolderTree(target.absoluteFilePath(), true); // the list read again below shows what is left
         else if (!sample && (target.isFile() || target.isSymLink()))
             QFile::remove(target.absoluteFilePath());
     }

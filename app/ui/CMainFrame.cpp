@@ -616,12 +616,13 @@ void CMainFrame::BuildColorGallery(int moreColoursId, int fillEffectsId, int gal
     gallery->SetIconsPerRow(10);
     const CEnvParam& env = Env();
     QList<QImage> theme, standard, recent;
-    env.MakeColorSwatchImages(&theme, 0, 18, 18);
-    env.MakeColorSwatchImages(&standard, 1, 18, 18);
+    // Kinds 0 and 1 always fill: their palettes are built in.
+    (void)env.MakeColorSwatchImages(&theme, 0, 18, 18);
+    (void)env.MakeColorSwatchImages(&standard, 1, 18, 18);
     gallery->AddGroup(QStringLiteral("主题颜色"), theme);
     gallery->AddGroup(QStringLiteral("标准色"), standard);
     if (env.m_recentColorCount > 0) {
-        env.MakeColorSwatchImages(&recent, 2, 18, 18);
+        (void)env.MakeColorSwatchImages(&recent, 2, 18, 18); // some are listed: it fills
         gallery->AddGroup(QStringLiteral("最近使用的颜色"), recent);
     }
     gallery->AddSubItem(m_actions->Action(moreColoursId));

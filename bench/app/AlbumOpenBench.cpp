@@ -34,6 +34,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -98,7 +99,8 @@ struct AlbumOnDisk {
             ring->back() = std::move(page);
             album.SetPageSlot(slot, std::move(ring));
         }
-        doc.OnSaveDocument(path);
+        if (!doc.OnSaveDocument(path))
+            throw std::runtime_error("the album did not save"); // a figure of a missing album would lie
     }
 };
 

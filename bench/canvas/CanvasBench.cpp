@@ -453,7 +453,8 @@ Timing FortyPages(const OutputPage& page, unsigned threads, int pagesInFlight)
     const double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     const MachineTicks ticks = ReadMachineTicks();
     if (pagesInFlight > 0) {
-        ProduceInOrder<QByteArray>(
+        // Every consume goes on and nothing cancels: all forty are produced.
+        (void)ProduceInOrder<QByteArray>(
             40, pagesInFlight, [&](int) { return RenderAndEncode(page); },
             [](int, QByteArray&& jpeg) {
                 benchmark::DoNotOptimize(jpeg.data());

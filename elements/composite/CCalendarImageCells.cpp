@@ -129,7 +129,7 @@ void setCharSize(CFontstyle& s, int size)
 {
     const CFontstyle* current = Env().m_pCurrentStyle;
     if (!artfont::GlyphProvider::IsFaceInstalled(s.FaceName()) && current && current->m_font.lfHeight > 0)
-        s.ScaleGlyph(size, s.m_font.lfHeight);
+        (void)s.ScaleGlyph(size, s.m_font.lfHeight); // a zero height stays as it is
     s.m_font.lfHeight = size;
 }
 

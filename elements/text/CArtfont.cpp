@@ -374,7 +374,7 @@ void CArtfont::ApplyCurrentStyle(int relayout)
             if (flags[ChangeFontSize]) {
                 const int newHeight = c.m_font.lfHeight;
                 if (!artfont::GlyphProvider::IsFaceInstalled(s.FaceName()) && newHeight > 0)
-                    s.ScaleGlyph(newHeight, s.m_font.lfHeight);
+                    (void)s.ScaleGlyph(newHeight, s.m_font.lfHeight); // a zero height stays as it is
                 s.m_font.lfHeight = newHeight;
             }
             if (flags[ChangeSameHeight])

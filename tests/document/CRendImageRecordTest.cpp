@@ -241,7 +241,7 @@ TEST_F(RecordTest, ReadsEveryTaggedForm)
         EXPECT_EQ(e->m_angle4, c.angleX == 0 ? 0.0 : 10.0);
         EXPECT_EQ(e->m_legacyScale, 1.0f);
         int32_t version = 0;
-        ParseElementRecordTag(c.tag, &version);
+        EXPECT_TRUE(ParseElementRecordTag(c.tag, &version));
         EXPECT_EQ(e->m_styleMemo, version >= 10 ? 9 : 0);
         EXPECT_EQ(e->m_recordVersion, version);
         EXPECT_EQ(e->m_previousName, "name.jpg");

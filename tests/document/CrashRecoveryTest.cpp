@@ -55,7 +55,8 @@ ChildRun autosavingRun(bool firstAutosave, const QString& killAt)
 {
     return RunInKilledChild([&] {
         CFolvexDoc doc;
-        doc.OnNewDocument();
+        if (!doc.OnNewDocument())
+            return; // the parent finds the child not killed
         doc.GetWorkingStorage()->CreateStream("p.jpg")->write(JpegBytes(Qt::green));
         PutPage(*doc.GetAlbum(), 1, Photo("p.jpg", kImageFromStorage));
         doc.GetAlbum()->m_albumName = "first";
@@ -63,7 +64,7 @@ ChildRun autosavingRun(bool firstAutosave, const QString& killAt)
             return;
         doc.GetAlbum()->m_albumName = "second";
         velmora::test::KillAtCrashPoint(killAt.toStdString());
-        doc.WriteAutosave("/albums/a.vlm");
+        (void)doc.WriteAutosave("/albums/a.vlm"); // killed inside, or the parent finds the child not killed
         velmora::test::DieNow();
     });
 }
@@ -95,7 +96,7 @@ TEST_F(CrashRecovery, TheAutosavePassesTheseCrashPoints)
 {
     CFolvexDoc doc;
     doc.GetAlbum()->ResetPages();
-    const QByteArray passed = velmora::test::CrashPointsPassed([&] { doc.WriteAutosave("/a.vlm"); });
+    const QByteArray passed = velmora::test::CrashPointsPassed([&] { EXPECT_TRUE(doc.WriteAutosave("/a.vlm")); });
     EXPECT_EQ(stepsOf(passed), kAutosaveSteps);
 }
 
@@ -153,7 +154,7 @@ TEST_F(CrashRecovery, TheRecoveryPassesTheseCrashPoints)
 {
     twoKilledRuns();
     CFolvexDoc doc;
-    const QByteArray passed = velmora::test::CrashPointsPassed([&] { doc.OnNewDocument(); });
+    const QByteArray passed = velmora::test::CrashPointsPassed([&] { EXPECT_TRUE(doc.OnNewDocument()); });
     EXPECT_EQ(stepsOf(passed), kRecoverySteps);
 }
 
@@ -166,7 +167,7 @@ TEST_F(CrashRecovery, AKillAtAnyStepOfTheRecoveryLeavesTheAlbumForTheNextStart)
         const ChildRun recovering = RunInKilledChild([&] {
             velmora::test::KillAtCrashPoint(step.toStdString());
             CFolvexDoc doc;
-            doc.OnNewDocument();
+            (void)doc.OnNewDocument(); // killed inside, or it says so
             velmora::test::SendToParent("not killed");
             velmora::test::DieNow();
         });
@@ -184,10 +185,12 @@ TEST_F(CrashRecovery, AnAutosaveThatReadsDamagedIsRecoveredAndTheUserTold)
 {
     ASSERT_TRUE(RunInKilledChild([] {
                     CFolvexDoc doc;
-                    doc.OnNewDocument();
+                    if (!doc.OnNewDocument())
+                        return; // the parent finds the child not killed
                     for (int slot : {1, 2, 3})
                         PutPage(*doc.GetAlbum(), slot, Photo("p.jpg", kImageFromStorage));
-                    doc.WriteAutosave("/a.vlm");
+                    if (!doc.WriteAutosave("/a.vlm"))
+                        return; // the parent finds the child not killed
                     platform::NamedStorage& storage = *doc.GetWorkingStorage();
                     storage.OpenStreamFile(CFolvexDoc::kAutosaveStream, QIODevice::ReadWrite)
                         ->resize(storage.StreamSize(CFolvexDoc::kAutosaveStream) - 10);
@@ -207,9 +210,11 @@ TEST_F(CrashRecovery, AStorageWithoutAReadableAutosaveIsSetAsideNotDeleted)
 {
     const ChildRun run = RunInKilledChild([] {
         CFolvexDoc doc;
-        doc.OnNewDocument();
+        if (!doc.OnNewDocument())
+            return; // the parent finds the child not killed
         doc.GetWorkingStorage()->CreateStream("p.jpg")->write(JpegBytes(Qt::green));
-        doc.WriteAutosave("/a.vlm");
+        if (!doc.WriteAutosave("/a.vlm"))
+            return; // the parent finds the child not killed
         doc.GetWorkingStorage()->CreateStream(CFolvexDoc::kAutosaveStream)->write("damaged");
         velmora::test::SendToParent(QFileInfo(doc.GetWorkingStoragePath()).fileName().toUtf8());
         velmora::test::DieNow();
@@ -277,7 +282,7 @@ TEST_F(CrashRecovery, AKillWhileTheRecoveryTakesALockLeavesTheAlbumForTheNextSta
             const ChildRun recovering = RunInKilledChild([&] {
                 CFolvexDoc doc;
                 velmora::test::KillAtCrashPoint(step, pass);
-                doc.OnNewDocument();
+                (void)doc.OnNewDocument(); // killed inside, or it says so
                 velmora::test::SendToParent("not killed");
                 velmora::test::DieNow();
             });
@@ -337,7 +342,7 @@ TEST_F(CrashRecovery, AStartOnAFullDiskRecoversTheAlbumAndTheAutosaveSaysTheDisk
         fillUp(cacheHome);
         QStringList seen;
         CFolvexDoc next;
-        next.OnNewDocument();
+        (void)next.OnNewDocument(); // what it did is reported below
         seen << QString::number(next.m_state) << QString::fromStdString(next.GetAlbum()->m_albumName);
         const auto picture = next.GetWorkingStorage() ? next.GetWorkingStorage()->OpenStream("p.jpg") : nullptr;
         seen << (picture && picture->readAll() == JpegBytes(Qt::green) ? "picture" : "no picture");
@@ -359,7 +364,7 @@ TEST_F(CrashRecovery, AnOpenedAlbumsPackedPicturesAreRecoveredAfterAKill)
     const QString path = albums.filePath("three.vlm");
     {
         CFolvexDoc doc;
-        doc.OnNewDocument();
+        ASSERT_TRUE(doc.OnNewDocument());
         platform::NamedStorage& storage = *doc.GetWorkingStorage();
         const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
         for (int slot : {1, 2, 3}) {
@@ -371,14 +376,16 @@ TEST_F(CrashRecovery, AnOpenedAlbumsPackedPicturesAreRecoveredAfterAKill)
     }
     EXPECT_TRUE(RunInKilledChild([&] {
                     CFolvexDoc doc;
-                    doc.OnNewDocument();
+                    if (!doc.OnNewDocument())
+                        return; // the parent finds the child not killed
                     // The reader alone: a forked child must not paint.
                     const std::atomic<bool> keepGoing{true};
                     AlbumFileReader(doc).ReadAlbumFile(path, keepGoing);
                     if (Env().m_loadFailed || !doc.GetWorkingStorage()->LocateStream("p2.jpg").packed)
                         return;
                     doc.GetAlbum()->m_albumName = "opened";
-                    doc.WriteAutosave(path);
+                    if (!doc.WriteAutosave(path))
+                        return; // the parent finds the child not killed
                     velmora::test::DieNow();
                 }).killed);
 

@@ -194,7 +194,7 @@ TEST_P(GlyphDamage, WalkEndsCleanly)
     s.m_selectedOutlinePoint = 1000;
     s.MoveGlyphOutline(false, 1, 1);
     s.MoveGlyphOutline(true, 1, 1);
-    s.ScaleGlyph(2.0f);
+    (void)s.ScaleGlyph(2.0f); // an outline with nothing to scale refuses: the walk is what counts
     (void)s.GlyphOutlinePath();
 }
 

@@ -33,7 +33,8 @@ void savingRun(const QString& albumPath, int firstGeneration)
     SetAlbumFileDialogs(nullptr);
     say("r");
     CFolvexDoc doc;
-    doc.OnNewDocument();
+    if (!doc.OnNewDocument())
+        return; // the campaign finds this run silent
     const bool recovered = doc.m_state == CFolvexDoc::StateOpened;
     say("R" + QByteArray::number(recovered ? generationOf(doc.GetAlbum()->m_albumName) : 0));
     if (!recovered) {

@@ -87,9 +87,9 @@ TEST(RecoveryList, EntriesAreAddedReplacedRemovedAndStoredAsAStringArray)
 {
     QTemporaryDir dir;
     RecoveryList list(dir.filePath("~tempcompfile.~tdl"));
-    list.SetEntry("/t/s1", "", 0);
-    list.SetEntry("/t/s2", QString::fromUtf8("/home/u/画册.vlm"), 0);
-    list.SetEntry("/t/s1", "/a,b,c.vlm", 1);
+    ASSERT_TRUE(list.SetEntry("/t/s1", "", 0));
+    ASSERT_TRUE(list.SetEntry("/t/s2", QString::fromUtf8("/home/u/画册.vlm"), 0));
+    ASSERT_TRUE(list.SetEntry("/t/s1", "/a,b,c.vlm", 1));
     EXPECT_EQ(list.ReadEntries(),
               (std::vector<std::string>{"/t/s1,/a,b,c.vlm,1", platform::Gbk("/t/s2,/home/u/画册.vlm,0")}));
     EXPECT_EQ(fileBytes(list.Path()).left(9), FromHex("0200 12") + "/t/s1,");
@@ -150,14 +150,14 @@ TEST_F(RecoveryScan, DeadRunsStoragesAreDeletedUnlessTheyMayHoldAnUnsavedAlbum)
             putStream(s, "p.jpg");
     });
     ASSERT_EQ(dead.size(), 4);
-    list.SetEntry(dead[0], "", 0);
-    list.SetEntry(dead[1], "", 0);
-    list.SetEntry(dead[2], "/doc.vlm", 1);
+    ASSERT_TRUE(list.SetEntry(dead[0], "", 0));
+    ASSERT_TRUE(list.SetEntry(dead[1], "", 0));
+    ASSERT_TRUE(list.SetEntry(dead[2], "/doc.vlm", 1));
     auto living = WorkingStorage::Create();
-    list.SetEntry(living->Path(), "/living.vlm", 1);
-    list.SetEntry(folder + "/storage-gone00", "", 1);
+    ASSERT_TRUE(list.SetEntry(living->Path(), "/living.vlm", 1));
+    ASSERT_TRUE(list.SetEntry(folder + "/storage-gone00", "", 1));
     QDir().mkpath(folder + "/upload");
-    list.SetEntry(folder + "/upload", "", 0); // not a storage: left alone
+    ASSERT_TRUE(list.SetEntry(folder + "/upload", "", 0)); // not a storage: left alone
     // A storage being made (not marked yet), a scratch storage, and what a
     // delete cut short leaves.
     QDir().mkpath(folder + "/storage-making");
@@ -197,7 +197,7 @@ TEST_F(RecoveryScan, DeadRunsStoragesAreDeletedUnlessTheyMayHoldAnUnsavedAlbum)
 TEST_F(RecoveryScan, NothingIsDeletedWithoutTheListsLock)
 {
     const QStringList dead = deadRunStorages(1);
-    list.SetEntry(dead[0], "", 0);
+    ASSERT_TRUE(list.SetEntry(dead[0], "", 0));
     QLockFile other(list.Path() + ".lock");
     ASSERT_TRUE(other.tryLock(0));
     EXPECT_FALSE(list.TakeRestorable());

@@ -71,7 +71,7 @@ TEST(StorageBlobs, LengthsBeyondTheInputFailCleanly)
         buffer.setData(FromHex(hex));
         buffer.open(QIODevice::ReadOnly);
         ArchiveReader r(buffer);
-        EXPECT_THROW(CopyArchiveBlobToStream("x.jpg", storage.get(), r), ArchiveError) << hex;
+        EXPECT_THROW((void)CopyArchiveBlobToStream("x.jpg", storage.get(), r), ArchiveError) << hex;
         EXPECT_FALSE(storage->StreamExists("x.jpg")) << hex;
     }
 }

@@ -454,7 +454,8 @@ protected:
         Env().m_startFolder = start.path() + QLatin1Char('/');
         const velmora::test::ChildRun run = velmora::test::RunInKilledChild([] {
             CFolvexDoc crashed;
-            crashed.OnNewDocument();
+            if (!crashed.OnNewDocument())
+                velmora::test::DieNow(); // without "saved" the parent fails
             crashed.GetAlbum()->m_albumName = platform::Gbk("我的画册");
             crashed.SetModifiedFlag(true);
             if (crashed.WriteAutosave(DocumentCommands::UntitledPath()))

@@ -15,6 +15,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -55,6 +58,25 @@ protected:
     std::vector<std::string> checked;
     MessageRecorder messages;
 };
+
+// Settings the file cannot take are told, with the file, not dropped in
+// silence; written ones say nothing.
+TEST(SystemSettingsRules, SettingsThatCannotBeSavedAreTold)
+{
+    MessageRecorder messages;
+    const QString path = CEnvParam::SettingsFilePath();
+    QFile::remove(path);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    EXPECT_TRUE(SaveSettingsOrTell());
+    EXPECT_TRUE(messages.Messages().isEmpty());
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner));
+    EXPECT_FALSE(SaveSettingsOrTell());
+    ASSERT_EQ(messages.Messages().size(), 1);
+    EXPECT_TRUE(messages.Messages()[0].startsWith(QStringLiteral("出现错误，无法完成操作!\n文件读写错误!")));
+    EXPECT_TRUE(messages.Messages()[0].endsWith(QDir::toNativeSeparators(path)));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QFile::remove(path);
+}
 
 TEST(SystemSettingsRules, UnitsAndTheStyleSwitch)
 {
