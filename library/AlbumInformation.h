@@ -24,7 +24,7 @@ public:
     QString SizeText() const { return m_sizeText; }
     QString PageCountText() const { return m_pageCountText; }
     // The landscape 12-inch album can't take butterfly binding.
-    bool ButterflyEnabled() const { return m_butterflyEnabled; }
+    [[nodiscard]] bool ButterflyEnabled() const { return m_butterflyEnabled; }
     // 1..4: the radio of the binding; 0 none.
     int CheckedBinding() const;
     QString ResolutionText() const;

@@ -34,7 +34,7 @@ public:
 
     const tagALBUMTYPE& Type() const { return m_type; }
     const AlbumSizeFields& Fields() const { return m_fields; }
-    bool NameEditable() const { return !m_nameLocked; }
+    [[nodiscard]] bool NameEditable() const { return !m_nameLocked; }
     Controls GetControls() const;
     // The icon path as the edit shows it.
     QString IconText() const;

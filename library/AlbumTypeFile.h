@@ -16,7 +16,7 @@ class NamedStorage;
 // is at least minimumDisplayOrder (0: the offered types, -1: all). True only
 // when every record was read; callers fall back to FillDefaultAlbumTypes when
 // it is false or the list is empty.
-bool LoadAlbumTypes(AlbumTypeList& list, int minimumDisplayOrder, const QString& path = {});
+[[nodiscard]] bool LoadAlbumTypes(AlbumTypeList& list, int minimumDisplayOrder, const QString& path = {});
 
 // Marks the list's types that the file holds (notInStoredFile 0) and copies
 // every icon entry k into the stream "albumthumbfile<k>.jpg" of the storage;
@@ -33,6 +33,6 @@ void LoadAlbumTypeIcons(platform::NamedStorage* storage, const QString& path, Al
 // iconFile is opened as a file. iconFile and notInStoredFile of the list
 // change. An empty list writes nothing. False when the file could not be
 // written.
-bool SaveAlbumTypes(AlbumTypeList& list, const platform::NamedStorage* iconSource);
+[[nodiscard]] bool SaveAlbumTypes(AlbumTypeList& list, const platform::NamedStorage* iconSource);
 
 inline constexpr char kAlbumTypeFileTag[] = "albumthumbver1";

@@ -41,10 +41,10 @@ public:
     // Appends the edited new type, renamed when its name is taken.
     void AppendNewType(tagALBUMTYPE edited);
     // "删除" and "重置" ask first; true when the user agreed.
-    bool DeleteSelected();
-    bool Reset();
+    [[nodiscard]] bool DeleteSelected();
+    [[nodiscard]] bool Reset();
     // Writes the list; a failure is reported. True when written.
-    bool Save();
+    [[nodiscard]] bool Save();
 
     // The name itself when no type has it, else its trailing number (at
     // most 6 digits) counted up until a name is free: 旅行 -> 旅行1,

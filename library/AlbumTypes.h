@@ -33,7 +33,7 @@ tagALBUMTYPE MakeCustomAlbumType(int32_t displayOrder);
 
 // True when the type name names a calendar ("台历") or a poster ("海报"):
 // a new blank album of it has no binding.
-bool IsUnboundTypeName(const std::string& gbkName);
+[[nodiscard]] bool IsUnboundTypeName(const std::string& gbkName);
 
 // The folder name of a template set under the template folders: "风格模板1"
 // .. "风格模板10" for set codes 2..11, else the type name. The result is one

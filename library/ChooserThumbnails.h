@@ -28,15 +28,15 @@ public:
     static QStringList ListFiles(const QString& folder, int kind);
     // Whether a pass keeps the folder's cache: the folder chooser not for
     // backgrounds (4) and page templates (6), the background chooser always.
-    bool UsesCache(int kind) const;
+    [[nodiscard]] bool UsesCache(int kind) const;
     // Whether the folder lies in the program's installed data, whose
     // thumbnails are made every time (nothing is written there).
-    static bool InProgramFolder(const QString& folder);
+    [[nodiscard]] static bool InProgramFolder(const QString& folder);
 
     // Starts a pass over the files (stopping a running one); its generation.
     int Start(const QString& folder, const QStringList& names, int kind);
     void Stop();
-    bool Running() const { return m_pass.Running(); }
+    [[nodiscard]] bool Running() const { return m_pass.Running(); }
     int Generation() const { return m_pass.Generation(); }
 
     // One item of the chooser: the file's thumbnail fitted into 120 x 80

@@ -57,7 +57,7 @@ public:
                                     std::vector<LibraryCategory>& list);
 
     // Kinds with categories; Of returns an empty list for other kinds.
-    static bool HasCategories(int kind);
+    [[nodiscard]] static bool HasCategories(int kind);
     const std::vector<LibraryCategory>& Of(int kind) const;
     int Current(int kind) const;
     void SetCurrent(int kind, int category);

@@ -11,12 +11,12 @@ namespace library_names {
 // True for a name that stays below the folder it is joined to: not absolute
 // (no leading "/" or "\\", no drive "x:"), and no "." or ".." part between
 // either separator. The empty name is relative (it stands for the folder).
-bool IsRelativeBelow(std::string_view name);
+[[nodiscard]] bool IsRelativeBelow(std::string_view name);
 
 // True for a name that is exactly one file or folder name: not empty, not
 // "." or "..", no separator, drive colon or control character. Names that
 // come from the service (database rows, FTP listings) must pass before they
 // are joined to a local folder; they are skipped otherwise, never rewritten.
-bool IsOneComponent(const QString& name);
+[[nodiscard]] bool IsOneComponent(const QString& name);
 
 } // namespace library_names

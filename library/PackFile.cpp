@@ -157,12 +157,13 @@ bool readPack(const QString& packPath, const std::function<void(platform::Archiv
 }
 
 // The pack's album types joined to the user's list; the user's file is
-// written again only when it was read (or there is none).
-void mergeAlbumTypes(const QString& packTypes)
+// written again only when it was read (or there is none). False when the
+// user's list could not be written.
+bool mergeAlbumTypes(const QString& packTypes)
 {
     AlbumTypeList packList;
     if (!LoadAlbumTypes(packList, 0, packTypes))
-        return;
+        return true; // nothing to add
     AlbumTypeList user;
     const QString userFile = library_files::FindFile(library_files::kAlbumTypeFile);
     if (!LoadAlbumTypes(user, -1, userFile) || user.empty()) {
@@ -172,7 +173,7 @@ void mergeAlbumTypes(const QString& packTypes)
             const QString aside = userFile + QStringLiteral(".unreadable");
             QFile::remove(aside);
             if (!QFile::copy(userFile, aside))
-                return;
+                return false;
         }
         FillDefaultAlbumTypes(user);
     }
@@ -191,7 +192,7 @@ void mergeAlbumTypes(const QString& packTypes)
         for (size_t k = 0; k < added.size(); ++k)
             user[user.size() - added.size() + k].iconFile = packList[added[k]].iconFile;
     }
-    SaveAlbumTypes(user, icons.get());
+    return SaveAlbumTypes(user, icons.get());
 }
 
 } // namespace
@@ -331,8 +332,10 @@ int InstallTemplatePack(const QString& packPath, const QString& destination, int
             const QString folder = relative ? makeFolder(root, *relative) : QString();
             unpackSubFolders(archive, root, folder, tally);
             const QString types = QDir(folder).filePath(QString::fromLatin1(library_files::kAlbumTypeFile));
-            if (!folder.isEmpty() && QFileInfo(types).isFile())
-                mergeAlbumTypes(types);
+            // The pack's types that could not join the user's list are told
+            // like its files that could not be written.
+            if (!folder.isEmpty() && QFileInfo(types).isFile() && !mergeAlbumTypes(types))
+                tally.refused.push_back(library_files::kAlbumTypeFile);
         }
     });
     reportRefused(tally);

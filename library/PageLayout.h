@@ -44,11 +44,11 @@ public:
     explicit PageLayout(float spreadWidth, float spreadHeight, bool singlePageAlbum);
 
     const PageLayoutValues& Values() const { return m_values; }
-    bool SinglePageAlbum() const { return m_singlePageAlbum; }
+    [[nodiscard]] bool SinglePageAlbum() const { return m_singlePageAlbum; }
     // Whether the edits of the photo size, borders and spacings take input.
-    bool SizeEditable() const { return m_preset == kCustomPreset; }
-    bool BorderEditable() const { return m_values.borderStyle == 1; }
-    bool SpacingEditable() const { return m_values.arrangement == 2; }
+    [[nodiscard]] bool SizeEditable() const { return m_preset == kCustomPreset; }
+    [[nodiscard]] bool BorderEditable() const { return m_values.borderStyle == 1; }
+    [[nodiscard]] bool SpacingEditable() const { return m_values.arrangement == 2; }
 
     // The grid's measures from the page: borders and spacings as the border
     // style and the arrangement say.

@@ -53,7 +53,7 @@ struct PageTemplate {
     std::unique_ptr<CCanvasUndo> content = std::make_unique<CCanvasUndo>();
 };
 
-enum class TemplateReadStatus {
+enum class [[nodiscard]] TemplateReadStatus {
     Read,
     NotOpened, // missing or unreadable file: nothing to say
     Damaged,   // the message says why

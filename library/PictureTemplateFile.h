@@ -15,10 +15,10 @@ class CRendImage;
 // pictures go into the document's working storage. false, with the element
 // unchanged, when the file is missing or damaged (a damaged file says so:
 // "文件格式错误!" when it ends too early, else "模板文件出错！").
-bool LoadPictureTemplate(CRendImage& element, const QString& path);
+[[nodiscard]] bool LoadPictureTemplate(CRendImage& element, const QString& path);
 
 // Draws the template onto the bitmap: its frame stretched over the whole
 // bitmap, the bitmap's alpha lowered to the mask's grey levels, then faded by
 // the transparency. Quiet; embedded pictures are read into a scratch storage.
 // false when the file could not be read (the bitmap is then unchanged).
-bool LoadPictureTemplateImages(QImage* bitmap, const QString& path);
+[[nodiscard]] bool LoadPictureTemplateImages(QImage* bitmap, const QString& path);

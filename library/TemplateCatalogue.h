@@ -81,7 +81,7 @@ public:
     // so that it is fetched again; no other file is ever deleted.
     QImage IconImage(const QString& file) const;
     // True for a path inside the cache root.
-    bool InCache(const QString& path) const;
+    [[nodiscard]] bool InCache(const QString& path) const;
 
 private:
     QString makeLocalIcon(const TemplateEntry& entry, const QString& iconFile) const;

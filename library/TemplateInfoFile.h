@@ -21,4 +21,4 @@ struct TemplateInfo {
 // Nothing when the file is missing or damaged.
 std::optional<TemplateInfo> ReadTemplateInfo(const QString& path);
 // Written beside the target and renamed over it; false when it failed.
-bool WriteTemplateInfo(const QString& path, const TemplateInfo& info);
+[[nodiscard]] bool WriteTemplateInfo(const QString& path, const TemplateInfo& info);

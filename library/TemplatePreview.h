@@ -45,7 +45,7 @@ public:
     QImage CurrentPicture(const std::function<bool(const QString&)>& deletable = {});
     // A page's file has arrived: it is read again when shown. True when it
     // is the current page.
-    bool FileArrived(const QString& file);
+    [[nodiscard]] bool FileArrived(const QString& file);
 
     // The page rectangle of a picture of that size fitted into the area
     // keeping its proportions, in area coordinates.

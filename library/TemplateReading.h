@@ -27,7 +27,7 @@ struct LibraryFileRead {
     bool opened = false;
     bool damaged = false;
     std::optional<platform::ArchiveCause> cause;
-    bool Ok() const { return opened && !damaged; }
+    [[nodiscard]] bool Ok() const { return opened && !damaged; }
 };
 
 // Opens the file (regular files only) and runs read over it with messages
@@ -49,7 +49,7 @@ void ReadEmbeddedPictures(platform::ArchiveReader& ar, platform::NamedStorage* s
                           std::vector<std::string>& made);
 // Thumbnails are small: a picture of a side beyond this is not drawn.
 constexpr int kMaxThumbnailSide = 4096;
-bool IsThumbnailSize(int width, int height);
+[[nodiscard]] bool IsThumbnailSize(int width, int height);
 
 // A scratch storage of the call that takes a thumbnail's embedded pictures,
 // and from which the thread's picture references load while it lives; the

@@ -28,7 +28,7 @@ public:
     // when finishedOnlyCurrent); returns the new generation.
     int Start(Body body, std::function<void(int generation)> finished, bool finishedOnlyCurrent = true);
     void Stop();
-    bool Running() const { return m_running.load(); }
+    [[nodiscard]] bool Running() const { return m_running.load(); }
     int Generation() const { return m_generation; }
 
     // From the pass's thread: call runs on the owner's thread unless a newer

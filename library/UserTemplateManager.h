@@ -39,7 +39,7 @@ public:
     static QString KindLabel(int pageKind);
     // Deletes the named files of the folder that exist (names only, no
     // paths: a name with a separator is refused); true when each is gone.
-    static bool DeleteTemplates(const QString& folder, const QStringList& names);
+    [[nodiscard]] static bool DeleteTemplates(const QString& folder, const QStringList& names);
 };
 
 // Makes the 80 x 60 thumbnails of a category's templates on a thread of its
@@ -59,7 +59,7 @@ public:
 
     int Start(const QString& folder, const QStringList& names);
     void Stop();
-    bool Running() const { return m_pass.Running(); }
+    [[nodiscard]] bool Running() const { return m_pass.Running(); }
 
 signals:
     void thumbnailReady(int generation, int index, const QImage& picture, const QString& label);

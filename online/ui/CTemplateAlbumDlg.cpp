@@ -456,7 +456,8 @@ bool CTemplateAlbumDlg::openNetworkTemplate(const TemplateEntry& entry)
     info.description = entry.description;
     info.templateName = entry.name;
     info.templateSet = entry.templateSet ? entry.templateSet : m_catalogue->TemplateSet();
-    WriteTemplateInfo(destination + QStringLiteral("/templateinfo.inf"), info);
+    // The sample opens either way; an info file not written reads as none.
+    (void)WriteTemplateInfo(destination + QStringLiteral("/templateinfo.inf"), info);
     const QString album = destination + QStringLiteral("/sample.vlm");
     const QString list = destination + QStringLiteral("/sample.txt");
     if (QFileInfo(album).isFile())

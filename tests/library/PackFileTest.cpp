@@ -1,4 +1,5 @@
 #include "LibraryFixtures.h"
+#include "MessageRecorder.h"
 
 #include "library/AlbumTypeFile.h"
 #include "library/PackFile.h"
@@ -261,6 +262,20 @@ TEST_F(PackFile, WithoutAReadableUserListTheBuiltInTypesAreMergedAndTheFileKept)
     EXPECT_EQ(InstallTemplatePack(pack(bytes), destination(), 0), 1);
     EXPECT_EQ(velmora::test::names(userTypes()), expected);
     EXPECT_EQ(readFile(velmora::test::albumTypeFile() + ".unreadable"), "damaged album type file");
+}
+
+// Types that cannot join the user's list are told, like files that could not
+// be written, instead of the install looking whole.
+TEST_F(PackFile, TypesThatCannotJoinTheUsersListAreTold)
+{
+    const QByteArray bytes = kTag + i32(1) + s("root") + i32(1) + s("") + i32(1) +
+                             file("albumtype.env", albumTypeFileWith({{"新册", 30}}));
+    QFile::remove(velmora::test::albumTypeFile());
+    ASSERT_TRUE(QDir().mkpath(velmora::test::albumTypeFile())); // no list can be written there
+    velmora::test::MessageRecorder messages;
+    EXPECT_EQ(InstallTemplatePack(pack(bytes), destination(), 0), 1);
+    EXPECT_EQ(messages.Messages(), QStringList{QStringLiteral("以下文件未能解压：\r\nalbumtype.env")});
+    ASSERT_TRUE(QDir(velmora::test::albumTypeFile()).removeRecursively());
 }
 
 } // namespace
