@@ -70,7 +70,8 @@ void CArtfontshapeView::createControls()
                 m_sizeCombo->setGeometry(c.rect.left(), c.rect.top(), c.rect.width(), 22);
                 connect(m_sizeCombo, &QComboBox::activated, this, [this] { onSizeChosen(); });
                 connect(m_sizeCombo->lineEdit(), &QLineEdit::textEdited, this,
-                        [](const QString& text) { FormatToolbar::TypeSize(text); });
+                        // Text being typed that is no size yet is not taken, as it should not be.
+                        [](const QString& text) { (void)FormatToolbar::TypeSize(text); });
             }
             continue;
         }

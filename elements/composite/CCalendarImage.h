@@ -91,9 +91,9 @@ public:
     // Weeks side by side (the columns are 7 x this).
     int WeeksSideBySide() const;
     // Whether a day cell reads label then number.
-    bool LunarLabelFirst() const { return !m_lunarOnNewLine && !m_horizontal && m_arrangeLeft; }
-    bool TitleShown() const { return m_monthNameStyle != 5; }
-    bool HeaderShown() const { return m_weekdayNameStyle != 4; }
+    [[nodiscard]] bool LunarLabelFirst() const { return !m_lunarOnNewLine && !m_horizontal && m_arrangeLeft; }
+    [[nodiscard]] bool TitleShown() const { return m_monthNameStyle != 5; }
+    [[nodiscard]] bool HeaderShown() const { return m_weekdayNameStyle != 4; }
 
     // ---- drawing (CCalendarImageRender.cpp)
     const QImage* Render(int left, int top, int right, int bottom, float zoom, const QImage* background,

@@ -79,7 +79,7 @@ public:
     void DragLeadTip();
     // Whether the text of the balloon under editing is edited on the canvas
     // now (edit state, valid balloon, canvas typing).
-    bool IsEditingBalloonText() const;
+    [[nodiscard]] bool IsEditingBalloonText() const;
 
     // ---- typing in a balloon (CCartoonCaret.cpp)
     // The text of the balloon under editing (edit state 2), or null.

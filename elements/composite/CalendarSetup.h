@@ -52,18 +52,18 @@ public:
     void SetSize(TextPart part, int size);
     // Typed: a decimal integer above 0 is taken; false (nothing taken)
     // otherwise, since the font scaling divides by the old size.
-    bool SetTypedSize(TextPart part, const QString& text);
+    [[nodiscard]] bool SetTypedSize(TextPart part, const QString& text);
     void ToggleBold(TextPart part);
     void ToggleItalic(TextPart part);
     void SetColor(ColorButton button, COLORREF color);
     // A fill button's choice: the style's attributes become the area's.
     void SetAreaStyle(int area, const CFontstyle& style);
     // 0..100; false when out of range (nothing taken).
-    bool SetAreaTransparency(int area, int percent);
+    [[nodiscard]] bool SetAreaTransparency(int area, int percent);
     void SelectListEntry(List list, int index);
     // Row heights 1..300 (title, weekday), 1..1000 (day row, cell width),
     // grid width 1..20; false when out of range (nothing taken).
-    bool SetNumber(Number number, int value);
+    [[nodiscard]] bool SetNumber(Number number, int value);
     static int NumberMinimum(Number) { return 1; }
     static int NumberMaximum(Number number);
     void SetAffixes(const std::string& prefixGbk, const std::string& suffixGbk);

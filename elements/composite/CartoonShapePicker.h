@@ -47,7 +47,7 @@ const std::vector<Button>& Buttons();
 const std::vector<Label>& Labels();
 
 // The extended balloons apply to a live, editable comic element only.
-bool ExtendedEnabled(const CRendImage* selected);
+[[nodiscard]] bool ExtendedEnabled(const CRendImage* selected);
 
 // A click on a button: the environment's current shape id becomes the id;
 // returns the wParam of the message to the main view.

@@ -25,7 +25,7 @@ struct LunarDay {
 
 // The lunar date of a Gregorian date; false (out left alone) when the date
 // is impossible or outside the year table.
-bool GregorianToLunar(int year, int month, int day, LunarDay* out);
+[[nodiscard]] bool GregorianToLunar(int year, int month, int day, LunarDay* out);
 
 // Converts the record in place and returns the day's label; an empty label
 // and an unchanged record when the date cannot be converted.
@@ -39,7 +39,7 @@ std::string LunarMonthLabel(int month, bool leap);
 // "初一" ... "三十"
 std::string LunarDayName(int day);
 
-bool IsGregorianLeapYear(int year);
+[[nodiscard]] bool IsGregorianLeapYear(int year);
 int GregorianMonthLength(int year, int month);
 // 0 = Sunday ... 6 = Saturday.
 int WeekdayOfJanuaryFirst(int year);

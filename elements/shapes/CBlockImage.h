@@ -36,7 +36,7 @@ public:
     void ScaleMembers();
     // Whether an enabled member, or a member of a nested group, carries the
     // resource name in its auxiliary text.
-    bool ContainsName(const std::string& name) const;
+    [[nodiscard]] bool ContainsName(const std::string& name) const;
 
     float m_renderOffsetX = 0, m_renderOffsetY = 0;
     std::vector<std::unique_ptr<CBlockRImage>> m_members;

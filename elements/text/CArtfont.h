@@ -245,14 +245,14 @@ private:
     // Index of byte i of line n in the style array.
     int styleIndex(int line, int index) const;
     CFontstyle& styleAt(int k);
-    bool turned(bool doubleByte) const { return m_direction == kVertical && (doubleByte || m_rotateAll); }
+    [[nodiscard]] bool turned(bool doubleByte) const { return m_direction == kVertical && (doubleByte || m_rotateAll); }
     // The cell of a character at (x1, y1) of advance t plus spacing g and
     // height down to y2, its edges stepped along the outline.
     QPolygonF characterCell(float t, float g, float x1, float y1, float y2);
     // A point of the design box along the outline curves.
     QPointF placeOnCurve(float x, float y, float penX, float cellAdvance, bool* placed);
     // The text runs along its outline curves (placeOnCurve places it).
-    bool laidAlongCurve() const;
+    [[nodiscard]] bool laidAlongCurve() const;
     void renderTitlePlaceholder();
     // Cross-axis offset of the text block in a box larger than the text.
     float blockOffsetY() const;
@@ -265,7 +265,7 @@ private:
     void searchCaretInLine(tagCARETINFO& caret, int line, const std::string& text, float top);
     // Whether the hit point lies in a layout cell (x0..x1, y0..y1) placed
     // as its glyph is, through the text matrix.
-    bool cellHoldsPoint(const QTransform& matrix, QPoint hit, float advance, float x0, float x1, float y0, float y1,
+    [[nodiscard]] bool cellHoldsPoint(const QTransform& matrix, QPoint hit, float advance, float x0, float x1, float y0, float y1,
                         float penX, float penY);
     // A hit in the empty parts of a line before its start or after its end:
     // the caret's character there (0 or the line's end, -1 for none) and

@@ -23,7 +23,7 @@ public:
     void ReadRecord(platform::ArchiveReader& ar, int schema) override;
 
     // Whether records of this data version carry the alignment field.
-    static bool HasAlignmentField(const std::string& dataVersion);
+    [[nodiscard]] static bool HasAlignmentField(const std::string& dataVersion);
 
     std::string m_text;         // GBK, lines separated by CR LF
     CFontstyle::LogFont m_font; // height, weight, italic, underline, strike-out and face are stored

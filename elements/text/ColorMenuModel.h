@@ -84,5 +84,5 @@ public:
     // target needs (1129, 1266). Nothing for Outcome::Nothing.
     void Apply(const Pick& pick, CEnvParam& env) const;
     // Whether the owner window shows a sample that a pick changes.
-    bool RedrawsOwner() const { return target == TargetFill || target == TargetLine || target == TargetShadow; }
+    [[nodiscard]] bool RedrawsOwner() const { return target == TargetFill || target == TargetLine || target == TargetShadow; }
 };

@@ -50,7 +50,7 @@ public:
     // The dialog is active again after a popup: when the popup changed the
     // current style, the working copy takes it and it is applied live.
     // Returns true when there was a change.
-    bool Reactivate();
+    [[nodiscard]] bool Reactivate();
 
     // What the dialog offers for its kind and the working style.
     struct Enables {

@@ -80,6 +80,6 @@ QRect TextureTile(int row, int column);
 // or past entry 24.
 int TextureAt(QPoint p, int first, int entryCount);
 // Whether entry k is the working style's texture.
-bool IsSelectedTexture(const CResImage& working, int entry);
+[[nodiscard]] bool IsSelectedTexture(const CResImage& working, int entry);
 
 } // namespace fill_effects

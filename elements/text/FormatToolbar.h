@@ -54,7 +54,7 @@ public:
     // Every control of the toolbar, in creation order.
     static const std::vector<Control>& Controls();
     static const Control* FindControl(int id);
-    static bool VisibleIn(int id, int mode);
+    [[nodiscard]] static bool VisibleIn(int id, int mode);
 
     // The rounded frame painted behind the controls of a mode.
     struct Frame {
@@ -91,7 +91,7 @@ public:
     void ApplyFontControls(bool apply, bool bold, bool italic, const std::optional<std::string>& faceChosen, int size);
     // A size typed into the size box: a positive number becomes the
     // style's size (flag 4) without applying it; false when refused.
-    static bool TypeSize(const QString& text);
+    [[nodiscard]] static bool TypeSize(const QString& text);
 
     void SetLineAlignment(int k); // 165, 166, 167
     void ToggleDirection();       // 173
@@ -119,7 +119,7 @@ public:
 
     // Command 169: prepares the current style for the format dialog;
     // false when there is no selected element.
-    bool PrepareFormatDialog();
+    [[nodiscard]] bool PrepareFormatDialog();
     // Command 33114: the art font whose box style the dialog edits (an art
     // font, or a calendar's selected cell), with the current style set to
     // a copy of that box style; null when the command does nothing.

@@ -36,7 +36,7 @@ class GlyphProvider {
 public:
     // Whether a face of that name (GBK) can be used: an installed family or
     // one of the aliases of the program's font configuration.
-    static bool IsFaceInstalled(const std::string& faceGbk);
+    [[nodiscard]] static bool IsFaceInstalled(const std::string& faceGbk);
 
     // The em size in pixels of a stored font height: a negative height is
     // the character height, a positive one the cell height (ascent plus

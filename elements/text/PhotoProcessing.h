@@ -43,7 +43,7 @@ public:
 
     // Dialog start: false when there is no element or its photo can't be
     // drawn (the dialog then ends with Cancel).
-    bool Start();
+    [[nodiscard]] bool Start();
 
     // ---- commands
     void Grayscale();
@@ -74,7 +74,7 @@ public:
 
     // OK: the result; false when the new picture could not be written
     // (nothing changed then; the caller keeps the dialog open).
-    bool Finish(platform::NamedStorage* storage, Result& result);
+    [[nodiscard]] bool Finish(platform::NamedStorage* storage, Result& result);
 
     // ---- state, as the dialog shows it
     int Brightness() const { return m_brightness; }
@@ -83,7 +83,7 @@ public:
     int Transparency() const { return m_transparency; }
     int Flips() const { return m_flips; }
     int Turns() const { return m_turns; }
-    bool Dragging() const { return m_dragging; }
+    [[nodiscard]] bool Dragging() const { return m_dragging; }
     int DragMode() const { return m_dragMode; }
     const QRectF& Crop() const { return m_crop; }
     const QRectF& ImageRect() const { return m_image; }
@@ -96,14 +96,14 @@ public:
     float PixelWidth() const;
     float PixelHeight() const;
     // Whether OK writes a new picture.
-    bool ChangesPicture() const;
+    [[nodiscard]] bool ChangesPicture() const;
 
     // MIME type of the picture written for a decoder format name (formats
     // that can't be written become PNG).
     static const char* MimeTypeFor(const QByteArray& format);
 
 private:
-    bool reloadSource();
+    [[nodiscard]] bool reloadSource();
     void reprocess();
     void moveCropForPending(const QRectF& oldImage);
     void snapCrop();

@@ -174,7 +174,8 @@ QLayout* CCalendarSetupDlg::buildFonts()
                 m_setup.SetSize(which, CalendarSetup::kSizeList[index]);
         });
         connect(size->lineEdit(), &QLineEdit::textEdited, this,
-                [this, which](const QString& text) { m_setup.SetTypedSize(which, text); });
+                // Text being typed that is no size yet is not taken, as it should not be.
+                [this, which](const QString& text) { (void)m_setup.SetTypedSize(which, text); });
 
         auto* bold = add(new QToolButton, IdBoldFirst + part);
         bold->setCheckable(true);
@@ -206,7 +207,7 @@ QLayout* CCalendarSetupDlg::buildFonts()
             fonts->addWidget(transparency, part, 8);
             connect(transparency, &QSpinBox::valueChanged, this, [this, part](int v) {
                 if (!m_showing)
-                    m_setup.SetAreaTransparency(part, v);
+                    (void)m_setup.SetAreaTransparency(part, v); // the box's range is the setter's
             });
         }
     }
@@ -260,7 +261,7 @@ QLayout* CCalendarSetupDlg::buildLists()
         lists->addWidget(spin, n, 5);
         connect(spin, &QSpinBox::valueChanged, this, [this, number](int v) {
             if (!m_showing)
-                m_setup.SetNumber(number, v);
+                (void)m_setup.SetNumber(number, v); // the box's range is the setter's
         });
     }
     auto* gridColor = add(new CDlgButton(u("格线颜色")), IdGridColor);

@@ -13,7 +13,7 @@ public:
     explicit CColorButton(QWidget* parent = nullptr);
 
     QSize sizeHint() const override { return {180, 20}; }
-    bool Hovering() const { return m_hovering != 0; }
+    [[nodiscard]] bool Hovering() const { return m_hovering != 0; }
 
     int m_toggled = 0;
     int m_swatch = 0;

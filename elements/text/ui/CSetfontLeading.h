@@ -22,7 +22,7 @@ public:
     static std::optional<FormatToolbar::Spacing> Ask(QWidget* parent);
     // Ask, then the character spacing goes into the current style, the line
     // spacing and the gaps into the environment. True on OK.
-    static bool Run(QWidget* parent);
+    [[nodiscard]] static bool Run(QWidget* parent);
 
     int m_lineSpacing = 100;
     int m_charSpacing = 100;

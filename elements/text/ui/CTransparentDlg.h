@@ -11,7 +11,7 @@ public:
     explicit CTransparentDlg(int transparency, QWidget* parent = nullptr);
 
     // Asks for a percentage starting at value; true on OK with value set.
-    static bool Ask(QWidget* parent, int& value);
+    [[nodiscard]] static bool Ask(QWidget* parent, int& value);
 
     int Transparency() const;
     QSpinBox* Edit() const { return m_edit; }
