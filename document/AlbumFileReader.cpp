@@ -10,7 +10,30 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
+#include "platform/CrossThread.h"
+
+#include <QCoreApplication>
 #include <QFile>
+
+#include <cerrno>
+
+namespace {
+// On the storage's thread, once the album is shown: the pictures not copied
+// in are still read from the album file, so nothing is lost; the user is
+// told that the working storage could not take them (most likely a full
+// disk). Posted, never waited for: the GUI thread may be waiting for this
+// thread to end.
+void tellTakeInFailure(int error)
+{
+    if (error == 0)
+        return;
+    const QString text = QString::fromUtf8(error == ENOSPC ? "硬盘空间不足!" : "文件读写错误!");
+    if (QCoreApplication* app = QCoreApplication::instance())
+        platform::PostTo(app, [text] { platform::ShowMessage(text); });
+    else
+        platform::ShowMessage(text);
+}
+} // namespace
 
 AlbumFileReader::AlbumFileReader(const AlbumFileContents& into) : m_into(into) {}
 
@@ -70,13 +93,20 @@ void AlbumFileReader::readAlbumFile(const QString& path, platform::ReadContext& 
                 std::vector<std::string> oldNames;
                 std::vector<std::string> newNames;
                 bool lostPictures = false;
-                // One file for all the pictures: a file each costs more to
-                // make and to delete than the bytes cost to copy. Without
-                // one, each picture gets a file of its own.
+                // The pictures are left in the album file and read there
+                // until a thread of the storage has copied them in: the
+                // pages show as soon as the album record is read, whatever
+                // the album's size. Without a handle on the file, they are
+                // copied now, into one file for all (a file each costs more
+                // to make and to delete than the bytes cost to copy).
+                const std::shared_ptr<const platform::NamedStorage::OutsideFile> outside =
+                    storage && n > 0 ? platform::NamedStorage::HoldOutsideFile(file.handle()) : nullptr;
                 std::unique_ptr<platform::NamedStorage::Pack> pack =
-                    storage && n > 0 ? storage->CreatePack() : nullptr;
+                    storage && n > 0 && !outside ? storage->CreatePack() : nullptr;
                 for (int32_t i = 0; i < n && context.KeepGoing() && !context.Failed(); ++i) {
-                    EmbeddedImageList::Entry entry = EmbeddedImageList::ReadEntry(ar, storage, false, pack.get());
+                    EmbeddedImageList::Entry entry = outside
+                                                         ? EmbeddedImageList::ReadEntryInPlace(ar, *storage, outside)
+                                                         : EmbeddedImageList::ReadEntry(ar, storage, false, pack.get());
                     // The page keeps the picture's reference and shows it
                     // as missing.
                     lostPictures = lostPictures || !entry.copied;
@@ -91,6 +121,8 @@ void AlbumFileReader::readAlbumFile(const QString& path, platform::ReadContext& 
                 if (pack)
                     (void)pack->Close();
                 album.RenameAllUsedFiles(oldNames, newNames);
+                if (outside && context.KeepGoing() && !context.Failed())
+                    storage->TakeInOutsideStreams(&tellTakeInFailure);
                 if (lostPictures)
                     NotifyPhotoLoadFailure();
             }

@@ -32,9 +32,11 @@ struct AlbumFileContents {
 
 // Reads an album file: the header, the thumbnail into "~thumbnailtmpfile",
 // the album data record, and every embedded picture into a new stream that
-// the pages then name. A file without the album file's id is read as a bare
-// album data record. Runs on the open worker; damage is recorded in the
-// read's own context and told once, at the end of the read.
+// the pages then name. The pictures' streams read the album file in place
+// until the storage's own thread has copied them in, after the read. A file
+// without the album file's id is read as a bare album data record. Runs on
+// the open worker; damage is recorded in the read's own context and told
+// once, at the end of the read.
 class AlbumFileReader {
 public:
     explicit AlbumFileReader(const AlbumFileContents& into);

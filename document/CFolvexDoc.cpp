@@ -343,6 +343,9 @@ bool CFolvexDoc::WriteAutosave(const QString& albumPath)
     // next tick tries again.
     if (env.m_progress.running)
         return false;
+    // An opened album's pictures are in the storage before an autosave
+    // offers it for recovery (they are read from the album file until then).
+    storage->WaitForTakeIn();
     bool ok = false;
     // The records nested in the album would each say what went wrong: the
     // autosave says it once.

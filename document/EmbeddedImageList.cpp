@@ -73,6 +73,29 @@ EmbeddedImageList::Entry EmbeddedImageList::ReadEntry(platform::ArchiveReader& a
     return e;
 }
 
+EmbeddedImageList::Entry
+EmbeddedImageList::ReadEntryInPlace(platform::ArchiveReader& ar, platform::NamedStorage& storage,
+                                    const std::shared_ptr<const platform::NamedStorage::OutsideFile>& file)
+{
+    Entry e;
+    e.oldName = ar.ReadString();
+    e.kind = ar.ReadI32();
+    e.newName = e.kind == kFileSource ? MakeTimeStampedStreamName(storage) : MakeUniqueStorageName(storage, e.oldName);
+    const int32_t length = ar.ReadI32();
+    if (length < 0)
+        throw platform::ArchiveError(platform::ArchiveCause::BadFormat, "negative blob length");
+    ar.Require(length);
+    QIODevice& device = ar.device();
+    const int64_t at = device.pos();
+    if (!device.seek(at + length))
+        throw platform::ArchiveError(platform::ArchiveCause::ReadWrite, "seek failed");
+    if (!storage.AddOutsideStream(e.newName, file, at, length)) {
+        e.copied = false;
+        e.newName = e.oldName;
+    }
+    return e;
+}
+
 int32_t EmbeddedImageList::ReadCount(platform::ArchiveReader& ar)
 {
     const int32_t n = ar.ReadI32();

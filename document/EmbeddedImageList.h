@@ -3,6 +3,7 @@
 #include "platform/NamedStorage.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,11 @@ public:
     // opened), else each gets a stream file of its own.
     static Entry ReadEntry(platform::ArchiveReader& ar, platform::NamedStorage* storage, bool keepStreams = false,
                            platform::NamedStorage::Pack* pack = nullptr);
+    // One entry left where it lies in the file the archive reads (held as
+    // file): its new stream, named as ReadEntry names it, reads the picture
+    // there until the storage takes it in (NamedStorage::AddOutsideStream).
+    static Entry ReadEntryInPlace(platform::ArchiveReader& ar, platform::NamedStorage& storage,
+                                  const std::shared_ptr<const platform::NamedStorage::OutsideFile>& file);
     // The count in front of the entries, bounded by the input.
     static int32_t ReadCount(platform::ArchiveReader& ar);
 };

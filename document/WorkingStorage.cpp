@@ -84,6 +84,7 @@ std::unique_ptr<WorkingStorage> WorkingStorage::TakeLeftover(const QString& path
 
 bool WorkingStorage::Discard()
 {
+    m_storage->StopTakeIn();
     // Renamed first, so that a delete cut short never looks like a storage.
     const QString doomed = Path() + kReclaimSuffix;
     if (!QDir().rename(Path(), doomed))
@@ -114,6 +115,7 @@ void WorkingStorage::FinishReclaims(const QString& folder)
 
 QString WorkingStorage::SetAside(const QString& folder)
 {
+    m_storage->WaitForTakeIn();
     if (!QDir().mkpath(folder))
         return {};
     const QString target = QDir(folder).filePath(QFileInfo(Path()).fileName());

@@ -36,18 +36,41 @@ bool isPackFileName(const QString& name)
     return std::all_of(name.begin() + kPackPrefix.size(), name.end(), [](QChar c) { return c.isDigit(); });
 }
 
-// A stream's part of its pack, read with pread: each reader its own place.
+// Up to n bytes at offset; fewer only at the file's end; -1 on failure.
+ssize_t preadFully(int fd, char* data, int64_t n, int64_t offset)
+{
+    int64_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(fd, data + done, size_t(n - done), off_t(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return ssize_t(done);
+}
+
+// A stream's part of its pack (or of a file outside the storage), read with
+// pread: each reader its own place.
 class PackedStream final : public QIODevice {
 public:
-    PackedStream(const QString& path, int64_t offset, int64_t length)
-        : m_file(path), m_offset(offset), m_length(length)
-    {
-    }
+    PackedStream(int64_t offset, int64_t length) : m_offset(offset), m_length(length) {}
 
-    bool Open()
+    bool Open(const QString& path) { return openPath(path); }
+    // A handle of its own on an open file.
+    bool Open(int fd)
     {
-        return m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && m_file.size() >= m_offset + m_length
-               && QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (own < 0)
+            return false;
+        if (!m_file.open(own, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+            ::close(own);
+            return false;
+        }
+        return finishOpen();
     }
     bool isSequential() const override { return false; }
     qint64 size() const override { return m_length; }
@@ -65,10 +88,7 @@ protected:
         const qint64 n = std::min<qint64>(maxSize, m_length - m_pos);
         if (n <= 0)
             return 0;
-        ssize_t got;
-        do {
-            got = ::pread(m_file.handle(), data, size_t(n), off_t(m_offset + m_pos));
-        } while (got < 0 && errno == EINTR);
+        const ssize_t got = preadFully(m_file.handle(), data, n, m_offset + m_pos);
         if (got < 0)
             return -1;
         m_pos += got;
@@ -77,6 +97,16 @@ protected:
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
+    bool openPath(const QString& path)
+    {
+        m_file.setFileName(path);
+        return m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && finishOpen();
+    }
+    bool finishOpen()
+    {
+        return m_file.size() >= m_offset + m_length && QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
     QFile m_file;
     int64_t m_offset;
     int64_t m_length;
@@ -104,8 +134,13 @@ QString NamedStorage::StreamFilePath(std::string_view name) const
 
 NamedStorage::StreamLocation NamedStorage::LocateStream(std::string_view name) const
 {
-    if (const std::optional<Packed> p = packed(name))
+    if (const std::optional<Packed> p = packed(name)) {
+        // An outside file is named by this run's handle on it, which stays
+        // that file whatever becomes of its path.
+        if (p->outside)
+            return {QStringLiteral("/proc/self/fd/%1").arg(p->outside->Handle()), p->offset, p->length, true};
         return {m_path + '/' + p->file, p->offset, p->length, true};
+    }
     return {entryPath(kStream, name), 0, -1, false};
 }
 
@@ -142,14 +177,21 @@ bool NamedStorage::unpack(std::string_view name)
 // both in the page cache.
 bool NamedStorage::writePackList() const
 {
+    const std::lock_guard writing(m_listWriteMutex);
     QByteArray bytes;
     {
         QDataStream out(&bytes, QIODevice::WriteOnly);
         out.setVersion(QDataStream::Qt_6_0);
         std::lock_guard lock(m_packedMutex);
-        out << QByteArray(kPackListMagic) << quint32(m_packed.size());
+        // Outside streams are this run's only: a later run reads no file of
+        // this one's.
+        const auto inPack =
+            std::count_if(m_packed.begin(), m_packed.end(), [](const auto& e) { return !e.second.outside; });
+        out << QByteArray(kPackListMagic) << quint32(inPack);
         for (const auto& [name, p] : m_packed)
-            out << QByteArray(name.data(), qsizetype(name.size())) << p.file << qint64(p.offset) << qint64(p.length);
+            if (!p.outside)
+                out << QByteArray(name.data(), qsizetype(name.size())) << p.file << qint64(p.offset)
+                    << qint64(p.length);
         if (out.status() != QDataStream::Ok)
             return false;
     }
@@ -215,7 +257,7 @@ bool NamedStorage::Pack::Finish(std::string_view name)
     notifyChange(m_storage.m_path, name);
     {
         std::lock_guard lock(m_storage.m_packedMutex);
-        m_storage.m_packed[std::string(name)] = Packed{m_fileName, m_start, end - m_start};
+        m_storage.m_packed[std::string(name)] = Packed{m_fileName, m_start, end - m_start, nullptr};
     }
     m_storage.m_index.Add(name, StorageNameIndex::kStream);
     m_start = end;
@@ -256,8 +298,148 @@ std::unique_ptr<NamedStorage::Pack> NamedStorage::CreatePack()
     return pack;
 }
 
+NamedStorage::OutsideFile::~OutsideFile()
+{
+    ::close(m_fd);
+}
+
+std::shared_ptr<const NamedStorage::OutsideFile> NamedStorage::HoldOutsideFile(int fd)
+{
+    const int own = fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0)
+        return nullptr;
+    return std::shared_ptr<const OutsideFile>(new OutsideFile(own));
+}
+
+bool NamedStorage::AddOutsideStream(std::string_view name, const std::shared_ptr<const OutsideFile>& file,
+                                    int64_t offset, int64_t length)
+{
+    if (!file || name.empty() || name.size() > kMaxNameLength || offset < 0 || length < 0)
+        return false;
+    const QString loose = entryPath(kStream, name);
+    if (QFileInfo(loose).isFile())
+        QFile::remove(loose);
+    notifyChange(m_path, name);
+    {
+        std::lock_guard lock(m_packedMutex);
+        m_packed[std::string(name)] = Packed{QString(), offset, length, file};
+        if (std::find(m_outsideFiles.begin(), m_outsideFiles.end(), file) == m_outsideFiles.end())
+            m_outsideFiles.push_back(file);
+    }
+    m_index.Add(name, StorageNameIndex::kStream);
+    return true;
+}
+
+void NamedStorage::TakeInOutsideStreams(std::function<void(int error)> done)
+{
+    if (m_takingIn.load())
+        return;
+    if (m_takeIn.joinable())
+        m_takeIn.join();
+    std::vector<TakeInJob> jobs;
+    {
+        std::lock_guard lock(m_packedMutex);
+        for (const auto& [name, p] : m_packed)
+            if (p.outside)
+                jobs.push_back({name, p});
+    }
+    if (jobs.empty()) {
+        if (done)
+            done(0);
+        return;
+    }
+    // Read front to back, as the file lies on the disk.
+    std::sort(jobs.begin(), jobs.end(), [](const TakeInJob& a, const TakeInJob& b) {
+        return a.where.outside != b.where.outside ? a.where.outside < b.where.outside : a.where.offset < b.where.offset;
+    });
+    errno = 0;
+    std::unique_ptr<Pack> pack = CreatePack();
+    const int cause = errno ? errno : EIO;
+    m_stopTakeIn = false;
+    m_takingIn = true;
+    m_takeIn =
+        std::thread([this, pack = std::move(pack), jobs = std::move(jobs), done = std::move(done), cause]() mutable {
+            if (!pack) {
+                m_takingIn = false;
+                if (done)
+                    done(cause);
+                return;
+            }
+            takeIn(std::move(pack), std::move(jobs), done);
+        });
+}
+
+void NamedStorage::takeIn(std::unique_ptr<Pack> pack, std::vector<TakeInJob> jobs, const std::function<void(int)>& done)
+{
+    std::vector<char> buffer(256 * 1024);
+    int error = 0;
+    for (const TakeInJob& job : jobs) {
+        if (m_stopTakeIn.load())
+            break;
+        int64_t copied = 0;
+        while (copied < job.where.length && !error) {
+            const int64_t want = std::min<int64_t>(job.where.length - copied, int64_t(buffer.size()));
+            errno = 0;
+            const ssize_t got = preadFully(job.where.outside->Handle(), buffer.data(), want, job.where.offset + copied);
+            if (got != want)
+                error = got < 0 && errno ? errno : EIO;
+            else if (pack->m_file.write(buffer.data(), got) != got)
+                error = errno ? errno : EIO;
+            copied += got > 0 ? got : 0;
+        }
+        if (!error && !pack->m_file.flush())
+            error = errno ? errno : EIO;
+        if (error) {
+            pack->DropUnfinished();
+            break;
+        }
+        const int64_t end = pack->m_file.pos();
+        if (adopt(job, Packed{pack->m_fileName, pack->m_start, end - pack->m_start, nullptr}))
+            pack->m_start = end;
+        else
+            // Replaced or deleted meanwhile: its copy is not wanted.
+            pack->DropUnfinished();
+    }
+    errno = 0;
+    if (!pack->Close() && !error)
+        error = errno ? errno : EIO;
+    pack.reset();
+    const bool stopped = m_stopTakeIn.load();
+    m_takingIn = false;
+    if (done && !stopped)
+        done(error);
+}
+
+bool NamedStorage::adopt(const TakeInJob& job, const Packed& packed)
+{
+    std::lock_guard lock(m_packedMutex);
+    const auto same = [&](const Packed& p) {
+        return p.outside == job.where.outside && p.offset == job.where.offset && p.length == job.where.length;
+    };
+    auto it = m_packed.find(job.name);
+    if (it == m_packed.end() || !same(it->second))
+        it = std::find_if(m_packed.begin(), m_packed.end(), [&](const auto& e) { return same(e.second); });
+    if (it == m_packed.end())
+        return false;
+    it->second = packed;
+    return true;
+}
+
+void NamedStorage::WaitForTakeIn()
+{
+    if (m_takeIn.joinable())
+        m_takeIn.join();
+}
+
+void NamedStorage::StopTakeIn()
+{
+    m_stopTakeIn = true;
+    WaitForTakeIn();
+}
+
 NamedStorage::~NamedStorage()
 {
+    StopTakeIn();
     if (m_deleteOnRelease && !m_path.isEmpty()) {
         QDir(m_path).removeRecursively();
         notifyChange(m_path, {});
@@ -327,8 +509,8 @@ std::unique_ptr<QFile> NamedStorage::CreateStream(std::string_view name)
 std::unique_ptr<QIODevice> NamedStorage::OpenStream(std::string_view name) const
 {
     if (const std::optional<Packed> p = packed(name)) {
-        auto stream = std::make_unique<PackedStream>(m_path + '/' + p->file, p->offset, p->length);
-        if (!stream->Open())
+        auto stream = std::make_unique<PackedStream>(p->offset, p->length);
+        if (!(p->outside ? stream->Open(p->outside->Handle()) : stream->Open(m_path + '/' + p->file)))
             return nullptr;
         return stream;
     }

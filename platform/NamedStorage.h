@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 // A storage of named streams and sub-storages (the album's working storage).
@@ -116,6 +118,43 @@ public:
     };
     std::unique_ptr<Pack> CreatePack();
 
+    // A file outside the storage whose parts are streams until they are
+    // copied in (an album file as it is opened). It is held open, so that a
+    // save over its path or its removal changes nothing read from it.
+    class OutsideFile {
+    public:
+        ~OutsideFile();
+        OutsideFile(const OutsideFile&) = delete;
+        OutsideFile& operator=(const OutsideFile&) = delete;
+        int Handle() const { return m_fd; }
+
+    private:
+        friend class NamedStorage;
+        explicit OutsideFile(int fd) : m_fd(fd) {}
+        int m_fd;
+    };
+    // A handle of its own on the open file fd; nullptr (errno set) when
+    // none can be had.
+    [[nodiscard]] static std::shared_ptr<const OutsideFile> HoldOutsideFile(int fd);
+    // The stream name is the length bytes at offset of file, read there in
+    // place until TakeInOutsideStreams copies it in; it replaces a stream of
+    // that name. false for a name that cannot be a stream.
+    [[nodiscard]] bool AddOutsideStream(std::string_view name, const std::shared_ptr<const OutsideFile>& file,
+                                        int64_t offset, int64_t length);
+    // Copies the outside streams, in the order of their places, into a new
+    // pack on a thread of its own; each is read from the pack once copied.
+    // done runs on that thread when the copy has ended by itself (not when
+    // the storage is let go first): 0, or the errno of the failure that
+    // stopped it; what was not copied is still read in place. No effect
+    // while a copy runs.
+    void TakeInOutsideStreams(std::function<void(int error)> done = {});
+    // Whether a copy runs, and waiting for its end (the storage's owner).
+    bool TakingIn() const { return m_takingIn.load(); }
+    void WaitForTakeIn();
+    // Stops a copy that runs and waits for it; what it did not copy is still
+    // read in place.
+    void StopTakeIn();
+
     // Told of every stream created (so rewritten), deleted or renamed, by its
     // storage's path and name, and of a storage deleted on release (empty
     // name), on the thread that did it: caches of decoded streams drop
@@ -134,6 +173,12 @@ private:
         QString file; // within the storage's folder
         int64_t offset = 0;
         int64_t length = 0;
+        // Set for a stream outside the storage (not in the pack list).
+        std::shared_ptr<const OutsideFile> outside;
+    };
+    struct TakeInJob {
+        std::string name;
+        Packed where;
     };
 
     NamedStorage(QString path, bool deleteOnRelease);
@@ -147,6 +192,10 @@ private:
     // False, and nothing moved, when the list could not be written.
     [[nodiscard]] bool moveInPackList(std::string_view from, std::string_view to);
     void readPackList();
+    void takeIn(std::unique_ptr<Pack> pack, std::vector<TakeInJob> jobs, const std::function<void(int)>& done);
+    // Moves an outside stream that is still where the job found it (under
+    // its name or, renamed, under another) into the pack.
+    bool adopt(const TakeInJob& job, const Packed& packed);
     QString entryPath(char kind, std::string_view name) const;
     std::vector<std::string> names(char kind) const;
     // Tells the index and the change observer that a stream moved.
@@ -158,7 +207,17 @@ private:
     // Packed streams by name; readers on other threads look them up.
     mutable std::mutex m_packedMutex;
     std::map<std::string, Packed, std::less<>> m_packed;
+    // One writer of the pack list at a time, so the last one written is the
+    // last one listed.
+    mutable std::mutex m_listWriteMutex;
     int m_packs = 0;
+    // Every outside file, held as long as the storage: a cache that located
+    // an outside stream by its handle finds that file there, even when the
+    // stream has been taken in meanwhile.
+    std::vector<std::shared_ptr<const OutsideFile>> m_outsideFiles;
+    std::thread m_takeIn;
+    std::atomic<bool> m_takingIn{false};
+    std::atomic<bool> m_stopTakeIn{false};
 };
 
 } // namespace platform

@@ -197,9 +197,11 @@ double median(std::vector<double> v)
 // The open beside its floor, cp of the album file, in turns: each iteration
 // copies the file into a fresh file, then opens the album into a fresh
 // document (taking the previous copy and document away is not timed; the
-// document's close is timed on its own). The iteration's time is the
-// open's; the counters give both medians, the median of the ratios, the
-// open's spread (slowest over fastest) and its close.
+// document's close is timed on its own). The open ends when every picture
+// is in the working storage (the storage copies them in after the album is
+// shown; shown_ms is that first part). The iteration's time is the open's;
+// the counters give both medians, the median of the ratios, the open's
+// spread (slowest over fastest) and its close.
 void BM_OpenAlbumBesideCopy(benchmark::State& state)
 {
     const int count = int(state.range(0));
@@ -207,7 +209,7 @@ void BM_OpenAlbumBesideCopy(benchmark::State& state)
     QTemporaryDir out;
     const QString copyPath = out.filePath("copy.vlm");
     std::vector<char> buffer(256 * 1024);
-    std::vector<double> opens, copies, ratios, closes;
+    std::vector<double> opens, shown, copies, ratios, closes;
     for (auto _ : state) {
         QFile::remove(copyPath);
         QElapsedTimer clock;
@@ -230,6 +232,8 @@ void BM_OpenAlbumBesideCopy(benchmark::State& state)
             state.SkipWithError("open failed");
             break;
         }
+        shown.push_back(msSince(clock));
+        doc->GetWorkingStorage()->WaitForTakeIn();
         const double opened = msSince(clock);
         clock.restart();
         doc.reset();
@@ -243,6 +247,7 @@ void BM_OpenAlbumBesideCopy(benchmark::State& state)
     if (opens.empty())
         return;
     state.counters["open_ms"] = median(opens);
+    state.counters["shown_ms"] = median(shown);
     state.counters["cp_ms"] = median(copies);
     state.counters["ratio"] = median(ratios);
     state.counters["spread"] = *std::max_element(opens.begin(), opens.end()) /

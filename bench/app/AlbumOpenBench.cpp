@@ -1,4 +1,4 @@
-// Opening an album of 40 pages with 120 photos in the running program
+// Opening an album of 40 (or 160) pages with three photos each in the running program
 // (offscreen) with the album page list shown: how soon the first page is
 // shown, how soon every page thumbnail is in the list and every page has
 // its preview, and the longest time the event loop was kept busy by one
@@ -34,11 +34,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <stdexcept>
 
 namespace {
 
-constexpr int kPages = 40;
 constexpr int kPhotosPerPage = 3;
 
 QByteArray makeJpeg(int seed)
@@ -61,15 +62,15 @@ struct AlbumOnDisk {
     QTemporaryDir dir;
     QString path;
 
-    AlbumOnDisk()
+    explicit AlbumOnDisk(int pages)
     {
-        path = dir.filePath(QStringLiteral("forty.vlm"));
+        path = dir.filePath(QStringLiteral("album-%1.vlm").arg(pages));
         CFolvexDoc doc;
         CAlbumData& album = *doc.GetAlbum();
         album.m_singlePage = 1;
-        album.SetPageCount(kPages);
+        album.SetPageCount(pages);
         album.ResetPages();
-        for (int slot = 0; slot < kPages; ++slot) {
+        for (int slot = 0; slot < pages; ++slot) {
             auto page = std::make_unique<CCanvasUndo>();
             page->m_pageRect = IntRect{0, 0, 600, 420};
             page->m_pageWidth = 300.0f;
@@ -104,10 +105,13 @@ struct AlbumOnDisk {
     }
 };
 
-AlbumOnDisk& albumOnDisk()
+AlbumOnDisk& albumOnDisk(int pages)
 {
-    static AlbumOnDisk album;
-    return album;
+    static std::map<int, std::unique_ptr<AlbumOnDisk>> albums;
+    std::unique_ptr<AlbumOnDisk>& album = albums[pages];
+    if (!album)
+        album = std::make_unique<AlbumOnDisk>(pages);
+    return *album;
 }
 
 class OpenDialogs : public DocumentDialogs {
@@ -123,7 +127,7 @@ public:
 
 void BM_OpenFortyPagesWithThePageList(benchmark::State& state)
 {
-    const QString path = albumOnDisk().path;
+    const QString path = albumOnDisk(int(state.range(0))).path;
     double firstPage = 0, allThumbnails = 0, allPreviews = 0, maxStall = 0;
     for (auto _ : state) {
         CFolvexApp app;
@@ -202,7 +206,12 @@ void BM_OpenFortyPagesWithThePageList(benchmark::State& state)
     state.counters["max_stall_ms"] = maxStall;
 }
 
-BENCHMARK(BM_OpenFortyPagesWithThePageList)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_OpenFortyPagesWithThePageList)
+    ->Arg(40)
+    ->Arg(160)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
 
 } // namespace
 
@@ -213,7 +222,8 @@ int main(int argc, char** argv)
     setup.quietMessages = true;
     setup.prepare = [] {
         Env().m_chooseAlbumTypeAtStart = 0;
-        albumOnDisk();
+        albumOnDisk(40);
+        albumOnDisk(160);
     };
     return velmora::bench::RunBenchmarks(argc, argv, setup);
 }

@@ -14,10 +14,11 @@
 #include "platform/Messages.h"
 #include "tests/support/ScopedEnvPointer.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <limits>
 #include <set>
@@ -99,6 +100,11 @@ TEST_F(AlbumFile, RoundTripTurnsFileReferencesIntoStreams)
     EXPECT_TRUE(storage.LocateStream(newNames[0]).packed);
     EXPECT_TRUE(storage.LocateStream("s1.jpg").packed);
     EXPECT_EQ(QDir(storage.Path()).entryList(QDir::Files).size(), 2) << "the pack and the thumbnail";
+    // Read from the album file until copied in; its path may go meanwhile.
+    ASSERT_TRUE(QFile::remove(path));
+    storage.WaitForTakeIn();
+    EXPECT_TRUE(storage.LocateStream(newNames[0]).file.startsWith(storage.Path() + "/pack-"));
+    EXPECT_EQ(storage.OpenStream(newNames[0])->readAll(), JpegBytes(Qt::red));
     QImage thumbnail;
     ASSERT_TRUE(thumbnail.loadFromData(storage.OpenStream(CFolvexDoc::kThumbnailStream)->readAll(), "JPEG"));
     EXPECT_EQ(thumbnail.size(), QSize(200, 200));
@@ -324,24 +330,41 @@ TEST_F(AlbumFile, ACancelDuringTheThumbnailEndsThePageAndPictureLoops)
     EXPECT_FALSE(device.data.contains("two pages") && device.data.contains("s1.jpg"));
 }
 
-TEST_F(AlbumFile, PicturesThatCannotBeStoredAtOpenAreReportedAndThePagesKeepThem)
+// The pictures are taken into the working storage after the read. When the
+// storage can't take them, the user is told and nothing is lost: they are
+// still read from the album file (whose path may go), and a later take-in
+// copies them.
+TEST_F(AlbumFile, PicturesThatCannotBeStoredAtOpenAreToldAndStillRead)
 {
     CFolvexDoc original;
     const QString path = SaveTwoPageAlbum(original);
     ASSERT_FALSE(path.isEmpty());
     messages.Clear();
 
-    // The new storage's folder is gone: no picture stream can be made.
+    // The new storage's folder is gone: no picture can be copied in.
     CFolvexDoc doc;
-    ASSERT_TRUE(QDir(doc.GetWorkingStorage()->Path()).removeRecursively());
+    platform::NamedStorage& storage = *doc.GetWorkingStorage();
+    ASSERT_TRUE(QDir(storage.Path()).removeRecursively());
     std::atomic<bool> keepGoing{true};
     AlbumFileReader reader(doc);
     EXPECT_EQ(reader.ReadAlbumFile(path, keepGoing), platform::IDOK);
     EXPECT_FALSE(reader.Failed());
-    EXPECT_EQ(messages.Messages(), QStringList{QStringLiteral("照片文件出现异常，本画册将有部分照片未载入")});
-    // Both photos stay on their pages under the names they were saved with.
-    EXPECT_EQ(UsedNames(*doc.GetAlbum()),
-              (std::vector<std::string>{platform::LocalPathToStored(dir.filePath("photo.jpg")), "s1.jpg"}));
+    storage.WaitForTakeIn();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(messages.Messages(), QStringList{QString::fromUtf8("文件读写错误!")});
+    ASSERT_TRUE(QFile::remove(path));
+    const std::vector<std::string> names = UsedNames(*doc.GetAlbum());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[1], "s1.jpg");
+    EXPECT_EQ(storage.OpenStream(names[0])->readAll(), JpegBytes(Qt::red));
+    EXPECT_EQ(storage.OpenStream(names[1])->readAll(), JpegBytes(Qt::blue));
+
+    ASSERT_TRUE(QDir().mkpath(storage.Path()));
+    storage.TakeInOutsideStreams();
+    storage.WaitForTakeIn();
+    EXPECT_TRUE(storage.LocateStream(names[1]).file.startsWith(storage.Path() + "/pack-"));
+    EXPECT_EQ(storage.OpenStream(names[1])->readAll(), JpegBytes(Qt::blue));
+    EXPECT_EQ(messages.Messages().size(), 1);
 }
 
 TEST_F(AlbumFile, ReadingMovesTheProgressAfterEachPicture)

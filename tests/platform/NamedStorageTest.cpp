@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -314,4 +315,112 @@ TEST(NamedStorage, APackedRenameTheListCannotKeepFails)
     auto reopened = reopen(*storage);
     EXPECT_EQ(contents(*reopened, "a"), "first");
     EXPECT_FALSE(reopened->StreamExists("moved"));
+}
+
+namespace {
+// A file of its own outside any storage with streams at known places:
+// "a" at 4..9, "b" at 9..15, "c" empty at 15.
+struct OutsideSource {
+    QTemporaryDir dir;
+    QString path = dir.filePath("album");
+    std::shared_ptr<const NamedStorage::OutsideFile> file;
+
+    OutsideSource()
+    {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write("headfirstsecondtail");
+        f.seek(0);
+        file = NamedStorage::HoldOutsideFile(f.handle());
+        EXPECT_TRUE(file);
+    }
+    void AddTo(NamedStorage& storage) const
+    {
+        EXPECT_TRUE(storage.AddOutsideStream("a", file, 4, 5));
+        EXPECT_TRUE(storage.AddOutsideStream("b", file, 9, 6));
+        EXPECT_TRUE(storage.AddOutsideStream("c", file, 15, 0));
+        EXPECT_FALSE(storage.AddOutsideStream("", file, 0, 1));
+    }
+};
+} // namespace
+
+// Outside streams read in place (their file's path may go meanwhile), then
+// from a pack of the storage: changes made before the copy hold, and a
+// reopen finds what was copied in.
+TEST(NamedStorage, OutsideStreamsReadInPlaceUntilTakenIn)
+{
+    auto storage = NamedStorage::CreateTemporary();
+    ASSERT_TRUE(storage);
+    OutsideSource source;
+    source.AddTo(*storage);
+    ASSERT_TRUE(QFile::remove(source.path));
+    source.file.reset(); // the storage holds it
+    EXPECT_EQ(contents(*storage, "a"), "first");
+    EXPECT_EQ(contents(*storage, "b"), "second");
+    EXPECT_EQ(storage->StreamSize("b"), 6);
+    EXPECT_TRUE(storage->StreamExists("c"));
+    EXPECT_NE(storage->MakeUniqueName("a", 10), "a");
+    const NamedStorage::StreamLocation where = storage->LocateStream("b");
+    EXPECT_TRUE(where.packed);
+    EXPECT_EQ(where.offset, 9);
+    EXPECT_TRUE(QFileInfo(where.file).isFile()) << where.file.toStdString();
+    {
+        // A reader that is open goes on reading after the copy.
+        auto stream = storage->OpenStream("a");
+        ASSERT_TRUE(stream);
+        EXPECT_TRUE(storage->RenameStream("b", "b2"));
+        storage->CreateStream("c")->write("own c");
+        int result = -1;
+        storage->TakeInOutsideStreams([&](int error) { result = error; });
+        storage->WaitForTakeIn();
+        EXPECT_EQ(result, 0);
+        EXPECT_FALSE(storage->TakingIn());
+        EXPECT_EQ(stream->readAll(), "first");
+    }
+    const auto check = [&](const NamedStorage* s) {
+        EXPECT_EQ(s->StreamNames(), (std::vector<std::string>{"a", "b2", "c"}));
+        EXPECT_EQ(contents(*s, "a"), "first");
+        EXPECT_EQ(contents(*s, "b2"), "second");
+        EXPECT_EQ(contents(*s, "c"), "own c");
+        EXPECT_TRUE(s->LocateStream("b2").file.startsWith(s->Path() + "/pack-"));
+    };
+    check(storage.get());
+    check(reopen(*storage).get());
+    EXPECT_EQ(QDir(storage->Path()).entryList(QDir::Files).size(), 2) << "c's own file and one pack";
+}
+
+// A copy that fails is told and loses nothing: the streams still read in
+// place, and a later copy takes them in. A storage let go while it copies
+// stops it and tells nothing.
+TEST(NamedStorage, AFailedOrStoppedTakeInLosesNothing)
+{
+    auto storage = NamedStorage::CreateTemporary();
+    ASSERT_TRUE(storage);
+    OutsideSource source;
+    source.AddTo(*storage);
+    // No pack can be made while the folder is away.
+    const QString away = storage->Path() + "-away";
+    ASSERT_TRUE(QDir().rename(storage->Path(), away));
+    std::atomic<int> result{-1};
+    storage->TakeInOutsideStreams([&](int error) { result = error; });
+    storage->WaitForTakeIn();
+    ASSERT_TRUE(QDir().rename(away, storage->Path()));
+    EXPECT_GT(result.load(), 0);
+    EXPECT_EQ(contents(*storage, "b"), "second");
+    EXPECT_TRUE(reopen(*storage)->StreamNames().empty()) << "nothing listed from outside";
+    storage->TakeInOutsideStreams([&](int error) { result = error; });
+    storage->WaitForTakeIn();
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_EQ(contents(*reopen(*storage), "b"), "second");
+
+    // Many streams, let go at once.
+    auto other = NamedStorage::CreateTemporary();
+    ASSERT_TRUE(other);
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_TRUE(other->AddOutsideStream("s" + std::to_string(i), source.file, 4, 11));
+    std::atomic<int> told{0};
+    other->TakeInOutsideStreams([&](int error) { told = error == 0 ? 1 : 2; });
+    EXPECT_EQ(contents(*other, "s1999"), "firstsecond");
+    other.reset();
+    EXPECT_NE(told.load(), 2);
 }
