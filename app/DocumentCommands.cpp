@@ -96,7 +96,7 @@ bool DocumentCommands::OnNewAlbum()
     m_document.SetPathName(QString());
     m_albumLock.Release();
     m_document.DiscardAutosave();
-    env.m_changedSinceAutosave = 0;
+    env.SetChangedSinceAutosave(false);
     m_host.SetAlbumPath(UntitledPath());
     if (m_document.m_state == CFolvexDoc::StateNewAlbum) {
         env.m_undoDepth = std::clamp(env.m_undoCount, 1, 50);
@@ -137,7 +137,7 @@ bool DocumentCommands::OnOpenAlbum()
     m_document.SetPathName(path);
     m_host.AddRecentFile(path);
     m_document.SetModifiedFlag(false);
-    Env().m_changedSinceAutosave = 0;
+    Env().SetChangedSinceAutosave(false);
     m_host.RefillThumbnailPane();
     m_host.PostInitPages();
     return true;
@@ -156,7 +156,7 @@ bool DocumentCommands::ReplaceByImport(
     m_document.SetPathName(QString());
     m_document.SetTitle(title);
     m_document.SetModifiedFlag(true);
-    Env().m_changedSinceAutosave = 1;
+    Env().SetChangedSinceAutosave(true);
     m_host.RefillThumbnailPane();
     m_host.PostInitPages();
     return true;
@@ -177,7 +177,7 @@ bool DocumentCommands::OpenSampleAlbum(const QString& path)
     m_document.SetTitle(QString::fromUtf8(kUntitledName));
     m_document.SetModifiedFlag(false);
     m_document.DiscardAutosave();
-    Env().m_changedSinceAutosave = 0;
+    Env().SetChangedSinceAutosave(false);
     m_host.RefillThumbnailPane();
     m_host.PostInitPages();
     return true;
@@ -252,7 +252,7 @@ void DocumentCommands::OnFillModeDialog()
     if (m_dialogs->RunFillMode())
         return;
     env.m_pCurrentStyle->CopyFrom(before);
-    env.m_styleChanged = 0;
+    env.SetStyleChanged(false);
 }
 
 bool DocumentCommands::OnAutosave()
@@ -264,6 +264,6 @@ bool DocumentCommands::OnAutosave()
     m_host.StoreCanvasPageKeepingTyping();
     if (!m_document.WriteAutosave(m_host.AlbumPath()))
         return false;
-    env.m_changedSinceAutosave = 0;
+    env.SetChangedSinceAutosave(false);
     return true;
 }

@@ -409,7 +409,7 @@ void FrameCommands::layoutSwitch(int id)
     if (id == IDC_SHOWTOPIMAGELIST)
         env.m_thumbListAtTop = env.m_thumbListAtTop == 1 ? 0 : 1;
     else if (id == IDC_CLOSEIMAGELIST)
-        env.m_thumbPaneShown = env.m_thumbPaneShown ? 0 : 1;
+        env.ToggleThumbPane();
     else
         env.m_showPageButtons = env.m_showPageButtons ? 0 : 1;
     m_host.Relayout();
@@ -422,12 +422,11 @@ namespace {
 void takeBackgroundColour(COLORREF colour)
 {
     CEnvParam& env = Env();
-    env.m_pageBackground = colour;
     if (env.m_pCurrentStyle) {
         env.m_pCurrentStyle->m_fillColor = colour;
         env.m_pCurrentStyle->m_fillMode = CFontstyle::kSolidFill;
     }
-    env.m_pageBackgroundChanged = 1;
+    env.ChoosePageBackground(colour);
 }
 
 } // namespace
@@ -462,8 +461,7 @@ void FrameCommands::backgroundFillEffects()
     env.m_pCurrentStyle->CopyFrom(canvas->PageStyle());
     m_host.RunFillEffects();
     if (env.m_styleChanged) {
-        env.m_pageBackgroundChanged = 1;
-        env.m_pageBackground = env.m_pCurrentStyle->m_fillColor;
+        env.ChoosePageBackground(env.m_pCurrentStyle->m_fillColor);
         m_host.RedrawPageBackground();
     }
 }
@@ -506,7 +504,7 @@ void FrameCommands::cropShape(int paletteIndex)
     if (!e || !canvas)
         return;
     CEnvParam& env = Env();
-    env.m_changeFlags.fill(0);
+    env.ClearChangeFlags();
     if (paletteIndex < 0) {
         // The gallery's own button removes the clip outline.
         CRendImage* target = calendarCell(e);
@@ -518,13 +516,12 @@ void FrameCommands::cropShape(int paletteIndex)
         target->m_reRender = 1;
         redraw();
     } else {
-        env.m_curvePoints.clear();
-        env.m_curvePointMarks.clear();
+        env.ClearCurve();
         if (paletteIndex <= 3) {
             if (e->m_kind != kElementCalendar)
                 canvas->SetToolMode(TM_CLIP_SHAPE1 + paletteIndex);
         } else {
-            env.m_artShapeId = paletteIndex + 696;
+            env.SetArtShapeId(paletteIndex + 696);
             // The rectangle also ends an inverted clip, after the step that
             // undo goes back to is taken.
             m_host.PostApplyFormat(env.m_artShapeId, paletteIndex == 4 ? kApplyEndsInvertedClip : 0);
@@ -535,15 +532,6 @@ void FrameCommands::cropShape(int paletteIndex)
 
 // --- Text format switches
 
-namespace {
-
-void markChange(int flag)
-{
-    Env().m_changeFlags[std::size_t(flag)] = 1;
-}
-
-} // namespace
-
 void FrameCommands::fontFace()
 {
     const int item = m_host.ComboSelection(IDC_FONTNAMECOMBO);
@@ -552,8 +540,8 @@ void FrameCommands::fontFace()
         return;
     glyphEditingOff();
     env.m_pCurrentStyle->SetFaceName(platform::ToGbk(m_host.ComboItemText(IDC_FONTNAMECOMBO, item)));
-    markChange(ChangeFontFace);
-    env.m_styleChanged = 1;
+    Env().MarkChange(ChangeFontFace);
+    env.SetStyleChanged(true);
     m_host.PostApplyFormat(0, 0);
 }
 
@@ -568,8 +556,8 @@ void FrameCommands::fontSize()
     while (digits < text.size() && text[digits].isDigit() && digits < 9)
         ++digits;
     env.m_pCurrentStyle->m_font.lfHeight = digits ? text.left(digits).toInt() : 0;
-    markChange(ChangeFontSize);
-    env.m_styleChanged = 1;
+    Env().MarkChange(ChangeFontSize);
+    env.SetStyleChanged(true);
     m_host.PostApplyFormat(0, 0);
 }
 
@@ -582,19 +570,19 @@ void FrameCommands::boldItalic(bool bold)
     auto& font = env.m_pCurrentStyle->m_font;
     if (bold) {
         font.lfWeight = font.lfWeight < 600 ? 700 : 400;
-        markChange(ChangeBold);
+        Env().MarkChange(ChangeBold);
     } else {
         font.lfItalic = font.lfItalic ? 0 : 1;
-        markChange(ChangeItalic);
+        Env().MarkChange(ChangeItalic);
     }
-    env.m_styleChanged = 1;
+    env.SetStyleChanged(true);
     m_host.PostApplyFormat(0, 0);
 }
 
 void FrameCommands::spacing()
 {
     if (m_host.RunSpacingDialog()) {
-        markChange(ChangeCharSpacing);
+        Env().MarkChange(ChangeCharSpacing);
         glyphEditingOff();
     }
     m_host.PostApplyFormat(0, 0);
@@ -604,31 +592,29 @@ void FrameCommands::textSwitch(int id)
 {
     CEnvParam& env = Env();
     if (id == IDC_REFITFONT) {
-        env.m_artShapeId = 500;
-        env.m_fixedDesignSize = env.m_fixedDesignSize ? 0 : 1;
+        env.SetArtShapeId(500);
+        env.ToggleFixedDesignSize();
         m_host.PostApplyFormat(500, 0);
         return;
     }
     glyphEditingOff();
     switch (id) {
     case IDC_FONTFORMAT:
-        markChange(ChangeTextDirection);
-        env.m_textDirection = env.m_textDirection == 1 ? 2 : 1;
+        Env().MarkChange(ChangeTextDirection);
+        env.ToggleTextDirection();
         break;
     case IDC_FONT_SAMEHEIGHT:
         if (env.m_pCurrentStyle)
             env.m_pCurrentStyle->m_sameHeight = env.m_pCurrentStyle->m_sameHeight ? 0 : 1;
-        markChange(ChangeSameHeight);
+        Env().MarkChange(ChangeSameHeight);
         break;
     case IDC_FONT_VERT_DIRECTSHOW:
-        markChange(ChangeTextDirection);
-        env.m_rotateAll = env.m_rotateAll ? 0 : 1;
-        if (calendarCell(selected()))
-            env.m_calendarParam.verticalMonthLetters = env.m_rotateAll;
+        Env().MarkChange(ChangeTextDirection);
+        env.ToggleRotateAll(calendarCell(selected()) != nullptr);
         break;
     default: // IDC_FONT_AUTORETURN
-        markChange(ChangeTextDirection);
-        env.m_wrap = env.m_wrap ? 0 : 1;
+        Env().MarkChange(ChangeTextDirection);
+        env.ToggleWrap();
         break;
     }
     m_host.PostApplyFormat(0, 0);
@@ -637,7 +623,7 @@ void FrameCommands::textSwitch(int id)
 void FrameCommands::lineAlignment(int h)
 {
     glyphEditingOff();
-    markChange(ChangeLineAlignment);
+    Env().MarkChange(ChangeLineAlignment);
     int line = -1;
     if (CanvasController* canvas = m_host.Canvas()) {
         std::array<int32_t, 14> caret{};
@@ -652,7 +638,7 @@ void FrameCommands::lineAlignment(int h)
 void FrameCommands::verticalAlignment(int v)
 {
     glyphEditingOff();
-    markChange(ChangeLineAlignment);
+    Env().MarkChange(ChangeLineAlignment);
     SetVerticalAlignment(Env().m_lineAlignments, v);
     m_host.PostApplyFormat(0, 0);
 }
@@ -664,7 +650,7 @@ void FrameCommands::textShape(int paletteIndex)
     if (paletteIndex == 2) {
         m_host.PostApplyFormat(0, 14);
     } else if (paletteIndex >= 0) {
-        env.m_artShapeId = paletteIndex == 0 ? 500 : paletteIndex == 1 ? 537 : paletteIndex + 498;
+        env.SetArtShapeId(paletteIndex == 0 ? 500 : paletteIndex == 1 ? 537 : paletteIndex + 498);
         m_host.PostApplyFormat(env.m_artShapeId, 0);
     }
     m_host.SelectGalleryItem(IDC_FONTSHAPE, 0);

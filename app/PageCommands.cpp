@@ -68,7 +68,7 @@ PageCommands::MenuState PageCommands::ContextMenu(const CAlbumData& album, int s
 void PageCommands::pagesChanged()
 {
     m_document.SetModifiedFlag(true);
-    Env().m_changedSinceAutosave = 1;
+    Env().SetChangedSinceAutosave(true);
 }
 
 int PageCommands::DeletePage(int slot)

@@ -317,7 +317,7 @@ bool ViewCommands::Run(int id)
         listSizeMenu();
         return true;
     case VIEW_CLOSE_LIST:
-        Env().m_thumbPaneShown = 0;
+        Env().SetThumbPaneShown(false);
         m_host.Relayout();
         return true;
     case IDR_EDITLEFTBACK:
@@ -338,7 +338,7 @@ void ViewCommands::ShapePicked(int id)
     } else if (id < 970) {
         toolMode(TM_INSERT_CARTOON);
     } else {
-        Env().m_artShapeId = id;
+        Env().SetArtShapeId(id);
         m_host.CanvasCommand(IDC_EXTCARTOON);
         toolMode(TM_SELECT);
     }
@@ -391,7 +391,7 @@ void ViewCommands::viewButton()
         toolMode(TM_ZOOM_WINDOW);
         return;
     case MENU_LIST_SHOWN:
-        env.m_thumbPaneShown = env.m_thumbPaneShown ? 0 : 1;
+        env.ToggleThumbPane();
         m_host.Relayout();
         return;
     case MENU_LIST_PLACE:
@@ -470,7 +470,7 @@ void ViewCommands::arrangeButton()
     }
     const int id = m_host.ShowMenu(ViewMenus::Arrange(s), QPoint(628, m_host.ClientHeight() - 22));
     if (id == IDR_ALIGNSINGLE || id == MENU_ARRANGE_DOUBLE)
-        Env().m_singlePageArrangement = id == MENU_ARRANGE_DOUBLE ? 1 : 0;
+        Env().SetSinglePageArrangement(id == MENU_ARRANGE_DOUBLE);
     else if (id != 0)
         m_host.CanvasCommand(id);
 }

@@ -24,7 +24,7 @@ void CSelectImage::ReadRecord(platform::ArchiveReader& ar, int schema)
     m_pageRect.bottom = ar.ReadI32();
     m_name = ar.ReadString();
     std::string version = ar.ReadString();
-    Env().m_dataVersionRead = version;
+    Env().SetDataVersionRead(version);
     ar.SetDataVersion(std::move(version));
     m_elements = ar.ReadOwnedArray<CRendImage>();
 }

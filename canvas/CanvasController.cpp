@@ -144,13 +144,13 @@ int CanvasController::SetHint(QPoint anchor, int key, const QString& text)
 
 void CanvasController::ToggleGrid()
 {
-    Env().m_useGrid = !Env().m_useGrid;
+    Env().ToggleGrid();
     RenderPage(1, 1, 1, 1);
 }
 
 void CanvasController::ToggleRuler()
 {
-    Env().m_useRuler = !Env().m_useRuler;
+    Env().ToggleRuler();
     const CAlbumData* a = album();
     if (!a)
         return;

@@ -149,9 +149,7 @@ void CanvasController::InsertCalendarAt(QPoint client)
     auto* build = dynamic_cast<InsertableElement*>(calendar.get());
     if (!build)
         return;
-    CEnvParam& env = Env();
-    for (int i = 0; i < 20 && i < static_cast<int>(env.m_calendarParam.changed.size()); ++i)
-        env.m_calendarParam.changed[size_t(i)] = 1;
+    Env().MarkCalendarParamsChanged(20);
     const QSizeF size = build->BuildForInsertion(0, QSizeF());
     if (size.isEmpty())
         return;

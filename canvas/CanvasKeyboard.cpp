@@ -360,11 +360,11 @@ void CanvasController::OnFontMorph()
         PushUndo(true);
         m_editState = 0;
         CEnvParam& env = Env();
-        env.m_changeFlags.fill(0);
+        env.ClearChangeFlags();
         if (env.m_pCurrentStyle)
             env.m_pCurrentStyle->SetFaceName(CArtfont::UserFontFace());
-        env.m_changeFlags[ChangeFontFace] = 1;
-        env.m_artShapeId = 500;
+        env.MarkChange(ChangeFontFace);
+        env.SetArtShapeId(500);
         e->ApplyCurrentStyle(1);
         e->m_reRender = 1;
         m_glyphEditing = 1;

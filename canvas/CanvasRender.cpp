@@ -48,15 +48,14 @@ void CanvasController::RenderPage(int notifyPreview, int paint, int drawMultiSel
         return;
     }
     CEnvParam& env = Env();
-    if (env.m_pageBackgroundChanged && env.m_pCurrentStyle) {
+    if (env.m_pCurrentStyle && env.TakePageBackgroundChoice()) {
         // A format dialog chose a new page fill: it replaces the base picture.
         PushUndo(true);
-        env.m_pageBackgroundChanged = 0;
         m_pageColourApplied = 1;
         m_pageStyle.CopyFrom(*env.m_pCurrentStyle);
         CopyResImage(CResImage(), m_basePicture);
     } else {
-        env.m_pageBackground = m_pageStyle.m_fillColor;
+        env.ShowPageBackground(m_pageStyle.m_fillColor);
         m_pageColourApplied = 0;
     }
     ScreenRenderOptions options;

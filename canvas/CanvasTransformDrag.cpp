@@ -163,7 +163,7 @@ bool CanvasController::selectionPress(int flags, QPoint client, QPointF p)
     CEnvParam& env = Env();
     const IntRect& page = m_albumParam.m_spreadRect;
     if (env.m_useRuler && client.x() >= 0 && client.x() < page.left && client.y() >= 0 && client.y() < page.top) {
-        env.m_useGrid = !env.m_useGrid;
+        env.ToggleGrid();
         RepaintWithSelection(0);
         return true;
     }

@@ -57,7 +57,7 @@ void CanvasController::PushUndoStep(std::unique_ptr<CCanvasUndo> before, bool mo
     ensureRingSize();
     if (modified) {
         m_pageModified = 1;
-        Env().m_changedSinceAutosave = 1;
+        Env().SetChangedSinceAutosave(true);
         if (CFolvexDoc* doc = document())
             doc->SetModifiedFlag(true);
     }

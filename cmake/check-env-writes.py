@@ -1,16 +1,14 @@
 #!/usr/bin/env python3
 """Lists writes to the environment's fields from outside their owner.
 
-Usage: check-env-writes.py <source root> <owner table> <pending list>
+Usage: check-env-writes.py <source root> <owner table>
 
 The owner table names each part of CEnvParam, the folders that own it (a
 folder owns its sub-folders) and its members. A write is an assignment, an
 increment or a mutating call (push_back, clear, ...) on `Env().m_x` or on a
 local reference bound to `Env()`. CEnvParam's own files may write every
-part. Every other write from outside the owner is listed; writes still
-waiting for a named function are in the pending list ("file member" per
-line). The check fails on a foreign write not listed there, and on a listed
-one that is gone (so the list only shrinks).
+part. Every other write from outside the owner is listed and fails the
+check: it goes through a named function of CEnvParam instead.
 """
 import os
 import re
@@ -70,13 +68,8 @@ def owned_by(folder, owner_folders):
 
 
 def main():
-    root, table_path, pending_path = sys.argv[1:4]
+    root, table_path = sys.argv[1:3]
     owners = read_table(table_path)
-    pending = set()
-    for raw in open(pending_path, encoding='utf-8'):
-        line = raw.split('#', 1)[0].strip()
-        if line:
-            pending.add(tuple(line.split()))
     foreign = {}
     unknown = []
     for layer in LAYERS:
@@ -95,18 +88,13 @@ def main():
                     if owned_by(layer_folder(path), owner_folders):
                         continue
                     foreign.setdefault((path, member), []).append((number, part, owner_folders))
-    new = sorted(k for k in foreign if k not in pending)
-    gone = sorted(k for k in pending if k not in foreign)
     for key in sorted(foreign):
         path, member = key
         for number, part, owner_folders in foreign[key]:
-            mark = 'NEW ' if key in new else 'pending '
-            print(f'{mark}{path}:{number}: writes {member} ({part}, owned by {" ".join(owner_folders)})')
-    for path, member in gone:
-        print(f'GONE {path} {member}: no longer written there; take it off {os.path.basename(pending_path)}')
-    if new:
-        print(f'{len(new)} write(s) to the environment from outside the owner: go through a named function')
-    return 1 if new or gone else 0
+            print(f'{path}:{number}: writes {member} ({part}, owned by {" ".join(owner_folders)})')
+    if foreign:
+        print(f'{len(foreign)} write(s) to the environment from outside the owner: go through a named function')
+    return 1 if foreign else 0
 
 
 if __name__ == '__main__':

@@ -36,7 +36,8 @@ class OnlineServices;
 // The program's one environment object: settings, folders, palettes, the
 // current format, the progress fields that workers share with their dialogs,
 // and the current document and view. Reached through Env(); members are
-// public and read and written directly.
+// public to read. Each part has one owner that writes it directly
+// (cmake/EnvOwners.txt); everyone else writes through the named functions.
 //
 // Text that goes into documents and settings files (face names, account
 // fields, remembered folders in their stored form) is GBK bytes; folders the
@@ -98,6 +99,66 @@ public:
     // The settings record ("envparam.env" holds it without a class header).
     void WriteRecord(platform::ArchiveWriter& ar) const override;
     void ReadRecord(platform::ArchiveReader& ar, int schema) override;
+
+    // --- Writes from outside the owner of a part (cmake/EnvOwners.txt) go
+    // through these; the owner writes its members directly.
+
+    // Settings.
+    void ToggleGrid();
+    void ToggleRuler();
+    void SetChooseAlbumTypeAtStart(int32_t choice);
+    void SetPickedTemplate(const std::string& name);
+
+    // The current format.
+    void SetArtShapeId(int32_t id);
+    void SetStyleChanged(bool changed);
+    void SetStyleMemo(int32_t memo);
+    void SetDefaultFaceName(const std::string& faceName);
+    void ClearChangeFlags();
+    void MarkChange(StyleChangeFlag flag);
+    // The first count calendar parameters count as changed.
+    void MarkCalendarParamsChanged(int count);
+    // A format control chose a new page fill: the canvas takes it at its next
+    // paint (TakePageBackgroundChoice).
+    void ChoosePageBackground(COLORREF colour);
+    // True once per choice; the choice is then used up.
+    [[nodiscard]] bool TakePageBackgroundChoice();
+    // The fill colour of the page shown, for the colour controls.
+    void ShowPageBackground(COLORREF colour);
+    void ToggleFixedDesignSize();
+    void ToggleTextDirection();
+    // The calendar's vertical month letters follow when calendarToo.
+    void ToggleRotateAll(bool calendarToo);
+    void ToggleWrap();
+
+    // The canvas view state.
+    void ClearCurve();
+    void SetThumbPaneShown(bool shown);
+    void ToggleThumbPane();
+    void SetSinglePageArrangement(bool twoPages);
+    void ToggleSinglePageArrangement();
+    void SetAddToSelection(int32_t flag);
+    void SetWindowAreas(const IntRect& canvas, const IntRect& thumbPane);
+    void SetUndoAvailable(bool available);
+    void SetRedoAvailable(bool available);
+    // Returns whether the preview is now full screen.
+    bool ToggleFullScreenPreview();
+
+    // The service bundle. The Forget functions clear a pointer only when it
+    // is still the one given, so a late destructor never drops a newer one.
+    void SetDocument(CFolvexDoc* document);
+    void ForgetDocument(const CFolvexDoc* document);
+    void SetMainView(CFolvexView* view);
+    void ForgetMainView(const CFolvexView* view);
+    void SetMainViewServices(MainViewServices* services);
+    void ForgetMainViewServices(const MainViewServices* services);
+    void SetLibraryServices(LibraryServices* services);
+    void SetOnlineServices(OnlineServices* services);
+    void CloseDatabase();
+
+    // What the current document's reads and writes keep.
+    void SetChangedSinceAutosave(bool changed);
+    void SetDataVersionRead(const std::string& version);
 
     // --- General settings and view state
     int32_t m_settingsMarker;  // persisted; always 1

@@ -398,8 +398,8 @@ void CRendImage::CopyStyleToCurrent()
     CEnvParam& env = Env();
     EnsureStyleRun();
     env.m_pCurrentStyle->CopyFrom(*m_styles[0]);
-    env.m_artShapeId = m_shapeId;
-    env.m_styleMemo = m_styleMemo;
+    env.SetArtShapeId(m_shapeId);
+    env.SetStyleMemo(m_styleMemo);
 }
 
 void CRendImage::applyCurrentStyleAttributes(bool all)
@@ -439,7 +439,7 @@ void CRendImage::ApplyCurrentStyle(int reshape)
         m_name = m_previousName;
         m_transparency = 0;
     }
-    env.m_changeFlags.fill(0);
+    env.ClearChangeFlags();
     m_shapeId = env.m_artShapeId;
     if (reshape)
         SetArtShape(m_shapeId);

@@ -139,6 +139,6 @@ std::optional<FieldError> AlbumTypeChooser::CreateBlankAlbum(CFolvexDoc& documen
 void AlbumTypeChooser::StoreStartupChoice() const
 {
     CEnvParam& env = Env();
-    env.m_chooseAlbumTypeAtStart = m_startupChoice;
+    env.SetChooseAlbumTypeAtStart(m_startupChoice);
     env.WriteRegistrySettings(0, 0);
 }

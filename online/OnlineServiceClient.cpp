@@ -25,5 +25,5 @@ void OnlineServiceClient::CountDailyLogin()
 void OnlineServiceClient::Install()
 {
     static OnlineServiceClient client;
-    Env().m_pOnlineServices = &client;
+    Env().SetOnlineServices(&client);
 }

@@ -25,7 +25,7 @@ QString nextConnectionName()
 void releaseAtApplicationEnd()
 {
     static std::once_flag once;
-    std::call_once(once, [] { qAddPostRoutine([] { Env().m_database.reset(); }); });
+    std::call_once(once, [] { qAddPostRoutine([] { Env().CloseDatabase(); }); });
 }
 
 struct ThreadConnection {

@@ -52,7 +52,7 @@ void CArtfontshapeView::SettleDefaultFace(const CWizFontsEnumerator& fonts)
         any = true;
     }
     if (any && !listed && !artfont::GlyphProvider::IsFaceInstalled(env.m_defaultFaceName))
-        env.m_defaultFaceName = firstBytes;
+        env.SetDefaultFaceName(firstBytes);
 }
 
 CArtfontshapeView::~CArtfontshapeView() = default;

@@ -56,9 +56,8 @@ CFolvexApp::CFolvexApp()
 CFolvexApp::~CFolvexApp()
 {
     // The view is a child of the frame; the environment must not keep it.
-    Env().m_pMainView = nullptr;
-    if (Env().m_pDocument == m_document.get())
-        Env().m_pDocument = nullptr;
+    Env().SetMainView(nullptr);
+    Env().ForgetDocument(m_document.get());
 }
 
 QString CFolvexApp::ApplicationId()

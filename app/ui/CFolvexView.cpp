@@ -96,8 +96,8 @@ CFolvexView::CFolvexView(CFolvexDoc* document, int interfaceStyle, QWidget* pare
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     CEnvParam& env = Env();
-    env.m_pDocument = document;
-    env.m_pMainView = this;
+    env.SetDocument(document);
+    env.SetMainView(this);
     m_albumPath = DocumentCommands::UntitledPath();
     m_listKind = 1;
     createButtons();
@@ -116,7 +116,7 @@ CFolvexView::CFolvexView(CFolvexDoc* document, int interfaceStyle, QWidget* pare
         std::make_unique<CanvasControllerServices>(m_canvasView->Controller(), *m_exchangeCommands, document);
     InstallCanvas(m_canvasView, m_canvasAdapter.get(), m_exchangeCommands.get());
     CanvasExchangeCommands::InstallTemplateReaders();
-    env.m_pMainViewServices = this;
+    env.SetMainViewServices(this);
     m_imageList = new CImageListView(this, this);
     InstallThumbnailPane(m_imageList, m_imageList);
     for (int command : PageNavigation::kCommands)
@@ -408,9 +408,9 @@ void CFolvexView::OnPageSwitch(int slot, int mode)
         m_canvasView->geometry() == placedBefore)
         canvas.StartPageTurn(slot < previous ? 1 : 2);
     CEnvParam& env = Env();
-    env.m_addToSelection = 0;
-    env.m_redoAvailable = canvas.CanRedo() ? 1 : 0;
-    env.m_undoAvailable = canvas.CanUndo() ? 1 : 0;
+    env.SetAddToSelection(0);
+    env.SetRedoAvailable(canvas.CanRedo());
+    env.SetUndoAvailable(canvas.CanUndo());
     if (!RibbonStyle()) {
         m_buttons.value(VIEW_UNDO)->setEnabled(env.m_undoAvailable != 0);
         m_buttons.value(VIEW_REDO)->setEnabled(env.m_redoAvailable != 0);
@@ -554,10 +554,8 @@ CFolvexView::~CFolvexView()
 {
     if (m_documentCommands)
         InstallCanvasTemplateReaders(nullptr);
-    if (Env().m_pMainView == this)
-        Env().m_pMainView = nullptr;
-    if (Env().m_pMainViewServices == this)
-        Env().m_pMainViewServices = nullptr;
+    Env().ForgetMainView(this);
+    Env().ForgetMainViewServices(this);
 }
 
 QColor CFolvexView::interfaceColour() const
@@ -818,8 +816,7 @@ void CFolvexView::layoutChildren()
     in.horizontalArrowWidth = in.verticalScrollWidth;
     const ViewLayout::Areas areas = ViewLayout::CalcViewLayout(in, {env.m_canvasArea, env.m_thumbPaneArea});
     const bool canvasResized = !(areas.canvas == env.m_canvasArea);
-    env.m_canvasArea = areas.canvas;
-    env.m_thumbPaneArea = areas.list;
+    env.SetWindowAreas(areas.canvas, areas.list);
     const IntRect& c = areas.canvas;
     const IntRect& l = areas.list;
     const bool list = in.listShown, full = in.fullScreen, html = m_htmlShown;
@@ -1054,9 +1051,9 @@ void CFolvexView::OnUndoState(uint32_t wParam, uint32_t lParam)
     CEnvParam& env = Env();
     const unsigned undo = wParam & 0xFFFF, redo = wParam >> 16;
     if (undo <= 1)
-        env.m_undoAvailable = int(undo);
+        env.SetUndoAvailable(undo != 0);
     if (redo <= 1)
-        env.m_redoAvailable = int(redo);
+        env.SetRedoAvailable(redo != 0);
     emit statesChanged();
     if (RibbonStyle())
         return;

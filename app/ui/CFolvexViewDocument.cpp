@@ -185,8 +185,7 @@ void CFolvexView::RefreshCanvas(int notifyPreview)
 void CFolvexView::OnFullScreen()
 {
     CEnvParam& env = Env();
-    env.m_fullScreenPreview = env.m_fullScreenPreview ? 0 : 1;
-    const bool on = env.m_fullScreenPreview != 0;
+    const bool on = env.ToggleFullScreenPreview();
     WaitCursor wait;
     if (m_canvasView)
         m_canvasView->Controller().HidePrompt();

@@ -772,18 +772,18 @@ void CMainFrame::SetToolMode(int mode)
 void CMainFrame::SetAddToSelection(int flag)
 {
     deliver(true, 0);
-    Env().m_addToSelection = flag;
+    Env().SetAddToSelection(flag);
 }
 
 void CMainFrame::ToggleSinglePageArrangement()
 {
     deliver(true, 0);
-    Env().m_singlePageArrangement = Env().m_singlePageArrangement ? 0 : 1;
+    Env().ToggleSinglePageArrangement();
 }
 
 void CMainFrame::SetShapeId(int shapeId)
 {
-    Env().m_artShapeId = shapeId;
+    Env().SetArtShapeId(shapeId);
 }
 
 void CMainFrame::ClearGallerySelection(int galleryId)
@@ -843,7 +843,7 @@ void CMainFrame::CanvasEditBackground(int side)
 
 void CMainFrame::CanvasExtendCartoon(int shapeId)
 {
-    Env().m_artShapeId = shapeId;
+    Env().SetArtShapeId(shapeId);
     SendToCanvas(IDC_EXTCARTOON);
 }
 

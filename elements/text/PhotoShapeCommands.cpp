@@ -53,8 +53,7 @@ void Run(int id)
     if (!view)
         return;
     // The canvas collects the new clip outline in these.
-    env.m_curvePoints.clear();
-    env.m_curvePointMarks.clear();
+    env.ClearCurve();
     CanvasServices* canvas = view->Canvas();
     if (id == kInvertClip) {
         if (canvas)

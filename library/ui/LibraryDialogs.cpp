@@ -34,5 +34,5 @@ int LibraryDialogs::RunResourceDownload(const std::vector<tagRESPARAM>&)
 void LibraryDialogs::Install()
 {
     static LibraryDialogs dialogs;
-    Env().m_pLibraryServices = &dialogs;
+    Env().SetLibraryServices(&dialogs);
 }

@@ -500,7 +500,7 @@ CSummitData::CSummitData(OrderUpload::Request request, QWidget* parent) : QDialo
     m_timer = new QTimer(this);
     m_timer->setInterval(1000);
     connect(m_timer, &QTimer::timeout, this, &CSummitData::OnTimer);
-    m_worker = std::make_unique<ProgressWorker>(Env().m_progress);
+    m_worker = std::make_unique<ProgressWorker>(m_state);
     resize(380, 180);
 }
 
@@ -518,7 +518,7 @@ CSummitData::~CSummitData()
 
 const OrderUpload::Result& CSummitData::Run()
 {
-    Env().m_progress.Reset();
+    m_state.Reset();
     m_timer->start();
     m_worker->Start(
         [this](ProgressWorker& worker) {

@@ -2,6 +2,7 @@
 
 #include "online/OrderUpload.h"
 #include "online/SubmitWizard.h"
+#include "platform/ProgressState.h"
 
 #include <QColor>
 #include <QDialog>
@@ -132,6 +133,8 @@ protected:
 private:
     OrderUpload::Request m_request;
     OrderUpload::Result m_result;
+    // The upload's own progress: no other job's dialog shares it.
+    platform::ProgressState m_state;
     std::unique_ptr<ProgressWorker> m_worker;
     QTimer* m_timer = nullptr;
     SummitClock m_clock;

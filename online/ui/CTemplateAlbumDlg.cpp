@@ -430,7 +430,7 @@ void CTemplateAlbumDlg::OnCreateFromTemplate()
     m_document.SetTitle(QString::fromUtf8("无标题"));
     // The page-template list goes to the template's own folder.
     CEnvParam& env = Env();
-    env.m_pickedTemplate = entry.name;
+    env.SetPickedTemplate(entry.name);
     if (env.m_pMainViewServices)
         env.m_pMainViewServices->PostTemplatesOfSample();
     accept();
@@ -438,10 +438,10 @@ void CTemplateAlbumDlg::OnCreateFromTemplate()
 
 bool CTemplateAlbumDlg::openNetworkTemplate(const TemplateEntry& entry)
 {
-    CEnvParam& env = Env();
-    env.m_progress.SetStatus(QString::fromUtf8("正在下载画册样册......"));
-    env.m_progress.bytesTotal = 0;
-    CGethttpFile download(this);
+    // The download's own progress: no other job's dialog shares it.
+    platform::ProgressState progress;
+    progress.SetStatus(QString::fromUtf8("正在下载画册样册......"));
+    CGethttpFile download(this, &progress);
     download.m_remotePath = platform::FromGbk(entry.sampleAddress);
     download.m_ftp = entry.downloadMode;
     if (download.DoModal() != platform::IDOK)

@@ -32,5 +32,5 @@ int OnlineLibraryDialogs::RunTemplateGalleryOfType(CFolvexDoc& document, const s
 void OnlineLibraryDialogs::Install()
 {
     static OnlineLibraryDialogs dialogs;
-    Env().m_pLibraryServices = &dialogs;
+    Env().SetLibraryServices(&dialogs);
 }

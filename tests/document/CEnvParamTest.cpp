@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class EnvTest : public testing::Test {
@@ -299,6 +301,82 @@ TEST_F(EnvTest, ColorSwatches)
     EXPECT_EQ(env.MakeColorSwatchImages(&images, 2, 16, 16), 1);
     ASSERT_EQ(images.size(), 1);
     EXPECT_EQ(images[0].pixel(6, 6), 0xFF123456u);
+}
+
+TEST_F(EnvTest, AChosenPageBackgroundIsTakenOnce)
+{
+    CEnvParam& env = Env();
+    EXPECT_FALSE(env.TakePageBackgroundChoice());
+    env.ChoosePageBackground(ColorRefFromRgb(0x336699));
+    EXPECT_EQ(env.m_pageBackground, ColorRefFromRgb(0x336699));
+    EXPECT_TRUE(env.TakePageBackgroundChoice());
+    EXPECT_FALSE(env.TakePageBackgroundChoice());
+    // The page shown only tells its colour: nothing to take.
+    env.ShowPageBackground(ColorRefFromRgb(0x112233));
+    EXPECT_EQ(env.m_pageBackground, ColorRefFromRgb(0x112233));
+    EXPECT_FALSE(env.TakePageBackgroundChoice());
+}
+
+TEST_F(EnvTest, TogglesFlipTheirSwitchesBothWays)
+{
+    CEnvParam& env = Env();
+    env.m_rotateAll = 0;
+    env.m_calendarParam.verticalMonthLetters = 0;
+    env.ToggleRotateAll(false);
+    EXPECT_EQ(env.m_rotateAll, 1);
+    EXPECT_EQ(env.m_calendarParam.verticalMonthLetters, 0);
+    env.ToggleRotateAll(true);
+    EXPECT_EQ(env.m_rotateAll, 0);
+    EXPECT_EQ(env.m_calendarParam.verticalMonthLetters, 0);
+    env.ToggleRotateAll(true);
+    EXPECT_EQ(env.m_calendarParam.verticalMonthLetters, 1);
+    // Unset direction becomes horizontal, then vertical and back.
+    env.m_textDirection = 0;
+    for (int expected : {1, 2, 1}) {
+        env.ToggleTextDirection();
+        EXPECT_EQ(env.m_textDirection, expected);
+    }
+    env.m_useGrid = 1;
+    env.ToggleGrid();
+    EXPECT_EQ(env.m_useGrid, 0);
+    env.ToggleGrid();
+    EXPECT_EQ(env.m_useGrid, 1);
+    env.m_fullScreenPreview = 0;
+    EXPECT_TRUE(env.ToggleFullScreenPreview());
+    EXPECT_FALSE(env.ToggleFullScreenPreview());
+}
+
+TEST_F(EnvTest, MarkChangeSetsOneFlagAndCalendarMarksOnlyTheFirstCount)
+{
+    CEnvParam& env = Env();
+    env.ClearChangeFlags();
+    env.MarkChange(ChangeBold);
+    for (int i = 0; i < kChangeFlagCount; ++i)
+        EXPECT_EQ(env.m_changeFlags[size_t(i)], i == ChangeBold ? 1 : 0) << i;
+    env.ClearChangeFlags();
+    EXPECT_EQ(std::count(env.m_changeFlags.begin(), env.m_changeFlags.end(), 0), kChangeFlagCount);
+    env.m_calendarParam.changed.fill(0);
+    env.MarkCalendarParamsChanged(20);
+    for (size_t i = 0; i < env.m_calendarParam.changed.size(); ++i)
+        EXPECT_EQ(env.m_calendarParam.changed[i], i < 20 ? 1 : 0) << i;
+}
+
+TEST_F(EnvTest, AServiceIsForgottenOnlyByWhoeverIsStillInstalled)
+{
+    CEnvParam& env = Env();
+    auto* older = reinterpret_cast<CFolvexDoc*>(0x1000);
+    auto* newer = reinterpret_cast<CFolvexDoc*>(0x2000);
+    env.SetDocument(newer);
+    env.ForgetDocument(older); // a late destructor of the replaced document
+    EXPECT_EQ(env.m_pDocument, newer);
+    env.ForgetDocument(newer);
+    EXPECT_EQ(env.m_pDocument, nullptr);
+    auto* view = reinterpret_cast<CFolvexView*>(0x3000);
+    env.SetMainView(view);
+    env.ForgetMainView(reinterpret_cast<CFolvexView*>(0x4000));
+    EXPECT_EQ(env.m_pMainView, view);
+    env.ForgetMainView(view);
+    EXPECT_EQ(env.m_pMainView, nullptr);
 }
 
 } // namespace
