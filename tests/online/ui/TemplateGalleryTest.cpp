@@ -253,6 +253,9 @@ TEST_F(TemplateGallery, ANetworkTemplateIsDownloadedInstalledAndOpened)
     velmora::test::MainViewRecorder view;
     CFolvexDoc doc;
     ClassicGallery gallery(doc);
+    // The download has a progress of its own: another job's is left alone.
+    Env().m_progress.SetStatus(QStringLiteral("other job"));
+    Env().m_progress.bytesTotal = 77;
     int result = 0;
     QTimer::singleShot(0, &gallery, [&] {
         waitListed(gallery);
@@ -261,6 +264,10 @@ TEST_F(TemplateGallery, ANetworkTemplateIsDownloadedInstalledAndOpened)
     });
     result = gallery.DoModal();
     EXPECT_EQ(result, platform::IDOK);
+    EXPECT_EQ(Env().m_progress.Status(), QStringLiteral("other job"));
+    EXPECT_EQ(Env().m_progress.bytesTotal, 77);
+    Env().m_progress.SetStatus(QString());
+    Env().m_progress.bytesTotal = 0;
     EXPECT_EQ(doc.m_state, CFolvexDoc::StatePhotoList);
     EXPECT_EQ(doc.GetTitle(), QString::fromUtf8("无标题"));
     EXPECT_EQ(doc.GetAlbum()->m_albumName, Gbk("我的画册"));
