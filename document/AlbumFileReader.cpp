@@ -1,5 +1,6 @@
 #include "document/AlbumFileReader.h"
 
+#include "document/AlbumReadContext.h"
 #include "document/CAlbumData.h"
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
@@ -47,11 +48,13 @@ int AlbumFileReader::ReadAlbumFile(const QString& path, const std::atomic<bool>&
 {
     // The read's own: cancelled by the caller's flag, its position shown in
     // the job's progress.
-    platform::ReadContext context(&keepGoing, progress);
+    AlbumReadContext context(&keepGoing, progress);
     readAlbumFile(path, context);
     m_failed = context.Failed();
     if (m_into.failed)
         *m_into.failed = m_failed;
+    if (m_into.missingResources)
+        *m_into.missingResources = std::move(context.missingResources);
     // Whatever went wrong is said once, here.
     context.ShowMessageOnce();
     return keepGoing ? platform::IDOK : platform::IDCANCEL;

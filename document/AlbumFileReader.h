@@ -1,11 +1,14 @@
 #pragma once
 
+#include "document/tagRESPARAM.h"
+
 #include <QString>
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CAlbumData;
 class CFolvexDoc;
@@ -28,6 +31,9 @@ struct AlbumFileContents {
     // Set when the read has ended: true when the file was damaged (or not
     // there); the album then must not be taken. May be nullptr.
     bool* failed = nullptr;
+    // Set when the read has ended: what the pages name and this computer
+    // lacks. May be nullptr.
+    std::vector<tagRESPARAM>* missingResources = nullptr;
 };
 
 // Reads an album file: the header, the thumbnail into "~thumbnailtmpfile",

@@ -1,5 +1,6 @@
 #include "document/CAlbumData.h"
 
+#include "document/AlbumReadContext.h"
 #include "document/CCanvasUndo.h"
 #include "document/CEnvParam.h"
 #include "document/tagALBUMTYPE.h"
@@ -353,7 +354,6 @@ void CAlbumData::readRecord(platform::ArchiveReader& ar)
                                 "或联网在线更新，再尝试打开该文件。");
         return;
     }
-    env.m_missingResources.clear();
     m_readDamaged = false;
 
     int32_t pageCount = 0;
@@ -419,7 +419,10 @@ void CAlbumData::readPages(platform::ArchiveReader& ar, bool oldForm)
                     return;
                 throw platform::ArchiveError(platform::ArchiveCause::BadFormat, "damaged page");
             }
-            RebasePaths(*page, env.m_missingResources, env.m_programFolder);
+            // A read that keeps no list still gets its pictures relocated.
+            std::vector<tagRESPARAM> unlisted;
+            std::vector<tagRESPARAM>* missing = MissingResourcesOf(ar);
+            RebasePaths(*page, missing ? *missing : unlisted, env.m_programFolder);
             auto ring = MakeRing();
             ring->back() = std::move(page);
             SetPageSlot(slot, std::move(ring));

@@ -1,5 +1,6 @@
 #include "document/CCanvasUndo.h"
 
+#include "document/AlbumReadContext.h"
 #include "document/CEnvParam.h"
 #include "document/CModelArea.h"
 #include "document/CRendImage.h"
@@ -236,7 +237,7 @@ void CCanvasUndo::readRecord(platform::ArchiveReader& ar)
         m_drawOrder.push_back(ar.ReadU32());
 
     if (!oldBackground.empty())
-        setOldBackground(oldBackground);
+        setOldBackground(oldBackground, MissingResourcesOf(ar));
 
     m_templateSlots.clear();
     m_backgrounds[0].reset();
@@ -250,7 +251,7 @@ void CCanvasUndo::readRecord(platform::ArchiveReader& ar)
     LinkPhotosToSlots(*this);
 }
 
-void CCanvasUndo::setOldBackground(const std::string& oldName)
+void CCanvasUndo::setOldBackground(const std::string& oldName, std::vector<tagRESPARAM>* missing)
 {
     CEnvParam& env = Env();
     const std::string folder = platform::LocalPathToStored(env.m_programFolder);
@@ -258,7 +259,7 @@ void CCanvasUndo::setOldBackground(const std::string& oldName)
     m_basePicture.m_sourceKind = kImageFromFile;
     m_basePicture.m_number = 4;
     m_basePicture.m_mode = CResImage::kLibraryMode;
-    if (QFileInfo::exists(FindLibraryFile(env.m_programFolder, platform::StoredPathToLocal(m_basePicture.m_name))))
+    if (!missing || QFileInfo::exists(FindLibraryFile(env.m_programFolder, platform::StoredPathToLocal(m_basePicture.m_name))))
         return;
     const std::string& path = m_basePicture.m_name;
     const size_t slash = path.rfind('\\');
@@ -267,8 +268,8 @@ void CCanvasUndo::setOldBackground(const std::string& oldName)
     record.strings[0] = "background";
     record.strings[2] = GetFileNameFromPath(path);
     record.strings[3] = GetFileNameFromPath(directory);
-    if (!FindResourceRecord(env.m_missingResources, record))
-        AppendResourceRecord(env.m_missingResources, record);
+    if (!FindResourceRecord(*missing, record))
+        AppendResourceRecord(*missing, record);
 }
 
 // ---------------------------------------------------------------- operations

@@ -76,7 +76,7 @@ public:
 private:
     void writeRecord(platform::ArchiveWriter& ar) const;
     void readRecord(platform::ArchiveReader& ar);
-    void setOldBackground(const std::string& oldName);
+    void setOldBackground(const std::string& oldName, std::vector<tagRESPARAM>* missing);
 };
 
 // A deep copy of every member, stored or not (an undo step).

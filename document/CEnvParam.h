@@ -274,6 +274,8 @@ public:
     int32_t m_styleMemo;
     int32_t m_sameFace;
     int32_t m_sameSize;
+    // What the open album's pages name and this computer lacks: the list
+    // its read kept (AlbumReadContext), taken when the album was opened.
     std::vector<tagRESPARAM> m_missingResources;
     tagSYSTEMINFO m_systemInfo;
     std::string m_updateDate; // registry UPDATEDATE

@@ -430,11 +430,12 @@ bool CFolvexDoc::OpenAlbumFile(const QString& path, bool isPhotoList)
     std::array<std::string, kPropertyCount> properties = m_properties;
     int32_t fileVersion = m_fileVersion;
     std::vector<tagPAGETEMPLATE> pagePairs;
+    std::vector<tagRESPARAM> missing;
     const bool ok = swapInFilled([&](CAlbumData& album, WorkingStorage& storage) {
         if (isPhotoList)
             return readPhotoList(path, album, pagePairs);
         bool failed = true;
-        const AlbumFileContents into{album, storage.Storage(), properties, fileVersion, &failed};
+        const AlbumFileContents into{album, storage.Storage(), properties, fileVersion, &failed, &missing};
         return ReadAlbumWithProgress(*this, into, path) == platform::IDOK && !failed;
     });
     if (!ok)
@@ -445,6 +446,7 @@ bool CFolvexDoc::OpenAlbumFile(const QString& path, bool isPhotoList)
         m_pagePairs = std::move(pagePairs);
         m_state = StatePhotoList;
     } else {
+        Env().m_missingResources = std::move(missing);
         offerMissingResources();
         m_state = StateOpened;
     }

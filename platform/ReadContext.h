@@ -28,6 +28,8 @@ public:
         : m_keepGoing(keepGoing), m_progress(progress)
     {
     }
+    // Layers above keep more per read in contexts of their own.
+    virtual ~RecordContext() = default;
     RecordContext(const RecordContext&) = delete;
     RecordContext& operator=(const RecordContext&) = delete;
 

@@ -1,5 +1,6 @@
 #include "document/CAlbumData.h"
 #include "document/AlbumFileReader.h"
+#include "document/AlbumReadContext.h"
 #include "document/CFolvexDoc.h"
 #include "document/AlbumTypeNames.h"
 #include "document/CAlbumParam.h"
@@ -802,10 +803,16 @@ TEST_F(AlbumDataTest, ReadingListsTheMissingLibraryPicturesOfItsPagesAfresh)
     tagRESPARAM stale;
     stale.strings[2] = "stale.png";
     Env().m_missingResources = {stale};
-    CAlbumData album;
-    EXPECT_EQ(Read(album, bytes), 0);
-    EXPECT_FALSE(velmora::test::LastReadFailed());
-    ASSERT_EQ(Env().m_missingResources.size(), 1u) << "the stale entry is gone; the picture is listed once";
-    EXPECT_EQ(Env().m_missingResources[0].strings[2], "gone.png");
-    EXPECT_EQ(Env().m_missingResources[0].strings[3], "frames");
+    for (int round = 0; round < 2; ++round) {
+        AlbumReadContext context;
+        CAlbumData album;
+        EXPECT_EQ(ReadBytes(bytes, context, [&](platform::ArchiveReader& ar) { album.ReadRecord(ar, 2); }), 0);
+        EXPECT_FALSE(context.Failed());
+        ASSERT_EQ(context.missingResources.size(), 1u) << "each read lists afresh; the picture is listed once";
+        EXPECT_EQ(context.missingResources[0].strings[2], "gone.png");
+        EXPECT_EQ(context.missingResources[0].strings[3], "frames");
+    }
+    // The open takes the read's list; a bare read leaves the environment's.
+    ASSERT_EQ(Env().m_missingResources.size(), 1u);
+    EXPECT_EQ(Env().m_missingResources[0].strings[2], "stale.png");
 }

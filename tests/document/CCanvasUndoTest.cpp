@@ -1,4 +1,5 @@
 #include "document/CCanvasUndo.h"
+#include "document/AlbumReadContext.h"
 #include "document/CEnvParam.h"
 #include "document/CModelArea.h"
 #include "document/CRendImage.h"
@@ -31,9 +32,19 @@ protected:
     {
         return WrittenBytes([&](platform::ArchiveWriter& ar) { page.WriteRecord(ar); });
     }
+    // As part of a read that lists what is missing; the list is kept.
     static qint64 Read(CCanvasUndo& page, const QByteArray& bytes)
     {
-        return ReadBytes(bytes, [&](platform::ArchiveReader& ar) { page.ReadRecord(ar, 1); });
+        AlbumReadContext context;
+        const velmora::test::EdgeOfWork edge(context, velmora::test::LastRead());
+        const qint64 left = ReadBytes(bytes, context, [&](platform::ArchiveReader& ar) { page.ReadRecord(ar, 1); });
+        LastMissing() = context.missingResources;
+        return left;
+    }
+    static std::vector<tagRESPARAM>& LastMissing()
+    {
+        static std::vector<tagRESPARAM> missing;
+        return missing;
     }
     static std::unique_ptr<CRendImage> Photo(float x, float y, float w, float h)
     {
@@ -218,14 +229,23 @@ TEST_F(PageRecordTest, OldBackgroundBecomesBasePictureAndMissingResourceOnce)
     EXPECT_EQ(page.m_basePicture.m_mode, 1);
     EXPECT_EQ(page.m_pageStyle.m_fillColor, 0x332211u);
     EXPECT_EQ(page.m_pageStyle.m_transparency, 0x80);
-    ASSERT_EQ(Env().m_missingResources.size(), 1u);
-    EXPECT_EQ(Env().m_missingResources[0].strings[0], "background");
-    EXPECT_EQ(Env().m_missingResources[0].strings[2], "old.jpg");
-    EXPECT_EQ(Env().m_missingResources[0].strings[3], "sea");
+    ASSERT_EQ(LastMissing().size(), 1u);
+    EXPECT_EQ(LastMissing()[0].strings[0], "background");
+    EXPECT_EQ(LastMissing()[0].strings[2], "old.jpg");
+    EXPECT_EQ(LastMissing()[0].strings[3], "sea");
+    // The list is the read's: the environment's stays as it was.
+    EXPECT_TRUE(Env().m_missingResources.empty());
 
-    CCanvasUndo second;
-    Read(second, oldPage(0xFF000000) + EmptyTail());
-    EXPECT_EQ(Env().m_missingResources.size(), 1u);
+    // Two pages of one read that name it list it once; a read that keeps
+    // no list still makes it the base picture.
+    AlbumReadContext read;
+    CCanvasUndo second, third, unlisted;
+    ReadBytes(oldPage(0xFF000000) + EmptyTail(), read, [&](platform::ArchiveReader& ar) { second.ReadRecord(ar, 1); });
+    ReadBytes(oldPage(0xFF000000) + EmptyTail(), read, [&](platform::ArchiveReader& ar) { third.ReadRecord(ar, 1); });
+    EXPECT_FALSE(read.Failed());
+    EXPECT_EQ(read.missingResources.size(), 1u);
+    EXPECT_EQ(ReadBytes(oldPage(0xFF000000) + EmptyTail(), [&](platform::ArchiveReader& ar) { unlisted.ReadRecord(ar, 1); }), 0);
+    EXPECT_EQ(unlisted.m_basePicture.m_name, folder + "bk\\sea\\old.jpg");
 }
 
 TEST_F(PageRecordTest, InstalledOldBackgroundIsNotMissing)
@@ -248,7 +268,7 @@ TEST_F(PageRecordTest, InstalledOldBackgroundIsNotMissing)
     EXPECT_EQ(page.m_pageStyle.m_fillColor, 0xFF0000u);
     EXPECT_EQ(page.m_pageStyle.m_transparency, 0xFF);
     EXPECT_EQ(page.m_crossPageEditing, 1);
-    EXPECT_TRUE(Env().m_missingResources.empty());
+    EXPECT_TRUE(LastMissing().empty());
 }
 
 TEST_F(PageRecordTest, OldestFormTurnsTheScrollPositionIntoTheViewCentre)
@@ -268,7 +288,7 @@ TEST_F(PageRecordTest, OldestFormTurnsTheScrollPositionIntoTheViewCentre)
     EXPECT_FLOAT_EQ(page.m_viewCentreX, 182.0f);
     EXPECT_FLOAT_EQ(page.m_viewCentreY, 116.0f);
     EXPECT_TRUE(page.m_basePicture.m_name.empty());
-    EXPECT_TRUE(Env().m_missingResources.empty());
+    EXPECT_TRUE(LastMissing().empty());
 }
 
 TEST_F(PageRecordTest, RulerMovesThePageRectangle)
