@@ -6,6 +6,19 @@
 
 #include <algorithm>
 
+namespace {
+
+// An owner that goes away clears the pointer only while it is still the one
+// held: a newer owner may have taken its place.
+template <typename T>
+void forgetIfHeld(T*& held, const T* leaving)
+{
+    if (held == leaving)
+        held = nullptr;
+}
+
+} // namespace
+
 void CEnvParam::ToggleGrid()
 {
     m_useGrid = m_useGrid ? 0 : 1;
@@ -164,8 +177,7 @@ void CEnvParam::SetDocument(CFolvexDoc* document)
 
 void CEnvParam::ForgetDocument(const CFolvexDoc* document)
 {
-    if (m_pDocument == document)
-        m_pDocument = nullptr;
+    forgetIfHeld(m_pDocument, document);
 }
 
 void CEnvParam::SetMainView(CFolvexView* view)
@@ -175,8 +187,7 @@ void CEnvParam::SetMainView(CFolvexView* view)
 
 void CEnvParam::ForgetMainView(const CFolvexView* view)
 {
-    if (m_pMainView == view)
-        m_pMainView = nullptr;
+    forgetIfHeld(m_pMainView, view);
 }
 
 void CEnvParam::SetMainViewServices(MainViewServices* services)
@@ -186,8 +197,7 @@ void CEnvParam::SetMainViewServices(MainViewServices* services)
 
 void CEnvParam::ForgetMainViewServices(const MainViewServices* services)
 {
-    if (m_pMainViewServices == services)
-        m_pMainViewServices = nullptr;
+    forgetIfHeld(m_pMainViewServices, services);
 }
 
 void CEnvParam::SetLibraryServices(LibraryServices* services)

@@ -5,7 +5,7 @@
 #include "app/ui/AccountFields.h"
 #include "app/ui/CCountRegs.h"
 #include "platform/AppPaths.h"
-#include "platform/ui/MessageBox.h"
+#include "tools/DemoStart.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,10 +18,7 @@ int main(int argc, char* argv[])
 {
     platform::paths::InstallFontConfiguration();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Velmora"));
-    platform::ui::InstallMessageBox();
-    const QStringList arguments = QApplication::arguments();
-    const qsizetype save = arguments.indexOf(QStringLiteral("--save"));
+    const QString savePath = PrepareDemo();
 
     CCountRegs dialog;
     dialog.show();
@@ -45,10 +42,10 @@ int main(int argc, char* argv[])
     type(dialog.m_fields->m_mobile, QStringLiteral("13800000003"));
     type(dialog.m_fields->m_email, QStringLiteral("wangwu@example"));
     type(dialog.m_fields->m_officePhone, QString());
-    if (save < 0 || save + 1 >= arguments.size())
+    if (savePath.isEmpty())
         return QApplication::exec();
-    if (!dialog.grab().save(arguments[save + 1])) {
-        std::fprintf(stderr, "accountdemo: %s could not be written\n", qPrintable(arguments[save + 1]));
+    if (!dialog.grab().save(savePath)) {
+        std::fprintf(stderr, "accountdemo: %s could not be written\n", qPrintable(savePath));
         return 1;
     }
     return 0;

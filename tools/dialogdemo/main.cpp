@@ -14,7 +14,7 @@
 #include "online/ui/OrderDialogs.h"
 #include "platform/AppPaths.h"
 #include "platform/Gbk.h"
-#include "platform/ui/MessageBox.h"
+#include "tools/DemoStart.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -31,11 +31,7 @@ int main(int argc, char* argv[])
 {
     platform::paths::InstallFontConfiguration();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Velmora"));
-    platform::ui::InstallMessageBox();
-    const QStringList arguments = QApplication::arguments();
-    const qsizetype save = arguments.indexOf(QStringLiteral("--save"));
-    const QString folder = save >= 0 && save + 1 < arguments.size() ? arguments[save + 1] : QString();
+    const QString folder = PrepareDemo();
 
     CFolvexDoc document;
     SummitSteps steps(false, 0);
