@@ -90,6 +90,7 @@ void InitViewThread::Prepare(const CAlbumData& album, int mode, std::vector<tagP
 {
     Stop();
     joinBackground();
+    m_runGeneration = m_generation;
     // The worker owns copies: the user interface keeps the album's pages.
     m_pages = GeometryOf(album);
     m_pages->m_pageSlots.resize(size_t(album.GetSlotCount()));
@@ -111,7 +112,7 @@ void InitViewThread::Prepare(const CAlbumData& album, int mode, std::vector<tagP
 
 int InitViewThread::Run(const std::atomic<bool>& keepGoing, platform::ProgressState& progress)
 {
-    const int generation = m_generation;
+    const int generation = m_runGeneration;
     if (m_pages) {
         auto afterSlot = [&](int slot, CanvasController& canvas) {
             return renderPreview(canvas, slot, generation, progress) && keepGoing;

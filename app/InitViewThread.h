@@ -85,6 +85,9 @@ private:
     CanvasViewSettings m_settings;
     std::atomic<bool> m_complete{false};
     std::atomic<int> m_generation{0};
+    // Taken when the run is prepared, on the window's thread: a stop that
+    // comes before the worker starts must still make its posts stale.
+    int m_runGeneration = 0;
     std::vector<const void*> m_preparedFrom;
     std::thread m_background;
     std::atomic<bool> m_backgroundGoing{false};

@@ -89,6 +89,28 @@ TEST(InitViewThreadTest, EveryPageIsRenderedFromTheLastToTheCoverFromCopies)
     EXPECT_FALSE(worker.InstallPages(album)) << "mode 2 changes no page";
 }
 
+// A page command stops a background run that may not have started yet: what
+// that run makes later is stale, even when its thread starts after the stop.
+TEST(InitViewThreadTest, ARunStoppedBeforeItsThreadStartsPostsNothing)
+{
+    Env().m_canvasArea = IntRect{0, 0, 800, 600};
+    CAlbumData album;
+    album.SetPageCount(3);
+    album.ResetPages();
+    InitViewThread worker;
+    QSignalSpy pages(&worker, &InitViewThread::pageRendered);
+    QSignalSpy done(&worker, &InitViewThread::finished);
+    worker.Prepare(album, InitViewThread::kReloadPages);
+    worker.Stop();
+    platform::ProgressState state;
+    std::atomic<bool> keepGoing{true};
+    std::thread thread([&] { worker.Run(keepGoing, state); });
+    thread.join();
+    QApplication::processEvents();
+    EXPECT_EQ(pages.size(), 0);
+    EXPECT_EQ(done.size(), 0) << "its end would clear the flag of the run that replaced it";
+}
+
 // The window writes its dpi on every paint, its canvas area on a resize, the
 // custom zoom, the rulers and the style while the worker renders: the
 // worker keeps the values it was prepared with.
