@@ -360,6 +360,11 @@ TEST_F(CrashRecovery, AStartOnAFullDiskRecoversTheAlbumAndTheAutosaveSaysTheDisk
 // an autosave leaves them for the next start, which reads every one.
 TEST_F(CrashRecovery, AnOpenedAlbumsPackedPicturesAreRecoveredAfterAKill)
 {
+#if defined(__SANITIZE_THREAD__)
+    // The open copies its pictures on a thread, and the thread checker does
+    // not support threads started in a forked child.
+    GTEST_SKIP() << "threads in a forked child are not supported under ThreadSanitizer";
+#endif
     QTemporaryDir albums;
     const QString path = albums.filePath("three.vlm");
     {
@@ -381,10 +386,11 @@ TEST_F(CrashRecovery, AnOpenedAlbumsPackedPicturesAreRecoveredAfterAKill)
                     // The reader alone: a forked child must not paint.
                     const std::atomic<bool> keepGoing{true};
                     AlbumFileReader(doc).ReadAlbumFile(path, keepGoing);
-                    if (Env().m_loadFailed || !doc.GetWorkingStorage()->LocateStream("p2.jpg").packed)
+                    if (Env().m_loadFailed)
                         return;
                     doc.GetAlbum()->m_albumName = "opened";
-                    if (!doc.WriteAutosave(path))
+                    // The autosave waits for the pictures' copy into the pack.
+                    if (!doc.WriteAutosave(path) || !doc.GetWorkingStorage()->LocateStream("p2.jpg").packed)
                         return; // the parent finds the child not killed
                     velmora::test::DieNow();
                 }).killed);
