@@ -58,6 +58,7 @@ SummitSteps::SummitSteps(bool autoUse, int templateSet)
     : m_step(autoUse ? Order : Account), m_autoUse(autoUse), m_templateSet(templateSet)
 {
     fields.payMode = platform::Gbk("银行汇款");
+    fields.autoUse = autoUse ? 1 : 0;
 }
 
 bool SummitSteps::CanGoBack() const

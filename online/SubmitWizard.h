@@ -55,6 +55,9 @@ public:
     struct Fields {
         // account page (at most 20 characters each)
         std::string account, password, agent, agentCode;
+        // "下次提交时自动使用该帐号": after the wizard, remember the account
+        // and use it without asking next time.
+        int32_t autoUse = 0;
         // order page
         std::string albumTypeTitle;
         int32_t pages = 0;

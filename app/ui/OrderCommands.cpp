@@ -224,7 +224,9 @@ void submitWithAnswer(CFolvexView& view, const Asked& asked, const SubmitStart& 
             return;
         // The row of the account the wizard checked (or the remembered one).
         const tagUSERINFO& row = steps.accountRow;
-        if (autoUse) {
+        // The account page's check box holds the flag from here on.
+        env.m_autoUseAccount = steps.fields.autoUse;
+        if (steps.fields.autoUse != 0) {
             env.m_accountId = steps.fields.account;
             env.m_accountPassword = steps.fields.password;
             env.m_accountType = row[U::AccountStatus];

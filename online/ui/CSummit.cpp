@@ -58,7 +58,7 @@ CTStatic* label(QWidget* parent, const QString& text, QColor ink = QColor(0, 0, 
     return l;
 }
 
-// A picture button of the payment page: a check box in look and behaviour.
+// A picture button of the wizard's pages: a check box in look and behaviour.
 CButtonST* checkButton(QWidget* parent, const QString& caption)
 {
     auto* b = new CButtonST(parent);
@@ -158,6 +158,8 @@ CSummit::CSummit(SummitSteps& steps, const CAlbumData* album, QWidget* parent) :
     af->addRow(label(account, QStringLiteral("服务代理：")), m_agent);
     af->addRow(label(account, QStringLiteral("验证码：")), m_agentCode);
     af->addRow(QString(), m_agentName);
+    m_autoUse = checkButton(account, QStringLiteral("下次提交时自动使用该帐号"));
+    af->addRow(QString(), m_autoUse);
     m_register = new CDlgButton(QStringLiteral("注册帐号"), account);
     m_register->setAutoDefault(false);
     m_register->setEnabled(false);
@@ -283,6 +285,7 @@ void CSummit::SetPictures(const PictureSource& picture)
     set(m_bank, 312, 313);
     set(m_alipay, 312, 313);
     set(m_receipt, 314, 315);
+    set(m_autoUse, 314, 315);
 }
 
 void CSummit::SetRegistration(std::function<bool(std::string&, std::string&)> registration)
@@ -368,6 +371,7 @@ void CSummit::fillPages()
     m_password->setText(FromGbk(f.password));
     m_agent->setText(FromGbk(f.agent));
     m_agentCode->setText(FromGbk(f.agentCode));
+    m_autoUse->setChecked(f.autoUse != 0);
     showText(m_typeName, FromGbk(f.albumTypeTitle));
     showText(m_pageText, QStringLiteral("%1页").arg(f.pages));
     {
@@ -392,6 +396,7 @@ void CSummit::readPages()
     f.password = ToGbk(m_password->text());
     f.agent = ToGbk(m_agent->text());
     f.agentCode = ToGbk(m_agentCode->text());
+    f.autoUse = m_autoUse->isChecked() ? 1 : 0;
     f.fullName = ToGbk(m_fullName->text());
     f.address = ToGbk(m_address->text());
     f.officePhone = ToGbk(m_officePhone->text());

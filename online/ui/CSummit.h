@@ -53,6 +53,7 @@ public:
     QLineEdit* m_agentCode = nullptr;
     CTStatic* m_agentName = nullptr;
     QPushButton* m_register = nullptr; // "注册帐号"
+    CButtonST* m_autoUse = nullptr;    // "下次提交时自动使用该帐号"
     // Registers a new account (the account dialogs' registration): true with
     // its account and password (GBK). The button is disabled without it.
     void SetRegistration(std::function<bool(std::string& account, std::string& password)> registration);
@@ -76,7 +77,7 @@ public:
     CButtonST* m_receipt = nullptr;
     // The shell's picture of a resource id, with its transparent colour.
     using PictureSource = std::function<std::pair<QImage, QColor>(int resourceId)>;
-    // Gives the pay-mode buttons and the receipt check box their pictures.
+    // Gives the pay-mode buttons and the two check boxes their pictures.
     void SetPictures(const PictureSource& picture);
     // preview page
     QListWidget* m_preview = nullptr;

@@ -319,3 +319,45 @@ TEST_F(OrderCommands, AWrongRememberedPasswordAsksTheLoginAndThenTheServiceAgain
     EXPECT_EQ(recipient, QStringLiteral("张明")) << "the account's row was read after the login";
     EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
 }
+
+// The account page's "下次提交时自动使用该帐号" decides, once the wizard
+// ends with OK, whether the account is remembered and used without asking
+// next time.
+TEST_F(OrderCommands, TheAccountPagesAutoUseBoxIsTheFlagAfterTheWizard)
+{
+    for (const bool tick : {true, false}) {
+        Env().m_autoUseAccount = 0;
+        Env().m_accountType.clear();
+        bool boxShownUnticked = false, progressCancelled = false;
+        answerModals([&](QWidget* modal) {
+            if (auto* options = qobject_cast<CWorkoutAlbum*>(modal)) {
+                QTest::mouseClick(options->m_ok, Qt::LeftButton);
+                return true;
+            }
+            if (auto* wizard = qobject_cast<CSummit*>(modal)) {
+                if (wizard->Asking())
+                    return false;
+                if (wizard->m_steps.Current() == SummitSteps::Account) {
+                    boxShownUnticked = wizard->m_autoUse->isVisible() && !wizard->m_autoUse->isChecked();
+                    if (tick)
+                        QTest::mouseClick(wizard->m_autoUse, Qt::LeftButton);
+                }
+                QTest::mouseClick(wizard->m_next, Qt::LeftButton);
+                return true;
+            }
+            if (auto* progress = qobject_cast<CSummitData*>(modal)) {
+                progressCancelled = true;
+                QTest::mouseClick(progress->m_cancel, Qt::LeftButton);
+                return true;
+            }
+            return false;
+        });
+        runCommand(IDC_SUBMIT);
+        EXPECT_TRUE(boxShownUnticked) << tick;
+        EXPECT_TRUE(progressCancelled) << tick;
+        EXPECT_EQ(Env().m_autoUseAccount, tick ? 1 : 0);
+        EXPECT_EQ(Env().m_accountId, "zhang@example.com");
+        EXPECT_EQ(!Env().m_accountType.empty(), tick) << "the account's status is remembered with it";
+        messages.Clear();
+    }
+}
