@@ -159,6 +159,7 @@ CSummit::CSummit(SummitSteps& steps, const CAlbumData* album, QWidget* parent) :
     af->addRow(label(account, QStringLiteral("验证码：")), m_agentCode);
     af->addRow(QString(), m_agentName);
     m_autoUse = checkButton(account, QStringLiteral("下次提交时自动使用该帐号"));
+    m_autoUse->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     af->addRow(QString(), m_autoUse);
     m_register = new CDlgButton(QStringLiteral("注册帐号"), account);
     m_register->setAutoDefault(false);

@@ -1,6 +1,7 @@
 // Shows dialogs of every floor one after another, so that their look can be
 // compared (the screenshots in docs/screenshots). With --save DIR each
-// dialog's picture is written to DIR/<name>.png and the program ends.
+// dialog's picture is written to DIR/<name>.png and the program ends; with
+// --album FILE the wizard's preview step shows that album's pages too.
 #include "app/ShellPictures.h"
 #include "canvas/ui/CInputAngle.h"
 #include "document/CFolvexDoc.h"
@@ -66,6 +67,19 @@ int main(int argc, char* argv[])
             wizard->SetPictures(
                 [](int id) { return std::pair(ShellPictures::Bitmap(id), ShellPictures::TransparentColour(id)); });
             wizard->ShowStep(step);
+            return wizard;
+        });
+    }
+    const QStringList arguments = QApplication::arguments();
+    const qsizetype albumAt = arguments.indexOf(QStringLiteral("--album"));
+    if (albumAt >= 0 && albumAt + 1 < arguments.size()) {
+        if (!document.OpenAlbumFile(arguments[albumAt + 1], false)) {
+            std::fprintf(stderr, "dialogdemo: %s could not be opened\n", qPrintable(arguments[albumAt + 1]));
+            return 1;
+        }
+        dialogs.emplace_back("wizard-preview", [&steps, &document] {
+            auto wizard = std::make_unique<CSummit>(steps, document.GetAlbum());
+            wizard->ShowStep(SummitSteps::Preview);
             return wizard;
         });
     }
