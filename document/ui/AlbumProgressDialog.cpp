@@ -12,7 +12,15 @@
 
 AlbumProgressDialog::AlbumProgressDialog(platform::ProgressState& state, QString albumPath, ProgressWorker::Job job,
                                          QWidget* parent)
-    : QDialog(parent), m_job(std::move(job)), m_worker(state), m_albumPath(std::move(albumPath))
+    : AlbumProgressDialog(&state, std::move(albumPath), std::move(job), parent)
+{
+}
+
+AlbumProgressDialog::AlbumProgressDialog(platform::ProgressState* state, QString albumPath, ProgressWorker::Job job,
+                                         QWidget* parent)
+    : QDialog(parent), m_job(std::move(job)),
+      m_ownProgress(state ? nullptr : std::make_unique<platform::ProgressState>()),
+      m_worker(state ? *state : *m_ownProgress), m_albumPath(std::move(albumPath))
 {
     setWindowTitle(QString::fromUtf8("正在保存画册......"));
     setModal(true);

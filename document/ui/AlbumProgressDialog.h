@@ -26,7 +26,10 @@ public:
     static constexpr int kProgressBarId = 1091;
 
     // The job runs on the worker thread; it must hold only what outlives the
-    // dialog or copies of it.
+    // dialog or copies of it. With no state given, the job's progress is the
+    // dialog's own.
+    AlbumProgressDialog(platform::ProgressState* state, QString albumPath, ProgressWorker::Job job,
+                        QWidget* parent = nullptr);
     AlbumProgressDialog(platform::ProgressState& state, QString albumPath, ProgressWorker::Job job,
                         QWidget* parent = nullptr);
     ~AlbumProgressDialog() override;
@@ -59,6 +62,8 @@ private:
 
     ProgressWorker::Job m_job;
     std::shared_ptr<Deferred> m_deferred = std::make_shared<Deferred>();
+    // Declared before the worker, which holds it until the job has ended.
+    std::unique_ptr<platform::ProgressState> m_ownProgress;
     ProgressWorker m_worker;
     QString m_albumPath;
     QProgressBar* m_progressBar = nullptr;

@@ -7,7 +7,7 @@
 
 CGethttpFile::CGethttpFile(QWidget* parent, platform::ProgressState* state)
     : AlbumProgressDialog(
-          state ? *state : Env().m_progress, {},
+          state, {},
           // The server record as it is now, copied here on the GUI thread.
           [this, servers = Env().m_systemInfo](ProgressWorker& worker) {
               DownloadFileJob job;
@@ -22,7 +22,7 @@ CGethttpFile::CGethttpFile(QWidget* parent, platform::ProgressState* state)
               return platform::IDOK;
           },
           parent),
-      m_state(state ? *state : Env().m_progress)
+      m_state(Worker().State())
 {
     m_titleTimer = new QTimer(this);
     m_titleTimer->setInterval(100);

@@ -7,7 +7,7 @@
 // the progress text as its title, and Cancel. The caller sets the remote
 // path (and optionally the local path and FTP flag) and the status text
 // that prefixes the progress; IDOK leaves the file at m_localPath, IDCANCEL
-// leaves no file.
+// leaves no file. Without a state the download has a progress of its own.
 class CGethttpFile : public AlbumProgressDialog {
     Q_OBJECT
 

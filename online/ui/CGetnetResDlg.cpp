@@ -17,7 +17,7 @@ CGetnetResDlg::CGetnetResDlg(std::shared_ptr<ResourceDownloadJob> job,
                              std::shared_ptr<ResourceDownloadJob::Outcome> outcome,
                              const std::vector<tagRESPARAM>& records, QWidget* parent, platform::ProgressState* state)
     : AlbumProgressDialog(
-          state ? *state : Env().m_progress, {},
+          state, {},
           [job, outcome](ProgressWorker& worker) {
               *outcome = job->Run(worker.State());
               return outcome->unreachable ? platform::IDCANCEL : platform::IDOK;

@@ -17,7 +17,7 @@ public:
     static constexpr int kDialogId = 235;
 
     // The records are copied; the servers are the environment's record as
-    // it stands now.
+    // it stands now. Without a state the download has a progress of its own.
     explicit CGetnetResDlg(const std::vector<tagRESPARAM>& records, QWidget* parent = nullptr,
                            platform::ProgressState* state = nullptr);
 

@@ -1,13 +1,12 @@
 #include "online/ui/CImportViewerFile.h"
 
-#include "document/CEnvParam.h"
 #include "online/ViewerFileImport.h"
 #include "platform/Messages.h"
 
 CImportViewerFile::CImportViewerFile(const QString& path, const viewer_file::Contents& contents, bool stretch,
                                      CAlbumData& album, platform::NamedStorage& storage, QWidget* parent)
     : AlbumProgressDialog(
-          Env().m_progress, path,
+          nullptr, path,
           [path, contents, stretch, &album, &storage](ProgressWorker& worker) {
               return ViewerFileImport::ReadPictures(path, contents, stretch, album, storage, worker.State(),
                                                     worker.KeepGoingFlag())

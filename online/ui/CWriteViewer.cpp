@@ -1,13 +1,12 @@
 #include "online/ui/CWriteViewer.h"
 
 #include "document/AlbumPageSnapshot.h"
-#include "document/CEnvParam.h"
 #include "platform/Messages.h"
 
 CWriteViewer::CWriteViewer(std::shared_ptr<const AlbumPageSnapshot> pages, AlbumExport::Options options,
                            std::shared_ptr<const AlbumExport::Assets> assets, QWidget* parent)
     : AlbumProgressDialog(
-          Env().m_progress, options.outputPath,
+          nullptr, options.outputPath,
           // The dialog outlives its job (it waits for it), and the job starts
           // only once the dialog shows.
           [pages, options, assets, this](ProgressWorker& worker) {

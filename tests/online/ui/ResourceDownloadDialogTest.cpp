@@ -92,8 +92,10 @@ TEST_F(ResourceDownloadDialog, CompletesTheRecordsOnItsWorkerAndTellsWhatFailedO
     ASSERT_TRUE(put(server, "res/bg/a.jpg", doctest::JpegBytes(Qt::red)));
     ASSERT_TRUE(addResourceRow("a.jpg", "春", "res/bg"));
     ASSERT_TRUE(addResourceRow("b.jpg", "秋", "res/bg"));
-    platform::ProgressState state;
-    CGetnetResDlg dialog({missing("a.jpg", "春"), missing("b.jpg", "秋"), missing("c.jpg", "冬")}, nullptr, &state);
+    // Given no progress, the dialog keeps its own: another job's is left alone.
+    Env().m_progress.SetStatus(QStringLiteral("other job"));
+    Env().m_progress.position = 123;
+    CGetnetResDlg dialog({missing("a.jpg", "春"), missing("b.jpg", "秋"), missing("c.jpg", "冬")});
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("正在下载资源文件......"));
     for (int id : {1138, 1140, 1142}) {
         auto* value = dialog.findChild<QLabel*>(QStringLiteral("static%1").arg(id));
@@ -107,6 +109,9 @@ TEST_F(ResourceDownloadDialog, CompletesTheRecordsOnItsWorkerAndTellsWhatFailedO
     EXPECT_EQ(dialog.Outcome().recorded, 1);
     EXPECT_EQ(dialog.ProgressBar()->maximum(), 200);
     EXPECT_EQ(messages.Messages(), QStringList{QString::fromUtf8("以下资源文件未能获取:\nb.jpg\nc.jpg")});
+    EXPECT_EQ(Env().m_progress.Status(), QStringLiteral("other job"));
+    EXPECT_EQ(Env().m_progress.position, 123);
+    EXPECT_FALSE(Env().m_progress.running);
 }
 
 TEST_F(ResourceDownloadDialog, CancelEndsTheDialogWhileTheServerStalls)
