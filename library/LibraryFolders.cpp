@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace library_folders {
 
@@ -63,8 +62,7 @@ QString RememberedToLocal(const std::string& stored)
     const QString local = stored.empty() ? QString() : platform::StoredPathToLocal(stored);
     if (!local.isEmpty() && QFileInfo(local).isDir())
         return QDir::cleanPath(local);
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    return QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+    return platform::paths::PicturesFolder();
 }
 
 Place PlaceOf(int kind, int category, const LibraryCategories& categories, const Context& context)

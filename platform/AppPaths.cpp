@@ -72,6 +72,12 @@ QString PrivateTempDir()
     return tmp;
 }
 
+QString PicturesFolder()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+}
+
 void InstallFontConfiguration()
 {
     if (qEnvironmentVariableIsSet("FONTCONFIG_FILE"))

@@ -22,6 +22,9 @@ QString PrivateTempDir();
 // names stored in albums (宋体, 黑体, Arial, ...) to installed faces. Call
 // before the application object exists.
 void InstallFontConfiguration();
+// The user's pictures folder, or the home folder when it does not exist
+// (not every account has one): a folder offered for output must be usable.
+QString PicturesFolder();
 // A file of the user data folder when present, else of the installation.
 QString FindDataFile(const QString& relativePath);
 

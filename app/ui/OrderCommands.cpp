@@ -16,6 +16,7 @@
 #include "online/UserAccounts.h"
 #include "online/ui/CSummit.h"
 #include "online/ui/OrderDialogs.h"
+#include "platform/AppPaths.h"
 #include "platform/CrossThread.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
@@ -23,7 +24,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
@@ -31,16 +31,6 @@ using platform::FromGbk;
 using U = tagUSERINFO;
 
 namespace order_commands {
-
-namespace {
-
-QString picturesFolder()
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    return folder.isEmpty() ? QDir::homePath() : folder;
-}
-
-} // namespace
 
 int AskOverwriteFromWorker(QWidget* owner, const QString& question)
 {
@@ -157,7 +147,7 @@ void submitWithAnswer(CFolvexView& view, const Asked& asked, const SubmitStart& 
 
     // 2. Online order or local output.
     bool online = service;
-    QString folder = picturesFolder();
+    QString folder = platform::paths::PicturesFolder();
     int format = 0;
     const bool uploadFileOnly = env.m_sendOrderByMail != 0;
     if (env.m_templateSet < 2 || uploadFileOnly) {

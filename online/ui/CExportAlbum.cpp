@@ -1,6 +1,7 @@
 #include "online/ui/CExportAlbum.h"
 
 #include "online/ViewerFileFormat.h"
+#include "platform/AppPaths.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "platform/ui/CDlgButton.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 CExportAlbum::CExportAlbum(QWidget* parent) : QDialog(parent)
@@ -64,9 +64,7 @@ CExportAlbum::CExportAlbum(QWidget* parent) : QDialog(parent)
     connect(m_cancel, &QPushButton::clicked, this, &CExportAlbum::reject);
 
     // The user's pictures folder stands for the original's drive root.
-    m_folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (m_folder.isEmpty())
-        m_folder = QDir::homePath();
+    m_folder = platform::paths::PicturesFolder();
     m_folderEdit->setText(QDir::toNativeSeparators(m_folder));
     m_resolutionBox->setCurrentIndex(0);
     updateControls();

@@ -1,4 +1,5 @@
 #include "MessageRecorder.h"
+#include "ScopedHome.h"
 #include "tests/app/ui/ProgramStart.h"
 #include "tests/document/AlbumFixtures.h"
 
@@ -284,6 +285,27 @@ TEST_F(AlbumOutput, ExportOptionsEnableTheirControlsByMode)
     options.m_pictureModeBox->click();
     QTest::mouseClick(options.m_setPassword, Qt::LeftButton);
     EXPECT_TRUE(options.m_passwordEdit->text().isEmpty()); // turning it off empties it
+}
+
+// Page pictures go to the pictures folder by default; an account without one
+// is offered its home, which the dialog then accepts.
+TEST_F(AlbumOutput, ExportOptionsOfferAFolderThatExists)
+{
+    const QString home = dir.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    const velmora::test::ScopedHome scoped(home);
+    for (const bool withPictures : {false, true}) {
+        const QString pictures = QDir(home).filePath(QStringLiteral("Pictures"));
+        if (withPictures) {
+            ASSERT_TRUE(QDir().mkpath(pictures));
+        }
+        CExportAlbum options;
+        options.m_pictureModeBox->click();
+        EXPECT_EQ(QDir(options.Folder()), QDir(withPictures ? pictures : home)) << withPictures;
+        options.accept();
+        EXPECT_EQ(options.result(), QDialog::Accepted) << withPictures;
+        EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
+    }
 }
 
 TEST_F(AlbumOutput, PicturePagesAskBeforeWritingOverEarlierOnes)
