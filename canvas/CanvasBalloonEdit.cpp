@@ -43,7 +43,7 @@ private:
     int32_t m_saved = 0;
 };
 
-bool outlineHasAdjustHandles(const CFontElement& outline, const QRectF& frame)
+[[nodiscard]] bool outlineHasAdjustHandles(const CFontElement& outline, const QRectF& frame)
 {
     std::vector<QPointF> handles, from, to;
     return outline.GetAdjustHandles(handles, from, to, frame) != 0;

@@ -16,7 +16,7 @@ public:
     // (Re)starts timer id with the period; a running one starts again.
     virtual void SetTimer(int id, int milliseconds) = 0;
     virtual void KillTimer(int id) = 0;
-    virtual bool IsRunning(int id) const = 0;
+    [[nodiscard]] virtual bool IsRunning(int id) const = 0;
     void SetHandler(std::function<void(int)> handler) { m_handler = std::move(handler); }
 
 protected:

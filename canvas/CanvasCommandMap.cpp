@@ -70,7 +70,7 @@ bool CanvasController::OnCommand(int id)
         OnDeleteCharacters();
         break;
     case TEXT_MENU_COPY:
-        OnCopyCharacters();
+        (void)OnCopyCharacters(); // a file that cannot be written leaves the clipboard as it was
         break;
     case TEXT_MENU_CUT:
         OnCutCharacters();

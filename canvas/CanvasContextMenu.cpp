@@ -41,29 +41,29 @@ PopupMenuItem submenu(const char* text, std::vector<PopupMenuItem> items)
 
 // A mask or frame picture named (whether or not it loads: either way it
 // can be deleted).
-bool hasMask(const CRendImage& e)
+[[nodiscard]] bool hasMask(const CRendImage& e)
 {
     return !e.m_mask.m_name.empty();
 }
 
-bool hasFrame(const CRendImage& e)
+[[nodiscard]] bool hasFrame(const CRendImage& e)
 {
     return !e.m_frame.m_name.empty();
 }
 
-bool hasShadow(const CRendImage& e)
+[[nodiscard]] bool hasShadow(const CRendImage& e)
 {
     return std::any_of(e.m_styles.begin(), e.m_styles.end(), [](const auto& s) { return s && s->m_shadowOn; });
 }
 
-bool hasBorder(const CRendImage& e)
+[[nodiscard]] bool hasBorder(const CRendImage& e)
 {
     return !e.m_outline.empty() ||
            (!e.m_styles.empty() && e.m_styles[0] && e.m_styles[0]->m_lineDash != CFontstyle::kNoLine);
 }
 
 // Whether a curve under entry can be finished now.
-bool curveCanFinish(int mode, const CRendImage* selected)
+[[nodiscard]] bool curveCanFinish(int mode, const CRendImage* selected)
 {
     const size_t entered = Env().m_curvePoints.size();
     switch (mode) {
@@ -82,7 +82,7 @@ bool curveCanFinish(int mode, const CRendImage* selected)
     }
 }
 
-bool isBalloonMenuCommand(int id)
+[[nodiscard]] bool isBalloonMenuCommand(int id)
 {
     return id == cartoon::IDM_ADDLEAD || id == cartoon::IDM_ARCLEAD || id == cartoon::IDM_LINELEAD ||
            id == cartoon::IDM_BEADLEAD || id == cartoon::IDM_DELETELEAD || id == cartoon::IDM_FIXSHAPE;

@@ -231,7 +231,7 @@ public:
     int ScrollPageStep(int bar) const;
     // Whether the paint may draw; posts 1131 for a document whose pages
     // still have to be made.
-    bool BeginPaint(float dpiX, float dpiY);
+    [[nodiscard]] bool BeginPaint(float dpiX, float dpiY);
     float ZoomFactor() const;
     // The zoom table of this canvas (a worker's copy, or the window's).
     float ZoomFactorAt(int index) const;
@@ -264,8 +264,8 @@ public:
 
     // ---- selection helpers (CanvasSelection.cpp)
     int SelectElement(int index, int toggle);
-    bool IsValidElement(int index) const;
-    bool IsInMultiSelection(int index) const;
+    [[nodiscard]] bool IsValidElement(int index) const;
+    [[nodiscard]] bool IsInMultiSelection(int index) const;
     void SetDragFrame(float x, float y, float w, float h, double scale, double angle, int a, int b, int c);
     void ClearSlotLinks();
     CRendImage* GetSelectedElement() const;
@@ -347,8 +347,8 @@ public:
     // Groups of tool modes: drags of the selection tool and of the balloon
     // and glyph handles; curve input that follows the pointer with the
     // button up too.
-    static bool IsDragMode(int mode);
-    static bool IsTrackingMode(int mode);
+    [[nodiscard]] static bool IsDragMode(int mode);
+    [[nodiscard]] static bool IsTrackingMode(int mode);
     QString GetPhotoInfoText(int index);
     void ShowToolHint();
     // The status hint of a tool mode with the button up or down.
@@ -412,12 +412,12 @@ public:
     void OnContentPress(int flags, QPointF p);
     // The caret of the edited text at a page point (found flag returned);
     // pick: the press may pick another cell or balloon.
-    bool LocateCaret(QPointF p, int pick);
+    [[nodiscard]] bool LocateCaret(QPointF p, int pick);
     // The caret's ends at its line and character (the caret tick).
     bool PlaceCaret();
     // The caret through a calendar's own routine (CanvasCalendarEdit.cpp);
     // false when the element is no calendar.
-    bool CalendarCaret(CRendImage* element, tagCARETINFO& caret, int pick);
+    [[nodiscard]] bool CalendarCaret(CRendImage* element, tagCARETINFO& caret, int pick);
 
     // ---- insertion tools (CanvasInsertion.cpp)
     // In-place typing in a text, or without one a new text at the client
@@ -448,7 +448,7 @@ public:
     // Tool modes of the balloon drags: 34 (outline adjust handle), 35 to 43
     // (frame sides, corners, body), 44 (tip), 47 (the balloon's handle: its
     // lead-line menu), 48 (lead-line base width).
-    static bool IsBalloonMode(int mode);
+    [[nodiscard]] static bool IsBalloonMode(int mode);
     // The drag mode a press on a balloon part starts (-1 for a code that is
     // not a balloon part), with the element's balloon edit state.
     int BalloonDragMode(CCartoonImage& element, int hitCode);
@@ -531,7 +531,7 @@ public:
     // and puts its path on the clipboard as text; paste takes that file's
     // characters with their styles, any other text as plain characters.
     void OnDeleteCharacters();
-    bool OnCopyCharacters();
+    [[nodiscard]] bool OnCopyCharacters();
     void OnCutCharacters();
     void OnPasteCharacters();
     // Command 32828: the page style to every page of the album (their base
@@ -549,7 +549,7 @@ public:
     void OnPageLayout();
     // The grid laid as the page's slots (one undo step); false for a grid
     // without photos.
-    bool ApplyPageLayout(const PageLayoutGrid& grid);
+    [[nodiscard]] bool ApplyPageLayout(const PageLayoutGrid& grid);
     // The page layout dialog, installed by the window layer: true on OK.
     void SetPageLayoutDialog(std::function<bool(PageLayoutGrid&)> dialog) { m_pageLayoutDialog = std::move(dialog); }
 
@@ -630,19 +630,19 @@ public:
     int ToolMode() const { return m_toolMode; }
     int ZoomIndex() const { return m_zoomIndex; }
     int EditState() const { return m_editState; }
-    bool GlyphEditing() const { return m_glyphEditing != 0; }
-    bool CrossPageEditing() const { return m_crossPageEditing != 0; }
-    bool PageColourApplied() const { return m_pageColourApplied != 0; }
+    [[nodiscard]] bool GlyphEditing() const { return m_glyphEditing != 0; }
+    [[nodiscard]] bool CrossPageEditing() const { return m_crossPageEditing != 0; }
+    [[nodiscard]] bool PageColourApplied() const { return m_pageColourApplied != 0; }
     int ResolutionIndex() const { return m_resolutionIndex; }
-    bool Turning() const { return m_turning != 0; }
+    [[nodiscard]] bool Turning() const { return m_turning != 0; }
     // Steps of the undo ring behind and ahead of the page shown.
-    bool CanUndo() const { return m_undoPos > 0; }
-    bool CanRedo() const;
+    [[nodiscard]] bool CanUndo() const { return m_undoPos > 0; }
+    [[nodiscard]] bool CanRedo() const;
     QPoint ScrollPosition() const { return m_scrollPos; }
     QSize ScrollTotal() const { return m_scrollTotal; }
     QPoint ScrollMax() const { return m_scrollMax; }
-    bool RepaintCaret() const { return m_repaintCaret; }
-    bool DragDropMark() const { return m_dragDropMark; }
+    [[nodiscard]] bool RepaintCaret() const { return m_repaintCaret; }
+    [[nodiscard]] bool DragDropMark() const { return m_dragDropMark; }
     int LastScrollBar() const { return m_lastScrollBar; }
     const QImage& TurnBitmap() const { return m_turnBitmap; }
 
@@ -726,14 +726,14 @@ public:
         m_guideH = horizontal;
     }
     // The button held down since a press at the page point.
-    bool Pressed() const { return m_pressed != 0; }
+    [[nodiscard]] bool Pressed() const { return m_pressed != 0; }
     void SetPressed(bool on) { m_pressed = on ? 1 : 0; }
     QPointF PressPoint() const { return m_pressPoint; }
     void SetPressPoint(QPointF p) { m_pressPoint = p; }
     // A drop lands on the element under it (not into a slot).
     void SetDropOnElement(bool on) { m_dropOnElement = on ? 1 : 0; }
     // The page changed since it was stored or shown.
-    bool PageModified() const { return m_pageModified != 0; }
+    [[nodiscard]] bool PageModified() const { return m_pageModified != 0; }
     void ClearPageModified() { m_pageModified = 0; }
     const DragFrame& CurrentDragFrame() const { return m_dragFrame; }
 
@@ -855,11 +855,11 @@ private:
 
     // Align and distribute steps (CanvasAlign.cpp): false where the command
     // stops without rendering the page.
-    bool alignToPage(int command, size_t entries);
-    bool centreOnPage(bool horizontal, const std::vector<CRendImage*>& operands, size_t entries);
-    bool alignAmong(int command, const std::vector<CRendImage*>& operands);
-    bool distribute(bool horizontal, const std::vector<CRendImage*>& operands, size_t entries);
-    bool sameSize(int command, const std::vector<CRendImage*>& operands, size_t entries);
+    [[nodiscard]] bool alignToPage(int command, size_t entries);
+    [[nodiscard]] bool centreOnPage(bool horizontal, const std::vector<CRendImage*>& operands, size_t entries);
+    [[nodiscard]] bool alignAmong(int command, const std::vector<CRendImage*>& operands);
+    [[nodiscard]] bool distribute(bool horizontal, const std::vector<CRendImage*>& operands, size_t entries);
+    [[nodiscard]] bool sameSize(int command, const std::vector<CRendImage*>& operands, size_t entries);
     // The caret keys and Delete on the text under typing (CanvasKeyboard.cpp).
     void typingKeyDown(CArtfont& t, int key, bool shift);
     // Mouse input helpers (CanvasMouseInput.cpp and neighbours).
@@ -871,7 +871,7 @@ private:
     int moveCursor(int flags, QPointF p, bool buttonDown);
     void dragStep(int flags, QPointF p);
     void releaseStep(int flags, QPointF p);
-    bool inPageRect(QPointF p) const;
+    [[nodiscard]] bool inPageRect(QPointF p) const;
     IntRect pageRect() const;
     int pageSideOf(QPointF p) const;
     float mmPerUnit() const;
@@ -892,7 +892,7 @@ private:
     void moveRelease(int flags, QPointF p);
     void sideStep(QPointF p);
     void sideRelease(QPointF p, const GridSnap& snap);
-    bool cornerFrame(QPointF p, QRectF& frame, double& kx, double& ky);
+    [[nodiscard]] bool cornerFrame(QPointF p, QRectF& frame, double& kx, double& ky);
     void cornerStep(QPointF p);
     bool cornerRelease(QPointF p);
     double rotationAt(QPointF p) const;

@@ -18,13 +18,13 @@
 
 namespace {
 
-bool isClipMode(int mode)
+[[nodiscard]] bool isClipMode(int mode)
 {
     return mode >= TM_CLIP_SHAPE1 && mode <= TM_CLIP_SHAPE4;
 }
 
 // Modes whose points carry kinds (straight or curved segment).
-bool hasKinds(int mode)
+[[nodiscard]] bool hasKinds(int mode)
 {
     return mode == TM_POLYLINE_INPUT || mode == TM_CLIP_SHAPE1 || mode == TM_CLIP_SHAPE3;
 }

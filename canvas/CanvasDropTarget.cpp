@@ -32,7 +32,7 @@ constexpr double kDefaultDpi = 96;
 constexpr double kFileCascade = 16;
 
 // Kinds that take a mask, a border or a picture template.
-bool takesDecoration(int kind)
+[[nodiscard]] bool takesDecoration(int kind)
 {
     return kind == kElementPhoto || kind == kElementPhoto2 || kind == kElementArtFont || kind == kElementShape ||
            kind == kElementCalendar;
@@ -63,7 +63,7 @@ QString insideProgramFolder(const QString& path)
 // backgrounds) and the file is one of the program folder's, else copied
 // into the working storage, never named by a way out of the program
 // folder. False when the file is no picture or could not be copied.
-bool libraryReference(const QString& path, int number, bool alwaysInPlace, CResImage& out)
+[[nodiscard]] bool libraryReference(const QString& path, int number, bool alwaysInPlace, CResImage& out)
 {
     if (DecodePictureFile(path).isNull())
         return false;

@@ -45,7 +45,7 @@ public:
     bool OnDrop(const CanvasDropData& data, int effect, int keyFlags, QPoint client);
 
     // A library item dropped at a page point; true when the page changed.
-    bool DropLibraryItem(const LibraryDragItem& item, QPointF p);
+    [[nodiscard]] bool DropLibraryItem(const LibraryDragItem& item, QPointF p);
 
     // The library item a file manager's file stands for, by its extension:
     // pictures are photos, ".blk" combined pictures, ".mbk" page templates
@@ -53,7 +53,7 @@ public:
     static std::optional<LibraryDragItem> ItemForFile(const QString& path);
     // A page template from the sample-album list (category 0) is accepted
     // only when its folder holds "sample.vlm" or "sample.txt".
-    static bool PassesSampleCheck(const LibraryDragItem& item);
+    [[nodiscard]] static bool PassesSampleCheck(const LibraryDragItem& item);
     // Page units per millimetre of picture resolution: 1.33, 1.0, 0.7, 0.5
     // by the canvas's resolution index (1.0 outside).
     static double ResolutionFactor(int index);
@@ -61,14 +61,14 @@ public:
 private:
     int libraryEffect(const LibraryDragItem& item, QPointF p, bool enter);
     int characterEffect(int keyFlags, QPointF p);
-    bool dropCharacters(const CanvasDropData& data, int effect, QPointF p);
-    bool dropFiles(const QStringList& files, QPointF p);
-    bool dropPicture(const QString& path, int kind, QPointF p);
-    bool dropCombinedPicture(const QString& path, int kind, QPointF p);
-    bool dropDecoration(const QString& path, int kind, QPointF p);
-    bool dropBackground(const QString& path);
-    bool dropPageTemplate(const LibraryDragItem& item, QPointF p);
-    bool dropPictureTemplate(const QString& path, QPointF p);
+    [[nodiscard]] bool dropCharacters(const CanvasDropData& data, int effect, QPointF p);
+    [[nodiscard]] bool dropFiles(const QStringList& files, QPointF p);
+    [[nodiscard]] bool dropPicture(const QString& path, int kind, QPointF p);
+    [[nodiscard]] bool dropCombinedPicture(const QString& path, int kind, QPointF p);
+    [[nodiscard]] bool dropDecoration(const QString& path, int kind, QPointF p);
+    [[nodiscard]] bool dropBackground(const QString& path);
+    [[nodiscard]] bool dropPageTemplate(const LibraryDragItem& item, QPointF p);
+    [[nodiscard]] bool dropPictureTemplate(const QString& path, QPointF p);
     // Places a new element dropped at p into a slot, over a photo (Ctrl)
     // or on top, selects it; the undo step is pushed first.
     void placeDroppedElement(std::unique_ptr<CRendImage> element, QPointF p, bool photoRules);

@@ -25,7 +25,7 @@ namespace {
 
 // A text with nothing but white space, which leaving it or select all
 // deletes (a picture title stays, empty or not).
-bool isEmptyText(const CRendImage& e)
+[[nodiscard]] bool isEmptyText(const CRendImage& e)
 {
     const auto* a = dynamic_cast<const CArtfont*>(&e);
     if (!a || a->m_cellKind == CArtfont::kTitleBoxCell)
@@ -377,7 +377,7 @@ void CanvasController::OnPageLayout()
 {
     PageLayoutGrid grid;
     if (m_pageLayoutDialog && m_pageLayoutDialog(grid))
-        ApplyPageLayout(grid);
+        (void)ApplyPageLayout(grid); // the dialog refuses a grid without photos with its own message
 }
 
 bool CanvasController::ApplyPageLayout(const PageLayoutGrid& g)

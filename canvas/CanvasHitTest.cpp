@@ -16,19 +16,19 @@
 
 namespace {
 
-bool inBox(QPointF p, double bx, double by, double bw, double bh)
+[[nodiscard]] bool inBox(QPointF p, double bx, double by, double bw, double bh)
 {
     return bx <= p.x() && p.x() < bx + bw && by <= p.y() && p.y() < by + bh;
 }
 
-bool near(double a, double b, double t)
+[[nodiscard]] bool near(double a, double b, double t)
 {
     return std::fabs(a - b) < t;
 }
 
 // The line of a thin shape from (x, y) to (x1, y1) passes near q: between
 // its ends and through the square of half side 4 around q.
-bool onThinLine(float x, float y, float x1, float y1, QPointF q)
+[[nodiscard]] bool onThinLine(float x, float y, float x1, float y1, QPointF q)
 {
     const double qx = q.x(), qy = q.y();
     const double A = (x - qx) + (y - qy), B = (x1 - qx) + (y1 - qy);

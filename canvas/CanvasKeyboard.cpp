@@ -21,7 +21,7 @@ constexpr int kEnter = 13;
 constexpr int kEscape = 27;
 constexpr int kScrollStep = 10;
 
-bool selectionEmpty(const CArtfont& t)
+[[nodiscard]] bool selectionEmpty(const CArtfont& t)
 {
     return t.m_selStartLine == t.m_selEndLine && t.m_selStartChar == t.m_selEndChar;
 }

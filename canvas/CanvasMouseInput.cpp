@@ -22,12 +22,12 @@
 
 namespace {
 
-bool isClipMode(int mode)
+[[nodiscard]] bool isClipMode(int mode)
 {
     return mode >= TM_CLIP_SHAPE1 && mode <= TM_CLIP_SHAPE4;
 }
 
-bool isTypedKind(int kind)
+[[nodiscard]] bool isTypedKind(int kind)
 {
     return kind == kElementBalloon || kind == kElementCalendar;
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-bool isEmpty(const IntRect& r)
+[[nodiscard]] bool isEmpty(const IntRect& r)
 {
     return r.right <= r.left || r.bottom <= r.top;
 }

@@ -17,17 +17,17 @@ namespace {
 constexpr int kHitBalloonFrame = 109;
 
 // The press starts a move, resize or rotate drag.
-bool startsTransformDrag(int mode)
+[[nodiscard]] bool startsTransformDrag(int mode)
 {
     return (mode >= TM_MOVE && mode <= TM_MOVE_IN_CROP) || (mode >= TM_SIZE_CORNER1 && mode <= TM_SIZE_CORNER1 + 3);
 }
 
-bool selectionEmpty(const CArtfont& t)
+[[nodiscard]] bool selectionEmpty(const CArtfont& t)
 {
     return t.m_selStartLine == t.m_selEndLine && t.m_selStartChar == t.m_selEndChar;
 }
 
-bool isTypedKind(int kind)
+[[nodiscard]] bool isTypedKind(int kind)
 {
     return kind == kElementArtFont || kind == kElementBalloon || kind == kElementCalendar;
 }

@@ -33,19 +33,19 @@ namespace {
 constexpr double kMinExtent = 6;
 constexpr double kTwoPiDigits = 6.28318530718;
 
-bool isPicture(const CRendImage& e)
+[[nodiscard]] bool isPicture(const CRendImage& e)
 {
     return e.m_kind == kElementPhoto || e.m_kind == kElementPhoto2 || e.m_kind == kElementPictureGroup;
 }
 
-bool isPhoto(const CRendImage& e)
+[[nodiscard]] bool isPhoto(const CRendImage& e)
 {
     return e.m_kind == kElementPhoto || e.m_kind == kElementPhoto2;
 }
 
 // Flips mirror the frame of the kinds drawn by their own class; photos flip
 // their picture.
-bool mirrorsFrame(const CRendImage& e)
+[[nodiscard]] bool mirrorsFrame(const CRendImage& e)
 {
     return HasOwnElementClass(e.m_kind);
 }
@@ -98,7 +98,7 @@ void decorate(CRendImage& e, QImage& picture, int fadeFrom)
 }
 
 // The active flag of a slot of an active template.
-bool slotIsActive(const CModelArea& slot)
+[[nodiscard]] bool slotIsActive(const CModelArea& slot)
 {
     return slot.m_reserved2 != 0;
 }

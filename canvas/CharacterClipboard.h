@@ -19,8 +19,8 @@ public:
     static QString FilePath();
     // Written to a temporary sibling and renamed over the file; false when
     // it could not be written (the old file then stays).
-    static bool Write(const QString& path, const std::string& text,
+    [[nodiscard]] static bool Write(const QString& path, const std::string& text,
                       const std::vector<std::unique_ptr<CFontstyle>>& styles);
     // False for a missing or damaged file.
-    static bool Read(const QString& path, std::string& text, std::vector<std::unique_ptr<CFontstyle>>& styles);
+    [[nodiscard]] static bool Read(const QString& path, std::string& text, std::vector<std::unique_ptr<CFontstyle>>& styles);
 };

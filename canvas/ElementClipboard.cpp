@@ -47,7 +47,7 @@ QString storagePath(const platform::NamedStorage* storage)
     return storage ? storage->Path() : QString();
 }
 
-bool keepsOwnScale(int kind)
+[[nodiscard]] bool keepsOwnScale(int kind)
 {
     return kind == kElementArtFont || kind == kElementPictureGroup;
 }

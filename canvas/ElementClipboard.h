@@ -26,28 +26,28 @@ public:
     // Where the file goes; empty when there is no private temporary folder.
     static QString FilePath();
     // The clipboard holds copied elements.
-    static bool HasElements();
+    [[nodiscard]] static bool HasElements();
     // A live element is selected: copy, cut and export have something.
-    bool HasSelection() const;
+    [[nodiscard]] bool HasSelection() const;
 
-    enum class CopyResult { Nothing, Written, PicturesMissing, Failed };
+    enum class [[nodiscard]] CopyResult { Nothing, Written, PicturesMissing, Failed };
     // Copies the selected elements (in the order of the multiple
     // selection) and puts the file's path on the clipboard. Failed leaves
     // the clipboard as it was; PicturesMissing has been reported.
     CopyResult Copy();
     // Copies, then deletes the copied elements in one undo step; nothing
     // is deleted when the copy failed. True when elements were cut.
-    bool Cut();
+    [[nodiscard]] bool Cut();
     // Pastes the clipboard's elements onto the page, scaled from the page
     // they were copied on, their pictures brought into the working storage,
     // offset by grid steps from elements they would cover; they become the
     // selection. A file that can't be read is reported ("黏贴失败!") and
     // leaves the page as it was. True when elements were pasted.
-    bool Paste();
+    [[nodiscard]] bool Paste();
 
     // The same through a given file (the clipboard names our own file only).
     CopyResult WriteFile(const QString& path);
-    bool PasteFile(const QString& path);
+    [[nodiscard]] bool PasteFile(const QString& path);
 
     // The selected elements drawn together, as one picture group renders
     // them, at output pixels per page unit; null when nothing is selected.
@@ -56,10 +56,10 @@ public:
     double OutputScale() const;
     // The selection's picture at the output scale, as PNG whatever the
     // name's extension; false when nothing was written.
-    bool SaveSelectionAsPicture(const QString& path);
+    [[nodiscard]] bool SaveSelectionAsPicture(const QString& path);
 
 private:
-    bool readFile(const QString& path, CSelectImage& copied, std::vector<std::string>& oldNames,
+    [[nodiscard]] bool readFile(const QString& path, CSelectImage& copied, std::vector<std::string>& oldNames,
                   std::vector<std::string>& newNames);
 
     CanvasController& m_canvas;

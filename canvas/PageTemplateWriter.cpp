@@ -24,7 +24,7 @@ namespace {
 
 // Kinds that go into a template as elements (photos become slots; the old
 // decorative photo stays a picture element).
-bool isTemplateElement(int kind)
+[[nodiscard]] bool isTemplateElement(int kind)
 {
     return kind == kElementPhoto2 || HasOwnElementClass(kind);
 }

@@ -42,7 +42,7 @@ public:
     };
     PageTemplate Build(int templateType) const;
 
-    enum class Result { Written, PicturesMissing, Cancelled, Failed };
+    enum class [[nodiscard]] Result { Written, PicturesMissing, Cancelled, Failed };
     // Writes the page's template to the path (written beside it and renamed
     // over it when whole). A page without photos asks first; failures are
     // reported with the program's messages and leave no file behind.
@@ -57,7 +57,7 @@ public:
 
     // The selected element's picture template; false when there is no
     // selected element or the file could not be written.
-    bool SavePictureTemplate(const QString& path);
+    [[nodiscard]] bool SavePictureTemplate(const QString& path);
 
 private:
     CanvasController& m_canvas;

@@ -10,17 +10,17 @@ class PhotoPageCommands {
 public:
     explicit PhotoPageCommands(CanvasController& canvas) : m_canvas(canvas) {}
 
-    bool OnShowAsFullPage(); // 34032 "整页显示照片"
-    bool OnShowAsHalfPage(); // 32802 "半页显示照片"
+    [[nodiscard]] bool OnShowAsFullPage(); // 34032 "整页显示照片"
+    [[nodiscard]] bool OnShowAsHalfPage(); // 32802 "半页显示照片"
     // Only on a page that shows a whole page or spread.
-    bool OnUseAsBackground();     // 32801 "作为背景"
-    bool OnUseAsHalfBackground(); // 32803 "作为半背景"
+    [[nodiscard]] bool OnUseAsBackground();     // 32801 "作为背景"
+    [[nodiscard]] bool OnUseAsHalfBackground(); // 32803 "作为半背景"
     // One of the four by its command id; false for another id.
     bool Execute(int commandId);
 
 private:
     enum class Target { FullPage, HalfPage, Background, HalfBackground };
-    bool run(Target target);
+    [[nodiscard]] bool run(Target target);
 
     CanvasController& m_canvas;
 };

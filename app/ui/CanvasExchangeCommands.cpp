@@ -32,13 +32,15 @@ bool CanvasExchangeCommands::OnCommand(int id)
 {
     switch (id) {
     case CANVAS_COPY:
-        ElementClipboard(m_canvas).Copy();
+        // A copy that cannot be written leaves the clipboard as it was;
+        // missing pictures were told.
+        (void)ElementClipboard(m_canvas).Copy();
         return true;
     case CANVAS_CUT:
-        ElementClipboard(m_canvas).Cut();
+        (void)ElementClipboard(m_canvas).Cut(); // nothing is cut unless the copy was written
         return true;
     case CANVAS_PASTE:
-        ElementClipboard(m_canvas).Paste();
+        (void)ElementClipboard(m_canvas).Paste(); // a file it cannot read is told
         return true;
     case IDC_EXPORTPHOTO:
         exportSelection();
@@ -108,7 +110,8 @@ void CanvasExchangeCommands::saveTemplate(int type, bool ask)
     if (ask && !m_askSavePath)
         return;
     // The question about a page without photos comes before the file is chosen.
-    PageTemplateWriter(m_canvas).Save(type, [this, ask] {
+    // Every failure but a cancelled choice is told by the writer.
+    (void)PageTemplateWriter(m_canvas).Save(type, [this, ask] {
         if (ask)
             return m_askSavePath(QStringLiteral("mbk"), QStringLiteral("用户模板01.mbk"),
                                  QStringLiteral("用户模板(*.mbk);;所有文件(*.*)"));
@@ -126,7 +129,7 @@ void CanvasExchangeCommands::savePictureTemplate()
     const QString path = m_askSavePath(QStringLiteral("pmf"), QStringLiteral("图片模板01.pmf"),
                                        QStringLiteral("图片模板(*.pmf);;所有文件(*.*)"));
     if (!path.isEmpty())
-        PageTemplateWriter(m_canvas).SavePictureTemplate(path);
+        (void)PageTemplateWriter(m_canvas).SavePictureTemplate(path); // a file it cannot create ends silently
 }
 
 void CanvasExchangeCommands::exportSelection()

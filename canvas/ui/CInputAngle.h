@@ -12,7 +12,7 @@ public:
     int Angle() const;
     void SetAngle(int angle);
     // Runs the dialog: true on OK with the angle entered.
-    static bool Ask(QWidget* parent, int& angle);
+    [[nodiscard]] static bool Ask(QWidget* parent, int& angle);
 
 private:
     QSpinBox* m_angle = nullptr;
