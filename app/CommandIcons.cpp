@@ -2,7 +2,9 @@
 
 #include "geometry/CreateShapeElement.h"
 
+#include "document/CRendImage.h"
 #include "document/CommandIds.h"
+#include "elements/text/SolidEffectPresets.h"
 #include "app/CommandRegistry.h"
 #include "app/RibbonDefinition.h"
 
@@ -111,6 +113,52 @@ QImage CommandIcons::ShapeTile(int shapeId, QColor colour, int size)
         p.fillPath(outline, colour.lighter(160));
     p.setPen(QPen(colour.darker(120), std::max(1.0, size / 14.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(outline);
+    return image;
+}
+
+QImage CommandIcons::ThreeDTile(int preset, int size)
+{
+    // The sample: sky, a hill and the sun in a thin frame, 4:3.
+    const int w = std::max(4, size * 5 / 8), h = std::max(3, w * 3 / 4);
+    QImage sample(w, h, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&sample);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient sky(0, 0, 0, h);
+        sky.setColorAt(0, QColor(86, 156, 222));
+        sky.setColorAt(1, QColor(214, 236, 250));
+        p.fillRect(sample.rect(), sky);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(250, 204, 60));
+        p.drawEllipse(QPointF(w * 0.72, h * 0.3), h * 0.14, h * 0.14);
+        QPainterPath hill;
+        hill.moveTo(0, h * 0.7);
+        hill.quadTo(w * 0.35, h * 0.45, w, h * 0.68);
+        hill.lineTo(w, h);
+        hill.lineTo(0, h);
+        hill.closeSubpath();
+        p.setBrush(QColor(92, 160, 64));
+        p.drawPath(hill);
+        p.setPen(QPen(QColor(60, 60, 60), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(0.5, 0.5, w - 1, h - 1));
+    }
+    CRendImage turned;
+    turned.m_frameX = turned.m_renderX = (size - w) / 2.0f;
+    turned.m_frameY = turned.m_renderY = (size - h) / 2.0f;
+    turned.m_frameWidth = turned.m_renderWidth = float(w);
+    turned.m_frameHeight = turned.m_renderHeight = float(h);
+    const std::array<double, 3> angles = ThreeDPreset(preset);
+    turned.m_angleX = angles[0];
+    turned.m_angleY = angles[1];
+    turned.m_angleZ = angles[2];
+    const std::array<QPointF, 3> corners = turned.Project3D(1.0f);
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::Antialiasing);
+    CRendImage::DrawPictureOnto(p, sample, corners[0], corners[1], corners[2]);
     return image;
 }
 

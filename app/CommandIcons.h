@@ -15,6 +15,9 @@ public:
     // the colour (filled when it is a closed figure); a numbered tile for an
     // id without an outline.
     static QImage ShapeTile(int shapeId, QColor colour, int size);
+    // A gallery tile of a 3-D effect preset: a small landscape picture turned
+    // as the preset turns an element.
+    static QImage ThreeDTile(int preset, int size);
     // The colour of a command's area: file, edit, page, view, photo, text,
     // calendar, shape.
     static QColor AreaColour(int id);

@@ -8,6 +8,7 @@
 #include "document/CanvasServices.h"
 #include "elements/composite/CCalendarImage.h"
 #include "elements/text/ArtShapeGallery.h"
+#include "elements/text/PhotoShapeCommands.h"
 #include "elements/text/ui/CArtfontshapeDlg.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
@@ -241,12 +242,6 @@ void CMainFrame::createAccelerators()
 
 void CMainFrame::setupElement(int id)
 {
-    // Numbered tiles, drawn when the gallery first opens.
-    const auto tiles = [](RibbonGallery* gallery, const QString& name, QColor colour, int count, int size) {
-        gallery->AddGroup(name, count, [colour, count, size](int i) {
-            return CommandIcons::Tile(count > 1 ? QString::number(i + 1) : QStringLiteral("·"), colour, size);
-        });
-    };
     // Galleries of shapes show the shapes.
     const auto shapeTiles = [](RibbonGallery* gallery, const QString& name, QColor colour, int firstId, int count,
                                int size) {
@@ -266,9 +261,15 @@ void CMainFrame::setupElement(int id)
     case IDC_PHOTOCLIP:
         if (RibbonGallery* g = m_ribbon->Gallery(id)) {
             g->SetIconsPerRow(6);
-            tiles(g, QStringLiteral("自定义裁剪"), QColor(193, 125, 17), 2, 20);
-            tiles(g, QStringLiteral("增加裁剪区域"), QColor(193, 125, 17), 2, 20);
-            tiles(g, QStringLiteral("基本裁剪外形"), QColor(193, 125, 17), 24, 20);
+            // The gallery's index runs on across its groups.
+            const auto clips = [g](const QString& name, int firstIndex, int count) {
+                g->AddGroup(name, count, [firstIndex](int i) {
+                    return photo_shape::Picture(photo_shape::GalleryCommand(firstIndex + i), 20);
+                });
+            };
+            clips(QStringLiteral("自定义裁剪"), 0, 2);
+            clips(QStringLiteral("增加裁剪区域"), 2, 2);
+            clips(QStringLiteral("基本裁剪外形"), 4, 24);
             g->SelectItem(-1);
         }
         break;
@@ -306,8 +307,8 @@ void CMainFrame::setupElement(int id)
     case IDC_SET3DIMENSION:
         if (RibbonGallery* g = m_ribbon->Gallery(id)) {
             g->SetIconsPerRow(3);
-            tiles(g, QStringLiteral("无立体效果"), QColor(117, 80, 123), 1, 56);
-            tiles(g, QStringLiteral("平行旋转"), QColor(117, 80, 123), 10, 56);
+            g->AddGroup(QStringLiteral("无立体效果"), 1, [](int) { return CommandIcons::ThreeDTile(0, 56); });
+            g->AddGroup(QStringLiteral("平行旋转"), 10, [](int i) { return CommandIcons::ThreeDTile(i + 1, 56); });
             g->AddSubItem(m_actions->Action(ID_3D_CUSTOM));
             g->SelectItem(-1);
         }

@@ -3,8 +3,33 @@
 #include "document/CEnvParam.h"
 #include "document/CanvasServices.h"
 #include "document/MainViewServices.h"
+#include "geometry/CreateShapeElement.h"
+
+#include <QPainter>
+#include <QPainterPath>
 
 namespace photo_shape {
+
+namespace {
+
+// A free clip outline: three straight sides or a curve.
+QPainterPath clipPicture(int id, const QRectF& box)
+{
+    QPainterPath path;
+    const bool curves = id == kClipByCurves || id == kAddClipByCurves;
+    path.moveTo(box.left(), box.bottom());
+    if (curves) {
+        path.cubicTo(box.left(), box.top(), box.right(), box.top(), box.right(), box.center().y());
+        path.quadTo(box.right(), box.bottom(), box.left(), box.bottom());
+    } else {
+        path.lineTo(box.center().x(), box.top());
+        path.lineTo(box.right(), box.center().y());
+        path.closeSubpath();
+    }
+    return path;
+}
+
+} // namespace
 
 const std::vector<Button>& Buttons()
 {
@@ -64,6 +89,39 @@ void Run(int id)
     } else {
         view->PostApplyCurrentStyle(id, 0);
     }
+}
+
+QImage Picture(int id, int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const QRectF box(2.5, 2.5, 13, 13);
+    const QPainterPath path = ClipToolMode(id) ? clipPicture(id, box) : ShapeOutlinePath(id, box);
+    if (path.isEmpty())
+        return image;
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Drawn on the panel's 18-pixel grid; the add buttons carry a plus sign.
+    p.scale(size / 18.0, size / 18.0);
+    p.setPen(QPen(QColor(40, 70, 130), 1));
+    p.setBrush(QColor(255, 255, 255, 200));
+    p.drawPath(path);
+    if (id == kAddClipByLines || id == kAddClipByCurves) {
+        p.setPen(QPen(QColor(200, 30, 30), 1.5));
+        p.drawLine(QPointF(12, 3), QPointF(12, 9));
+        p.drawLine(QPointF(9, 6), QPointF(15, 6));
+    }
+    return image;
+}
+
+int GalleryCommand(int index)
+{
+    if (index >= 4)
+        return 696 + index;
+    for (int id : {kClipByLines, kClipByCurves, kAddClipByLines, kAddClipByCurves})
+        if (ClipToolMode(id) == 27 + index)
+            return id;
+    return 0;
 }
 
 } // namespace photo_shape

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QRect>
 
 #include <vector>
@@ -26,6 +27,14 @@ const std::vector<Button>& Buttons();
 
 // The canvas tool mode a clip button starts, or 0.
 int ClipToolMode(int id);
+
+// The picture of a shape or clip button, size x size pixels, drawn from what
+// it stands for (the panel's buttons are 18 pixels).
+QImage Picture(int id, int size = 18);
+
+// The command an item of the ribbon's crop gallery stands for: items 0 to 3
+// the clip tools in the order of their tool modes, then the shapes 700 to 723.
+int GalleryCommand(int index);
 
 // A click: the environment's art-shape id becomes the id; with a main view
 // the collected curve points are cleared, and the command goes to the

@@ -15,8 +15,6 @@ public:
     // Shows the panel with its top-left corner at a global point.
     void ShowAt(QPoint globalTopLeft);
     QToolButton* Button(int id) const;
-    // The picture of a shape or clip button, drawn from what it stands for.
-    static QImage ButtonPicture(int id);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

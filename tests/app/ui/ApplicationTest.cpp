@@ -2,6 +2,7 @@
 #include "tests/document/AlbumFixtures.h"
 
 #include "app/CommandActions.h"
+#include "app/CommandIcons.h"
 #include "app/ui/CAboutDlg.h"
 #include "app/ui/CArtfontshapeView.h"
 #include "app/ui/CFolvexApp.h"
@@ -21,6 +22,7 @@
 #include "document/CommandIds.h"
 #include "document/MainViewServices.h"
 #include "document/OnlineServices.h"
+#include "elements/text/PhotoShapeCommands.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 
@@ -294,6 +296,65 @@ TEST_F(Application, TheTextShapeGalleryShowsEachShapesPicture)
             EXPECT_NE(pictures[a], pictures[b]) << a << " and " << b << " show one shape";
         EXPECT_NE(pictures[a], pictures[0]) << a << " shows the plain layout";
     }
+}
+
+// The crop gallery shows the clip tools and the crop shapes as the photo
+// shape panel draws them; the 3-D gallery shows a picture turned by each
+// preset.
+TEST_F(Application, TheCropAndThreeDGalleriesShowTheirPictures)
+{
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    const auto picturesOf = [&app](int id, int size) {
+        std::map<int, QImage> pictures;
+        RibbonGallery* gallery = app.MainFrame()->Ribbon()->Gallery(id);
+        EXPECT_NE(gallery, nullptr) << id;
+        if (!gallery)
+            return pictures;
+        emit gallery->menu()->aboutToShow();
+        for (QListWidget* grid : gallery->menu()->findChildren<QListWidget*>())
+            for (int row = 0; row < grid->count(); ++row) {
+                QListWidgetItem* item = grid->item(row);
+                pictures[item->data(Qt::UserRole).toInt()] =
+                    item->icon().pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            }
+        return pictures;
+    };
+    const auto allDiffer = [](const std::map<int, QImage>& pictures) {
+        for (auto a = pictures.begin(); a != pictures.end(); ++a) {
+            QImage clear(a->second.size(), a->second.format());
+            clear.fill(Qt::transparent);
+            EXPECT_NE(a->second, clear) << a->first << " is empty";
+            for (auto b = std::next(a); b != pictures.end(); ++b)
+                EXPECT_NE(a->second, b->second) << a->first << " and " << b->first << " look alike";
+        }
+    };
+
+    const std::map<int, QImage> crops = picturesOf(IDC_PHOTOCLIP, 20);
+    ASSERT_EQ(crops.size(), 28u);
+    const int tools[] = {photo_shape::kClipByLines, photo_shape::kClipByCurves, photo_shape::kAddClipByLines,
+                         photo_shape::kAddClipByCurves};
+    for (int i = 0; i < 28; ++i)
+        EXPECT_EQ(crops.at(i), photo_shape::Picture(i < 4 ? tools[i] : 696 + i, 20)) << i;
+    allDiffer(crops);
+
+    const std::map<int, QImage> turns = picturesOf(IDC_SET3DIMENSION, 56);
+    ASSERT_EQ(turns.size(), 11u);
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(turns.at(i), CommandIcons::ThreeDTile(i, 56)) << i;
+    allDiffer(turns);
+    // The flat preset is the picture upright: its opaque pixels fill a rectangle.
+    const QImage& flat = turns.at(0);
+    QRect covered;
+    int opaque = 0;
+    for (int y = 0; y < flat.height(); ++y)
+        for (int x = 0; x < flat.width(); ++x)
+            if (qAlpha(flat.pixel(x, y)) == 255) {
+                covered |= QRect(x, y, 1, 1);
+                ++opaque;
+            }
+    EXPECT_EQ(opaque, covered.width() * covered.height());
+    EXPECT_EQ(covered.width(), 35);
 }
 
 // Start-up builds the shown category only; a click on another tab builds

@@ -1,6 +1,7 @@
 #include "../ArtfontTestUtil.h"
 #include "../FormatTestUtil.h"
 
+#include "elements/text/PhotoShapeCommands.h"
 #include "elements/text/ui/CPhotoshapeDlg.h"
 
 #include <QTest>
@@ -35,13 +36,15 @@ TEST_F(PhotoShapePanel, ButtonsSitWhereTheyShouldAndShowTheirShapes)
     // Every picture button shows something, and no two shapes look alike.
     std::vector<QImage> pictures;
     for (int id = 700; id <= 723; ++id) {
-        const QImage picture = CPhotoshapeDlg::ButtonPicture(id);
-        EXPECT_NE(picture, QImage(picture.size(), picture.format())) << id;
+        const QImage picture = photo_shape::Picture(id);
+        QImage clear(picture.size(), picture.format());
+        clear.fill(Qt::transparent);
+        EXPECT_NE(picture, clear) << id;
         for (const QImage& other : pictures)
             EXPECT_NE(picture, other) << id;
         pictures.push_back(picture);
     }
-    EXPECT_NE(CPhotoshapeDlg::ButtonPicture(33107), CPhotoshapeDlg::ButtonPicture(33108));
+    EXPECT_NE(photo_shape::Picture(33107), photo_shape::Picture(33108));
 }
 
 TEST_F(PhotoShapePanel, ClicksReachTheMainViewOrTheCanvas)
