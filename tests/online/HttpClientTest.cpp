@@ -219,14 +219,14 @@ TEST(HttpServerWithoutRanges, WholeBodyIsNotWrittenAtASegment)
     ServerProcess server;
     const QByteArray data = sample(9 * 1024 * 1024);
     ASSERT_TRUE(velmora::test::WriteBytes(server.Folder() + "/big.bin", data));
-    const int port = ServerProcess::FreePort();
-    ASSERT_TRUE(server.Start(QStringLiteral("/usr/bin/python3"),
-                             {QStringLiteral("-m"), QStringLiteral("http.server"), QString::number(port),
-                              QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--directory"),
-                              server.Folder()},
-                             port));
+    ASSERT_TRUE(server.StartOnOwnPort(QStringLiteral("/usr/bin/python3"),
+                                      {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
+                                       QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
+                                       QStringLiteral("--directory"), server.Folder()},
+                                      QRegularExpression(QStringLiteral("^Serving HTTP on \\S+ port (\\d+)"))))
+        << server.Log().toStdString();
     QTemporaryDir local;
-    Download download(QStringLiteral("http://127.0.0.1:%1/big.bin").arg(port), local.path() + "/big.bin");
+    Download download(QStringLiteral("http://127.0.0.1:%1/big.bin").arg(server.Port()), local.path() + "/big.bin");
     EXPECT_EQ(download.Run(), 0);
     EXPECT_TRUE(velmora::test::ReadBytes(local.path() + "/big.bin") == data);
 }

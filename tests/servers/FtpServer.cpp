@@ -10,10 +10,9 @@ FtpServer::FtpServer() : FtpServer(Options{}) {}
 FtpServer::FtpServer(Options options)
 {
     QDir().mkpath(Root());
-    const int port = ServerProcess::FreePort();
     QStringList arguments{ServerScriptsDir() + QStringLiteral("/ftp_server.py"),
                           QStringLiteral("--port"),
-                          QString::number(port),
+                          QStringLiteral("0"),
                           QStringLiteral("--root"),
                           Root(),
                           QStringLiteral("--user"),
@@ -31,7 +30,7 @@ FtpServer::FtpServer(Options options)
         arguments << QStringLiteral("--stall") << name;
     if (options.sendBytesPerSecond > 0)
         arguments << QStringLiteral("--send-limit") << QString::number(options.sendBytesPerSecond);
-    m_server.Start(QStringLiteral("/usr/bin/python3"), arguments, port);
+    m_server.StartOnOwnPort(QStringLiteral("/usr/bin/python3"), arguments);
 }
 
 QString FtpServer::commandLog() const

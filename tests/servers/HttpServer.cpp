@@ -16,26 +16,31 @@ HttpServer::HttpServer()
     QFile::setPermissions(Root(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                       QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::ReadGroup |
                                       QFileDevice::ExeGroup);
-    const int port = ServerProcess::FreePort();
-    // Every path nginx writes lies in the test's folder; as root the workers
-    // keep root's rights so that they can read the private folder.
-    QByteArray config = "daemon off;\nworker_processes 2;\npid " + QFile::encodeName(folder) + "/nginx.pid;\n";
-    if (::geteuid() == 0)
-        config += "user root;\n";
-    config += "error_log " + QFile::encodeName(folder) + "/error.log;\nevents { worker_connections 64; }\nhttp {\n";
-    for (const char* temp : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"})
-        config += QByteArray("  ") + temp + "_temp_path " + QFile::encodeName(folder) + "/" + temp + ";\n";
-    config += "  log_format ranges '$status $http_range';\n  access_log " + QFile::encodeName(folder) +
-              "/access.log ranges;\n  sendfile on;\n  server {\n    listen 127.0.0.1:" + QByteArray::number(port) +
-              ";\n    root " + QFile::encodeName(Root()) + ";\n  }\n}\n";
-    QFile conf(folder + QStringLiteral("/nginx.conf"));
-    if (!conf.open(QIODevice::WriteOnly) || conf.write(config) != config.size())
-        return;
-    conf.close();
-    m_server.Start(QStringLiteral("/usr/sbin/nginx"),
-                   {QStringLiteral("-e"), folder + QStringLiteral("/error.log"), QStringLiteral("-p"), folder,
-                    QStringLiteral("-c"), folder + QStringLiteral("/nginx.conf")},
-                   port);
+    // nginx cannot tell a port it picked itself: a port chosen here may be
+    // taken before nginx binds it, and then another is tried.
+    const QString pidFile = folder + QStringLiteral("/nginx.pid");
+    for (int attempt = 0; attempt < 5 && !m_server.IsRunning(); ++attempt) {
+        const int port = ServerProcess::FreePort();
+        QByteArray config = "daemon off;\nworker_processes 2;\npid " + QFile::encodeName(pidFile) + ";\n";
+        if (::geteuid() == 0)
+            config += "user root;\n";
+        config += "error_log " + QFile::encodeName(folder) + "/error.log;\nevents { worker_connections 64; }\nhttp {\n";
+        for (const char* temp : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"})
+            config += QByteArray("  ") + temp + "_temp_path " + QFile::encodeName(folder) + "/" + temp + ";\n";
+        config += "  log_format ranges '$status $http_range';\n  access_log " + QFile::encodeName(folder) +
+                  "/access.log ranges;\n  sendfile on;\n  server {\n    listen 127.0.0.1:" + QByteArray::number(port) +
+                  ";\n    root " + QFile::encodeName(Root()) + ";\n  }\n}\n";
+        QFile conf(folder + QStringLiteral("/nginx.conf"));
+        if (!conf.open(QIODevice::WriteOnly) || conf.write(config) != config.size())
+            return;
+        conf.close();
+        QFile::remove(pidFile);
+        // nginx writes its pid file only once it holds its port.
+        m_server.Start(QStringLiteral("/usr/sbin/nginx"),
+                       {QStringLiteral("-e"), folder + QStringLiteral("/error.log"), QStringLiteral("-p"), folder,
+                        QStringLiteral("-c"), folder + QStringLiteral("/nginx.conf")},
+                       port, 15000, [&] { return QFile::exists(pidFile); });
+    }
 }
 
 QString HttpServer::Log() const

@@ -4,7 +4,8 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QThread>
+
+#include <algorithm>
 
 namespace velmora::test {
 
@@ -28,25 +29,58 @@ int ServerProcess::FreePort()
     return probe.LocalPort();
 }
 
-bool ServerProcess::Start(const QString& program, const QStringList& arguments, int port, int timeoutMs)
+bool ServerProcess::launch(const QString& program, const QStringList& arguments, int timeoutMs)
 {
     Stop();
-    m_port = port;
+    m_output.clear();
+    m_port = 0;
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->setWorkingDirectory(m_folderPath);
     m_process->start(program, arguments);
-    if (!m_process->waitForStarted(timeoutMs))
+    return m_process->waitForStarted(timeoutMs);
+}
+
+bool ServerProcess::StartOnOwnPort(const QString& program, const QStringList& arguments,
+                                   const QRegularExpression& portLine, int timeoutMs)
+{
+    if (!launch(program, arguments, timeoutMs))
         return false;
+    QDeadlineTimer deadline(timeoutMs);
+    qsizetype scanned = 0;
+    for (;;) {
+        m_output += m_process->readAll();
+        for (qsizetype end; (end = m_output.indexOf('\n', scanned)) >= 0; scanned = end + 1) {
+            const QRegularExpressionMatch match =
+                portLine.match(QString::fromLocal8Bit(m_output.mid(scanned, end - scanned)).trimmed());
+            if (match.hasMatch()) {
+                m_port = match.captured(1).toInt();
+                return m_port > 0 && running();
+            }
+        }
+        if (!running() || deadline.hasExpired())
+            return false;
+        m_process->waitForReadyRead(int(std::clamp<qint64>(deadline.remainingTime(), 0, 100)));
+    }
+}
+
+bool ServerProcess::Start(const QString& program, const QStringList& arguments, int port, int timeoutMs,
+                          const std::function<bool()>& bound)
+{
+    if (!launch(program, arguments, timeoutMs))
+        return false;
+    m_port = port;
     const uint32_t loopback = *platform::TcpSocket::ParseIPv4("127.0.0.1");
     QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        if (m_process->state() != QProcess::Running)
+    while (running()) {
+        if (!bound || bound()) {
+            platform::TcpSocket socket;
+            if (socket.ConnectAddress(loopback, port, 500) && running())
+                return true;
+        }
+        if (deadline.hasExpired())
             return false;
-        platform::TcpSocket socket;
-        if (socket.ConnectAddress(loopback, port, 500))
-            return true;
-        QThread::msleep(30);
+        m_process->waitForFinished(30); // a pause that ends as soon as the server does
     }
     return false;
 }
@@ -62,17 +96,26 @@ void ServerProcess::Stop()
             m_process->waitForFinished(5000);
         }
     }
+    m_output += m_process->readAll();
     m_process.reset();
+}
+
+bool ServerProcess::running() const
+{
+    // Without an event loop QProcess learns of the end only in a wait.
+    return m_process && m_process->state() == QProcess::Running && !m_process->waitForFinished(0);
 }
 
 bool ServerProcess::IsRunning() const
 {
-    return m_process && m_process->state() == QProcess::Running;
+    return running();
 }
 
 QString ServerProcess::Log() const
 {
-    return m_process ? QString::fromLocal8Bit(m_process->readAll()) : QString();
+    if (m_process)
+        m_output += m_process->readAll();
+    return QString::fromLocal8Bit(m_output);
 }
 
 QString ServerScriptsDir()

@@ -9,10 +9,9 @@ namespace velmora::test {
 SmtpServer::SmtpServer(Tls tls)
 {
     QDir().mkpath(outFolder());
-    const int port = ServerProcess::FreePort();
     QStringList arguments{ServerScriptsDir() + QStringLiteral("/smtp_server.py"),
                           QStringLiteral("--port"),
-                          QString::number(port),
+                          QStringLiteral("0"),
                           QStringLiteral("--out"),
                           outFolder(),
                           QStringLiteral("--user"),
@@ -32,7 +31,7 @@ SmtpServer::SmtpServer(Tls tls)
             return; // not running: IsRunning() tells the test
         arguments << QStringLiteral("--tls-cert") << CertificateFile() << QStringLiteral("--tls-key") << key;
     }
-    m_server.Start(QStringLiteral("/usr/bin/python3"), arguments, port);
+    m_server.StartOnOwnPort(QStringLiteral("/usr/bin/python3"), arguments);
 }
 
 QList<SmtpServer::Mail> SmtpServer::Mails() const

@@ -4,12 +4,11 @@ namespace velmora::test {
 
 Socks5Proxy::Socks5Proxy(const QString& user, const QString& password)
 {
-    const int port = ServerProcess::FreePort();
     QStringList arguments{ServerScriptsDir() + QStringLiteral("/socks5_proxy.py"), QStringLiteral("--port"),
-                          QString::number(port)};
+                          QStringLiteral("0")};
     if (!user.isEmpty())
         arguments << QStringLiteral("--user") << user << QStringLiteral("--password") << password;
-    m_server.Start(QStringLiteral("/usr/bin/python3"), arguments, port);
+    m_server.StartOnOwnPort(QStringLiteral("/usr/bin/python3"), arguments);
 }
 
 } // namespace velmora::test

@@ -10,7 +10,7 @@ from pyftpdlib.servers import FTPServer
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--port", type=int, required=True, help="0: one the system picks")
     parser.add_argument("--root", required=True)
     parser.add_argument("--user", required=True)
     parser.add_argument("--password", required=True)
@@ -67,7 +67,7 @@ def main():
         Handler.ftp_PASV = lambda self, line: self.respond("502 Passive mode refused.")
 
     server = FTPServer(("127.0.0.1", args.port), Handler)
-    print("ready", flush=True)
+    print("ready", server.socket.getsockname()[1], flush=True)
     server.serve_forever()
 
 

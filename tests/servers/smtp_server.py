@@ -7,6 +7,7 @@ then the content exactly as received."""
 import argparse
 import os
 import signal
+import socket
 import ssl
 import threading
 
@@ -16,7 +17,7 @@ from aiosmtpd.smtp import AuthResult, LoginPassword
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--port", type=int, required=True, help="0: one the system picks")
     parser.add_argument("--out", required=True)
     parser.add_argument("--user", required=True)
     parser.add_argument("--password", required=True)
@@ -50,12 +51,23 @@ def main():
             os.rename(path + ".part", path)
             return "250 Message accepted"
 
-    controller = Controller(Handler(), hostname="127.0.0.1", port=args.port,
+    # Bound here, so that a port the system picks is known before the
+    # controller connects to it to see that it serves.
+    listening = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listening.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listening.bind(("127.0.0.1", args.port))
+    listening.listen(100)
+
+    class BoundController(Controller):
+        def _create_server(self):
+            return self.loop.create_server(self._factory_invoker, sock=listening, ssl=self.ssl_context)
+
+    controller = BoundController(Handler(), hostname="127.0.0.1", port=listening.getsockname()[1],
                             authenticator=authenticate, auth_required=True,
                             auth_require_tls=tls is not None, data_size_limit=64 * 1024 * 1024,
                             tls_context=tls, require_starttls=tls is not None)
     controller.start()
-    print("ready", flush=True)
+    print("ready", controller.port, flush=True)
     stop = threading.Event()
     signal.signal(signal.SIGTERM, lambda *a: stop.set())
     while not stop.wait(0.5):

@@ -25,7 +25,7 @@ async def pipe(reader, writer):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--port", type=int, required=True, help="0: one the system picks")
     parser.add_argument("--user")
     parser.add_argument("--password")
     args = parser.parse_args()
@@ -70,7 +70,7 @@ def main():
         server = await asyncio.start_server(handle, "127.0.0.1", args.port)
         stop = asyncio.Event()
         asyncio.get_running_loop().add_signal_handler(signal.SIGTERM, stop.set)
-        print("ready", flush=True)
+        print("ready", server.sockets[0].getsockname()[1], flush=True)
         async with server:
             await stop.wait()
 
