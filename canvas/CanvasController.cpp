@@ -55,6 +55,22 @@ void CanvasController::post(std::function<void(CanvasHost&)> call)
         Qt::QueuedConnection);
 }
 
+void CanvasController::PostPageContentChanged(int kind)
+{
+    post([kind](CanvasHost& host) { host.OnPageContentChanged(kind); });
+}
+
+void CanvasController::PostInitPages()
+{
+    post([](CanvasHost& host) { host.OnInitPages(); });
+}
+
+void CanvasController::SetWaitCursor(bool on)
+{
+    if (m_window)
+        m_window->SetWaitCursor(on);
+}
+
 void CanvasController::invalidate()
 {
     if (m_window)

@@ -745,6 +745,43 @@ public:
     // by the layout (0 to 3).
     void SetBasePictureFile(const std::string& storedName, int layout);
 
+    // ---- what the exchange classes (drop target, element clipboard, page
+    // template writer) use of the page, its window and its host
+    CFolvexDoc* Document() const { return document(); }
+    // The album of the placed page, else the document's.
+    const CAlbumData* CurrentAlbum() const { return album(); }
+    // The page of the placed slot, and whether a page point lies in it.
+    IntRect PageRect() const { return pageRect(); }
+    bool InPageRect(QPointF p) const { return inPageRect(p); }
+    // One grid spacing in page units (0 without an album).
+    int GridStepUnits() const { return gridStepUnits(); }
+    // The cross-page editing flag as the page keeps it.
+    int CrossPageEditingFlag() const { return m_crossPageEditing; }
+    void SetWaitCursor(bool on);
+    // Typing stops where it stands: no text goes, the selection stays.
+    void StopTyping() { endTextEditing(); }
+    // The host hears from the event loop that the page's content changed
+    // (OnPageContentChanged's kind), or that the pages are to be made.
+    void PostPageContentChanged(int kind);
+    void PostInitPages();
+    // A drop lands on the element under it (SetDropOnElement); the kind of
+    // library item being dragged.
+    bool DropOnElement() const { return m_dropOnElement != 0; }
+    void SetDropKind(int kind) { m_dropKind = kind; }
+    // The slot or photo under the dragged client point is marked.
+    QPoint DragClient() const { return m_dragClient; }
+    void SetDragDropMark(bool mark, QPoint client)
+    {
+        m_dragDropMark = mark;
+        m_dragClient = client;
+    }
+    void ClearDragDropMark() { m_dragDropMark = false; }
+    // A new element dropped at the page point: with photoRules into the
+    // slot under it, or over the photo or group under it when drops land on
+    // elements, else on top; it becomes the selection, its size is shown and
+    // the page renders. The caller pushes the undo step first.
+    void PlaceDroppedElement(std::unique_ptr<CRendImage> element, QPointF p, bool photoRules);
+
 private:
     // The page and its view state (the design's names).
     QImage m_pageBitmap; // at the device pixel ratio (its devicePixelRatio says so)
@@ -824,11 +861,6 @@ private:
     BasePictureCache m_baseCache;
     // The caret argument of the last RepaintWithSelection.
     bool m_repaintCaret = false;
-
-    // The exchange classes work on the page as the canvas's own input does.
-    friend class CanvasDropTarget;
-    friend class ElementClipboard;
-    friend class PageTemplateWriter;
 
     CFolvexDoc* document() const;
     const CAlbumData* album() const;

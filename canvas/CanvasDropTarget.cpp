@@ -173,10 +173,10 @@ int CanvasDropTarget::libraryEffect(const LibraryDragItem& item, QPointF p, bool
     case kElementPhoto:
     case kElementPhoto2:
     case ResourceBackground:
-        if (!c.inPageRect(p))
+        if (!c.InPageRect(p))
             return DropNone;
-        if (enter && c.m_selected != -1) {
-            c.m_selected = -1;
+        if (enter && c.Selected() != -1) {
+            c.SetSelected(-1);
             c.SelectElement(-1, 0);
             c.RenderPage(0, 1, 1, 0);
         }
@@ -185,12 +185,12 @@ int CanvasDropTarget::libraryEffect(const LibraryDragItem& item, QPointF p, bool
     case ResourceFrame:
     case ResourcePictureTemplate: {
         const int e = c.ElementAtPoint(-2, p);
-        return e >= 0 && takesDecoration(c.m_elements[size_t(e)]->m_kind) ? DropCopy : DropNone;
+        return e >= 0 && takesDecoration(c.Elements()[size_t(e)]->m_kind) ? DropCopy : DropNone;
     }
     case ResourcePageTemplate:
         if (!PassesSampleCheck(item))
             return DropNone;
-        return enter || c.inPageRect(p) ? DropCopy : DropNone;
+        return enter || c.InPageRect(p) ? DropCopy : DropNone;
     default:
         return DropNone;
     }
@@ -199,10 +199,10 @@ int CanvasDropTarget::libraryEffect(const LibraryDragItem& item, QPointF p, bool
 int CanvasDropTarget::characterEffect(int keyFlags, QPointF p)
 {
     CanvasController& c = m_canvas;
-    if (c.m_editElement < 0 || !c.IsValidElement(c.m_editElement) || !c.EditedText())
+    if (c.EditedElement() < 0 || !c.IsValidElement(c.EditedElement()) || !c.EditedText())
         return DropNone;
     const bool found = c.LocateCaret(p, 0);
-    c.m_caretBlink = 10;
+    c.SetCaretBlink(10);
     c.RenderPage(0, 1, 1, 0);
     if (!found)
         return DropNone;
@@ -214,12 +214,12 @@ int CanvasDropTarget::OnDragEnter(const CanvasDropData& data, int keyFlags, QPoi
     const QPointF p = m_canvas.ClientToPage(client);
     switch (data.source) {
     case CanvasDropData::Source::Characters:
-        return m_canvas.m_editState == 3 ? characterEffect(keyFlags, p) : DropNone;
+        return m_canvas.EditState() == 3 ? characterEffect(keyFlags, p) : DropNone;
     case CanvasDropData::Source::LibraryItem:
-        m_canvas.m_dropKind = data.item.kind;
+        m_canvas.SetDropKind(data.item.kind);
         return libraryEffect(data.item, p, true);
     case CanvasDropData::Source::Files:
-        return m_canvas.inPageRect(p) ? DropCopy : DropNone;
+        return m_canvas.InPageRect(p) ? DropCopy : DropNone;
     default:
         return DropNone;
     }
@@ -231,19 +231,18 @@ int CanvasDropTarget::OnDragOver(const CanvasDropData& data, int keyFlags, QPoin
     const QPointF p = c.ClientToPage(client);
     switch (data.source) {
     case CanvasDropData::Source::Characters:
-        return c.m_editState == 3 ? characterEffect(keyFlags, p) : DropNone;
+        return c.EditState() == 3 ? characterEffect(keyFlags, p) : DropNone;
     case CanvasDropData::Source::LibraryItem:
     case CanvasDropData::Source::Files: {
         const bool files = data.source == CanvasDropData::Source::Files;
         const int kind = files ? kElementPhoto : data.item.kind;
-        c.m_dropOnElement = (keyFlags & MK_CONTROL) ? 1 : 0;
-        const int effect = files ? (c.inPageRect(p) ? DropCopy : DropNone) : libraryEffect(data.item, p, false);
+        c.SetDropOnElement((keyFlags & MK_CONTROL) != 0);
+        const int effect = files ? (c.InPageRect(p) ? DropCopy : DropNone) : libraryEffect(data.item, p, false);
         if (kind == kElementPhoto) {
             const int slot = c.SlotAtPoint(static_cast<int>(p.x()), static_cast<int>(p.y()));
-            const bool mark = effect != DropNone && (slot != -1 || (c.m_dropOnElement && c.ElementAtPoint(-2, p) >= 0));
-            if (mark != c.m_dragDropMark || (mark && c.m_dragClient != client)) {
-                c.m_dragDropMark = mark;
-                c.m_dragClient = client;
+            const bool mark = effect != DropNone && (slot != -1 || (c.DropOnElement() && c.ElementAtPoint(-2, p) >= 0));
+            if (mark != c.DragDropMark() || (mark && c.DragClient() != client)) {
+                c.SetDragDropMark(mark, client);
                 c.RepaintWithSelection(0);
             }
         }
@@ -256,9 +255,9 @@ int CanvasDropTarget::OnDragOver(const CanvasDropData& data, int keyFlags, QPoin
 
 void CanvasDropTarget::OnDragLeave()
 {
-    if (!m_canvas.m_dragDropMark)
+    if (!m_canvas.DragDropMark())
         return;
-    m_canvas.m_dragDropMark = false;
+    m_canvas.ClearDragDropMark();
     m_canvas.RepaintWithSelection(0);
 }
 
@@ -269,18 +268,18 @@ bool CanvasDropTarget::OnDrop(const CanvasDropData& data, int effect, int keyFla
     CanvasController& c = m_canvas;
     const QPointF p = c.ClientToPage(client);
     m_undoPushed = false;
-    if (c.m_dragDropMark) {
-        c.m_dragDropMark = false;
+    if (c.DragDropMark()) {
+        c.ClearDragDropMark();
         c.RepaintWithSelection(0);
     }
     switch (data.source) {
     case CanvasDropData::Source::Characters:
-        return c.m_editState == 3 && dropCharacters(data, effect, p);
+        return c.EditState() == 3 && dropCharacters(data, effect, p);
     case CanvasDropData::Source::LibraryItem:
-        c.m_dropOnElement = (keyFlags & MK_CONTROL) ? 1 : 0;
+        c.SetDropOnElement((keyFlags & MK_CONTROL) != 0);
         return DropLibraryItem(data.item, p);
     case CanvasDropData::Source::Files:
-        c.m_dropOnElement = (keyFlags & MK_CONTROL) ? 1 : 0;
+        c.SetDropOnElement((keyFlags & MK_CONTROL) != 0);
         return dropFiles(data.files, p);
     default:
         return false;
@@ -297,7 +296,7 @@ bool CanvasDropTarget::dropFiles(const QStringList& files, QPointF p)
             continue;
         changed = true;
         at += QPointF(kFileCascade, kFileCascade);
-        if (!m_canvas.inPageRect(at))
+        if (!m_canvas.InPageRect(at))
             at = p;
     }
     return changed;
@@ -306,11 +305,11 @@ bool CanvasDropTarget::dropFiles(const QStringList& files, QPointF p)
 bool CanvasDropTarget::DropLibraryItem(const LibraryDragItem& item, QPointF p)
 {
     CanvasController& c = m_canvas;
-    c.m_toolMode = TM_SELECT;
-    c.m_pressed = 0;
+    c.SetToolMode(TM_SELECT);
+    c.SetPressed(false);
     if (item.path.isEmpty())
         return false;
-    c.m_dropKind = item.kind;
+    c.SetDropKind(item.kind);
     const bool combined = GetResourceFileExtension(platform::LocalPathToStored(item.path), item.kind) == ".blk";
     switch (item.kind) {
     case kElementPhoto:
@@ -346,8 +345,8 @@ bool CanvasDropTarget::dropPicture(const QString& path, int kind, QPointF p)
     const QSize pixels = turned ? image.size().transposed() : image.size();
     const int dotsX = turned ? image.dotsPerMeterY() : image.dotsPerMeterX();
     const int dotsY = turned ? image.dotsPerMeterX() : image.dotsPerMeterY();
-    const double f = ResolutionFactor(c.m_resolutionIndex);
-    const double perMm = 1.0 / double(c.m_albumParam.GetMmPerPixel());
+    const double f = ResolutionFactor(c.ResolutionIndex());
+    const double perMm = 1.0 / double(c.AlbumParam().GetMmPerPixel());
     double w = pixels.width() * 25.4 / (dpiOf(dotsX) * f) * perMm;
     double h = pixels.height() * 25.4 / (dpiOf(dotsY) * f) * perMm;
     QPointF origin = p;
@@ -361,9 +360,9 @@ bool CanvasDropTarget::dropPicture(const QString& path, int kind, QPointF p)
         }
         // A photo larger than the page in view (a camera's 72-dpi photo is
         // metres wide) comes in fitted to it, wholly inside it.
-        const IntRect page = c.pageRect();
+        const IntRect page = c.PageRect();
         QRectF room(page.left, page.top, page.right - page.left, page.bottom - page.top);
-        const QRect client = c.m_prompt.m_clientRect;
+        const QRect client = c.Prompt().m_clientRect;
         if (!client.isEmpty()) {
             const QRectF visible =
                 QRectF(c.ClientToPage(client.topLeft()), c.ClientToPage(client.bottomRight())).normalized();
@@ -430,35 +429,8 @@ bool CanvasDropTarget::dropCombinedPicture(const QString& path, int kind, QPoint
 
 void CanvasDropTarget::placeDroppedElement(std::unique_ptr<CRendImage> element, QPointF p, bool photoRules)
 {
-    CanvasController& c = m_canvas;
     pushUndoOnce();
-    CRendImage& e = *element;
-    const int slot = photoRules ? c.SlotAtPoint(static_cast<int>(p.x()), static_cast<int>(p.y())) : -1;
-    e.m_templateSlot = -1;
-    const int under = photoRules ? c.ElementAtPoint(-2, p) : -1;
-    c.m_elements.push_back(std::move(element));
-    const int index = static_cast<int>(c.m_elements.size()) - 1;
-    c.m_selected = index;
-    int side = c.pageSideOf(p);
-    QPointF moved;
-    if (slot != -1) {
-        c.m_zOrder.push_back(uint32_t(index));
-        c.dropIntoSlot(e, slot, p, side, moved);
-    } else if (under != -1 && c.m_dropOnElement && c.IsValidElement(under) &&
-               (c.m_elements[size_t(under)]->m_kind == kElementPhoto ||
-                c.m_elements[size_t(under)]->m_kind == kElementPictureGroup)) {
-        c.m_zOrder.push_back(uint32_t(index));
-        c.replacePhoto(e, under, side, moved);
-    } else {
-        c.m_zOrder.push_back(uint32_t(index));
-    }
-    e.m_reserved[1] = side;
-    e.m_reRender = 1;
-    c.SelectElement(index, 0);
-    c.showSelectionSize();
-    c.RenderPage(1, 1, 1, 1);
-    if (photoRules)
-        c.post([](CanvasHost& host) { host.OnPageContentChanged(0); });
+    m_canvas.PlaceDroppedElement(std::move(element), p, photoRules);
 }
 
 bool CanvasDropTarget::dropDecoration(const QString& path, int kind, QPointF p)
@@ -471,7 +443,7 @@ bool CanvasDropTarget::dropDecoration(const QString& path, int kind, QPointF p)
     if (!libraryReference(path, kind, false, reference))
         return false;
     pushUndoOnce();
-    CRendImage& e = *c.m_elements[size_t(index)];
+    CRendImage& e = *c.Elements()[size_t(index)];
     if (kind == ResourceMask) {
         e.ClearMask();
         CopyResImage(reference, e.m_mask);
@@ -491,8 +463,7 @@ bool CanvasDropTarget::dropBackground(const QString& path)
     if (!libraryReference(path, ResourceBackground, true, reference))
         return false;
     pushUndoOnce();
-    CopyResImage(reference, c.m_basePicture);
-    c.m_basePictureLayout = 3;
+    c.SetBasePicture(reference, 3);
     c.RenderPage(1, 1, 1, 1);
     return true;
 }
@@ -503,17 +474,17 @@ bool CanvasDropTarget::dropPageTemplate(const LibraryDragItem& item, QPointF p)
     const auto& apply = GetCanvasTemplateReaders().applyPageTemplate;
     if (!apply)
         return false;
-    const IntRect& spread = c.m_albumParam.m_spreadRect;
-    const CAlbumData* album = c.album();
+    const IntRect& spread = c.AlbumParam().m_spreadRect;
+    const CAlbumData* album = c.CurrentAlbum();
     const bool single = !album || album->m_singlePage;
     const int side = p.x() < (spread.right - spread.left) / 2 || single ? 1 : 2;
     if (apply(c, library_drag::Build(item), side) != 1)
         return false;
-    const CFolvexDoc* doc = c.document();
+    const CFolvexDoc* doc = c.Document();
     if (!doc || doc->m_state == CFolvexDoc::StateReady)
         c.RenderPage(1, 1, 1, 1);
     else
-        c.post([](CanvasHost& host) { host.OnInitPages(); });
+        c.PostInitPages();
     return true;
 }
 
@@ -524,7 +495,7 @@ bool CanvasDropTarget::dropPictureTemplate(const QString& path, QPointF p)
     const int index = c.ElementAtPoint(-2, p);
     if (!load || index < 0)
         return false;
-    CRendImage& e = *c.m_elements[size_t(index)];
+    CRendImage& e = *c.Elements()[size_t(index)];
     // Read into a copy first, so that a file that can't be read leaves the
     // element and the undo ring as they were.
     std::unique_ptr<CRendImage> copy = e.Clone();
@@ -548,14 +519,14 @@ bool CanvasDropTarget::dropPictureTemplate(const QString& path, QPointF p)
 bool CanvasDropTarget::dropCharacters(const CanvasDropData& data, int effect, QPointF p)
 {
     CanvasController& c = m_canvas;
-    c.m_editState = 1;
-    if (c.m_editElement < 0 || !c.IsValidElement(c.m_editElement))
+    c.SetEditState(1);
+    if (c.EditedElement() < 0 || !c.IsValidElement(c.EditedElement()))
         return false;
     CArtfont* t = c.EditedText();
     if (!t || !c.LocateCaret(p, 0))
         return false;
-    int line = c.m_caret[CanvasController::kCaretLine];
-    int character = c.m_caret[CanvasController::kCaretCharacter];
+    int line = c.CaretWords()[CanvasController::kCaretLine];
+    int character = c.CaretWords()[CanvasController::kCaretCharacter];
     if (t->IsInSelection(line, character) == 1)
         return false;
     // Only our own character file is read.
@@ -586,7 +557,7 @@ bool CanvasDropTarget::dropCharacters(const CanvasDropData& data, int effect, QP
     t->m_selStartChar = t->m_selEndChar = character;
     t->InsertText(text, &styles);
     t->m_reRender = 1;
-    c.m_elements[size_t(c.m_editElement)]->m_reRender = 1;
+    c.Elements()[size_t(c.EditedElement())]->m_reRender = 1;
     c.RenderPage(1, 1, 1, 1);
     return true;
 }

@@ -389,6 +389,32 @@ void CanvasController::dropIntoSlot(CRendImage& e, int slotIndex, QPointF p, int
     moved = e.FrameCentre() - c0;
 }
 
+void CanvasController::PlaceDroppedElement(std::unique_ptr<CRendImage> element, QPointF p, bool photoRules)
+{
+    CRendImage& e = *element;
+    const int slot = photoRules ? SlotAtPoint(static_cast<int>(p.x()), static_cast<int>(p.y())) : -1;
+    e.m_templateSlot = -1;
+    const int under = photoRules ? ElementAtPoint(-2, p) : -1;
+    const int index = AppendElementOnTop(std::move(element));
+    m_selected = index;
+    int side = pageSideOf(p);
+    QPointF moved;
+    if (slot != -1) {
+        dropIntoSlot(e, slot, p, side, moved);
+    } else if (under != -1 && m_dropOnElement && IsValidElement(under) &&
+               (m_elements[size_t(under)]->m_kind == kElementPhoto ||
+                m_elements[size_t(under)]->m_kind == kElementPictureGroup)) {
+        replacePhoto(e, under, side, moved);
+    }
+    e.m_reserved[1] = side;
+    e.m_reRender = 1;
+    SelectElement(index, 0);
+    showSelectionSize();
+    RenderPage(1, 1, 1, 1);
+    if (photoRules)
+        PostPageContentChanged(0);
+}
+
 void CanvasController::replacePhoto(CRendImage& e, int otherIndex, int& side, QPointF& moved)
 {
     CRendImage& o = *m_elements[otherIndex];

@@ -66,7 +66,7 @@ bool ElementClipboard::HasElements()
 
 bool ElementClipboard::HasSelection() const
 {
-    return m_canvas.IsValidElement(m_canvas.m_selected) && m_canvas.m_selected >= 0;
+    return m_canvas.IsValidElement(m_canvas.Selected()) && m_canvas.Selected() >= 0;
 }
 
 // ------------------------------------------------------------------ copy and cut
@@ -76,16 +76,16 @@ ElementClipboard::CopyResult ElementClipboard::WriteFile(const QString& path)
     CanvasController& c = m_canvas;
     if (!HasSelection())
         return CopyResult::Nothing;
-    if (c.m_editState != 0)
-        c.endTextEditing();
+    if (c.EditState() != 0)
+        c.StopTyping();
     CSelectImage copied;
     std::vector<std::string> names;
     std::vector<uint32_t> kinds;
-    for (uint32_t entry : c.m_multiSelection) {
-        const int index = entry == uint32_t(-1) ? c.m_selected : static_cast<int>(entry);
+    for (uint32_t entry : c.MultiSelection()) {
+        const int index = entry == uint32_t(-1) ? c.Selected() : static_cast<int>(entry);
         if (!c.IsValidElement(index))
             continue;
-        std::unique_ptr<CRendImage> clone = c.m_elements[size_t(index)]->Clone();
+        std::unique_ptr<CRendImage> clone = c.Elements()[size_t(index)]->Clone();
         clone->m_templateSlot = -1;
         clone->m_reserved[0] = -1; // no template placed it
         clone->CollectImageFiles(names, kinds);
@@ -94,7 +94,7 @@ ElementClipboard::CopyResult ElementClipboard::WriteFile(const QString& path)
     if (copied.m_elements.empty())
         return CopyResult::Nothing;
     copied.m_name = QDateTime::currentDateTime().toString(QStringLiteral("yyMMddHHmmss")).toStdString();
-    copied.m_pageRect = c.m_albumParam.m_spreadRect;
+    copied.m_pageRect = c.AlbumParam().m_spreadRect;
 
     platform::NamedStorage* storage = CurrentWorkingStorage();
     QSaveFile file(path);
@@ -117,7 +117,7 @@ ElementClipboard::CopyResult ElementClipboard::WriteFile(const QString& path)
     }
     if (!file.commit())
         return CopyResult::Failed;
-    if (CFolvexDoc* doc = c.document())
+    if (CFolvexDoc* doc = c.Document())
         doc->m_copyStamp = copied.m_name;
     lastCopy() = {copied.m_name, storagePath(storage)};
     return allPictures ? CopyResult::Written : CopyResult::PicturesMissing;
@@ -144,15 +144,15 @@ bool ElementClipboard::Cut()
     if (copied == CopyResult::Failed || copied == CopyResult::Nothing)
         return false;
     c.PushUndo(true);
-    for (uint32_t entry : c.m_multiSelection) {
-        const int index = entry == uint32_t(-1) ? c.m_selected : static_cast<int>(entry);
+    for (uint32_t entry : c.MultiSelection()) {
+        const int index = entry == uint32_t(-1) ? c.Selected() : static_cast<int>(entry);
         if (c.IsValidElement(index))
-            c.m_elements[size_t(index)]->m_disabled = 1;
+            c.Elements()[size_t(index)]->m_disabled = 1;
     }
-    c.m_selected = -1;
+    c.SetSelected(-1);
     c.SelectElement(-1, 0);
     c.RenderPage(1, 1, 1, 1);
-    c.post([](CanvasHost& host) { host.OnPageContentChanged(1); });
+    c.PostPageContentChanged(1);
     return true;
 }
 
@@ -175,7 +175,7 @@ bool ElementClipboard::readFile(const QString& path, CSelectImage& copied, std::
             copied.ReadRecord(ar, CSelectImage::kSchema);
             ok = !ar.Context().Failed();
             const LastCopy& last = lastCopy();
-            const CFolvexDoc* doc = m_canvas.document();
+            const CFolvexDoc* doc = m_canvas.Document();
             // Copied by this run into this very storage: the streams it
             // names are the copied pictures themselves.
             const bool sameStorage = !copied.m_name.empty() && copied.m_name == last.stamp &&
@@ -207,11 +207,9 @@ bool ElementClipboard::PasteFile(const QString& path)
     CanvasController& c = m_canvas;
     CSelectImage copied;
     std::vector<std::string> oldNames, newNames;
-    if (c.m_window)
-        c.m_window->SetWaitCursor(true);
+    c.SetWaitCursor(true);
     const bool read = readFile(path, copied, oldNames, newNames);
-    if (c.m_window)
-        c.m_window->SetWaitCursor(false);
+    c.SetWaitCursor(false);
     if (!read) {
         clipboard_file::ReportPasteFailed();
         return false;
@@ -225,7 +223,7 @@ bool ElementClipboard::PasteFile(const QString& path)
     // From the page they were copied on to this one, keeping their size
     // relative to the page.
     const IntRect& source = copied.m_pageRect;
-    const IntRect fitted = FitRectKeepAspect(c.m_albumParam.m_spreadRect, source);
+    const IntRect fitted = FitRectKeepAspect(c.AlbumParam().m_spreadRect, source);
     const int sourceWidth = std::abs(source.right - source.left);
     const float scale = sourceWidth > 0 ? float(fitted.right - fitted.left) / float(sourceWidth) : 1.0f;
     for (auto& e : copied.m_elements) {
@@ -240,10 +238,10 @@ bool ElementClipboard::PasteFile(const QString& path)
 
     // Not exactly over elements that are there: one grid step further for
     // each one they would cover.
-    const int step = c.gridStepUnits();
+    const int step = c.GridStepUnits();
     float offset = 0;
-    for (size_t i = 0; i < c.m_elements.size(); ++i) {
-        const CRendImage* there = c.m_elements[i].get();
+    for (size_t i = 0; i < c.Elements().size(); ++i) {
+        const CRendImage* there = c.Elements()[i].get();
         if (!there || !there->IsEditable())
             continue;
         const bool covers = std::any_of(copied.m_elements.begin(), copied.m_elements.end(), [&](const auto& e) {
@@ -254,18 +252,16 @@ bool ElementClipboard::PasteFile(const QString& path)
             offset += float(step);
     }
 
-    c.m_multiSelection.clear();
+    c.SetMultiSelection({});
     for (auto& e : copied.m_elements) {
         e->m_frameX += offset;
         e->m_frameY += offset;
-        c.m_elements.push_back(std::move(e));
-        const int index = static_cast<int>(c.m_elements.size()) - 1;
-        c.m_zOrder.push_back(uint32_t(index));
-        c.m_selected = index;
+        const int index = c.AppendElementOnTop(std::move(e));
+        c.SetSelected(index);
         c.SelectElement(index, 1);
     }
     c.RenderPage(1, 1, 1, 1);
-    c.post([](CanvasHost& host) { host.OnPageContentChanged(1); });
+    c.PostPageContentChanged(1);
     return true;
 }
 
@@ -287,24 +283,24 @@ bool ElementClipboard::Paste()
 double ElementClipboard::OutputScale() const
 {
     const CanvasController& c = m_canvas;
-    const CAlbumData* album = c.album();
-    const IntRect& page = c.m_albumParam.m_spreadRect;
+    const CAlbumData* album = c.CurrentAlbum();
+    const IntRect& page = c.AlbumParam().m_spreadRect;
     const int width = page.right - page.left;
-    if (!album || width <= 0 || !(c.m_albumParam.m_spreadWidth > 0))
+    if (!album || width <= 0 || !(c.AlbumParam().m_spreadWidth > 0))
         return 1.0;
-    return album->m_resolutionX * double(c.m_albumParam.m_spreadWidth) / 25.4 / width;
+    return album->m_resolutionX * double(c.AlbumParam().m_spreadWidth) / 25.4 / width;
 }
 
 QImage ElementClipboard::RenderSelection(double scale)
 {
     CanvasController& c = m_canvas;
     CBlockImage group;
-    for (uint32_t entry : c.m_zOrder) {
+    for (uint32_t entry : c.ZOrder()) {
         const int index = static_cast<int>(entry);
-        const bool selected = c.IsInMultiSelection(index) || (index == c.m_selected && c.IsInMultiSelection(-1));
+        const bool selected = c.IsInMultiSelection(index) || (index == c.Selected() && c.IsInMultiSelection(-1));
         if (!selected || !c.IsValidElement(index))
             continue;
-        CRendImage& e = *c.m_elements[size_t(index)];
+        CRendImage& e = *c.Elements()[size_t(index)];
         // A member takes its picture's place from the element's last render.
         if (!e.HasCachedPicture())
             e.Render(0, 0, 0, 0, c.ZoomFactor(), nullptr, 0);

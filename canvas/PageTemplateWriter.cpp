@@ -63,8 +63,8 @@ PageTemplateWriter::PageTemplate::PageTemplate(PageTemplate&&) noexcept = defaul
 PageTemplateWriter::PageTemplate PageTemplateWriter::Build(int templateType) const
 {
     const CanvasController& c = m_canvas;
-    const CAlbumParam& param = c.m_albumParam;
-    const CAlbumData* album = c.album();
+    const CAlbumParam& param = c.AlbumParam();
+    const CAlbumData* album = c.CurrentAlbum();
     PageTemplate t;
     t.width = param.m_spreadWidth;
     t.height = param.m_spreadHeight;
@@ -82,11 +82,11 @@ PageTemplateWriter::PageTemplate PageTemplateWriter::Build(int templateType) con
     const float s = param.GetMmPerPixel();
     const float shift = pageKind == 3 ? t.width : 0.0f;
 
-    for (size_t i = 0; i < c.m_zOrder.size(); ++i) {
-        const int index = c.m_zOrder[i] == uint32_t(-1) ? c.m_selected : static_cast<int>(c.m_zOrder[i]);
+    for (size_t i = 0; i < c.ZOrder().size(); ++i) {
+        const int index = c.ZOrder()[i] == uint32_t(-1) ? c.Selected() : static_cast<int>(c.ZOrder()[i]);
         if (!c.IsValidElement(index) || index < 0)
             continue;
-        const CRendImage& e = *c.m_elements[size_t(index)];
+        const CRendImage& e = *c.Elements()[size_t(index)];
         const int side = ElementPageSide(e);
         if ((pageKind == 2 && side != 1) || (pageKind == 3 && side != 2))
             continue;
@@ -126,7 +126,7 @@ PageTemplateWriter::PageTemplate PageTemplateWriter::Build(int templateType) con
         setFrame(*clone, QRectF(b.m_frameX * s - shiftX, b.m_frameY * s, b.m_frameWidth * s, b.m_frameHeight * s));
         return clone;
     };
-    const auto& backgrounds = c.m_backgrounds;
+    const auto& backgrounds = c.Backgrounds();
     if (pageKind == 3) {
         if (backgrounds[1])
             t.backgrounds[0] = scaled(*backgrounds[1], t.width);
@@ -149,7 +149,7 @@ PageTemplateWriter::Result PageTemplateWriter::Save(int templateType, const QStr
 PageTemplateWriter::Result PageTemplateWriter::Save(int templateType, const std::function<QString()>& choosePath)
 {
     CanvasController& c = m_canvas;
-    const CAlbumData* album = c.album();
+    const CAlbumData* album = c.CurrentAlbum();
     if (!album)
         return Result::Failed;
     PageTemplate t = Build(templateType);
@@ -163,8 +163,8 @@ PageTemplateWriter::Result PageTemplateWriter::Save(int templateType, const std:
 
     std::vector<std::string> names;
     std::vector<uint32_t> kinds;
-    c.m_basePicture.CollectImageFile(names, kinds);
-    c.m_pageStyle.m_texture.CollectImageFile(names, kinds);
+    c.BasePicture().CollectImageFile(names, kinds);
+    c.PageStyle().m_texture.CollectImageFile(names, kinds);
     for (const auto& slot : t.templateSlots)
         slot->CollectImageFiles(names, kinds);
     for (const auto& b : t.backgrounds) {
@@ -188,12 +188,12 @@ PageTemplateWriter::Result PageTemplateWriter::Save(int templateType, const std:
         ar.WriteFloat(t.height);
         ar.WriteString(kVersion);
         ar.WriteString(album->m_typeName);
-        ar.WriteI32(album->m_separatePages ? c.m_crossPageEditing : 1);
-        ar.WriteI32(c.m_basePictureLayout);
-        c.m_basePicture.WriteRecord(ar);
-        c.m_pageStyle.WriteRecord(ar);
+        ar.WriteI32(album->m_separatePages ? c.CrossPageEditingFlag() : 1);
+        ar.WriteI32(c.BasePictureLayout());
+        c.BasePicture().WriteRecord(ar);
+        c.PageStyle().WriteRecord(ar);
         ar.WriteObjectArray(t.templateSlots);
-        ar.WriteI32(c.m_halfBackground);
+        ar.WriteI32(c.HalfBackground());
         // Elements before backgrounds: the order the template reader reads.
         ar.WriteObjectArray(t.elements);
         ar.WriteCount(2);
@@ -219,7 +219,7 @@ PageTemplateWriter::Result PageTemplateWriter::Save(int templateType, const std:
     }
     if (!allPictures)
         platform::ShowMessage(QStringLiteral("部分照片在保存中出现错误，请择机重新保存！"), platform::MB_ICONWARNING);
-    c.post([](CanvasHost& host) { host.OnPageContentChanged(2); });
+    c.PostPageContentChanged(2);
     return allPictures ? Result::Written : Result::PicturesMissing;
 }
 
