@@ -51,6 +51,15 @@ bool SettingsStore::SetString(const QString& key, const QString& valueName, cons
     return s.status() == QSettings::NoError;
 }
 
+bool SettingsStore::SetStrings(const QString& key, const std::vector<std::pair<QString, QString>>& values)
+{
+    QSettings s(FilePath(), QSettings::IniFormat);
+    for (const auto& [name, value] : values)
+        s.setValue(groupKey(key, name), value);
+    s.sync();
+    return s.status() == QSettings::NoError;
+}
+
 void SettingsStore::Remove(const QString& key, const QString& valueName)
 {
     QSettings s(FilePath(), QSettings::IniFormat);

@@ -259,8 +259,10 @@ void CFolvexApp::addRecentFile(const QString& path)
     while (m_recentFiles.size() > kRecentFileCount)
         m_recentFiles.removeLast();
     // The menu keeps the list for this run when the settings file cannot.
+    std::vector<std::pair<QString, QString>> values;
     for (int i = 0; i < kRecentFileCount; ++i)
-        (void)platform::SettingsStore::SetString(kRecentKey, QStringLiteral("File%1").arg(i + 1), m_recentFiles.value(i));
+        values.emplace_back(QStringLiteral("File%1").arg(i + 1), m_recentFiles.value(i));
+    (void)platform::SettingsStore::SetStrings(kRecentKey, values);
 }
 
 void CFolvexApp::fillRecentMenu()

@@ -209,6 +209,7 @@ void BM_OpenFortyPagesWithThePageList(benchmark::State& state)
 BENCHMARK(BM_OpenFortyPagesWithThePageList)
     ->Arg(40)
     ->Arg(160)
+    ->Arg(640)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseManualTime();
@@ -224,6 +225,7 @@ int main(int argc, char** argv)
         Env().m_chooseAlbumTypeAtStart = 0;
         albumOnDisk(40);
         albumOnDisk(160);
+        albumOnDisk(640);
     };
     return velmora::bench::RunBenchmarks(argc, argv, setup);
 }

@@ -36,6 +36,17 @@ TEST(SettingsStore, ValuesRoundTripUnderTheirKey)
     EXPECT_FALSE(SettingsStore::HasValue(key, "LAYOUTMODE"));
 }
 
+TEST(SettingsStore, SeveralValuesAreWrittenTogetherBesideTheOthers)
+{
+    const QString key = QStringLiteral("DIVezarede\\VelmoraRecord\\Recent");
+    ASSERT_TRUE(SettingsStore::SetString("DIVezarede\\VelmoraRecord", "LAYOUTMODE", "2"));
+    ASSERT_TRUE(SettingsStore::SetStrings(key, {{"File1", QStringLiteral("/a/画册.vlm")}, {"File2", "/b.vlm"}}));
+    ASSERT_TRUE(SettingsStore::SetStrings(key, {{"File1", "/b.vlm"}, {"File2", QString()}}));
+    EXPECT_EQ(SettingsStore::GetString(key, "File1"), "/b.vlm");
+    EXPECT_EQ(SettingsStore::GetString(key, "File2", "none"), "");
+    EXPECT_EQ(SettingsStore::GetString("DIVezarede\\VelmoraRecord", "LAYOUTMODE"), "2");
+}
+
 TEST(SettingsStore, AWriteThatFailsIsReported)
 {
     const QString blocker = paths::ConfigDir() + "/not-a-folder";
@@ -44,6 +55,7 @@ TEST(SettingsStore, AWriteThatFailsIsReported)
     f.close();
     SettingsStore::SetFilePath(blocker + "/Velmora.ini");
     EXPECT_FALSE(SettingsStore::SetString("DIVezarede\\VelmoraRecord", "LAYOUTMODE", "1"));
+    EXPECT_FALSE(SettingsStore::SetStrings("DIVezarede\\VelmoraRecord", {{"LAYOUTMODE", "1"}}));
     SettingsStore::SetFilePath({});
     EXPECT_TRUE(SettingsStore::SetString("DIVezarede\\VelmoraRecord", "LAYOUTMODE", "1"));
 }

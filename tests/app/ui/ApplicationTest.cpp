@@ -184,13 +184,19 @@ TEST_F(Application, AFileArgumentOpensThatAlbum)
         original.GetAlbum()->m_albumName = "from-the-file";
         ASSERT_TRUE(original.OnSaveDocument(path));
     }
-    CFolvexApp app;
-    ASSERT_TRUE(app.InitInstance({path}, false));
-    EXPECT_TRUE(app.Steps().contains("open"));
-    EXPECT_FALSE(app.Steps().contains("new"));
-    EXPECT_EQ(app.Document()->GetPathName(), path);
-    EXPECT_EQ(app.Document()->GetAlbum()->m_albumName, "from-the-file");
-    EXPECT_EQ(app.RecentFiles().value(0), QFileInfo(path).absoluteFilePath());
+    {
+        CFolvexApp app;
+        ASSERT_TRUE(app.InitInstance({path}, false));
+        EXPECT_TRUE(app.Steps().contains("open"));
+        EXPECT_FALSE(app.Steps().contains("new"));
+        EXPECT_EQ(app.Document()->GetPathName(), path);
+        EXPECT_EQ(app.Document()->GetAlbum()->m_albumName, "from-the-file");
+        EXPECT_EQ(app.RecentFiles().value(0), QFileInfo(path).absoluteFilePath());
+    }
+    // The next run lists it too.
+    CFolvexApp next;
+    ASSERT_TRUE(next.InitInstance({}, false));
+    EXPECT_EQ(next.RecentFiles().value(0), QFileInfo(path).absoluteFilePath());
 }
 
 // The start-up timing hears of the first paint even when it comes while an
