@@ -497,7 +497,8 @@ TEST_F(OrderSubmission, CancelWhileGeneratingSubmitsNothing)
 TEST_F(OrderSubmission, CancelWhileTransferringLeavesNoOrder)
 {
     // The server is not there: the transfer retries until Cancel.
-    useFtp(ServerProcess::FreePort());
+    const velmora::test::UnservedPort nobody;
+    useFtp(nobody.Port());
     job.ftpAttempts = 1000;
     platform::ProgressState& progress = runningProgress();
     std::atomic<bool> ran{false};
@@ -546,7 +547,8 @@ TEST_F(OrderSubmission, NoOrderForAWrongPasswordOrAnUnknownAccountOrNoService)
 
 TEST_F(OrderSubmission, FtpDownKeepsTheReservationForTheNextSubmission)
 {
-    useFtp(ServerProcess::FreePort());
+    const velmora::test::UnservedPort nobody;
+    useFtp(nobody.Port());
     const OrderUpload::Result failed = job.Run(request(), runningProgress());
     EXPECT_EQ(failed.outcome, OrderUpload::Outcome::Failed);
     EXPECT_TRUE(failed.message.contains(QString::fromStdString(failed.orderNumber))) << failed.message.toStdString();
@@ -566,7 +568,8 @@ TEST_F(OrderSubmission, FtpDownKeepsTheReservationForTheNextSubmission)
 
 TEST_F(OrderSubmission, MailServerDownAfterTheUploadIsTold)
 {
-    useMail(ServerProcess::FreePort());
+    const velmora::test::UnservedPort nobody;
+    useMail(nobody.Port());
     const OrderUpload::Result result = job.Run(request(), runningProgress());
     EXPECT_EQ(result.outcome, OrderUpload::Outcome::Done);
     EXPECT_FALSE(result.mailSent);

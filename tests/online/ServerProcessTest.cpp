@@ -12,8 +12,8 @@ using velmora::test::ServerScriptsDir;
 // to whoever else holds its port.
 TEST(TestServers, AServerThatEndsAtStartIsNotTakenForRunning)
 {
-    platform::TcpSocket holder;
-    ASSERT_TRUE(holder.Listen(*platform::TcpSocket::ParseIPv4("127.0.0.1")));
+    const velmora::test::UnservedPort taken;
+    ASSERT_GT(taken.Port(), 0);
     const struct {
         const char* name;
         QStringList arguments;
@@ -22,7 +22,7 @@ TEST(TestServers, AServerThatEndsAtStartIsNotTakenForRunning)
         {"ends", {QStringLiteral("-c"), QStringLiteral("print('no port today'); raise SystemExit(3)")}, "no port today"},
         {"its port is taken",
          {ServerScriptsDir() + QStringLiteral("/socks5_proxy.py"), QStringLiteral("--port"),
-          QString::number(holder.LocalPort())},
+          QString::number(taken.Port())},
          "in use"},
     };
     for (const auto& c : cases) {
@@ -32,4 +32,12 @@ TEST(TestServers, AServerThatEndsAtStartIsNotTakenForRunning)
         EXPECT_TRUE(server.Log().contains(QLatin1String(c.said), Qt::CaseInsensitive))
             << c.name << ": " << server.Log().toStdString();
     }
+}
+
+// What the tests of unreachable servers connect to.
+TEST(TestServers, AnUnservedPortRefusesConnections)
+{
+    const velmora::test::UnservedPort nobody;
+    platform::TcpSocket socket;
+    EXPECT_FALSE(socket.ConnectAddress(*platform::TcpSocket::ParseIPv4("127.0.0.1"), nobody.Port(), 3000));
 }

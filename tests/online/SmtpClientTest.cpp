@@ -101,7 +101,8 @@ TEST(SmtpClient, UnreachableServerIsReported)
     velmora::test::MessageRecorder messages;
     CSmtpOp op;
     op.m_serverHost = "127.0.0.1";
-    op.m_serverPort = velmora::test::ServerProcess::FreePort();
+    const velmora::test::UnservedPort nobody;
+    op.m_serverPort = nobody.Port();
     EXPECT_EQ(op.SendMail(), 0);
     op.m_serverHost = "no-such-host.invalid";
     EXPECT_EQ(op.SendMail(), 0);

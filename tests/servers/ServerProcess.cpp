@@ -7,6 +7,11 @@
 
 #include <algorithm>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace velmora::test {
 
 ServerProcess::ServerProcess() : m_folderPath(m_folder.path())
@@ -116,6 +121,23 @@ QString ServerProcess::Log() const
     if (m_process)
         m_output += m_process->readAll();
     return QString::fromLocal8Bit(m_output);
+}
+
+UnservedPort::UnservedPort() : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        m_port = ntohs(address.sin_port);
+}
+
+UnservedPort::~UnservedPort()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 QString ServerScriptsDir()

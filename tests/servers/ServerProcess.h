@@ -57,6 +57,21 @@ private:
     int m_port = 0;
 };
 
+// A loopback port that refuses connections while the object lives: bound,
+// never listening, so that no one else can start serving it meanwhile.
+class UnservedPort {
+public:
+    UnservedPort();
+    ~UnservedPort();
+    UnservedPort(const UnservedPort&) = delete;
+    UnservedPort& operator=(const UnservedPort&) = delete;
+    int Port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
 // Folder of the server scripts (tests/servers).
 QString ServerScriptsDir();
 

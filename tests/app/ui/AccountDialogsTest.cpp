@@ -163,7 +163,8 @@ TEST_F(AccountDialogs, ARegistrationMakesOneInactiveRowAndMailsItsCode)
 
 TEST_F(AccountDialogs, AFailedCodeMailLeavesTheAccountAndSaysSo)
 {
-    UseMailPort(velmora::test::ServerProcess::FreePort());
+    const velmora::test::UnservedPort nobody;
+    UseMailPort(nobody.Port());
     CCountRegs dialog;
     dialog.show();
     Idle(dialog);

@@ -143,7 +143,8 @@ TEST_F(AdviceDialog, MailsGoToTheContactAddressFromAVerifiedSenderOnly)
 
 TEST_F(AdviceDialog, AFailedMailIsToldAndTheTextStays)
 {
-    UseMailServer(velmora::test::ServerProcess::FreePort()); // nothing listens
+    const velmora::test::UnservedPort nobody;
+    UseMailServer(nobody.Port());
     auto dialog = Open();
     QTest::keyClicks(dialog->m_subject, QStringLiteral("idea"));
     Send(*dialog);
@@ -169,9 +170,10 @@ TEST_F(AdviceDialog, AServiceThatCannotBeReachedIsToldAsSuchAndClosesTheDialog)
 {
     SilentListener silent;
     ASSERT_TRUE(silent.IsListening());
+    const velmora::test::UnservedPort nobody;
     const QString closedPort =
         QStringLiteral("Provider=PostgreSQL; Server=127.0.0.1,%1; Database=velmora; uid=velmora; pwd=x; ")
-            .arg(velmora::test::ServerProcess::FreePort());
+            .arg(nobody.Port());
     for (const QString& connection : {closedPort, silent.ConnectionText()}) {
         SCOPED_TRACE(connection.toStdString());
         messages.Clear();
