@@ -230,7 +230,7 @@ TEST(SmtpClient, SendsThroughASocks5Proxy)
         op.m_proxyPort = proxy.Port();
         op.m_proxyUser = c.user;
         op.m_proxyPassword = c.password;
-        EXPECT_EQ(op.SendMail(), c.sent) << c.name;
+        EXPECT_EQ(op.SendMail(), c.sent) << c.name << "\n" << proxy.Log().toStdString();
         EXPECT_EQ(messages.Messages(), c.sent ? QStringList() : QStringList{QStringLiteral("代理服务器连接不上")})
             << c.name;
     }

@@ -202,7 +202,9 @@ TEST_F(TemplateGallery, ClosingStopsAStalledIconDownloadAndLeavesNoPartFile)
     ClassicGallery gallery(doc);
     gallery.show();
     waitListed(gallery);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stalling.Commands().contains("RETR sea.jpg"); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stalling.Commands().contains("RETR sea.jpg"); }, 20000))
+        << stalling.Commands().join(" | ").toStdString() << "\n"
+        << stalling.Log().toStdString();
     const QString icon = cache + QString::fromUtf8("/海滨/iconfile/iconfile.jpg");
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(icon + ".part"); }, 20000));
     gallery.reject(); // joins the worker
