@@ -568,7 +568,9 @@ CBmpButtonST* CFolvexView::bmpButton(int id, const QString& caption, int picture
 {
     auto* button = new CBmpButtonST(this);
     button->setText(caption);
-    button->SetBitmaps(ShellPictures::Bitmap(picture), ShellPictures::TransparentColour(picture));
+    // Most of the view's skinned buttons never show in the ribbon style.
+    button->SetBitmapWhenShown([picture] { return ShellPictures::Bitmap(picture); },
+                               ShellPictures::TransparentColour(picture));
     button->SetTooltipText(tooltip);
     const QColor grey(208, 212, 221);
     button->m_bgIn = button->m_bgOut = button->m_bgFocus = grey;
@@ -632,7 +634,9 @@ void CFolvexView::createButtons()
     }
     for (const commands::ViewRow* t : rows(Skin::Caption)) {
         auto* b = new CButtonST(this);
-        b->SetBitmaps(ShellPictures::Bitmap(t->picture), ShellPictures::TransparentColour(t->picture));
+        const int picture = t->picture;
+        b->SetBitmapWhenShown([picture] { return ShellPictures::Bitmap(picture); },
+                              ShellPictures::TransparentColour(picture));
         b->m_bgIn = b->m_bgOut = b->m_bgFocus = kBandTop;
         b->setFocusPolicy(Qt::NoFocus);
         const int id = t->id;

@@ -6,6 +6,8 @@
 #include <QPalette>
 #include <QStyle>
 
+#include <utility>
+
 namespace {
 
 // The picture with its transparent colour turned fully transparent.
@@ -53,6 +55,7 @@ CButtonST::CButtonST(QWidget* parent) : QAbstractButton(parent)
 QSize CButtonST::sizeHint() const
 {
     QSize size(24, 24);
+    makeLatePicture();
     for (const QImage& picture : m_pictures)
         size = size.expandedTo(picture.size() + QSize(6, 6));
     return size;
@@ -61,6 +64,7 @@ QSize CButtonST::sizeHint() const
 int CButtonST::SetBitmaps(const QImage& hoverPicture, QColor hoverTransparent, const QImage& restingPicture,
                           QColor restingTransparent)
 {
+    m_latePicture = nullptr;
     m_pictures[0] = m_pictures[1] = QImage();
     if (hoverPicture.isNull()) {
         update();
@@ -73,8 +77,23 @@ int CButtonST::SetBitmaps(const QImage& hoverPicture, QColor hoverTransparent, c
     return 0;
 }
 
+void CButtonST::SetBitmapWhenShown(std::function<QImage()> picture, QColor transparent)
+{
+    m_pictures[0] = m_pictures[1] = QImage();
+    m_latePicture = [this, picture = std::move(picture), transparent] { (void)SetBitmaps(picture(), transparent); };
+    if (isVisible())
+        makeLatePicture();
+}
+
+void CButtonST::makeLatePicture() const
+{
+    if (const std::function<void()> make = std::exchange(m_latePicture, nullptr))
+        make();
+}
+
 int CButtonST::SetIcon(const QImage& hoverIcon, const QImage& restingIcon, bool greyResting)
 {
+    m_latePicture = nullptr;
     m_pictures[0] = m_pictures[1] = QImage();
     if (hoverIcon.isNull()) {
         update();
@@ -227,8 +246,15 @@ void CButtonST::DrawItem(QPainter& p)
 
 void CButtonST::paintEvent(QPaintEvent*)
 {
+    makeLatePicture();
     QPainter p(this);
     DrawItem(p);
+}
+
+void CButtonST::showEvent(QShowEvent* event)
+{
+    makeLatePicture();
+    QAbstractButton::showEvent(event);
 }
 
 void CButtonST::enterEvent(QEnterEvent* event)

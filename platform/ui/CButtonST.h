@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QImage>
 
+#include <functional>
+
 // The general owner-drawn picture button: a pair of pictures (hovered or
 // pressed, resting), a caption in its own font, flat or raised look, hover
 // tracking, check-box behaviour and a hover zone split into a main part and
@@ -18,6 +20,10 @@ public:
     // 1 resting. Returns 0, or 1 (all pictures freed) for a null picture.
     int SetBitmaps(const QImage& hoverPicture, QColor hoverTransparent, const QImage& restingPicture = {},
                    QColor restingTransparent = Qt::black);
+    // The picture of SetBitmaps, drawn by `picture` only when the button is
+    // first shown, painted or sized: a button that never shows (a skin the
+    // window style hides) never draws it.
+    void SetBitmapWhenShown(std::function<QImage()> picture, QColor transparent);
     // Icons: with greyResting the resting picture is a grey copy of the first.
     int SetIcon(const QImage& hoverIcon, const QImage& restingIcon = {}, bool greyResting = false);
     void SetTooltipText(const QString& text);
@@ -63,7 +69,13 @@ protected:
     bool Pressed() const;
     void clearHover();
 
+private:
+    void makeLatePicture() const;
+
+    mutable std::function<void()> m_latePicture;
+
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -3,6 +3,8 @@
 
 #include "app/CommandActions.h"
 #include "app/CommandIcons.h"
+#include "app/CommandRegistry.h"
+#include "app/ShellPictures.h"
 #include "app/ui/CAboutDlg.h"
 #include "app/ui/CArtfontshapeView.h"
 #include "app/ui/CFolvexApp.h"
@@ -25,6 +27,7 @@
 #include "elements/text/PhotoShapeCommands.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
+#include "platform/ui/CButtonST.h"
 
 #include <QAction>
 #include <QApplication>
@@ -554,6 +557,27 @@ TEST_F(Application, ClosingIsRefusedSilentlyWhileTheAlbumIsWritten)
     app.Document()->m_saving = 0;
 }
 
+TEST_F(Application, TheRibbonStyleLeavesThePicturesOfItsHiddenSkinnedButtonsUndrawn)
+{
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    ASSERT_TRUE(app.View()->RibbonStyle());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
+    int hidden = 0;
+    for (const commands::ViewRow& row : commands::ViewRows()) {
+        auto* button = qobject_cast<CButtonST*>(app.View()->Button(row.id));
+        if (!button || row.picture == 0)
+            continue;
+        if (button->isVisible()) {
+            EXPECT_FALSE(button->m_pictures[0].isNull()) << row.id;
+        } else {
+            ++hidden;
+            EXPECT_TRUE(button->m_pictures[0].isNull()) << row.id;
+        }
+    }
+    EXPECT_GT(hidden, 0);
+}
+
 TEST_F(Application, SkinnedStyleHasNoRibbonAndDrawsItsOwnBands)
 {
     Env().m_interfaceStyle = 0;
@@ -569,6 +593,11 @@ TEST_F(Application, SkinnedStyleHasNoRibbonAndDrawsItsOwnBands)
     EXPECT_TRUE(view->Button(136)->isVisible());
     EXPECT_TRUE(view->Button(101)->isVisible());
     EXPECT_FALSE(view->Button(395)->isVisible());
+    // A shown skinned button has its picture, as drawn for it.
+    CButtonST expected;
+    const int picture = commands::FindViewRow(136)->picture;
+    ASSERT_EQ(expected.SetBitmaps(ShellPictures::Bitmap(picture), ShellPictures::TransparentColour(picture)), 0);
+    EXPECT_EQ(static_cast<CButtonST*>(view->Button(136))->m_pictures[0], expected.m_pictures[0]);
     EXPECT_EQ(view->Button(136)->geometry(), QRect(95, view->height() - 50, 43, 50));
     // Made smaller, the frame snaps back to 900 x 700.
     frame.resize(600, 400);

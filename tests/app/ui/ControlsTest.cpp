@@ -136,6 +136,47 @@ TEST(BitmapButtons, TransparentColourAndEmptyPicture)
     EXPECT_EQ(CButtonST::GreyPixel(qRgb(0, 0, 0)), qRgb(0, 0, 0));
 }
 
+TEST(BitmapButtons, ALatePictureIsDrawnOnlyWhenTheButtonFirstShowsOrIsSized)
+{
+    QImage picture(6, 5, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    picture.setPixel(2, 2, qRgb(200, 0, 0));
+    CBmpButtonST eager;
+    ASSERT_EQ(eager.SetBitmaps(picture, Qt::blue), 0);
+
+    QWidget window;
+    auto* shown = new CBmpButtonST(&window);
+    auto* hidden = new CBmpButtonST(&window);
+    int shownDrawn = 0, hiddenDrawn = 0;
+    shown->SetBitmapWhenShown([&] { return ++shownDrawn, picture; }, Qt::blue);
+    hidden->SetBitmapWhenShown([&] { return ++hiddenDrawn, picture; }, Qt::blue);
+    hidden->hide();
+    EXPECT_EQ(shownDrawn, 0);
+    EXPECT_TRUE(shown->m_pictures[0].isNull());
+    window.show();
+    EXPECT_EQ(shownDrawn, 1);
+    EXPECT_EQ(shown->m_pictures[0], eager.m_pictures[0]);
+    eager.resize(shown->size());
+    EXPECT_EQ(grab(*shown), grab(eager));
+    shown->hide();
+    shown->show();
+    EXPECT_EQ(shownDrawn, 1) << "drawn once";
+
+    EXPECT_EQ(hiddenDrawn, 0);
+    EXPECT_EQ(hidden->sizeHint(), eager.sizeHint());
+    EXPECT_EQ(hiddenDrawn, 1);
+
+    // A picture set outright replaces one still waiting.
+    auto* replaced = new CBmpButtonST(&window);
+    replaced->hide();
+    bool lateDrawn = false;
+    replaced->SetBitmapWhenShown([&] { return lateDrawn = true, picture; }, Qt::blue);
+    ASSERT_EQ(replaced->SetBitmaps(QImage(3, 3, QImage::Format_RGB32), Qt::blue), 0);
+    replaced->show();
+    EXPECT_FALSE(lateDrawn);
+    EXPECT_EQ(replaced->m_pictures[0].size(), QSize(3, 3));
+}
+
 TEST(BitmapButtons, HoveredBmpButtonShowsTheLightYellowFaceAndSplitLine)
 {
     CBmpButtonST button;
