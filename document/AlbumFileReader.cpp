@@ -85,6 +85,30 @@ void AlbumFileReader::readAlbumFile(const QString& path, platform::ReadContext& 
             platform::ArchiveReader bare(file, context);
             album.ReadRecord(bare, CAlbumData::kClassInfo.schema);
         } else {
+            // The pictures are left in the album file and read there until
+            // a thread of the storage has copied them in: the pages show as
+            // soon as the album record is read, whatever the album's size.
+            // That thread copies the whole file from now on, as the record
+            // is read, so the open costs about a copy of the file. Without
+            // a handle on the file, they are copied as they are read, into
+            // one file for all (a file each costs more to make and to
+            // delete than the bytes cost to copy).
+            const std::shared_ptr<const platform::NamedStorage::OutsideFile> outside =
+                storage ? platform::NamedStorage::HoldOutsideFile(file.handle()) : nullptr;
+            // Said on every way out: a failed read drops the copy.
+            struct ListingEnd {
+                platform::NamedStorage* storage = nullptr;
+                bool keep = false;
+                ~ListingEnd()
+                {
+                    if (storage)
+                        storage->FinishOutsideListing(keep);
+                }
+            } listed;
+            if (outside) {
+                storage->CopyInOutsideFile(outside, &tellTakeInFailure);
+                listed.storage = storage;
+            }
             m_into.fileVersion = ar.ReadI32();
             for (std::string& property : m_into.properties)
                 property = ar.ReadString();
@@ -96,14 +120,6 @@ void AlbumFileReader::readAlbumFile(const QString& path, platform::ReadContext& 
                 std::vector<std::string> oldNames;
                 std::vector<std::string> newNames;
                 bool lostPictures = false;
-                // The pictures are left in the album file and read there
-                // until a thread of the storage has copied them in: the
-                // pages show as soon as the album record is read, whatever
-                // the album's size. Without a handle on the file, they are
-                // copied now, into one file for all (a file each costs more
-                // to make and to delete than the bytes cost to copy).
-                const std::shared_ptr<const platform::NamedStorage::OutsideFile> outside =
-                    storage && n > 0 ? platform::NamedStorage::HoldOutsideFile(file.handle()) : nullptr;
                 std::unique_ptr<platform::NamedStorage::Pack> pack =
                     storage && n > 0 && !outside ? storage->CreatePack() : nullptr;
                 for (int32_t i = 0; i < n && context.KeepGoing() && !context.Failed(); ++i) {
@@ -124,8 +140,7 @@ void AlbumFileReader::readAlbumFile(const QString& path, platform::ReadContext& 
                 if (pack)
                     (void)pack->Close();
                 album.RenameAllUsedFiles(oldNames, newNames);
-                if (outside && context.KeepGoing() && !context.Failed())
-                    storage->TakeInOutsideStreams(&tellTakeInFailure);
+                listed.keep = context.KeepGoing() && !context.Failed();
                 if (lostPictures)
                     NotifyPhotoLoadFailure();
             }

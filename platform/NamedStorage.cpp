@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -51,6 +52,65 @@ ssize_t preadFully(int fd, char* data, int64_t n, int64_t offset)
         done += got;
     }
     return ssize_t(done);
+}
+
+bool pwriteFully(int fd, const char* data, int64_t n, int64_t offset)
+{
+    int64_t done = 0;
+    while (done < n) {
+        const ssize_t put = ::pwrite(fd, data + done, size_t(n - done), off_t(offset + done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        done += put;
+    }
+    return true;
+}
+
+// Bytes [0, size) of in to the same places of out: in the kernel where the
+// file systems allow (a shared extent or an in-kernel copy), else through a
+// buffer. Stops at stop, at the end of in, or at a failure (error set);
+// returns how far it came.
+int64_t copyWholeFile(int in, int out, int64_t size, const std::atomic<bool>& stop, int& error)
+{
+    constexpr int64_t kChunk = int64_t(8) << 20;
+    std::vector<char> buffer;
+    int64_t done = 0;
+    while (done < size && !stop.load()) {
+        const int64_t want = std::min(kChunk, size - done);
+        if (buffer.empty()) {
+            loff_t from = done;
+            loff_t to = done;
+            const ssize_t n = ::copy_file_range(in, &from, out, &to, size_t(want), 0);
+            if (n > 0) {
+                done += n;
+                continue;
+            }
+            if (n == 0)
+                break;
+            if (errno == EINTR)
+                continue;
+            if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+                error = errno;
+                break;
+            }
+            buffer.resize(size_t(256) * 1024);
+        }
+        errno = 0;
+        const ssize_t got = preadFully(in, buffer.data(), std::min<int64_t>(want, int64_t(buffer.size())), done);
+        if (got <= 0) {
+            if (got < 0)
+                error = errno ? errno : EIO;
+            break;
+        }
+        if (!pwriteFully(out, buffer.data(), got, done)) {
+            error = errno ? errno : EIO;
+            break;
+        }
+        done += got;
+    }
+    return done;
 }
 
 // A stream's part of its pack (or of a file outside the storage), read with
@@ -425,6 +485,96 @@ bool NamedStorage::adopt(const TakeInJob& job, const Packed& packed)
     return true;
 }
 
+void NamedStorage::CopyInOutsideFile(const std::shared_ptr<const OutsideFile>& file, std::function<void(int)> done)
+{
+    if (!file || m_takingIn.load())
+        return;
+    if (m_takeIn.joinable())
+        m_takeIn.join();
+    errno = 0;
+    std::unique_ptr<Pack> pack = CreatePack();
+    const int cause = pack ? 0 : errno ? errno : EIO;
+    {
+        std::lock_guard lock(m_listingMutex);
+        m_listing = true;
+        m_listingKept = false;
+        m_stopTakeIn = false;
+    }
+    m_takingIn = true;
+    m_takeIn = std::thread([this, pack = std::move(pack), cause, file, done = std::move(done)]() mutable {
+        copyIn(std::move(pack), cause, file, done);
+    });
+}
+
+void NamedStorage::FinishOutsideListing(bool keep)
+{
+    {
+        std::lock_guard lock(m_listingMutex);
+        if (!m_listing)
+            return;
+        m_listing = false;
+        m_listingKept = keep;
+    }
+    m_listingEnded.notify_all();
+}
+
+bool NamedStorage::waitForListing()
+{
+    std::unique_lock lock(m_listingMutex);
+    m_listingEnded.wait(lock, [this] { return !m_listing || m_stopTakeIn.load(); });
+    return !m_listing && m_listingKept && !m_stopTakeIn.load();
+}
+
+void NamedStorage::copyIn(std::unique_ptr<Pack> pack, int createError, const std::shared_ptr<const OutsideFile>& file,
+                          const std::function<void(int)>& done)
+{
+    int error = createError;
+    int64_t copied = 0;
+    if (pack) {
+        // A file description of its own: the reader's seeks through the
+        // same file leave this copy's read-ahead alone.
+        const QByteArray own = "/proc/self/fd/" + QByteArray::number(file->Handle());
+        int in = ::open(own.constData(), O_RDONLY | O_CLOEXEC);
+        const bool opened = in >= 0;
+        if (!opened)
+            in = file->Handle();
+        struct stat st {};
+        if (::fstat(in, &st) != 0) {
+            error = errno ? errno : EIO;
+        } else {
+            (void)::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL); // a hint only
+            copied = copyWholeFile(in, pack->m_file.handle(), int64_t(st.st_size), m_stopTakeIn, error);
+        }
+        if (opened)
+            ::close(in);
+    }
+    const bool keep = waitForListing();
+    int adopted = 0;
+    if (keep && pack) {
+        std::lock_guard lock(m_packedMutex);
+        for (auto& entry : m_packed) {
+            Packed& p = entry.second;
+            if (p.outside == file && p.offset + p.length <= copied) {
+                p = Packed{pack->m_fileName, p.offset, p.length, nullptr};
+                ++adopted;
+            }
+        }
+    }
+    if (pack && adopted == 0) {
+        // Nothing reads from it.
+        pack->m_closed = true;
+        pack->m_file.close();
+        QFile::remove(m_path + '/' + pack->m_fileName);
+    }
+    errno = 0;
+    if (pack && !pack->Close() && !error)
+        error = errno ? errno : EIO;
+    pack.reset();
+    m_takingIn = false;
+    if (done && keep)
+        done(error);
+}
+
 void NamedStorage::WaitForTakeIn()
 {
     if (m_takeIn.joinable())
@@ -433,7 +583,11 @@ void NamedStorage::WaitForTakeIn()
 
 void NamedStorage::StopTakeIn()
 {
-    m_stopTakeIn = true;
+    {
+        std::lock_guard lock(m_listingMutex);
+        m_stopTakeIn = true;
+    }
+    m_listingEnded.notify_all();
     WaitForTakeIn();
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -148,7 +149,20 @@ public:
     // stopped it; what was not copied is still read in place. No effect
     // while a copy runs.
     void TakeInOutsideStreams(std::function<void(int error)> done = {});
-    // Whether a copy runs, and waiting for its end (the storage's owner).
+    // Copies the whole of file, as it lies, into a new pack on a thread of
+    // its own while its streams are still being listed (AddOutsideStream):
+    // one sequential copy, like a copy of the file, that need not wait for
+    // the listing. Once FinishOutsideListing(true) has said every stream is
+    // listed, each outside stream of file that is still where it was listed
+    // is read from the same place in the pack (one renamed meanwhile is
+    // followed, one deleted or written over is left alone); then done runs
+    // on that thread as for TakeInOutsideStreams. FinishOutsideListing(false)
+    // drops the copy: the streams stay where they are, done never runs.
+    // No effect while a copy runs.
+    void CopyInOutsideFile(const std::shared_ptr<const OutsideFile>& file, std::function<void(int error)> done = {});
+    void FinishOutsideListing(bool keep);
+    // Whether a copy runs, and waiting for its end (the storage's owner;
+    // after FinishOutsideListing for a CopyInOutsideFile).
     bool TakingIn() const { return m_takingIn.load(); }
     void WaitForTakeIn();
     // Stops a copy that runs and waits for it; what it did not copy is still
@@ -193,6 +207,10 @@ private:
     [[nodiscard]] bool moveInPackList(std::string_view from, std::string_view to);
     void readPackList();
     void takeIn(std::unique_ptr<Pack> pack, std::vector<TakeInJob> jobs, const std::function<void(int)>& done);
+    void copyIn(std::unique_ptr<Pack> pack, int createError, const std::shared_ptr<const OutsideFile>& file,
+                const std::function<void(int)>& done);
+    // Waits for FinishOutsideListing (or a stop); whether the copy is kept.
+    bool waitForListing();
     // Moves an outside stream that is still where the job found it (under
     // its name or, renamed, under another) into the pack.
     bool adopt(const TakeInJob& job, const Packed& packed);
@@ -218,6 +236,11 @@ private:
     std::thread m_takeIn;
     std::atomic<bool> m_takingIn{false};
     std::atomic<bool> m_stopTakeIn{false};
+    // While CopyInOutsideFile's streams are being listed.
+    std::mutex m_listingMutex;
+    std::condition_variable m_listingEnded;
+    bool m_listing = false;
+    bool m_listingKept = false;
 };
 
 } // namespace platform

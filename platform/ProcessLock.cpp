@@ -48,8 +48,11 @@ bool ProcessLock::tryOnce()
     const QByteArray info = QByteArray::number(qint64(::getpid())) + '\n' +
                             QCoreApplication::applicationName().toUtf8() + '\n' +
                             QSysInfo::machineHostName().toUtf8() + '\n';
-    if (::ftruncate(fd, 0) == 0)
-        [[maybe_unused]] const ssize_t written = ::pwrite(fd, info.constData(), static_cast<size_t>(info.size()), 0);
+    // Written, then cut to its length: a file cut to nothing and written
+    // again is flushed by some file systems when it is closed, which on a
+    // busy disk cost an album open tens of milliseconds.
+    if (::pwrite(fd, info.constData(), static_cast<size_t>(info.size()), 0) == info.size())
+        [[maybe_unused]] const int cut = ::ftruncate(fd, info.size());
     m_fd = fd;
     return true;
 }

@@ -4,8 +4,10 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -40,6 +42,18 @@ bool ReplaceFileContents(const QString& path, const QByteArray& bytes, bool flus
     }
     ok = ok && (!flush || ::fdatasync(fd) == 0);
     ok = ::close(fd) == 0 && ok;
+    if (ok && !flush) {
+        // Some file systems flush a file renamed over another; contents
+        // meant to stay unflushed are exchanged with an old file instead,
+        // which then goes. Where there is no old file (or something else
+        // is there) or no exchange, a rename.
+        struct stat old {};
+        if (::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode) &&
+            ::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0) {
+            ::unlink(temp.constData());
+            return true;
+        }
+    }
     ok = ok && ::rename(temp.constData(), target.constData()) == 0;
     if (!ok)
         ::unlink(temp.constData());

@@ -325,7 +325,8 @@ struct OutsideSource {
     QString path = dir.filePath("album");
     std::shared_ptr<const NamedStorage::OutsideFile> file;
 
-    OutsideSource()
+    explicit OutsideSource(const QString& folder = QDir::tempPath())
+        : dir(folder + "/outside-XXXXXX")
     {
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::ReadWrite));
@@ -423,4 +424,93 @@ TEST(NamedStorage, AFailedOrStoppedTakeInLosesNothing)
     EXPECT_EQ(contents(*other, "s1999"), "firstsecond");
     other.reset();
     EXPECT_NE(told.load(), 2);
+}
+
+// The whole outside file is copied while its streams are listed; once the
+// listing ends, each stream still where it was listed reads from the same
+// place of the pack, and changes made meanwhile hold. Beside the storage's
+// file system too (no copy in the kernel there).
+TEST(NamedStorage, TheOutsideFileIsCopiedWhileItsStreamsAreListed)
+{
+    for (const QString& folder : {QDir::tempPath(), QStringLiteral("/dev/shm")}) {
+        SCOPED_TRACE(folder.toStdString());
+        if (!QFileInfo(folder).isWritable())
+            continue;
+        auto storage = NamedStorage::CreateTemporary();
+        ASSERT_TRUE(storage);
+        OutsideSource source(folder);
+        std::atomic<int> result{-1};
+        storage->CopyInOutsideFile(source.file, [&](int error) { result = error; });
+        EXPECT_TRUE(storage->TakingIn());
+        source.AddTo(*storage);
+        ASSERT_TRUE(storage->AddOutsideStream("d", source.file, 0, 4));
+        ASSERT_TRUE(QFile::remove(source.path));
+        source.file.reset();
+        auto stream = storage->OpenStream("a");
+        ASSERT_TRUE(stream);
+        EXPECT_TRUE(storage->RenameStream("b", "b2"));
+        storage->CreateStream("c")->write("own c");
+        EXPECT_TRUE(storage->DeleteStream("d"));
+        storage->FinishOutsideListing(true);
+        storage->WaitForTakeIn();
+        EXPECT_EQ(result.load(), 0);
+        EXPECT_EQ(stream->readAll(), "first");
+        const auto check = [&](const NamedStorage* s) {
+            EXPECT_EQ(s->StreamNames(), (std::vector<std::string>{"a", "b2", "c"}));
+            EXPECT_EQ(contents(*s, "a"), "first");
+            EXPECT_EQ(contents(*s, "b2"), "second");
+            EXPECT_EQ(contents(*s, "c"), "own c");
+            const NamedStorage::StreamLocation where = s->LocateStream("b2");
+            EXPECT_TRUE(where.file.startsWith(s->Path() + "/pack-")) << where.file.toStdString();
+            EXPECT_EQ(where.offset, 9);
+            EXPECT_EQ(QFileInfo(where.file).size(), 19) << "the whole file";
+        };
+        check(storage.get());
+        check(reopen(*storage).get());
+    }
+}
+
+// A listing that failed drops the copy and tells nothing; a copy that could
+// not be made is told once the listing ended; a storage let go before the
+// listing ends stops waiting for it. The streams read in place throughout.
+TEST(NamedStorage, ADroppedOrFailedCopyOfTheOutsideFileLosesNothing)
+{
+    OutsideSource source;
+    {
+        auto storage = NamedStorage::CreateTemporary();
+        ASSERT_TRUE(storage);
+        std::atomic<int> result{-1};
+        storage->CopyInOutsideFile(source.file, [&](int error) { result = error; });
+        source.AddTo(*storage);
+        storage->FinishOutsideListing(false);
+        storage->WaitForTakeIn();
+        EXPECT_EQ(result.load(), -1);
+        EXPECT_TRUE(QDir(storage->Path()).entryList(QDir::Files).isEmpty()) << "no pack left";
+        EXPECT_EQ(contents(*storage, "b"), "second");
+        EXPECT_TRUE(storage->LocateStream("b").file.startsWith("/proc/self/fd/"));
+    }
+    {
+        auto storage = NamedStorage::CreateTemporary();
+        ASSERT_TRUE(storage);
+        const QString away = storage->Path() + "-away";
+        ASSERT_TRUE(QDir().rename(storage->Path(), away));
+        std::atomic<int> result{-1};
+        storage->CopyInOutsideFile(source.file, [&](int error) { result = error; });
+        source.AddTo(*storage);
+        storage->FinishOutsideListing(true);
+        storage->WaitForTakeIn();
+        ASSERT_TRUE(QDir().rename(away, storage->Path()));
+        EXPECT_GT(result.load(), 0);
+        EXPECT_EQ(contents(*storage, "a"), "first");
+        EXPECT_TRUE(reopen(*storage)->StreamNames().empty()) << "nothing listed from outside";
+    }
+    {
+        auto storage = NamedStorage::CreateTemporary();
+        ASSERT_TRUE(storage);
+        std::atomic<int> result{-1};
+        storage->CopyInOutsideFile(source.file, [&](int error) { result = error; });
+        source.AddTo(*storage);
+        storage.reset();
+        EXPECT_EQ(result.load(), -1);
+    }
 }
