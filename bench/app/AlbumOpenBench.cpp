@@ -214,6 +214,113 @@ BENCHMARK(BM_OpenFortyPagesWithThePageList)
     ->Iterations(3)
     ->UseManualTime();
 
+// The program started with an album named on its command line, in this
+// process (its libraries are loaded, so this is the album's share of the
+// start): from the start to the main window's first paint, which shows
+// the album's first page (it comes while the page initialisation's dialog
+// runs).
+void BM_StartWithAnAlbumNamed(benchmark::State& state)
+{
+    const QString path = albumOnDisk(int(state.range(0))).path;
+    double painted = 0;
+    for (auto _ : state) {
+        double paintedAt = 0;
+        QElapsedTimer clock;
+        auto now = [&] { return double(clock.nsecsElapsed()) / 1e6; };
+        CFolvexApp app;
+        app.SetFirstPaintObserver([&] {
+            if (paintedAt == 0)
+                paintedAt = now();
+        });
+        clock.start();
+        if (!app.InitInstance({path}, false)) {
+            state.SkipWithError("the album did not open");
+            return;
+        }
+        while (paintedAt == 0 && clock.elapsed() < 60000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        painted += paintedAt;
+        state.SetIterationTime(paintedAt / 1000.0);
+        app.Document()->SetModifiedFlag(false);
+        app.MainFrame()->close();
+    }
+    state.counters["first_paint_ms"] = painted / double(state.iterations());
+}
+
+BENCHMARK(BM_StartWithAnAlbumNamed)
+    ->Arg(40)
+    ->Arg(160)
+    ->Arg(640)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
+
+// A new album of as many pages (as the album type chooser leaves one: every
+// page still empty; or as a template album does, three photos a page) through the page initialisation of the running
+// program: how soon its first page is shown, and how soon every page has
+// its preview.
+void BM_NewAlbumFirstPage(benchmark::State& state)
+{
+    const int pages = int(state.range(0));
+    const bool withPhotos = state.range(1) != 0;
+    double firstPage = 0, allPreviews = 0;
+    for (auto _ : state) {
+        CFolvexApp app;
+        app.InitInstance({}, false);
+        CFolvexView* view = app.View();
+        QApplication::processEvents();
+        CFolvexDoc& doc = *app.Document();
+        if (withPhotos) {
+            // As a template album leaves one: pages with their photos.
+            if (!doc.OnOpenDocument(albumOnDisk(pages).path)) {
+                state.SkipWithError("the album did not open");
+                return;
+            }
+        } else {
+            auto album = std::make_unique<CAlbumData>();
+            album->FromAlbumType(doc.GetAlbum()->ToAlbumType());
+            album->m_singlePage = 1;
+            album->SetPageCount(pages);
+            album->ResetPages();
+            doc.SetAlbum(std::move(album));
+        }
+        doc.m_state = CFolvexDoc::StateNewAlbum;
+
+        double shown = 0, previewsAt = 0;
+        QElapsedTimer clock;
+        auto now = [&] { return double(clock.nsecsElapsed()) / 1e6; };
+        QEventLoop loop;
+        QObject::connect(view, &CFolvexView::pagePreview, [&](int slot) {
+            if (slot == 0 && shown == 0)
+                shown = now();
+        });
+        QObject::connect(view->PageInitialisation(), &InitViewThread::finished, [&] {
+            if (previewsAt == 0)
+                previewsAt = now();
+            loop.quit();
+        });
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        clock.start();
+        view->OnInitPages();
+        if (previewsAt == 0)
+            loop.exec();
+        firstPage += shown;
+        allPreviews += previewsAt;
+        state.SetIterationTime(shown / 1000.0);
+        app.Document()->SetModifiedFlag(false);
+        app.MainFrame()->close();
+    }
+    const double n = double(state.iterations());
+    state.counters["first_page_ms"] = firstPage / n;
+    state.counters["all_previews_ms"] = allPreviews / n;
+}
+
+BENCHMARK(BM_NewAlbumFirstPage)
+    ->ArgsProduct({{40, 160, 640}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -223,9 +330,6 @@ int main(int argc, char** argv)
     setup.quietMessages = true;
     setup.prepare = [] {
         Env().m_chooseAlbumTypeAtStart = 0;
-        albumOnDisk(40);
-        albumOnDisk(160);
-        albumOnDisk(640);
     };
     return velmora::bench::RunBenchmarks(argc, argv, setup);
 }
