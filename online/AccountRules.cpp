@@ -8,7 +8,7 @@ namespace account_rules {
 
 namespace {
 
-bool hasBlank(const QString& text)
+[[nodiscard]] bool hasBlank(const QString& text)
 {
     for (QChar c : text)
         if (c.isSpace())
@@ -16,7 +16,7 @@ bool hasBlank(const QString& text)
     return false;
 }
 
-bool isAtext(QChar c)
+[[nodiscard]] bool isAtext(QChar c)
 {
     if (c.unicode() > 0x7e || c.unicode() <= 0x20)
         return false;
@@ -24,7 +24,7 @@ bool isAtext(QChar c)
     return !QStringLiteral("()<>[]:;@\\,\"").contains(c);
 }
 
-bool isDotAtom(QStringView part, bool (*allowed)(QChar))
+[[nodiscard]] bool isDotAtom(QStringView part, bool (*allowed)(QChar))
 {
     if (part.isEmpty() || part.startsWith(QLatin1Char('.')) || part.endsWith(QLatin1Char('.')) ||
         part.contains(QLatin1String("..")))
@@ -35,7 +35,7 @@ bool isDotAtom(QStringView part, bool (*allowed)(QChar))
     return true;
 }
 
-bool isDomainChar(QChar c)
+[[nodiscard]] bool isDomainChar(QChar c)
 {
     return c.unicode() < 0x80 && (c.isLetterOrNumber() || c == QLatin1Char('-'));
 }

@@ -26,7 +26,7 @@ enum Limit : int {
 // other specials, one "@", a dotted domain of letters, digits and hyphens,
 // at most kEmailLimit characters. What goes into RCPT TO must be one plain
 // address.
-bool IsMailAddress(const QString& address);
+[[nodiscard]] bool IsMailAddress(const QString& address);
 
 // Hint of the account field (label 1113) when it loses the focus; exists:
 // the service has a row of that account.
@@ -36,7 +36,7 @@ QString ConfirmationHint(const QString& password, const QString& confirmation);
 // Hint of the e-mail field (label 1135); empty clears it (also for an
 // empty field, which leaves the label as it was: see EmailHintApplies).
 QString EmailHint(const QString& email);
-inline bool EmailHintApplies(const QString& email)
+[[nodiscard]] inline bool EmailHintApplies(const QString& email)
 {
     return !email.isEmpty();
 }

@@ -41,7 +41,7 @@ Existence AccountExists(const std::string& accountId);
 // A registration of the form (UserID, Password and the personal fields);
 // the checks that need no service have passed. Stays open with a message,
 // or is registered (the code mailed or not) and closes after its message.
-struct RegistrationOutcome {
+struct [[nodiscard]] RegistrationOutcome {
     bool registered = false;
     bool mailed = false;
     QString message;
@@ -49,7 +49,7 @@ struct RegistrationOutcome {
 RegistrationOutcome Register(const tagUSERINFO& form, const std::string& confirmation);
 // The code mail of a registration or of a new code: to the account's
 // e-mail, from the registration sender. True when the server took it.
-bool MailActivationCode(const std::string& accountId, const std::string& email, int32_t code);
+[[nodiscard]] bool MailActivationCode(const std::string& accountId, const std::string& email, int32_t code);
 
 // Before the activation dialog opens: the remembered account's row.
 struct ActivationStart {
@@ -60,7 +60,7 @@ struct ActivationStart {
 ActivationStart PrepareActivation(const std::string& accountId);
 // The typed code for the account: the message to show; activated is true
 // when the account is now active.
-struct ActivationOutcome {
+struct [[nodiscard]] ActivationOutcome {
     bool activated = false;
     QString message;
 };
@@ -79,7 +79,7 @@ ModificationStart PrepareModification(const std::string& accountId, const std::s
 // The row's personal data, then the password when a change is pending
 // (oldPassword matched when it was typed). passwordChanged: the server
 // took the new one.
-struct ModificationOutcome {
+struct [[nodiscard]] ModificationOutcome {
     bool written = false;
     bool passwordChanged = false;
     QString message; // empty when nothing needs saying

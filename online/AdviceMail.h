@@ -46,7 +46,7 @@ public:
     };
     // True when the server accepted the mail. The subject and body go as
     // typed, empty ones too.
-    static bool Send(const Mail& mail);
+    [[nodiscard]] static bool Send(const Mail& mail);
     // The body that is sent: the reply address first when there is one.
     static std::string BodyOf(const Mail& mail);
 };

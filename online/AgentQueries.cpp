@@ -19,7 +19,7 @@ constexpr const char* kAgentColumns[] = {"验证码", "真实姓名", "身份证
                                          "银行卡", "卡号",     "注册日期",   "确认日期", "停止日期", "业务状态"};
 constexpr int kRegistrationDate = 9;
 
-bool readList(const QString& sql, const QVariantList& values, const char* column, std::vector<std::string>& list)
+[[nodiscard]] bool readList(const QString& sql, const QVariantList& values, const char* column, std::vector<std::string>& list)
 {
     list.clear();
     return database_client::WithDatabase(Errors::Shown, Errors::Shown, [&](SqlConnection& connection) {
@@ -75,7 +75,8 @@ int CheckAgentCode(const std::string& agentId, const std::string& code)
     if (agentId.empty())
         return 0;
     int result = 0;
-    database_client::WithConnected(Errors::Shown, [&](SqlConnection& connection) {
+    // A failure is shown; the code counts as wrong.
+    (void)database_client::WithConnected(Errors::Shown, [&](SqlConnection& connection) {
         DatabaseQuery check(connection);
         check.Run(QStringLiteral(R"(SELECT "UserID" FROM "AGENTINFO" WHERE "UserID" = ? )"
                                  R"(AND RTRIM(COALESCE("验证码", '')) %1 = ?)")

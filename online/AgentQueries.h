@@ -22,6 +22,6 @@ AgentInfoAnswer AskAgentInfo(const std::string& agentId);
 int CheckAgentCode(const std::string& agentId, const std::string& code);
 // Each replaces the list with the column's values in the server's order
 // (NULL rows add nothing); empty and false when the list could not be read.
-bool ListProfessions(std::vector<std::string>& professions);
-bool ListProvinces(std::vector<std::string>& provinces);
-bool ListCities(const std::string& province, std::vector<std::string>& cities);
+[[nodiscard]] bool ListProfessions(std::vector<std::string>& professions);
+[[nodiscard]] bool ListProvinces(std::vector<std::string>& provinces);
+[[nodiscard]] bool ListCities(const std::string& province, std::vector<std::string>& cities);

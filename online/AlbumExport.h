@@ -34,11 +34,11 @@ public:
         std::array<QByteArray, viewer_file::kBackgroundCount> backgrounds;
     };
 
-    enum class Result { Written, Cancelled, Failed };
+    enum class [[nodiscard]] Result { Written, Cancelled, Failed };
 
     // Reads the viewer and its backgrounds from the program's resources;
     // false when one is missing.
-    static bool LoadAssets(Assets& assets);
+    [[nodiscard]] static bool LoadAssets(Assets& assets);
 
     // The page files picture mode writes into folder, "page%d.jpg", that
     // exist already.

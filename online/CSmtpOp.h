@@ -55,4 +55,4 @@ private:
 int ReadSmtpReply(platform::TcpSocket& socket, ReplyReader& reader, int expectedCode, int timeoutMs,
                   std::string* reply = nullptr);
 // Whether an EHLO reply lists the STARTTLS extension.
-bool OffersStartTls(std::string_view ehloReply);
+[[nodiscard]] bool OffersStartTls(std::string_view ehloReply);

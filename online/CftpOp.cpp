@@ -21,7 +21,7 @@ constexpr size_t kMaxCommand = 4096;
 constexpr size_t kMaxListing = 16 * 1024 * 1024;
 
 // "a.b.c.d" or "a.b.c.d:port" (no name lookup).
-bool parseServer(const std::string& text, int defaultPort, uint32_t& address, int& port)
+[[nodiscard]] bool parseServer(const std::string& text, int defaultPort, uint32_t& address, int& port)
 {
     const size_t colon = text.find(':');
     port = defaultPort;
@@ -39,7 +39,7 @@ bool parseServer(const std::string& text, int defaultPort, uint32_t& address, in
 }
 
 // The number behind the last comma of text, cutting text there.
-bool lastNumber(std::string& text, int& number)
+[[nodiscard]] bool lastNumber(std::string& text, int& number)
 {
     const size_t comma = text.rfind(',');
     if (comma == std::string::npos)

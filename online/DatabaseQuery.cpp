@@ -128,7 +128,7 @@ namespace {
 // A NUL cuts a text short inside the drivers: the statement that reaches
 // the server is broken and its error quotes the values behind the cut (a
 // typed password among them). Such a text is never sent.
-bool holdsNul(const QVariant& value)
+[[nodiscard]] bool holdsNul(const QVariant& value)
 {
     if (value.typeId() == QMetaType::QString)
         return value.toString().contains(QChar(0));

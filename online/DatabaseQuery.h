@@ -16,7 +16,7 @@ struct DatabaseFailure {
     QString code = {}; // the server's own error code ("23505": a duplicate key on PostgreSQL)
 
     // An insert refused because its key is taken.
-    bool IsDuplicateKey() const;
+    [[nodiscard]] bool IsDuplicateKey() const;
 };
 
 // One command on a connection, with the reading conventions of the service's
@@ -32,11 +32,11 @@ public:
     // Runs a command with "?" placeholders bound to values in order.
     void Run(const QString& sql, const QVariantList& values = {});
     // Moves to the next row; false after the last.
-    bool Next();
+    [[nodiscard]] bool Next();
     // Rows the last command changed (UPDATE, INSERT, DELETE).
     int RowsAffected() const { return m_query.numRowsAffected(); }
 
-    bool IsNull(const char* column) const;
+    [[nodiscard]] bool IsNull(const char* column) const;
     QVariant Value(const char* column) const;
     // Each returns false, leaving the target, when the column is NULL.
     bool ReadText(const char* column, std::string& target) const;

@@ -105,7 +105,7 @@ QString DatabaseSettings::StoredConnectionText()
     // Entered by hand in the clear: sealed now, so the password does not stay
     // readable in the settings file.
     if (!platform::IsProtectedSecretText(stored))
-        StoreConnectionText(text);
+        (void)StoreConnectionText(text); // not written: sealed at a later read
     return text;
 }
 

@@ -32,5 +32,5 @@ struct DatabaseSettings {
     // user's key; a value written by hand in the clear is sealed on first read.
     static QString StoredConnectionText();
     // False when the setting could not be written or no key is usable.
-    static bool StoreConnectionText(const QString& connectionText);
+    [[nodiscard]] static bool StoreConnectionText(const QString& connectionText);
 };

@@ -23,5 +23,5 @@ public:
 
     // Runs on the calling thread (a worker). True when the file arrived
     // whole; otherwise nothing is left behind.
-    bool Run(platform::ProgressState& progress);
+    [[nodiscard]] bool Run(platform::ProgressState& progress);
 };

@@ -21,7 +21,7 @@ public:
     static constexpr char kFormatId[] = "110000AA-FF00-FF00-F000-100000006677";
     static constexpr char kVersion[] = "Ver1";
 
-    enum class Result { Written, Nothing, Failed };
+    enum class [[nodiscard]] Result { Written, Nothing, Failed };
 
     // The element rendered afresh at scale output pixels per page unit, as
     // PNG whatever the name's extension.

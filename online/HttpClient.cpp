@@ -106,7 +106,7 @@ ResponseHead parseHead(const std::string& lowered)
 }
 
 // Receives the response head; the body bytes that came with it go to rest.
-bool readHead(platform::TcpSocket& socket, ResponseHead& head, std::string& rest, const std::atomic<bool>& keepGoing)
+[[nodiscard]] bool readHead(platform::TcpSocket& socket, ResponseHead& head, std::string& rest, const std::atomic<bool>& keepGoing)
 {
     std::string text;
     char block[4096];
@@ -129,7 +129,7 @@ bool readHead(platform::TcpSocket& socket, ResponseHead& head, std::string& rest
     }
 }
 
-bool sendGet(platform::TcpSocket& socket, const tagHTTPSEGMENT& target, const std::string& extra)
+[[nodiscard]] bool sendGet(platform::TcpSocket& socket, const tagHTTPSEGMENT& target, const std::string& extra)
 {
     HttpUrlParts parts;
     if (!SplitHttpUrl(target.url, parts))
@@ -314,7 +314,7 @@ Outcome fetch(HttpDownloadState& state, bool allowSegments, bool& lengthKnown)
     return Outcome::Done;
 }
 
-bool isUsableFileName(const std::string& name)
+[[nodiscard]] bool isUsableFileName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }

@@ -63,7 +63,7 @@ struct HttpUrlParts {
     std::string path;     // from the first '/' on
     std::string fileName; // after the last '/', without a query
 };
-bool SplitHttpUrl(const std::string& url, HttpUrlParts& parts);
+[[nodiscard]] bool SplitHttpUrl(const std::string& url, HttpUrlParts& parts);
 
 // (start, length) of each segment of a body of that length.
 std::vector<std::pair<int64_t, int64_t>> PlanHttpSegments(int64_t bodyLength);

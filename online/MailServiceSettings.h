@@ -22,5 +22,5 @@ struct MailServiceSettings {
 
     static MailServiceSettings Load();
     // False when the settings could not be written or the key is unusable.
-    static bool Store(const MailServiceSettings& settings);
+    [[nodiscard]] static bool Store(const MailServiceSettings& settings);
 };

@@ -16,7 +16,7 @@ inline constexpr char kBoundary[] = "====MajorSplitTag====";
 // The text without CR, LF and NUL.
 std::string HeaderSafe(std::string_view text);
 // Whether the GBK text shows as Latin-1 (no encoded word needed).
-bool IsPlainHeaderText(std::string_view gbk);
+[[nodiscard]] bool IsPlainHeaderText(std::string_view gbk);
 
 // "Date:" and the time with its offset from UTC (English names, C form).
 std::string MakeDateHeader(std::time_t when);

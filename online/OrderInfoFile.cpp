@@ -36,12 +36,12 @@ KeyValue parse(const std::string& line)
 }
 
 // A field line (one with a key) never ends a section, whatever its value.
-bool endsSection(const std::string& line)
+[[nodiscard]] bool endsSection(const std::string& line)
 {
     return line.find(kEndSection) != std::string::npos && !parse(line).hasKey;
 }
 
-bool startsSectionOf(const std::string& line, const std::string& orderNumber)
+[[nodiscard]] bool startsSectionOf(const std::string& line, const std::string& orderNumber)
 {
     const KeyValue field = parse(line);
     return field.hasKey && field.key == "ORDERID" && field.value == orderNumber;
@@ -52,7 +52,7 @@ int32_t number(const std::string& text)
     return static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
 }
 
-bool readList(const QString& path, std::vector<std::string>& lines)
+[[nodiscard]] bool readList(const QString& path, std::vector<std::string>& lines)
 {
     if (text_file::ReadLines(path, lines))
         return true;

@@ -27,7 +27,7 @@ QString twoDigits(const QString& value)
 }
 
 // The open reservation of the same account, album type and page count.
-bool reuseReservation(SqlConnection& connection, tagUSERINFO& record)
+[[nodiscard]] bool reuseReservation(SqlConnection& connection, tagUSERINFO& record)
 {
     DatabaseQuery open(connection);
     open.Run(QStringLiteral(R"(SELECT "OrderID", "OrderDate" FROM "ORDERINFO" WHERE "UserID" = ? AND "AlbumType" = ? )"
@@ -123,7 +123,8 @@ void insertOrder(SqlConnection& connection, int reservation, const tagUSERINFO& 
 
 void putOrderColumn(const std::string& orderNumber, const QString& sql, const QVariant& value)
 {
-    database_client::WithDatabase(Errors::Shown, Errors::Shown, [&](SqlConnection& connection) {
+    // A failure is shown; the column keeps its value.
+    (void)database_client::WithDatabase(Errors::Shown, Errors::Shown, [&](SqlConnection& connection) {
         DatabaseQuery put(connection);
         put.Run(sql, {value, text(orderNumber)});
     });
@@ -153,7 +154,8 @@ int64_t NextCounter(const std::string& lastNumber, const std::string& dayPrefix)
 std::string CreateOrder(int reservation, tagUSERINFO& record)
 {
     std::string number;
-    database_client::WithDatabase(Errors::Silent, Errors::Shown, [&](SqlConnection& connection) {
+    // An empty number is the caller's failure.
+    (void)database_client::WithDatabase(Errors::Silent, Errors::Shown, [&](SqlConnection& connection) {
         if (reuseReservation(connection, record)) {
             if (reservation)
                 updateReservation(connection, record);
@@ -193,7 +195,8 @@ void SetOrderFileLength(const std::string& orderNumber, int length)
 
 void DeleteReservation(const std::string& orderNumber)
 {
-    database_client::WithDatabase(Errors::Shown, Errors::Shown, [&](SqlConnection& connection) {
+    // A failure is shown; the reservation stays.
+    (void)database_client::WithDatabase(Errors::Shown, Errors::Shown, [&](SqlConnection& connection) {
         DatabaseQuery remove(connection);
         remove.Run(QStringLiteral(R"(DELETE FROM "ORDERINFO" WHERE "OrderID" = ? AND "OrderStatus" = ?)"),
                    {text(orderNumber), QStringLiteral("预约单")});
@@ -203,7 +206,8 @@ void DeleteReservation(const std::string& orderNumber)
 std::string GetOrderStatus(const std::string& orderNumber)
 {
     std::string status = platform::Gbk("定单已过期");
-    database_client::WithDatabase(Errors::Shown, Errors::Shown, [&](SqlConnection& connection) {
+    // A failure is shown; the status stays "expired".
+    (void)database_client::WithDatabase(Errors::Shown, Errors::Shown, [&](SqlConnection& connection) {
         DatabaseQuery row(connection);
         row.Run(QStringLiteral(R"(SELECT "OrderID", "OrderStatus" FROM "ORDERINFO" WHERE "OrderID" = ?)"),
                 {text(orderNumber)});

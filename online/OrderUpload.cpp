@@ -43,7 +43,7 @@ OrderUpload::Result ended(OrderUpload::Outcome outcome, const QString& message)
     return result;
 }
 
-bool stopped(const platform::ProgressState& progress)
+[[nodiscard]] bool stopped(const platform::ProgressState& progress)
 {
     return !progress.keepGoing || !progress.running;
 }

@@ -26,7 +26,7 @@ class ProgressState;
 // shows a window; the dialog shows the outcome after the worker has ended.
 class OrderUpload {
 public:
-    enum class Outcome {
+    enum class [[nodiscard]] Outcome {
         Done,
         Cancelled,  // "尚未提交": nothing was submitted
         Failed,     // message says why
@@ -45,7 +45,7 @@ public:
         std::function<int(const QString&)> askOverwrite;
     };
 
-    struct Result {
+    struct [[nodiscard]] Result {
         Outcome outcome = Outcome::Failed;
         QString message;
         std::string orderNumber;

@@ -9,7 +9,8 @@ using database_client::Errors;
 float GetDiscountRate(const std::string& albumType, int quantity)
 {
     float rate = 1.0f;
-    database_client::WithDatabase(Errors::Shown, Errors::Shown, [&](SqlConnection& connection) {
+    // A failure is shown; the rate stays 1.
+    (void)database_client::WithDatabase(Errors::Shown, Errors::Shown, [&](SqlConnection& connection) {
         DatabaseQuery tier(connection);
         tier.Run(QStringLiteral(R"(SELECT * FROM "DISCOUNTRATE" WHERE "AlbumType" = ? AND "AlbumNum" <= ? )"
                                 R"(ORDER BY "AlbumNum" DESC)"),
@@ -23,7 +24,8 @@ float GetDiscountRate(const std::string& albumType, int quantity)
 float GetAlbumPriceData(const std::string& albumType, int pageCount)
 {
     float price = 100.0f;
-    database_client::WithDatabase(Errors::Shown, Errors::Shown, [&](SqlConnection& connection) {
+    // A failure is shown; the price stays the default.
+    (void)database_client::WithDatabase(Errors::Shown, Errors::Shown, [&](SqlConnection& connection) {
         DatabaseQuery row(connection);
         row.Run(QStringLiteral(R"(SELECT * FROM "DISCOUNTRATE" WHERE "AlbumType" = ? ORDER BY "AlbumNum")"),
                 {platform::FromGbk(albumType)});

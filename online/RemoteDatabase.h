@@ -29,9 +29,9 @@ enum class Errors { Shown, Silent };
 // connectErrors is Shown), run body on the connection; a database error in
 // it ends it and is shown unless queryErrors is Silent. True when body ran
 // to its end.
-bool WithDatabase(Errors connectErrors, Errors queryErrors, const std::function<void(SqlConnection&)>& body);
+[[nodiscard]] bool WithDatabase(Errors connectErrors, Errors queryErrors, const std::function<void(SqlConnection&)>& body);
 // The same on the connection the caller just opened.
-bool WithConnected(Errors queryErrors, const std::function<void(SqlConnection&)>& body);
+[[nodiscard]] bool WithConnected(Errors queryErrors, const std::function<void(SqlConnection&)>& body);
 
 // "?, ?, ..." for count values.
 QString Placeholders(qsizetype count);

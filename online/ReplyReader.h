@@ -15,7 +15,7 @@ class TcpSocket;
 // (or at the end of its only line); a text shorter than a code still ends
 // at its CR LF.
 size_t CompleteReplyLength(std::string_view text);
-inline bool IsReplyComplete(std::string_view text)
+[[nodiscard]] inline bool IsReplyComplete(std::string_view text)
 {
     return CompleteReplyLength(text) > 0;
 }
@@ -35,7 +35,7 @@ struct ReplyLimits {
     // The usual bounds for a connection whose waits are timeoutMs each.
     static ReplyLimits ForTimeout(int timeoutMs, const std::atomic<bool>* keepGoing = nullptr,
                                   const std::atomic<bool>* running = nullptr);
-    bool Cancelled() const { return keepGoing && !keepGoing->load() && (!running || running->load()); }
+    [[nodiscard]] bool Cancelled() const { return keepGoing && !keepGoing->load() && (!running || running->load()); }
 };
 
 // Reads one reply at a time from a control connection. Bytes that came
@@ -50,7 +50,7 @@ public:
     int Read(platform::TcpSocket& socket, int expectedCode, std::string* reply = nullptr,
              const ReplyLimits& limits = {});
     // Whether a whole reply already waits in the buffer.
-    bool HasPendingReply() const { return IsReplyComplete(m_pending); }
+    [[nodiscard]] bool HasPendingReply() const { return IsReplyComplete(m_pending); }
     void Reset() { m_pending.clear(); }
 
 private:

@@ -22,13 +22,13 @@ namespace {
 const char kExpandable[] = "可展开";
 const char kCompound[] = "复合文件";
 
-bool hasServers(const tagSYSTEMINFO& info)
+[[nodiscard]] bool hasServers(const tagSYSTEMINFO& info)
 {
     return !info.server0Address.empty() || !info.server1Address.empty();
 }
 
 // A server folder goes into a command line: no control characters.
-bool isSafeRemoteFolder(const std::string& folder)
+[[nodiscard]] bool isSafeRemoteFolder(const std::string& folder)
 {
     for (const unsigned char c : folder)
         if (c < 0x20 || c == 0x7F)
@@ -36,7 +36,7 @@ bool isSafeRemoteFolder(const std::string& folder)
     return true;
 }
 
-bool isOneComponent(const std::string& gbk)
+[[nodiscard]] bool isOneComponent(const std::string& gbk)
 {
     return library_names::IsOneComponent(platform::FromGbk(gbk));
 }

@@ -34,7 +34,7 @@ public:
     QString libraryFolder;
     int timeoutMs = 3000;
 
-    struct Outcome {
+    struct [[nodiscard]] Outcome {
         bool unreachable = false; // a server could not be reached: the run ended there
         QStringList failed;       // missing file names that were not fetched
         int recorded = 0;         // resources recorded in "Resource.ini"

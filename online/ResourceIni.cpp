@@ -10,7 +10,7 @@ namespace {
 
 const QString kFileName = QStringLiteral("Resource.ini");
 
-bool belongs(const std::string& line, const tagRESPARAM& record)
+[[nodiscard]] bool belongs(const std::string& line, const tagRESPARAM& record)
 {
     return line.find(record.strings[0]) != std::string::npos && line.find(record.strings[3]) != std::string::npos;
 }
@@ -51,7 +51,7 @@ bool EnsureFile()
 std::vector<std::string> ReadLines()
 {
     std::vector<std::string> lines;
-    text_file::ReadLines(platform::paths::FindDataFile(kFileName), lines);
+    (void)text_file::ReadLines(platform::paths::FindDataFile(kFileName), lines); // unreadable lists nothing
     return lines;
 }
 

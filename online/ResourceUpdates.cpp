@@ -31,7 +31,8 @@ void readDetails(const DatabaseQuery& row, tagRESPARAM& record)
 
 int ListResourceUpdates(std::vector<tagRESPARAM>& updates)
 {
-    database_client::WithDatabase(Errors::Silent, Errors::Silent, [&](SqlConnection& connection) {
+    // A background check: no list is no updates.
+    (void)database_client::WithDatabase(Errors::Silent, Errors::Silent, [&](SqlConnection& connection) {
         // A missing list is made empty, as a single check makes it.
         resource_ini::EnsureFile();
         const std::vector<std::string> recorded = resource_ini::ReadLines();
@@ -59,7 +60,8 @@ int ListResourceUpdates(std::vector<tagRESPARAM>& updates)
 tagRESPARAM ReadResourceInfo(const tagRESPARAM& record)
 {
     tagRESPARAM result = record;
-    database_client::WithDatabase(Errors::Shown, Errors::Shown, [&](SqlConnection& connection) {
+    // A failure is shown; the record stays as given.
+    (void)database_client::WithDatabase(Errors::Shown, Errors::Shown, [&](SqlConnection& connection) {
         DatabaseQuery row(connection);
         row.Run(QStringLiteral(R"(SELECT * FROM "RESOURCEMAN" WHERE "资源类别" = ? AND "本地目录" = ?)"),
                 {platform::FromGbk(record.strings[0]), platform::FromGbk(record.strings[3])});
@@ -72,7 +74,8 @@ tagRESPARAM ReadResourceInfo(const tagRESPARAM& record)
 
 void CompleteResourceRecords(std::vector<tagRESPARAM>& records)
 {
-    database_client::WithDatabase(Errors::Silent, Errors::Silent, [&](SqlConnection& connection) {
+    // Records not completed keep what they had.
+    (void)database_client::WithDatabase(Errors::Silent, Errors::Silent, [&](SqlConnection& connection) {
         for (tagRESPARAM& record : records) {
             DatabaseQuery row(connection);
             row.Run(QStringLiteral(R"(SELECT * FROM "RESOURCEMAN" WHERE "资源类别" = ? AND "本地目录" = ?)"),

@@ -16,5 +16,5 @@ struct ServiceDetails {
 
     static ServiceDetails Load();
     // False when the settings could not be written.
-    static bool Store(const ServiceDetails& details);
+    [[nodiscard]] static bool Store(const ServiceDetails& details);
 };

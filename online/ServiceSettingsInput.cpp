@@ -44,13 +44,13 @@ const std::map<QString, DetailField>& detailFields()
     return fields;
 }
 
-bool isAddressName(const QString& name)
+[[nodiscard]] bool isAddressName(const QString& name)
 {
     return name == QLatin1String("sender") || name == QLatin1String("contact") ||
            name == QLatin1String("registration-sender");
 }
 
-bool hasControl(const QString& value)
+[[nodiscard]] bool hasControl(const QString& value)
 {
     for (QChar c : value)
         if (c.category() == QChar::Other_Control)

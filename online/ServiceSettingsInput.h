@@ -14,7 +14,7 @@
 // A name not given keeps its stored value; "name=" empties it.
 namespace service_settings_input {
 
-struct Result {
+struct [[nodiscard]] Result {
     bool ok = false;
     QString error; // what was wrong, without any value given
 };

@@ -33,7 +33,7 @@ public:
         });
     }
     // The last run's work has ended (its result may still be on its way).
-    bool Finished() const { return m_finished; }
+    [[nodiscard]] bool Finished() const { return m_finished; }
 
     // Runs work on a worker of its own that outlives receiver, so that a
     // window closed while the service is slow does not wait for it:

@@ -7,7 +7,7 @@
 namespace {
 
 // Exactly length bytes, false when the proxy closed, failed or timed out.
-bool receiveExact(platform::TcpSocket& socket, unsigned char* into, size_t length)
+[[nodiscard]] bool receiveExact(platform::TcpSocket& socket, unsigned char* into, size_t length)
 {
     size_t got = 0;
     while (got < length) {
@@ -19,7 +19,7 @@ bool receiveExact(platform::TcpSocket& socket, unsigned char* into, size_t lengt
     return true;
 }
 
-bool sendBytes(platform::TcpSocket& socket, const std::string& bytes)
+[[nodiscard]] bool sendBytes(platform::TcpSocket& socket, const std::string& bytes)
 {
     return socket.SendAll(bytes.data(), bytes.size());
 }

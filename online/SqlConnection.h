@@ -18,8 +18,8 @@ public:
     SqlConnection& operator=(const SqlConnection&) = delete;
 
     // Opens it; false with LastError() when the server refuses or is away.
-    bool Open();
-    bool IsOpen() const;
+    [[nodiscard]] bool Open();
+    [[nodiscard]] bool IsOpen() const;
     QSqlError LastError() const { return m_db.lastError(); }
     QSqlDatabase& Database() { return m_db; }
     DatabaseSettings::Kind Kind() const { return m_settings.kind; }

@@ -50,7 +50,7 @@ public:
     static constexpr int kStepCount = 5;
     // Ask: the step needs the service's answer first; ask AskAccount on a
     // worker and hand what it said to AnswerAccount.
-    enum class NextResult { Moved, Stayed, Finished, Ask };
+    enum class [[nodiscard]] NextResult { Moved, Stayed, Finished, Ask };
 
     struct Fields {
         // account page (at most 20 characters each)
@@ -78,8 +78,8 @@ public:
 
     int Current() const { return m_step; }
     int TemplateSet() const { return m_templateSet; }
-    bool AutoUse() const { return m_autoUse; }
-    bool CanGoBack() const;
+    [[nodiscard]] bool AutoUse() const { return m_autoUse; }
+    [[nodiscard]] bool CanGoBack() const;
     // "提交" at the last step, "下一步" before.
     QString NextText() const;
     static QString StepLabel(int step);
@@ -106,7 +106,7 @@ public:
     // The order page's figures for a quantity and the rate of its tier
     // (GetDiscountRate, asked on a worker): total = rate x unit price x
     // quantity. False for a quantity outside 1..10000 (the fields stay).
-    bool SetQuantity(int quantity, float discountRate);
+    [[nodiscard]] bool SetQuantity(int quantity, float discountRate);
 
     // The record of the order as the wizard leaves it.
     void FillOrder(tagUSERINFO& record) const;

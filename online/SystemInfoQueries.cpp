@@ -17,7 +17,8 @@ const QString kSelectRow = QStringLiteral(R"(SELECT * FROM "SYSTEMINFO" WHERE "I
 tagSYSTEMINFO ReadSystemInfo(int id)
 {
     tagSYSTEMINFO info;
-    database_client::WithDatabase(Errors::Silent, Errors::Shown, [&](SqlConnection& connection) {
+    // A query failure is shown; the record stays empty.
+    (void)database_client::WithDatabase(Errors::Silent, Errors::Shown, [&](SqlConnection& connection) {
         DatabaseQuery row(connection);
         row.Run(kSelectRow, {id});
         if (!row.Next())
@@ -40,7 +41,8 @@ std::string GetSystemInfoField(const std::string& columnName)
 {
     std::string value;
     const QByteArray column = platform::FromGbk(columnName).toUtf8();
-    database_client::WithDatabase(Errors::Silent, Errors::Shown, [&](SqlConnection& connection) {
+    // A query failure is shown; the value stays empty.
+    (void)database_client::WithDatabase(Errors::Silent, Errors::Shown, [&](SqlConnection& connection) {
         DatabaseQuery row(connection);
         row.Run(kSelectRow, {kSystemInfoConfigurationRow});
         if (row.Next())

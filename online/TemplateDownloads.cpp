@@ -30,7 +30,7 @@ struct Transfer {
     std::stop_callback<std::function<void()>> clear;
 };
 
-bool finish(bool whole, const QString& part, const QString& file)
+[[nodiscard]] bool finish(bool whole, const QString& part, const QString& file)
 {
     if (whole && QFileInfo(part).isFile()) {
         QFile::remove(file);
@@ -43,7 +43,7 @@ bool finish(bool whole, const QString& part, const QString& file)
 
 // Connects when not connected yet and learns the login folder, which
 // remote folders are relative to.
-bool connect(CftpOp& ftp, bool& connected, std::string& loginFolder, const Options& options)
+[[nodiscard]] bool connect(CftpOp& ftp, bool& connected, std::string& loginFolder, const Options& options)
 {
     if (!connected)
         connected = ftp.Connect(options.servers, 0) == 0 && ftp.CurrentDirectory(loginFolder) == 0;
@@ -57,7 +57,7 @@ std::string below(const std::string& loginFolder, const std::string& folder)
     return loginFolder + (loginFolder.ends_with('/') ? "" : "/") + folder;
 }
 
-bool fetchFtp(CftpOp& ftp, const std::string& folder, const std::string& name, const QString& file,
+[[nodiscard]] bool fetchFtp(CftpOp& ftp, const std::string& folder, const std::string& name, const QString& file,
               platform::ProgressState& progress)
 {
     const QString part = file + QStringLiteral(".part");
@@ -67,7 +67,7 @@ bool fetchFtp(CftpOp& ftp, const std::string& folder, const std::string& name, c
     return finish(whole, part, file);
 }
 
-bool safeRemote(const std::string& text)
+[[nodiscard]] bool safeRemote(const std::string& text)
 {
     return std::none_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; });
 }

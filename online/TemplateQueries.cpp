@@ -9,7 +9,8 @@ void ReadTemplateList(std::vector<tagTEMPLATEINFO>& templates, int templateSet)
 {
     constexpr const char* kTextColumns[tagTEMPLATEINFO::kStringCount] = {
         "AlbumName", "TemplateName", "TemplateHttp", "ImageFileHttp", "FlashImageDir", "TemplateNote"};
-    database_client::WithDatabase(Errors::Silent, Errors::Shown, [&](SqlConnection& connection) {
+    // A query failure is shown; the list stays empty.
+    (void)database_client::WithDatabase(Errors::Silent, Errors::Shown, [&](SqlConnection& connection) {
         DatabaseQuery rows(connection);
         rows.Run(QStringLiteral(R"(SELECT * FROM "TEMPLATE")"));
         while (rows.Next()) {

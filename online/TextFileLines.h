@@ -12,12 +12,12 @@ namespace text_file {
 
 // The file's lines without their ends; true (and no lines) when the file
 // does not exist, false when it cannot be read.
-bool ReadLines(const QString& path, std::vector<std::string>& lines);
+[[nodiscard]] bool ReadLines(const QString& path, std::vector<std::string>& lines);
 // Writes the lines, each followed by CR LF, over the file (its folder made
 // when missing). False when it could not be written whole.
-bool WriteLines(const QString& path, const std::vector<std::string>& lines);
+[[nodiscard]] bool WriteLines(const QString& path, const std::vector<std::string>& lines);
 // Appends the lines to the file by writing it anew (existing content first).
-bool AppendLines(const QString& path, const std::vector<std::string>& lines);
+[[nodiscard]] bool AppendLines(const QString& path, const std::vector<std::string>& lines);
 // A value as one line: CR and LF dropped, so it cannot break the list apart.
 std::string OneLine(const std::string& value);
 // "文件读写错误!"

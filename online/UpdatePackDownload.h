@@ -37,7 +37,7 @@ struct UpdatePackJob {
     static UpdatePackJob Installed();
 };
 
-enum class UpdatePackResult { Installed, NotFetched, BadSignature, NotUnpacked };
+enum class [[nodiscard]] UpdatePackResult { Installed, NotFetched, BadSignature, NotUnpacked };
 
 // Fetches, checks and unpacks the package; on success the environment's
 // update-package version is written to the settings.

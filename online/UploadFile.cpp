@@ -47,7 +47,7 @@ QString pageFailure(int slot)
     return QStringLiteral("第%1面画册数据无法生成，画册没有提交。").arg(slot + 1);
 }
 
-bool encode(const QImage& page, int format, QIODevice& target)
+[[nodiscard]] bool encode(const QImage& page, int format, QIODevice& target)
 {
     if (format == 0)
         return WriteJpeg(page, target);
@@ -55,7 +55,7 @@ bool encode(const QImage& page, int format, QIODevice& target)
     return writer.write(page);
 }
 
-bool going(const platform::ProgressState& progress)
+[[nodiscard]] bool going(const platform::ProgressState& progress)
 {
     return progress.keepGoing && progress.running;
 }

@@ -46,7 +46,7 @@ namespace production_output {
 
 // The picture formats offered, by index 0 JPEG, 1 PNG, 2 BMP, 3 GIF; 4 is
 // the upload file. False for a format this build cannot write.
-bool CanWrite(int format);
+[[nodiscard]] bool CanWrite(int format);
 const char* Extension(int format);
 const char* MimeType(int format);
 
@@ -65,7 +65,7 @@ struct Request {
     std::function<int(const QString& question)> askOverwrite;
 };
 
-struct Result {
+struct [[nodiscard]] Result {
     bool complete = false; // every page written
     QStringList failed;    // files or pages that could not be written
 };

@@ -83,7 +83,8 @@ RegisterResult RegisterUserInfo(const tagUSERINFO& record)
     if (record[U::AccountId].empty())
         return RegisterResult::Failed;
     RegisterResult result = RegisterResult::Failed;
-    database_client::WithDatabase(Errors::Shown, Errors::Shown, [&](SqlConnection& connection) {
+    // A failure is shown; the result stays Failed.
+    (void)database_client::WithDatabase(Errors::Shown, Errors::Shown, [&](SqlConnection& connection) {
         // The column names are the fixed names of the table; values are bound.
         QStringList columns{QStringLiteral("UserID"), QStringLiteral("Password"), QStringLiteral("Status"),
                             QStringLiteral("ActiveCode")};
@@ -114,7 +115,8 @@ int ModifyUserInfo(const tagUSERINFO& record)
     if (record[U::AccountId].empty())
         return 0;
     int written = 0;
-    database_client::WithDatabase(Errors::Shown, Errors::Shown, [&](SqlConnection& connection) {
+    // A failure is shown; nothing counts as written.
+    (void)database_client::WithDatabase(Errors::Shown, Errors::Shown, [&](SqlConnection& connection) {
         QStringList columns;
         QVariantList values;
         for (const auto& [column, field] : kPersonalColumns) {
@@ -140,7 +142,8 @@ int CheckUserPassword(const std::string& accountId, const std::string& password)
     if (id.isEmpty())
         return 1;
     int result = 0;
-    database_client::WithConnected(Errors::Shown, [&](SqlConnection& connection) {
+    // A failure is shown; the result stays 0.
+    (void)database_client::WithConnected(Errors::Shown, [&](SqlConnection& connection) {
         DatabaseQuery check(connection);
         check.Run(QStringLiteral(R"(SELECT CASE WHEN RTRIM(COALESCE("Password", '')) %1 = ? THEN 2 ELSE 1 END )"
                                  R"(AS "Matches" FROM "USERINFO" WHERE "UserID" = ?)")
@@ -160,7 +163,8 @@ int ChangeUserPassword(const std::string& accountId, const std::string& oldPassw
     if (id.isEmpty())
         return 1;
     int result = 0;
-    database_client::WithConnected(Errors::Shown, [&](SqlConnection& connection) {
+    // A failure is shown; the result stays 0.
+    (void)database_client::WithConnected(Errors::Shown, [&](SqlConnection& connection) {
         DatabaseQuery change(connection);
         change.Run(QStringLiteral(R"(UPDATE "USERINFO" SET "Password" = ? )"
                                   R"(WHERE "UserID" = ? AND RTRIM(COALESCE("Password", '')) %1 = ?)")
@@ -180,7 +184,8 @@ int ActivateUser(const std::string& accountId, int32_t code)
     if (id.isEmpty() || code <= 0)
         return 1;
     int result = 0;
-    database_client::WithConnected(Errors::Shown, [&](SqlConnection& connection) {
+    // A failure is shown; the result stays 0.
+    (void)database_client::WithConnected(Errors::Shown, [&](SqlConnection& connection) {
         DatabaseQuery activate(connection);
         activate.Run(QStringLiteral(R"(UPDATE "USERINFO" SET "Status" = ? )"
                                     R"(WHERE "UserID" = ? AND RTRIM(LTRIM("ActiveCode")) = ?)"),
@@ -195,7 +200,8 @@ int SetActivationCode(const std::string& accountId, int32_t code)
     if (accountId.empty() || code <= 0)
         return 0;
     int result = 0;
-    database_client::WithDatabase(Errors::Shown, Errors::Shown, [&](SqlConnection& connection) {
+    // A failure is shown; the result stays 0.
+    (void)database_client::WithDatabase(Errors::Shown, Errors::Shown, [&](SqlConnection& connection) {
         DatabaseQuery set(connection);
         set.Run(QStringLiteral(R"(UPDATE "USERINFO" SET "ActiveCode" = ? )"
                                R"(WHERE "UserID" = ? AND ("Status" IS NULL OR "Status" <> ?))"),

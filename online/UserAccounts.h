@@ -24,7 +24,7 @@ UserInfoAnswer AskUserInfo(const std::string& accountId);
 
 // A new account: the row is only ever inserted, so a registration can never
 // replace an existing account.
-enum class RegisterResult { Registered, Exists, Failed };
+enum class [[nodiscard]] RegisterResult { Registered, Exists, Failed };
 RegisterResult RegisterUserInfo(const tagUSERINFO& record);
 // The personal data of an existing account (name, address, phones,
 // province, city, profession, postcode, e-mail); never its password, status

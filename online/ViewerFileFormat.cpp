@@ -111,7 +111,7 @@ private:
 };
 
 // A section's entries of the kind; another kind ends the section.
-bool readEntries(Cursor& c, int32_t count, int32_t kind, std::vector<Entry>& out)
+[[nodiscard]] bool readEntries(Cursor& c, int32_t count, int32_t kind, std::vector<Entry>& out)
 {
     // Each entry takes at least its two integers.
     if (count < 0 || count > c.Remaining() / 8)

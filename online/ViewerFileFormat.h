@@ -54,8 +54,8 @@ struct ViewerTrailer {
 
     // The sum rule that tells a self-viewing file: total == sum + V + 264,
     // computed without overflow.
-    bool SumHolds() const;
-    bool HasPassword() const { return password != kNoPassword; }
+    [[nodiscard]] bool SumHolds() const;
+    [[nodiscard]] bool HasPassword() const { return password != kNoPassword; }
 };
 
 // At most 39 bytes of GBK text, cut before a character that does not fit.
@@ -78,7 +78,7 @@ struct Contents {
     int32_t announcedPages = 0; // N as the archive gives it
 };
 
-enum class ReadResult {
+enum class [[nodiscard]] ReadResult {
     Ok,
     NotViewerFile, // too short, or the sum rule fails
     Damaged,       // the archive ends early or a length leaves the file

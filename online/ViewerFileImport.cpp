@@ -23,13 +23,13 @@ using namespace viewer_file;
 
 constexpr double kMmPerInch = 25.4;
 
-bool finiteIn(float v, float low, float high)
+[[nodiscard]] bool finiteIn(float v, float low, float high)
 {
     return std::isfinite(v) && v >= low && v <= high;
 }
 
 // Values a real album can have; anything else is a damaged or hostile file.
-bool plausible(const Contents& c, int64_t fileSize)
+[[nodiscard]] bool plausible(const Contents& c, int64_t fileSize)
 {
     const ViewerTrailer& t = c.trailer;
     return finiteIn(t.pageWidth, 1.0f, 5000.0f) && finiteIn(t.pageHeight, 1.0f, 5000.0f) &&

@@ -24,14 +24,14 @@ public:
     // Opens and checks the file; false, with the cause told, when it is
     // refused. askPassword is asked only for a file with a password
     // (nothing for Cancel).
-    static bool Inspect(const QString& path, const std::function<std::optional<QString>()>& askPassword,
+    [[nodiscard]] static bool Inspect(const QString& path, const std::function<std::optional<QString>()>& askPassword,
                         viewer_file::Contents& contents);
 
     // Whether the pictures are of a lower resolution than the album's, so
     // that the user is asked whether to stretch them.
-    static bool PicturesBelowAlbumResolution(const viewer_file::ViewerTrailer& trailer);
+    [[nodiscard]] static bool PicturesBelowAlbumResolution(const viewer_file::ViewerTrailer& trailer);
     // A file with as many pictures as pages was made from a single-page album.
-    static bool FromSinglePageAlbum(const viewer_file::Contents& contents);
+    [[nodiscard]] static bool FromSinglePageAlbum(const viewer_file::Contents& contents);
 
     // The album's values from the trailer and its empty page table.
     static void SetUpAlbum(const viewer_file::Contents& contents, CAlbumData& album);
@@ -40,7 +40,7 @@ public:
     // writing the progress (0..200). Reading stops at Cancel, at the first
     // picture beyond the page table or at a short file; the pages read so
     // far stay. False only when the storage refused a stream.
-    static bool ReadPictures(const QString& path, const viewer_file::Contents& contents, bool stretch,
+    [[nodiscard]] static bool ReadPictures(const QString& path, const viewer_file::Contents& contents, bool stretch,
                              CAlbumData& album, platform::NamedStorage& storage, platform::ProgressState& progress,
                              const std::atomic<bool>& keepGoing);
 };

@@ -201,6 +201,6 @@ void CanvasExchangeCommands::exportPicture()
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     CSavePhotoDlg dialog(std::move(job), QApplication::activeWindow());
-    dialog.Run();
+    (void)dialog.Run(); // the save tells its own failures
     QApplication::restoreOverrideCursor();
 }

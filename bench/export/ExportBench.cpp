@@ -203,9 +203,11 @@ void BM_ViewerStartToFirstCover(benchmark::State& state)
     }
     // A two-page file beside the forty-page one.
     QFile big(f.exported);
-    big.open(QIODevice::ReadOnly);
     viewer_file::Contents c;
-    viewer_file::ReadContents(big, c);
+    if (!big.open(QIODevice::ReadOnly) || viewer_file::ReadContents(big, c) != viewer_file::ReadResult::Ok) {
+        state.SkipWithError("the exported file cannot be read");
+        return;
+    }
     const QString small = f.dir.filePath(QStringLiteral("small"));
     {
         QByteArray out = QByteArray("FRONT") + viewer_file::SectionHead(viewer_file::kBackgroundSection, 3);

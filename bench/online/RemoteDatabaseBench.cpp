@@ -171,7 +171,8 @@ int main(int argc, char** argv)
             return 1;
         QString text = database.Server().ConnectionText(database.Name());
         text.replace(QStringLiteral(",%1;").arg(database.Server().Port()), QStringLiteral(",%1;").arg(relayPort));
-        DatabaseSettings::StoreConnectionText(text);
+        if (!DatabaseSettings::StoreConnectionText(text))
+            return 1;
         benchmark::RunSpecifiedBenchmarks();
         Env().m_database.reset();
     }

@@ -45,6 +45,7 @@
 #include <malloc.h>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -187,7 +188,9 @@ struct Peers {
         mail.account = velmora::test::SmtpServer::kUser;
         mail.password = velmora::test::SmtpServer::kPassword;
         mail.sender = "service@velmora.test";
-        MailServiceSettings::Store(mail);
+        // Without the mail settings the run would time no mail.
+        if (!MailServiceSettings::Store(mail))
+            throw std::runtime_error("the mail settings cannot be stored");
     }
 };
 

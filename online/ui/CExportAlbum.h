@@ -24,7 +24,7 @@ public:
     QString Password() const; // empty without the password flag or in picture mode
     QString Folder() const { return m_folder; }
     int ResolutionIndex() const { return m_resolution; }
-    bool PictureMode() const { return m_pictureMode; }
+    [[nodiscard]] bool PictureMode() const { return m_pictureMode; }
 
     // Opens the folder browser (button 1020); tests replace it.
     std::function<QString(const QString& start)> m_browseFolder;

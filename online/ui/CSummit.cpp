@@ -349,7 +349,7 @@ void CSummit::askDiscount(int quantity)
                [this, quantity](const float& rate) {
                    if (quantity != m_quantityAsked)
                        return;
-                   m_steps.SetQuantity(quantity, rate);
+                   (void)m_steps.SetQuantity(quantity, rate); // the spin box holds 1..10000
                    showPrices();
                });
 }
@@ -455,7 +455,8 @@ void CSummit::OnNext()
                                         [this](const SummitSteps::AccountAnswer& answer) {
                                             m_checkingAccount = false;
                                             updateButtons();
-                                            m_steps.AnswerAccount(answer);
+                                            // Staying was told; either way the current step shows.
+                                            (void)m_steps.AnswerAccount(answer);
                                             fillPages();
                                             ShowStep(m_steps.Current());
                                         });

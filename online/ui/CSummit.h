@@ -37,7 +37,7 @@ public:
     void OnNext();
     void OnBack();
     // A question to the service is on its way: Next and Back wait for it.
-    bool Asking() const { return m_asking > 0; }
+    [[nodiscard]] bool Asking() const { return m_asking > 0; }
 
     SummitSteps& m_steps;
     std::array<CTStatic*, 6> m_stepLabels{};

@@ -49,13 +49,13 @@ public:
     const TemplatePreview& Preview() const { return m_preview; }
     int Selected() const { return m_selected; }
     // The service's rows have been merged (or there is no service).
-    bool NetworkListed() const { return m_networkListed; }
+    [[nodiscard]] bool NetworkListed() const { return m_networkListed; }
     // Icons fetched so far.
     int IconsArrived() const { return m_iconsArrived; }
     // The description and current page as painted at rest.
     QImage PreviewPicture() const { return m_shownPage; }
     // A page turn is being animated.
-    bool Turning() const { return m_turning; }
+    [[nodiscard]] bool Turning() const { return m_turning; }
 
     void OnCreateFromTemplate();
     void OnCreateBlankAlbum();
@@ -86,7 +86,7 @@ private:
     void showPage();
     void startTurn(TemplatePreview::Direction direction);
     void onTurnTimer();
-    bool openNetworkTemplate(const TemplateEntry& entry);
+    [[nodiscard]] bool openNetworkTemplate(const TemplateEntry& entry);
     void stopWorkers();
     template_downloads::Options downloadOptions() const;
 

@@ -61,7 +61,7 @@ public:
     // service answered (an online order is then the default).
     CWorkoutAlbum(bool uploadFileOnly, bool online, const QString& defaultFolder, QWidget* parent = nullptr);
 
-    bool OnlineOrder() const;
+    [[nodiscard]] bool OnlineOrder() const;
     QString Folder() const;
     int Format() const;
 
@@ -102,7 +102,7 @@ public:
     QPushButton* m_query = nullptr; // 1020
     QPushButton* m_back = nullptr;
     std::string m_selected; // order number
-    bool Busy() const { return m_busy; }
+    [[nodiscard]] bool Busy() const { return m_busy; }
 
 private:
     void showDetails();

@@ -298,18 +298,18 @@ TEST_F(Agents, CodeCheckIsExactButForTrailingBlanks)
 TEST_F(Agents, ListsComeInTheServersOrderWithoutNulls)
 {
     std::vector<std::string> list{"stale"};
-    ListProfessions(list);
+    EXPECT_TRUE(ListProfessions(list));
     EXPECT_EQ(list, (std::vector<std::string>{Gbk("教师"), Gbk("学生"), Gbk("摄影师")}));
-    ListProvinces(list);
+    EXPECT_TRUE(ListProvinces(list));
     EXPECT_EQ(list, (std::vector<std::string>{Gbk("北京"), Gbk("上海"), Gbk("广东")}));
-    ListCities(Gbk("广东"), list);
+    EXPECT_TRUE(ListCities(Gbk("广东"), list));
     EXPECT_EQ(list, (std::vector<std::string>{Gbk("广州"), Gbk("深圳")}));
-    ListCities(Gbk("上海"), list);
+    EXPECT_TRUE(ListCities(Gbk("上海"), list));
     EXPECT_TRUE(list.empty());
 
     UseUnreachableService();
     list = {"stale"};
-    ListProvinces(list);
+    EXPECT_FALSE(ListProvinces(list));
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(messages.Messages().size(), 1);
 }

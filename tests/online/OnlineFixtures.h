@@ -28,8 +28,8 @@ protected:
 // Points the client at a port where nothing listens.
 inline void UseUnreachableService()
 {
-    DatabaseSettings::StoreConnectionText(
-        QStringLiteral("Provider=PostgreSQL; Server=127.0.0.1,1; Database=velmora; uid=velmora; pwd=wrong; "));
+    EXPECT_TRUE(DatabaseSettings::StoreConnectionText(
+        QStringLiteral("Provider=PostgreSQL; Server=127.0.0.1,1; Database=velmora; uid=velmora; pwd=wrong; ")));
 }
 
 } // namespace velmora::test

@@ -82,7 +82,7 @@ TEST(DatabaseSettings, ConnectionTextWrittenInTheClearIsSealedOnFirstRead)
     EXPECT_TRUE(stored.startsWith(QStringLiteral("VSB1:")));
     EXPECT_FALSE(stored.contains(QStringLiteral("TopSecret99")));
     EXPECT_EQ(DatabaseSettings::StoredConnectionText(), text);
-    DatabaseSettings::StoreConnectionText(QString());
+    EXPECT_TRUE(DatabaseSettings::StoreConnectionText(QString()));
 }
 
 TEST(DatabaseText, ReadsNumbersAsTheirLeadingDecimalText)
@@ -109,7 +109,7 @@ TEST_F(Connection, OpensWithTheStoredTextAndFailsQuietlyOrWithAMessage)
 
     // A wrong password: the message names the failure, never the password.
     const QString bad = db.Server().ConnectionText(db.Name()).replace(QStringLiteral("pwd="), QStringLiteral("pwd=Wr0ngPw"));
-    DatabaseSettings::StoreConnectionText(bad);
+    EXPECT_TRUE(DatabaseSettings::StoreConnectionText(bad));
     EXPECT_EQ(ConnectDatabase(0), 0);
     EXPECT_EQ(CurrentConnection(), nullptr);
     EXPECT_TRUE(messages.Messages().isEmpty());
@@ -120,7 +120,7 @@ TEST_F(Connection, OpensWithTheStoredTextAndFailsQuietlyOrWithAMessage)
 
     // Not configured: offline without a word.
     messages.Clear();
-    DatabaseSettings::StoreConnectionText(QString());
+    EXPECT_TRUE(DatabaseSettings::StoreConnectionText(QString()));
     EXPECT_EQ(ConnectDatabase(1), 0);
     EXPECT_TRUE(messages.Messages().isEmpty());
 }

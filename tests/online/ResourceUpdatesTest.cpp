@@ -147,7 +147,7 @@ TEST_F(ResourceUpdates, SilentWhenTheServiceIsAway)
     std::vector<tagRESPARAM> updates;
     EXPECT_EQ(ListResourceUpdates(updates), 0);
     ASSERT_TRUE(db.Execute(QStringLiteral(R"(ALTER TABLE "RESOURCEMAN" DROP COLUMN "资源级别")")));
-    DatabaseSettings::StoreConnectionText(db.Server().ConnectionText(db.Name()));
+    EXPECT_TRUE(DatabaseSettings::StoreConnectionText(db.Server().ConnectionText(db.Name())));
     EXPECT_EQ(ListResourceUpdates(updates), 0);
     EXPECT_TRUE(messages.Messages().isEmpty());
 }

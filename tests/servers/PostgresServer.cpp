@@ -208,13 +208,14 @@ ServiceDatabase::ServiceDatabase() : m_server(PostgresServer::Shared(&m_why))
         m_why = QStringLiteral("could not make a test database");
         return;
     }
-    DatabaseSettings::StoreConnectionText(m_server->ConnectionText(m_name));
+    if (!DatabaseSettings::StoreConnectionText(m_server->ConnectionText(m_name)))
+        m_why = QStringLiteral("could not store the connection text");
 }
 
 ServiceDatabase::~ServiceDatabase()
 {
     Env().m_database.reset();
-    DatabaseSettings::StoreConnectionText(QString());
+    (void)DatabaseSettings::StoreConnectionText(QString()); // the next fixture stores its own
     if (m_server && !m_name.isEmpty())
         m_server->DropDatabase(m_name);
 }

@@ -44,7 +44,7 @@ private:
     QByteArray entryBytes(const viewer_file::Entry& e) const;
     // Safe on any thread while the file is mapped.
     QImage decode(int index, QSize size) const;
-    bool kept(int index, QSize size) const;
+    [[nodiscard]] bool kept(int index, QSize size) const;
     void keep(int index, QSize size, const QImage& picture);
 
     QFile m_file;

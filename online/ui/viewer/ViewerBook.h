@@ -22,8 +22,8 @@ public:
     int direction = kForward;
 
     int Step() const { return singlePage ? 1 : 2; }
-    bool CanGoBack() const { return index > 0; }
-    bool CanGoForward() const { return index < count - 1; }
+    [[nodiscard]] bool CanGoBack() const { return index > 0; }
+    [[nodiscard]] bool CanGoForward() const { return index < count - 1; }
     void Previous();
     void Next();
 
@@ -31,11 +31,11 @@ public:
     int MenuPageCount() const;
     int CurrentMenuPage() const;
     // false when n is no page of the menu (the items stop at 2220).
-    bool GoToMenuPage(int n);
+    [[nodiscard]] bool GoToMenuPage(int n);
 
     // One tick of automatic turning: false when nothing moved. stop tells
     // that the end was reached and the timer should stop.
-    bool AutoTick(bool& stop);
+    [[nodiscard]] bool AutoTick(bool& stop);
     // A new interval chosen: at an end the direction turns round.
     void RestartAuto();
 

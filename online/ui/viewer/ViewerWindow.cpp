@@ -278,7 +278,8 @@ void ViewerWindow::Run(int command)
 {
     if (command > 2000 && command <= ViewerBook::kLastPageItem) {
         m_autoTimer->stop();
-        changePage([this, command] { m_book.GoToMenuPage(command - 2000); });
+        // An item past the menu's pages changes nothing.
+        changePage([this, command] { (void)m_book.GoToMenuPage(command - 2000); });
         return;
     }
     switch (command) {

@@ -39,7 +39,7 @@ public:
     explicit ViewerWindow(ViewerAlbum& album, QWidget* parent = nullptr);
 
     const ViewerBook& Book() const { return m_book; }
-    bool Turning() const { return !m_turnScreen.isNull(); }
+    [[nodiscard]] bool Turning() const { return !m_turnScreen.isNull(); }
     int TurnStep() const { return m_turnStep; }
     int AutoInterval() const; // 0 when automatic turning is off
     int BackgroundIndex() const { return m_background; }

@@ -140,7 +140,7 @@ TEST_F(AccountCheck, AnUnansweringServiceDoesNotFreezeTheDialog)
 {
     SilentListener silent;
     ASSERT_TRUE(silent.IsListening());
-    DatabaseSettings::StoreConnectionText(silent.ConnectionText());
+    EXPECT_TRUE(DatabaseSettings::StoreConnectionText(silent.ConnectionText()));
     auto dialog = Dialog("zhang@example.com", "Secret7");
 
     // The click came back while the service is still silent.
@@ -158,7 +158,7 @@ TEST_F(AccountCheck, AnUnansweringServiceDoesNotFreezeTheDialog)
     EXPECT_TRUE(CheckWorkerGone());
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
     EXPECT_TRUE(dialog->m_ok->isEnabled());
-    DatabaseSettings::StoreConnectionText(QString());
+    EXPECT_TRUE(DatabaseSettings::StoreConnectionText(QString()));
 }
 
 TEST_F(AccountCheck, TheProgramsSettingsCommandChecksTheAccountWithTheService)

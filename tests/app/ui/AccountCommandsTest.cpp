@@ -203,7 +203,7 @@ TEST_F(AccountCommands, ASilentServiceHoldsNoCommand)
 {
     velmora::test::SilentListener silent;
     ASSERT_TRUE(silent.IsListening());
-    DatabaseSettings::StoreConnectionText(silent.ConnectionText());
+    EXPECT_TRUE(DatabaseSettings::StoreConnectionText(silent.ConnectionText()));
     Env().m_accountId = "zhang@example.com";
     for (int id : std::initializer_list<int>{IDD_ACTIVATEUSER, IDD_MODIFYCOUNT}) {
         EXPECT_TRUE(command(id));
@@ -217,7 +217,7 @@ TEST_F(AccountCommands, ASilentServiceHoldsNoCommand)
 
 TEST_F(AccountCommands, WithoutAServiceTheCommandsSaySo)
 {
-    DatabaseSettings::StoreConnectionText(QString());
+    EXPECT_TRUE(DatabaseSettings::StoreConnectionText(QString()));
     for (int id : std::initializer_list<int>{IDR_NEWUSER, IDD_ACTIVATEUSER, IDD_MODIFYCOUNT}) {
         messages.Clear();
         EXPECT_TRUE(command(id));

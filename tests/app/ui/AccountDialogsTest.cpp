@@ -327,7 +327,7 @@ TEST_F(AccountDialogs, ASilentServiceDoesNotHoldTheRegistration)
 {
     SilentListener silent;
     ASSERT_TRUE(silent.IsListening());
-    DatabaseSettings::StoreConnectionText(silent.ConnectionText());
+    EXPECT_TRUE(DatabaseSettings::StoreConnectionText(silent.ConnectionText()));
     auto dialog = std::make_unique<CCountRegs>();
     dialog->show();
     EXPECT_TRUE(dialog->Busy()) << "the lists are on their way";

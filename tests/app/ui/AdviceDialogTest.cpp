@@ -177,7 +177,7 @@ TEST_F(AdviceDialog, AServiceThatCannotBeReachedIsToldAsSuchAndClosesTheDialog)
     for (const QString& connection : {closedPort, silent.ConnectionText()}) {
         SCOPED_TRACE(connection.toStdString());
         messages.Clear();
-        DatabaseSettings::StoreConnectionText(connection);
+        EXPECT_TRUE(DatabaseSettings::StoreConnectionText(connection));
         auto dialog = Open();
         ASSERT_EQ(messages.Messages().size(), 1) << messages.Messages().join('|').toStdString();
         EXPECT_NE(messages.Messages().front(), AdviceMail::AccountUnknownText());
@@ -191,7 +191,7 @@ TEST_F(AdviceDialog, AServiceThatCannotBeReachedIsToldAsSuchAndClosesTheDialog)
 // A new user's program works offline: the command says why no dialog stays.
 TEST_F(AdviceDialog, WithoutAServiceSetItIsToldAndTheDialogCloses)
 {
-    DatabaseSettings::StoreConnectionText(QString());
+    EXPECT_TRUE(DatabaseSettings::StoreConnectionText(QString()));
     auto dialog = Open();
     EXPECT_EQ(messages.Messages(), QStringList{AdviceMail::NoServiceText()});
     EXPECT_FALSE(dialog->isVisible());

@@ -84,7 +84,7 @@ TEST_F(LoginDialog, ASilentServiceDoesNotHoldTheDialog)
 {
     SilentListener silent;
     ASSERT_TRUE(silent.IsListening());
-    DatabaseSettings::StoreConnectionText(silent.ConnectionText());
+    EXPECT_TRUE(DatabaseSettings::StoreConnectionText(silent.ConnectionText()));
     auto dialog = std::make_unique<CLoginDlg>("zhang@example.com", "Secret7");
     dialog->show();
     QTest::mouseClick(dialog->m_login, Qt::LeftButton);

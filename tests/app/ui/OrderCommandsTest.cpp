@@ -243,7 +243,7 @@ TEST_F(OrderCommands, ASilentServiceHoldsNeitherTheWindowNorTheCommand)
 {
     velmora::test::SilentListener silent;
     ASSERT_TRUE(silent.IsListening());
-    DatabaseSettings::StoreConnectionText(silent.ConnectionText());
+    EXPECT_TRUE(DatabaseSettings::StoreConnectionText(silent.ConnectionText()));
     int optionsSeen = 0;
     bool onlineOffered = true;
     answerModals([&](QWidget* modal) {
@@ -275,7 +275,7 @@ TEST_F(OrderCommands, ASilentServiceHoldsNeitherTheWindowNorTheCommand)
     EXPECT_FALSE(onlineOffered) << "only local output without the service";
     EXPECT_NE(view->cursor().shape(), Qt::BusyCursor);
     EXPECT_EQ(db.Value(QStringLiteral(R"(SELECT COUNT(*) FROM "ORDERINFO")")).toInt(), 0);
-    DatabaseSettings::StoreConnectionText(QString());
+    EXPECT_TRUE(DatabaseSettings::StoreConnectionText(QString()));
 }
 
 // A remembered password the service refuses asks the login; the service is

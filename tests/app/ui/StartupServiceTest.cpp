@@ -27,7 +27,7 @@ protected:
     void TearDown() override
     {
         Env().m_pOnlineServices = nullptr;
-        DatabaseSettings::StoreConnectionText(QString());
+        EXPECT_TRUE(DatabaseSettings::StoreConnectionText(QString()));
     }
     MessageRecorder messages;
 };
@@ -40,7 +40,7 @@ TEST_F(StartupService, AnUnansweringServiceDoesNotHoldTheWindowUp)
     // unreachable host does until the connect time-out.
     SilentListener silent;
     ASSERT_TRUE(silent.IsListening());
-    DatabaseSettings::StoreConnectionText(silent.ConnectionText());
+    EXPECT_TRUE(DatabaseSettings::StoreConnectionText(silent.ConnectionText()));
     {
         CFolvexApp app;
         ASSERT_TRUE(app.InitInstance({}, false));

@@ -311,7 +311,9 @@ TEST_F(OrderWindows, AWrongAgentCodeAsksWhetherToTypeItAgain)
         steps.fields.agent = "agent01";
         steps.fields.agentCode = c.code;
         ASSERT_EQ(steps.Next(), SummitSteps::NextResult::Ask) << c.name;
-        steps.AnswerAccount(SummitSteps::AskAccount(steps.fields));
+        EXPECT_EQ(steps.AnswerAccount(SummitSteps::AskAccount(steps.fields)),
+                  c.step == 1 ? SummitSteps::NextResult::Moved : SummitSteps::NextResult::Stayed)
+            << c.name;
         EXPECT_EQ(steps.Current(), c.step) << c.name;
         EXPECT_EQ(steps.fields.agent, c.agentAfter) << c.name;
         EXPECT_EQ(messages.Messages(),
@@ -326,7 +328,7 @@ TEST_F(OrderWindows, TheAccountStepWaitsForAServiceThatDoesNotAnswerWithoutHoldi
 {
     velmora::test::SilentListener silent;
     ASSERT_TRUE(silent.IsListening());
-    DatabaseSettings::StoreConnectionText(silent.ConnectionText());
+    EXPECT_TRUE(DatabaseSettings::StoreConnectionText(silent.ConnectionText()));
     auto wizardFor = [](SummitSteps& steps) {
         tagUSERINFO record;
         record[U::AccountId] = "zhang@example.com";
@@ -363,5 +365,5 @@ TEST_F(OrderWindows, TheAccountStepWaitsForAServiceThatDoesNotAnswerWithoutHoldi
     EXPECT_TRUE(messages.Messages()[0].startsWith(NoOnlineOrderText())) << messages.Messages()[0].toStdString();
     EXPECT_EQ(first->result(), QDialog::Rejected) << "the cancelled wizard's answer went nowhere";
     silent.Close();
-    DatabaseSettings::StoreConnectionText(QString());
+    EXPECT_TRUE(DatabaseSettings::StoreConnectionText(QString()));
 }
