@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,37 +70,21 @@ bool pwriteFully(int fd, const char* data, int64_t n, int64_t offset)
     return true;
 }
 
-// Bytes [0, size) of in to the same places of out: in the kernel where the
-// file systems allow (a shared extent or an in-kernel copy), else through a
-// buffer. Stops at stop, at the end of in, or at a failure (error set);
-// returns how far it came.
+// Bytes [0, size) of in to the same places of out: shared with in where the
+// file system can (a clone costs no copy), else through a buffer (on ext4
+// a read and write loop beats the in-kernel copy_file_range). Stops at
+// stop, at the end of in, or at a failure (error set); returns how far it
+// came.
 int64_t copyWholeFile(int in, int out, int64_t size, const std::atomic<bool>& stop, int& error)
 {
-    constexpr int64_t kChunk = int64_t(8) << 20;
-    std::vector<char> buffer;
+    if (::ioctl(out, FICLONE, in) == 0)
+        return size;
+    std::vector<char> buffer(size_t(256) * 1024);
     int64_t done = 0;
     while (done < size && !stop.load()) {
-        const int64_t want = std::min(kChunk, size - done);
-        if (buffer.empty()) {
-            loff_t from = done;
-            loff_t to = done;
-            const ssize_t n = ::copy_file_range(in, &from, out, &to, size_t(want), 0);
-            if (n > 0) {
-                done += n;
-                continue;
-            }
-            if (n == 0)
-                break;
-            if (errno == EINTR)
-                continue;
-            if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-                error = errno;
-                break;
-            }
-            buffer.resize(size_t(256) * 1024);
-        }
         errno = 0;
-        const ssize_t got = preadFully(in, buffer.data(), std::min<int64_t>(want, int64_t(buffer.size())), done);
+        const ssize_t got =
+            preadFully(in, buffer.data(), std::min<int64_t>(size - done, int64_t(buffer.size())), done);
         if (got <= 0) {
             if (got < 0)
                 error = errno ? errno : EIO;

@@ -1,7 +1,9 @@
 // Saving and opening a large album, each beside a floor that does the same
 // file work with nothing else: the save beside its one flushed file, the
 // open beside cp of its album file (read it, write one file, nothing
-// flushed: the open flushes nothing either), in turns within one run.
+// flushed: the open flushes nothing either), in turns within one run. The
+// floor copies through a buffer, as the open does: on ext4 that beats cp's
+// in-kernel copy_file_range by about 15 %, so it is the stricter floor.
 // 100 pages hold 100 to 5,000 photos of about 330 KB each (small, so that
 // the largest album fits the page cache of a shared machine: the ratio is
 // what is compared); the photos are generated on the first run into a
@@ -195,9 +197,10 @@ double median(std::vector<double> v)
 }
 
 // The open beside its floor, cp of the album file, in turns: each iteration
-// copies the file into a fresh file, then opens the album into a fresh
-// document (taking the previous copy and document away is not timed; the
-// document's close is timed on its own). The open ends when every picture
+// copies the file into a fresh file and opens the album into a fresh
+// document, the copy first in every other iteration (taking the previous
+// copy and document away is not timed; the document's close is timed on its
+// own). The open ends when every picture
 // is in the working storage (the storage copies them in after the album is
 // shown; shown_ms is that first part). The iteration's time is the open's;
 // the counters give both medians, the median of the ratios, the open's
@@ -210,24 +213,27 @@ void BM_OpenAlbumBesideCopy(benchmark::State& state)
     const QString copyPath = out.filePath("copy.vlm");
     std::vector<char> buffer(256 * 1024);
     std::vector<double> opens, shown, copies, ratios, closes;
-    for (auto _ : state) {
+    const auto copy = [&]() -> double {
         QFile::remove(copyPath);
         QElapsedTimer clock;
         clock.start();
-        {
-            QFile source(path);
-            QFile target(copyPath);
-            if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-                state.SkipWithError("copy failed");
-                break;
-            }
-            for (qint64 n; (n = source.read(buffer.data(), qint64(buffer.size()))) > 0;)
-                target.write(buffer.data(), n);
-        }
-        const double copied = msSince(clock);
-
+        QFile source(path);
+        QFile target(copyPath);
+        if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return -1;
+        for (qint64 n; (n = source.read(buffer.data(), qint64(buffer.size()))) > 0;)
+            target.write(buffer.data(), n);
+        return msSince(clock);
+    };
+    bool copyFirst = true;
+    for (auto _ : state) {
+        // Each goes first in every other turn: the second of a turn meets
+        // the first one's writes still in the page cache, which the disk
+        // is writing back.
+        double copied = copyFirst ? copy() : 0;
         auto doc = std::make_unique<CFolvexDoc>();
-        clock.restart();
+        QElapsedTimer clock;
+        clock.start();
         if (!doc->OpenAlbumFile(path, false)) {
             state.SkipWithError("open failed");
             break;
@@ -238,6 +244,13 @@ void BM_OpenAlbumBesideCopy(benchmark::State& state)
         clock.restart();
         doc.reset();
         closes.push_back(msSince(clock));
+        if (!copyFirst)
+            copied = copy();
+        copyFirst = !copyFirst;
+        if (copied < 0) {
+            state.SkipWithError("copy failed");
+            break;
+        }
         copies.push_back(copied);
         opens.push_back(opened);
         ratios.push_back(opened / copied);

@@ -428,8 +428,8 @@ TEST(NamedStorage, AFailedOrStoppedTakeInLosesNothing)
 
 // The whole outside file is copied while its streams are listed; once the
 // listing ends, each stream still where it was listed reads from the same
-// place of the pack, and changes made meanwhile hold. Beside the storage's
-// file system too (no copy in the kernel there).
+// place of the pack, and changes made meanwhile hold. From the storage's
+// file system and from another one.
 TEST(NamedStorage, TheOutsideFileIsCopiedWhileItsStreamsAreListed)
 {
     for (const QString& folder : {QDir::tempPath(), QStringLiteral("/dev/shm")}) {
