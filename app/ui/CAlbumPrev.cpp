@@ -1,7 +1,7 @@
 #include "app/ui/CAlbumPrev.h"
 
 #include "app/ShellPictures.h"
-#include "app/ui/CBmpButtonST.h"
+#include "platform/ui/CBmpButtonST.h"
 #include "document/CEnvParam.h"
 
 #include <QMouseEvent>

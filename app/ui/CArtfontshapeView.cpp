@@ -8,7 +8,7 @@
 #include "elements/text/ui/CArtfontshapeDlg.h"
 #include "elements/text/ui/CArtfontstylesetDlg.h"
 #include "platform/Gbk.h"
-#include "app/ui/CBmpButtonST.h"
+#include "platform/ui/CBmpButtonST.h"
 #include "platform/ui/CButtonST.h"
 #include "app/ui/CWizFontNamesComboBox.h"
 #include "app/ui/CWizFontSizesComboBox.h"

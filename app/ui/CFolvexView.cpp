@@ -19,7 +19,7 @@
 #include "app/ui/CAdviceDlg.h"
 #include "app/ui/CAlbumPrev.h"
 #include "app/ui/CArtfontshapeView.h"
-#include "app/ui/CBmpButtonST.h"
+#include "platform/ui/CBmpButtonST.h"
 #include "app/ui/CImageListView.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMyToolTipCtrl.h"

@@ -197,8 +197,7 @@ void submitWithAnswer(CFolvexView& view, const Asked& asked, const SubmitStart& 
         SummitSteps steps(autoUse, env.m_templateSet);
         steps.Start(record, keptCode, title, album->m_pageCount, price);
         CSummit wizard(steps, album, &view);
-        wizard.SetPictures(
-            [](int id) { return std::pair(ShellPictures::Bitmap(id), ShellPictures::TransparentColour(id)); });
+        wizard.SetPictures(&ShellPictures::ButtonPicture);
         // A new account is remembered as the one the program uses.
         wizard.SetRegistration([&view, &env](std::string& account, std::string& password) {
             CCountRegs registration(&view);

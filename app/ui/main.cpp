@@ -2,6 +2,7 @@
 #include "online/DatabaseSettings.h"
 #include "online/OnlineServiceClient.h"
 #include "online/ServiceSettingsInput.h"
+#include "app/ShellPictures.h"
 #include "online/ui/OnlineLibraryDialogs.h"
 #include "platform/AppPaths.h"
 #include "platform/Serializable.h"
@@ -71,7 +72,7 @@ int main(int argc, char* argv[])
     QApplication::setDesktopFileName(QStringLiteral("velmora"));
     platform::ui::InstallMessageBox();
     AlbumFileProgressDialogs::Install();
-    OnlineLibraryDialogs::Install();
+    OnlineLibraryDialogs::Install(&ShellPictures::ButtonPicture);
     OnlineServiceClient::Install();
 
     QStringList arguments = QApplication::arguments();

@@ -3,6 +3,7 @@
 #include "online/OrderUpload.h"
 #include "online/SubmitWizard.h"
 #include "platform/ProgressState.h"
+#include "platform/ui/CButtonST.h"
 
 #include <QColor>
 #include <QDialog>
@@ -76,7 +77,7 @@ public:
     CButtonST* m_alipay = nullptr;
     CButtonST* m_receipt = nullptr;
     // The shell's picture of a resource id, with its transparent colour.
-    using PictureSource = std::function<std::pair<QImage, QColor>(int resourceId)>;
+    using PictureSource = ButtonPictures;
     // Gives the pay-mode buttons and the two check boxes their pictures.
     void SetPictures(const PictureSource& picture);
     // preview page

@@ -17,6 +17,7 @@
 #include "platform/CrossThread.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
+#include "platform/ui/CBmpButtonST.h"
 #include "platform/ui/CDlgButton.h"
 
 #include <QFile>
@@ -69,13 +70,19 @@ CTemplateAlbumDlg::CTemplateAlbumDlg(CFolvexDoc& document, QWidget* parent) : QD
         int x;
     } pages[] = {{145, "|<", 380}, {143, "<", 335}, {144, ">", 290}, {146, ">|", 245}};
     for (int i = 0; i < 4; ++i) {
-        m_pageButtons[i] = button(this, pages[i].id, pages[i].text);
-        m_pageButtons[i]->setGeometry(TemplatePreview::kArea.right() + 1 - pages[i].x, kPageButtonY, 40, 20);
+        auto* b = new CBmpButtonST(this);
+        b->setObjectName(QStringLiteral("button%1").arg(pages[i].id));
+        b->setText(QString::fromUtf8(pages[i].text));
+        b->m_roundedBack = 1;
+        b->m_bgIn = QColor(255, 237, 178);
+        b->m_bgOut = b->m_bgFocus = QColor(243, 242, 255);
+        b->setGeometry(TemplatePreview::kArea.right() + 1 - pages[i].x, kPageButtonY, 40, 20);
+        m_pageButtons[i] = b;
     }
-    connect(m_pageButtons[0], &QPushButton::clicked, this, &CTemplateAlbumDlg::OnFirstPage);
-    connect(m_pageButtons[1], &QPushButton::clicked, this, &CTemplateAlbumDlg::OnPreviousPage);
-    connect(m_pageButtons[2], &QPushButton::clicked, this, &CTemplateAlbumDlg::OnNextPage);
-    connect(m_pageButtons[3], &QPushButton::clicked, this, &CTemplateAlbumDlg::OnLastPage);
+    connect(m_pageButtons[0], &QAbstractButton::clicked, this, &CTemplateAlbumDlg::OnFirstPage);
+    connect(m_pageButtons[1], &QAbstractButton::clicked, this, &CTemplateAlbumDlg::OnPreviousPage);
+    connect(m_pageButtons[2], &QAbstractButton::clicked, this, &CTemplateAlbumDlg::OnNextPage);
+    connect(m_pageButtons[3], &QAbstractButton::clicked, this, &CTemplateAlbumDlg::OnLastPage);
 
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("list%1").arg(kListId));
@@ -103,6 +110,18 @@ CTemplateAlbumDlg::CTemplateAlbumDlg(CFolvexDoc& document, QWidget* parent) : QD
     m_turnTimer = new QTimer(this);
     m_turnTimer->setInterval(10);
     connect(m_turnTimer, &QTimer::timeout, this, &CTemplateAlbumDlg::onTurnTimer);
+}
+
+void CTemplateAlbumDlg::SetPictures(const ButtonPictures& pictures)
+{
+    if (!pictures)
+        return;
+    const int ids[] = {226, 224, 225, 222};
+    for (int i = 0; i < 4; ++i) {
+        const auto [picture, transparent] = pictures(ids[i]);
+        if (m_pageButtons[i]->SetBitmaps(picture, transparent) == 0)
+            m_pageButtons[i]->setText(QString());
+    }
 }
 
 CTemplateAlbumDlg::~CTemplateAlbumDlg()

@@ -3,6 +3,7 @@
 #include "library/TemplateCatalogue.h"
 #include "library/TemplatePreview.h"
 #include "online/TemplateDownloads.h"
+#include "platform/ui/CButtonST.h"
 
 #include <QDialog>
 
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+class CBmpButtonST;
 class CFolvexDoc;
 class QListWidget;
 class QPushButton;
@@ -69,7 +71,9 @@ public:
     QPushButton* m_create = nullptr;
     QPushButton* m_blank = nullptr;
     QPushButton* m_back = nullptr;
-    QPushButton* m_pageButtons[4] = {}; // 145 first, 143 previous, 144 next, 146 last
+    CBmpButtonST* m_pageButtons[4] = {}; // 145 first, 143 previous, 144 next, 146 last
+    // The page buttons' pictures; without them they show their captions.
+    void SetPictures(const ButtonPictures& pictures);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -16,6 +16,7 @@ int OnlineLibraryDialogs::RunResourceDownload(const std::vector<tagRESPARAM>& re
 int OnlineLibraryDialogs::RunTemplateGallery(CFolvexDoc& document)
 {
     CTemplateAlbumDlg gallery(document, QApplication::activeWindow());
+    gallery.SetPictures(m_pictures);
     return gallery.DoModal();
 }
 
@@ -23,14 +24,15 @@ int OnlineLibraryDialogs::RunTemplateGalleryOfType(CFolvexDoc& document, const s
                                                    const std::string& description)
 {
     CTemplateAlbumDlg gallery(document, QApplication::activeWindow());
+    gallery.SetPictures(m_pictures);
     gallery.m_albumTypeName = typeName;
     gallery.m_defaultDescription = description;
     gallery.m_showBlankButton = false;
     return gallery.DoModal();
 }
 
-void OnlineLibraryDialogs::Install()
+void OnlineLibraryDialogs::Install(ButtonPictures pictures)
 {
-    static OnlineLibraryDialogs dialogs;
+    static OnlineLibraryDialogs dialogs(std::move(pictures));
     Env().SetLibraryServices(&dialogs);
 }

@@ -6,6 +6,11 @@
 #include <QImage>
 
 #include <functional>
+#include <utility>
+
+// Where a window finds the program's button pictures: the picture of a
+// resource id with its transparent colour.
+using ButtonPictures = std::function<std::pair<QImage, QColor>(int resourceId)>;
 
 // The general owner-drawn picture button: a pair of pictures (hovered or
 // pressed, resting), a caption in its own font, flat or raised look, hover

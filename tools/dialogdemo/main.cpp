@@ -64,8 +64,7 @@ int main(int argc, char* argv[])
     for (int step = 0; step < 4; ++step) {
         dialogs.emplace_back(wizardSteps[step], [&steps, step] {
             auto wizard = std::make_unique<CSummit>(steps, nullptr);
-            wizard->SetPictures(
-                [](int id) { return std::pair(ShellPictures::Bitmap(id), ShellPictures::TransparentColour(id)); });
+            wizard->SetPictures(&ShellPictures::ButtonPicture);
             wizard->ShowStep(step);
             return wizard;
         });

@@ -1,6 +1,6 @@
 #include "app/PageFold.h"
 #include "app/ui/CAlbumPrev.h"
-#include "app/ui/CBmpButtonST.h"
+#include "platform/ui/CBmpButtonST.h"
 #include "document/CEnvParam.h"
 #include "document/CommandIds.h"
 

@@ -1,4 +1,4 @@
-#include "app/ui/CBmpButtonST.h"
+#include "platform/ui/CBmpButtonST.h"
 #include "platform/ui/CButtonST.h"
 #include "platform/ui/CDlgButton.h"
 #include "platform/ui/CIconMenuButton.h"

@@ -11,6 +11,7 @@
 #include "online/ServiceWorker.h"
 #include "online/ui/CTemplateAlbumDlg.h"
 #include "online/ui/OnlineLibraryDialogs.h"
+#include "platform/ui/CBmpButtonST.h"
 #include "platform/AppPaths.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
@@ -321,7 +322,13 @@ TEST_F(TemplateGallery, LocalTemplateAndBlankAlbum)
 
 TEST_F(TemplateGallery, TheChoosersTemplateButtonOpensTheGalleryOfItsType)
 {
-    OnlineLibraryDialogs dialogs;
+    // A picture of its own for each page button's resource.
+    const auto picture = [](int id) {
+        QImage image(24, 14, QImage::Format_RGB32);
+        image.fill(QColor(id % 256, 40, 90));
+        return std::pair(image, QColor(Qt::blue));
+    };
+    OnlineLibraryDialogs dialogs(picture);
     ScopedEnvPointer<LibraryServices> guard(Env().m_pLibraryServices, &dialogs);
     CFolvexDoc doc;
     CAlbumtypeDlg chooser(doc);
@@ -340,6 +347,14 @@ TEST_F(TemplateGallery, TheChoosersTemplateButtonOpensTheGalleryOfItsType)
             return;
         poll.stop();
         blankShown = gallery->m_blank->isVisible();
+        const int ids[] = {226, 224, 225, 222}; // first, previous, next, last
+        for (int i = 0; i < 4; ++i) {
+            CButtonST expected;
+            const auto [image, transparent] = picture(ids[i]);
+            EXPECT_EQ(expected.SetBitmaps(image, transparent), 0);
+            EXPECT_EQ(gallery->m_pageButtons[i]->m_pictures[0], expected.m_pictures[0]) << i;
+            EXPECT_TRUE(gallery->m_pageButtons[i]->text().isEmpty()) << i << ": the picture stands for the caption";
+        }
         typeFolder = platform::FromGbk(gallery->Catalogue().FolderName());
         gallery->reject();
         chooser.reject();
