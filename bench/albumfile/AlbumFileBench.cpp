@@ -223,7 +223,12 @@ void BM_OpenAlbumBesideCopy(benchmark::State& state)
             return -1;
         for (qint64 n; (n = source.read(buffer.data(), qint64(buffer.size()))) > 0;)
             target.write(buffer.data(), n);
-        return msSince(clock);
+        const double ms = msSince(clock);
+        // Gone before the open, as the open's storage is gone before the
+        // next copy: neither meets the other's bytes still to be written.
+        target.close();
+        QFile::remove(copyPath);
+        return ms;
     };
     bool copyFirst = true;
     for (auto _ : state) {
