@@ -7,6 +7,8 @@
 #   named lower layers, and may link Qt Widgets.
 # velmora_build_layers()
 #   makes one library per layer and the checks (see CheckLayers.cmake).
+# velmora_program_layers(<folder> <out>)
+#   the layers a program on top of <folder> is made of, bottom up.
 
 set_property(GLOBAL PROPERTY VELMORA_LAYER_FOLDERS "")
 
@@ -67,6 +69,20 @@ function(_velmora_layer_closure folder out)
       list(APPEND pending ${more})
     endif()
   endwhile()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+# The layers a program on top of <folder> holds, <folder> with every layer
+# below it, bottom up (the order of the layer table).
+function(velmora_program_layers folder out)
+  _velmora_layer_closure(${folder} below)
+  get_property(folders GLOBAL PROPERTY VELMORA_LAYER_FOLDERS)
+  set(result "")
+  foreach(f ${folders})
+    if(f IN_LIST below OR f STREQUAL folder)
+      list(APPEND result ${f})
+    endif()
+  endforeach()
   set(${out} "${result}" PARENT_SCOPE)
 endfunction()
 

@@ -63,8 +63,15 @@ CreateResourceBrowserFunction browserFactory()
         if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
             qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         shareOpenGlContexts();
-        QLibrary library(QFileInfo(QString::fromLocal8Bit(self.dli_fname)).absolutePath() + QLatin1Char('/') +
-                         QLatin1String(kResourceBrowserLibrary));
+        // Beside the code that asks (the layer library, or the program in the
+        // build folder); an installed program has it in its library folder.
+        const QString here = QFileInfo(QString::fromLocal8Bit(self.dli_fname)).absolutePath() + QLatin1Char('/');
+        QString path = here + QLatin1String(kResourceBrowserLibrary);
+#ifdef VELMORA_PROGRAM_LIBRARY_DIR
+        if (!QFileInfo::exists(path))
+            path = here + QStringLiteral(VELMORA_PROGRAM_LIBRARY_DIR "/") + QLatin1String(kResourceBrowserLibrary);
+#endif
+        QLibrary library(path);
         auto factory = reinterpret_cast<CreateResourceBrowserFunction>(library.resolve(kCreateResourceBrowserSymbol));
         if (!factory)
             qWarning("velmora: no browser for the HTML pane (%s)", qPrintable(library.errorString()));
