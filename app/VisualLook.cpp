@@ -47,6 +47,11 @@ int VisualLook::StoredLook()
 
 void VisualLook::StoreLook(int lookId)
 {
+    // Every start applies the stored look: the file is rewritten (and
+    // flushed) only when the look changes.
+    const QString value = QString::number(lookId);
+    if (platform::SettingsStore::GetString(ProfileKey(), QStringLiteral("ApplicationLook")) == value)
+        return;
     // A look the settings file cannot keep still holds for this run; no work is lost by it.
-    (void)platform::SettingsStore::SetString(ProfileKey(), QStringLiteral("ApplicationLook"), QString::number(lookId));
+    (void)platform::SettingsStore::SetString(ProfileKey(), QStringLiteral("ApplicationLook"), value);
 }

@@ -27,9 +27,11 @@
 #include "elements/text/PhotoShapeCommands.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
+#include "platform/SettingsStore.h"
 #include "platform/ui/CButtonST.h"
 
 #include <QAction>
+#include <QFile>
 #include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
@@ -42,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <sys/stat.h>
 #include <chrono>
 #include <future>
 #include <map>
@@ -630,6 +633,17 @@ TEST_F(Application, LooksSetTheInterfaceColourAndPersist)
     EXPECT_EQ(Env().m_lookBackground, before);
     CMainFrame again(1);
     EXPECT_EQ(again.Look(), 210);
+    // A start with the look already stored leaves the settings file as it is
+    // (a rewrite replaces the file).
+    const auto inode = [] {
+        struct stat st{};
+        return ::stat(QFile::encodeName(platform::SettingsStore::FilePath()).constData(), &st) == 0 ? st.st_ino : 0;
+    };
+    const auto stored = inode();
+    ASSERT_NE(stored, 0u);
+    CMainFrame third(1);
+    EXPECT_EQ(third.Look(), 210);
+    EXPECT_EQ(inode(), stored);
 }
 
 TEST_F(Application, TheCanvasIsPlacedInsideTheCanvasAreaAndTakesItsCommands)
