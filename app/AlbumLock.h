@@ -19,11 +19,11 @@ public:
     AlbumLock& operator=(AlbumLock&&) noexcept;
 
     // Takes the album's lock; false when another running copy holds it.
-    bool Take(const QString& albumPath);
+    [[nodiscard]] bool Take(const QString& albumPath);
     void Release();
-    bool Held() const { return m_lock != nullptr; }
+    [[nodiscard]] bool Held() const { return m_lock != nullptr; }
     // Whether this lock is the album's.
-    bool Holds(const QString& albumPath) const;
+    [[nodiscard]] bool Holds(const QString& albumPath) const;
 
     static QString LockFilePath(const QString& albumPath);
 

@@ -18,7 +18,7 @@ public:
     explicit CommandActions(QObject* parent = nullptr);
 
     QAction* Action(int id);
-    bool Has(int id) const { return m_actions.contains(id); }
+    [[nodiscard]] bool Has(int id) const { return m_actions.contains(id); }
     QList<int> Ids() const { return m_actions.keys(); }
 
     // Sets one action's state; a check state makes the action checkable.

@@ -115,7 +115,7 @@ const ViewRow* FindViewRow(int id);
 std::vector<int> ViewIds(ViewHandler handler);
 
 // The visual looks form one range; 205 to 214 have no row of their own.
-constexpr bool IsLook(int id)
+[[nodiscard]] constexpr bool IsLook(int id)
 {
     return id >= ID_VIEW_APPLOOK_FIRST && id <= ID_VIEW_APPLOOK_WINDOWS_7;
 }

@@ -9,8 +9,8 @@ class CommandTargets {
 public:
     virtual ~CommandTargets() = default;
 
-    virtual bool HasMainView() const = 0;
-    virtual bool HasCanvas() const = 0;
+    [[nodiscard]] virtual bool HasMainView() const = 0;
+    [[nodiscard]] virtual bool HasCanvas() const = 0;
     // State the routing reads.
     virtual int SelectionCount() const = 0;
     virtual int ToolMode() const = 0;
@@ -70,7 +70,7 @@ public:
     // false when the frame does not handle the id.
     bool Route(int id, int paletteIndex = -1);
 
-    static bool Handles(int id);
+    [[nodiscard]] static bool Handles(int id);
     // Every id of the command map, in table order.
     static const std::vector<int>& RoutedIds();
 

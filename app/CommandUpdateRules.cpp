@@ -12,7 +12,7 @@
 namespace CommandUpdateRules {
 namespace {
 
-bool in(int value, std::initializer_list<int> values)
+[[nodiscard]] bool in(int value, std::initializer_list<int> values)
 {
     return std::find(values.begin(), values.end(), value) != values.end();
 }
@@ -37,7 +37,7 @@ int lastSlot(const UpdateSnapshot& s)
     return s.singlePage ? s.pageCount - 1 : s.pageCount / 2 + 1;
 }
 
-bool textTarget(const UpdateSnapshot& s)
+[[nodiscard]] bool textTarget(const UpdateSnapshot& s)
 {
     switch (s.selectedKind) {
     case 10:
@@ -53,7 +53,7 @@ bool textTarget(const UpdateSnapshot& s)
 
 // Whether one photo zoom step keeps the visible part inside the picture and
 // above a sixth of its size; `in` makes the visible part smaller.
-bool photoStepValid(const UpdateSnapshot& s, bool in)
+[[nodiscard]] bool photoStepValid(const UpdateSnapshot& s, bool in)
 {
     const double x = s.photoVisiblePart.x(), y = s.photoVisiblePart.y();
     const double w = s.photoVisiblePart.width(), h = s.photoVisiblePart.height();
@@ -64,7 +64,7 @@ bool photoStepValid(const UpdateSnapshot& s, bool in)
 }
 
 // Enough points for the curve under input to be closed or finished.
-bool inputHasEnoughPoints(const UpdateSnapshot& s)
+[[nodiscard]] bool inputHasEnoughPoints(const UpdateSnapshot& s)
 {
     switch (s.toolMode) {
     case TM_TEXT_PATH:
@@ -78,19 +78,19 @@ bool inputHasEnoughPoints(const UpdateSnapshot& s)
     }
 }
 
-bool curveInput(int mode)
+[[nodiscard]] bool curveInput(int mode)
 {
     return mode == TM_SPLINE_INPUT || (mode >= TM_POLYLINE_INPUT && mode <= TM_CLIP_SHAPE4);
 }
 
-bool pointsEntered(const UpdateSnapshot& s, int moreThan)
+[[nodiscard]] bool pointsEntered(const UpdateSnapshot& s, int moreThan)
 {
     if (s.toolMode == TM_TEXT_PATH)
         return s.pathPoints > moreThan;
     return curveInput(s.toolMode) && s.curvePoints > moreThan;
 }
 
-bool balloonSelected(const UpdateSnapshot& s)
+[[nodiscard]] bool balloonSelected(const UpdateSnapshot& s)
 {
     return s.balloonIndex >= 0 && s.balloonIndex < int(s.balloonLeadTips.size());
 }

@@ -51,14 +51,14 @@ public:
     // The open-file dialog; empty when cancelled.
     virtual QString GetOpenPath() = 0;
     // The document properties dialog; true on OK with the edited strings.
-    virtual bool EditProperties(std::array<std::string, 7>& properties) = 0;
+    [[nodiscard]] virtual bool EditProperties(std::array<std::string, 7>& properties) = 0;
     // The album information dialog; true on OK after the binding, the
     // spread-edit flag and the resolution were written into the album.
-    virtual bool EditAlbumInformation(CAlbumData& album) = 0;
+    [[nodiscard]] virtual bool EditAlbumInformation(CAlbumData& album) = 0;
     // The album type editor.
     virtual void EditAlbumTypes() = 0;
     // The fill-mode dialog on the environment's current style; true on OK.
-    virtual bool RunFillMode() = 0;
+    [[nodiscard]] virtual bool RunFillMode() = 0;
 };
 
 // The album-level commands of the main view without its window: new, open,
@@ -75,7 +75,7 @@ public:
     DocumentDialogs& Dialogs() const { return *m_dialogs; }
 
     // An album path that is empty or contains "无标题" has no file yet.
-    static bool IsUntitled(const QString& path);
+    [[nodiscard]] static bool IsUntitled(const QString& path);
     // The path of an album that has no file: the start folder's "无标题.vlm".
     static QString UntitledPath();
     // The title a chosen file gives the album: its name without ".vlm".
@@ -90,11 +90,11 @@ public:
     // A modified album asks to be saved first: true when the command goes on.
     // A save that was cancelled or failed stops the command, so the album is
     // never dropped unsaved after the user said Yes.
-    bool SavePrompt();
+    [[nodiscard]] bool SavePrompt();
     // Replaces the album by one that fill makes in a fresh album and working
     // storage (an import). The new album has no file: its first save asks,
     // offering its title. False, and the previous album kept, when fill fails.
-    bool ReplaceByImport(const QString& title,
+    [[nodiscard]] bool ReplaceByImport(const QString& title,
                          const std::function<bool(CAlbumData& album, platform::NamedStorage& storage)>& fill);
     // Commands 127, 125, 124, 126 and 32773; true when they changed something.
     bool OnNewAlbum();
@@ -104,29 +104,29 @@ public:
     // A template's sample album (".vlm", or a photo list ".txt") replaces the
     // album after the save prompt; the opened album has no file (a save asks
     // for one), so the sample is never written over.
-    bool OpenSampleAlbum(const QString& path);
+    [[nodiscard]] bool OpenSampleAlbum(const QString& path);
     bool OnAlbumProperties();
     // Message 1133: Cancel restores the style the dialog edited.
     void OnFillModeDialog();
     // View timer 2: writes the autosave when the album changed since the
     // last one. The changed flag is cleared only after a successful write,
     // so a failed autosave is tried again at the next tick.
-    bool OnAutosave();
+    [[nodiscard]] bool OnAutosave();
 
     // The album file is open in no other running copy of the program: its
     // lock is taken for the album about to be opened or saved there (the
     // caller keeps it with KeepAlbumLock once that worked); else the user is
     // told and false returned.
-    bool TakeAlbumLock(const QString& path, AlbumLock& lock) const;
+    [[nodiscard]] bool TakeAlbumLock(const QString& path, AlbumLock& lock) const;
     void KeepAlbumLock(AlbumLock lock)
     {
         if (lock.Held())
             m_albumLock = std::move(lock);
     }
-    bool HoldsAlbumLock(const QString& path) const { return m_albumLock.Holds(path); }
+    [[nodiscard]] bool HoldsAlbumLock(const QString& path) const { return m_albumLock.Holds(path); }
 
 private:
-    bool saveTo(const QString& path, const QString& title);
+    [[nodiscard]] bool saveTo(const QString& path, const QString& title);
 
     CFolvexDoc& m_document;
     DocumentCommandHost& m_host;

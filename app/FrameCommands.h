@@ -57,14 +57,14 @@ public:
     virtual std::optional<COLORREF> AskColour() = 0;
     // Dialogs of the format and library subsystems: false when the dialog
     // was cancelled or is not available.
-    virtual bool RunSpacingDialog() = 0;
-    virtual bool RunSolidEffectDialog(CRendImage& element) = 0;
-    virtual bool InstallTemplatePack(const QString& path) = 0;
+    [[nodiscard]] virtual bool RunSpacingDialog() = 0;
+    [[nodiscard]] virtual bool RunSolidEffectDialog(CRendImage& element) = 0;
+    [[nodiscard]] virtual bool InstallTemplatePack(const QString& path) = 0;
     // The calendar setup dialog on the selected calendar.
     virtual void RunCalendarSetup() = 0;
     // The main view shows a local page in its HTML pane; false when it
     // has no HTML pane.
-    virtual bool ShowHtmlPage(const QString& path) = 0;
+    [[nodiscard]] virtual bool ShowHtmlPage(const QString& path) = 0;
     // The service's template page in the HTML pane.
     virtual void ShowWebTemplatePage() = 0;
     // Tells the user (export failures).

@@ -50,16 +50,16 @@ public:
     int Run(const std::atomic<bool>& keepGoing, platform::ProgressState& progress);
     // After a complete run of mode 6: the filled pages into the album's
     // slots. False (and nothing changed) otherwise.
-    bool InstallPages(CAlbumData& album);
+    [[nodiscard]] bool InstallPages(CAlbumData& album);
     // Previews still on their way are dropped (the album's slots changed).
     void Stop();
     // Runs the prepared run on a thread of its own (mode 2 only).
     void StartInBackground();
     // A background run is going and not stopped.
-    bool IsRunningInBackground() const;
+    [[nodiscard]] bool IsRunningInBackground() const;
     // Whether slot still holds the page the run was prepared from (a
     // preview of another page is of no use to it).
-    bool IsPreparedPage(const CAlbumData& album, int slot) const;
+    [[nodiscard]] bool IsPreparedPage(const CAlbumData& album, int slot) const;
 
     // The progress after slot was rendered, of slotCount slots; -1 when
     // none is written.
@@ -74,7 +74,7 @@ signals:
 
 private:
     void joinBackground();
-    bool renderPreview(CanvasController& canvas, int slot, int generation, platform::ProgressState& progress);
+    [[nodiscard]] bool renderPreview(CanvasController& canvas, int slot, int generation, platform::ProgressState& progress);
 
     std::unique_ptr<CAlbumData> m_pages;
     std::vector<tagPAGETEMPLATE> m_pairs;

@@ -18,12 +18,12 @@ public:
     static constexpr const char* kFormat = "AlbumPage";
     static constexpr const char* kFileName = "~olepaste.tmp";
 
-    enum class CopyResult { Written, PicturesMissing, Failed };
+    enum class [[nodiscard]] CopyResult { Written, PicturesMissing, Failed };
 
     // Where the file goes; empty when there is no private temporary folder.
     static QString FilePath();
     // The clipboard holds a copied page.
-    static bool HasPage();
+    [[nodiscard]] static bool HasPage();
 
     // Stores the slot's page (none when the slot has no page record yet)
     // with its pictures and puts the file's path on the clipboard. The

@@ -43,7 +43,7 @@ public:
     // Asks "是否永久删除该页面?" first.
     int DeletePage(int slot);
     // false when nothing was put on the clipboard.
-    bool CopyPage(int slot);
+    [[nodiscard]] bool CopyPage(int slot);
     // Copy, then delete; nothing is deleted when the copy failed.
     int CutPage(int slot);
     int InsertBlankPage(int slot);

@@ -29,7 +29,7 @@ public:
     // previous: the cover, the first and the last slot take other templates,
     // and so do inner spreads when halves (a double-page album edited a half
     // at a time: not butterfly-bound, no flyleaf editing).
-    static bool PageKindMayChange(int command, int previous, int lastSlot, bool halves);
+    [[nodiscard]] static bool PageKindMayChange(int command, int previous, int lastSlot, bool halves);
     // The page's own words: "封面", "底页", "第1页", "第7页", "第4-5页".
     static QString PagePart(int slot, int lastSlot, bool singlePage);
 };

@@ -20,8 +20,8 @@ public:
 
     // Whether the command is ignored altogether for this selection kind
     // (picture groups and the second photo kind) or without an album.
-    static bool Ignored(bool albumOpen, int selectedKind);
-    static bool DrawingInput(int toolMode);
+    [[nodiscard]] static bool Ignored(bool albumOpen, int selectedKind);
+    [[nodiscard]] static bool DrawingInput(int toolMode);
 
     int PreviousCategory() const { return m_previousCategory; }
     int Switched() const { return m_categorySwitched; }

@@ -12,8 +12,8 @@ class SignedProgram {
 public:
     static QByteArray InstalledPublicKey();
     // Whether the file's signature verifies against the key (32 bytes).
-    static bool Verify(const QString& path, const QByteArray& publicKey);
+    [[nodiscard]] static bool Verify(const QString& path, const QByteArray& publicKey);
     // Starts the program detached when it verifies; false when it was not
     // started (missing, unsigned, or the start failed).
-    static bool StartIfSigned(const QString& path, const QStringList& arguments, const QByteArray& publicKey);
+    [[nodiscard]] static bool StartIfSigned(const QString& path, const QStringList& arguments, const QByteArray& publicKey);
 };

@@ -49,7 +49,7 @@ struct SystemSettings {
     static QString PixelsToCentimetresText(double pixels, double dpi);
     static int CentimetresToPixels(double centimetres, double dpi);
     // Template sets from style set 1 on always choose the album type at start.
-    static bool TemplateSetForcesTypeChoice(int templateSet) { return templateSet >= 2; }
+    [[nodiscard]] static bool TemplateSetForcesTypeChoice(int templateSet) { return templateSet >= 2; }
     // The switch check at opening, from the INTERFACESTYLE value (empty:
     // none) and the style in use.
     static int InitialSwitchStyle(const QString& registryValue, int styleInUse);
@@ -79,7 +79,7 @@ struct AccountAnswers {
     static AccountAnswers Ask(const AccountChecks& checks, const std::string& account, const std::string& password,
                               const std::string& agent, const std::string& code);
     // Asks the service for anything at all.
-    static bool NeedsService(const std::string& account, const std::string& code)
+    [[nodiscard]] static bool NeedsService(const std::string& account, const std::string& code)
     {
         return !account.empty() || !code.empty();
     }

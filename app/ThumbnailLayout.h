@@ -19,7 +19,7 @@ public:
 
     static QSize ThumbSize(float rate);
     QSize Thumb() const { return m_thumb; }
-    bool Horizontal() const { return m_horizontal; }
+    [[nodiscard]] bool Horizontal() const { return m_horizontal; }
     int CrossOffset() const { return m_cross; }
     // Centres the items across a client extent.
     void CentreAcross(int clientAcross);

@@ -17,7 +17,7 @@ constexpr int kCoverTemplate = 5;
 constexpr int kSpreadTemplate = 4;
 constexpr int kPageTemplate = 3;
 
-bool isMbk(const QString& name)
+[[nodiscard]] bool isMbk(const QString& name)
 {
     return name.endsWith(QStringLiteral(".mbk"), Qt::CaseInsensitive);
 }

@@ -50,7 +50,7 @@ public:
     // the folder alone), in GBK byte order as the list inserts them.
     static QStringList List(const Query& query, const TemplateKindReader& readKind);
     // Whether a page template of that page kind fits the current page.
-    static bool TemplateFits(int pageKind, const Page& page);
+    [[nodiscard]] static bool TemplateFits(int pageKind, const Page& page);
     // "横型模板%d", "竖型模板%d" or "方型模板%d" by the album's proportions.
     static QString OrientationSetName(const Page& page, int category);
     // The thumbnail cache file of the list; empty for backgrounds (never cached).

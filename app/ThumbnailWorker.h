@@ -49,7 +49,7 @@ public:
     int StartFiles(FileJob job, QSize thumbSize);
     int StartPages(PageJob job, QSize thumbSize);
     void Stop();
-    bool Running() const { return m_pass.Running(); }
+    [[nodiscard]] bool Running() const { return m_pass.Running(); }
     int Generation() const { return m_pass.Generation(); }
 
     // One file's 240 x 180 thumbnail: a picture fitted on white; null when

@@ -20,7 +20,7 @@ public:
     ~UpdatePackWorker() override;
 
     void Start(int version);
-    bool Running() const;
+    [[nodiscard]] bool Running() const;
 
 private:
     std::unique_ptr<QThread> m_thread;

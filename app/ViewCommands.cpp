@@ -20,7 +20,7 @@
 
 namespace {
 
-bool samePage(const CCanvasUndo& a, const CCanvasUndo& b)
+[[nodiscard]] bool samePage(const CCanvasUndo& a, const CCanvasUndo& b)
 {
     QByteArray bytesA, bytesB;
     QBuffer bufferA(&bytesA), bufferB(&bytesB);
@@ -150,7 +150,7 @@ void ViewCommands::ApplyPageCount(int index)
 
 namespace {
 
-bool isLive(const CanvasController& c, int index)
+[[nodiscard]] bool isLive(const CanvasController& c, int index)
 {
     return index >= 0 && index < int(c.Elements().size()) && !c.Elements()[std::size_t(index)]->m_disabled;
 }

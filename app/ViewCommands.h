@@ -45,10 +45,10 @@ public:
     // The 3-D effect dialog on the selected element, as the frame's custom
     // 3-D command runs it (one undo step on OK, none on Cancel).
     virtual void RunSolidEffectDialog() = 0;
-    virtual bool ClipboardHas(const QString& format) const = 0;
+    [[nodiscard]] virtual bool ClipboardHas(const QString& format) const = 0;
     // Dialogs and outside pages.
     virtual void RunPreview() = 0;
-    virtual bool RunSettings() = 0;
+    [[nodiscard]] virtual bool RunSettings() = 0;
     virtual void RunAbout() = 0;
     // Command 227: the user template manager, modal; the list is filled
     // again afterwards (templates may be gone).
@@ -56,11 +56,11 @@ public:
     virtual void OpenHomePage() = 0;
     // The HTML pane over the editing area: a local page, or closed again;
     // false when there is no HTML pane.
-    virtual bool ShowHtmlPage(const QString& path) = 0;
+    [[nodiscard]] virtual bool ShowHtmlPage(const QString& path) = 0;
     virtual void CloseHtmlPage() = 0;
     // The page colour popup at a place of the client area; false when
     // there is none to show.
-    virtual bool ShowColourPopup(QRect place) = 0;
+    [[nodiscard]] virtual bool ShowColourPopup(QRect place) = 0;
     // The thumbnail pane's list kind (5 album pages) and a rebuild of its
     // thumbnail cache.
     virtual int ListKind() const = 0;

@@ -39,7 +39,7 @@ public:
     struct ListChildren {
         QRect sizeButton, contentButton, closeButton, pane;
     };
-    static bool PlaceListChildren(int layoutMode, const IntRect& list, ListChildren& out);
+    [[nodiscard]] static bool PlaceListChildren(int layoutMode, const IntRect& list, ListChildren& out);
 
     // Category tab i (0..7) of the vertical and the horizontal row.
     static QRect VerticalTab(const IntRect& list, int i);

@@ -11,7 +11,7 @@ public:
     static constexpr int kDefaultLook = 219;
 
     // The InterfaceColour a look sets; false for looks that leave it.
-    static bool InterfaceColour(int lookId, QColor* colour);
+    [[nodiscard]] static bool InterfaceColour(int lookId, QColor* colour);
     // Background of the ribbon and the frame under a look.
     static QColor RibbonBackground(int lookId);
 

@@ -42,4 +42,4 @@ std::string UnpackPackedFile(const QString& folder, platform::ArchiveReader& arc
 // is non-zero; merges the album types of every "albumtype.env" it brought
 // into the user's list (types whose names the user has are never replaced).
 // 1 on success, 0 when the pack could not be read or a file failed.
-int InstallTemplatePack(const QString& packPath, const QString& destination, int flatten);
+[[nodiscard]] int InstallTemplatePack(const QString& packPath, const QString& destination, int flatten);

@@ -18,7 +18,7 @@ namespace {
 
 // Without a service the program works offline: the commands say so
 // instead of failing without a word.
-bool serviceSet()
+[[nodiscard]] bool serviceSet()
 {
     if (!DatabaseSettings::StoredConnectionText().isEmpty())
         return true;

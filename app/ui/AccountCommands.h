@@ -15,7 +15,7 @@ namespace account_commands {
 QString NoServiceText();
 // Registration: true after OK, the new account and password remembered
 // (status "0"), their GBK texts in account and password when given.
-bool RunRegistration(QWidget* parent, std::string* account = nullptr, std::string* password = nullptr);
+[[nodiscard]] bool RunRegistration(QWidget* parent, std::string* account = nullptr, std::string* password = nullptr);
 void RunActivation(QWidget* parent);
 void RunModification(QWidget* parent);
 

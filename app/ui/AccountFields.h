@@ -26,7 +26,7 @@ public:
     // could not be read.
     void LoadLists(const tagUSERINFO& wanted, std::function<void(bool readable)> done);
     // Waiting for a list.
-    bool Busy() const { return m_pending > 0; }
+    [[nodiscard]] bool Busy() const { return m_pending > 0; }
     void SetFrom(const tagUSERINFO& record);
     // The fields into the record (other fields untouched).
     void Fill(tagUSERINFO& record) const;

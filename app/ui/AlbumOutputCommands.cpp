@@ -92,7 +92,8 @@ void AlbumOutputCommands::OnImportViewerFile()
         stretch = platform::ShowMessage(QStringLiteral("画册的图像分辨率过低,是否拉伸图像(Y/N)?"),
                                         platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES;
     const DocumentBusyHold busy(doc);
-    commands.ReplaceByImport(platform::FromGbk(contents.trailer.albumName),
+    // A failed import was told and kept the album.
+    (void)commands.ReplaceByImport(platform::FromGbk(contents.trailer.albumName),
                              [&](CAlbumData& album, platform::NamedStorage& storage) {
                                  ViewerFileImport::SetUpAlbum(contents, album);
                                  CImportViewerFile progress(path, contents, stretch, album, storage, m_view.window());

@@ -16,7 +16,7 @@ public:
     // row: the account's row, not yet activated.
     explicit CActivateUser(const tagUSERINFO& row, QWidget* parent = nullptr);
 
-    bool Busy() const { return m_busy; }
+    [[nodiscard]] bool Busy() const { return m_busy; }
 
     QLineEdit* m_account = nullptr; // 990
     QLineEdit* m_code = nullptr;    // 991

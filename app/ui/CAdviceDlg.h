@@ -25,7 +25,7 @@ public:
     CAdviceDlg(const std::string& accountId, const std::string& password, QWidget* parent = nullptr);
 
     // Waiting for the service: the account's row, or a mail being sent.
-    bool Busy() const { return m_busy; }
+    [[nodiscard]] bool Busy() const { return m_busy; }
 
     QLineEdit* m_recipient = nullptr;
     QLineEdit* m_replyAddress = nullptr; // shown for an account not verified

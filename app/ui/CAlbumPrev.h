@@ -50,8 +50,8 @@ public:
     int Current() const { return m_current; }
     int Last() const { return m_last; }
     int Fold() const { return m_fold; }
-    bool Turning() const { return !m_turnPicture.isNull(); }
-    bool ButtonsShown() const { return m_buttonsShown != 0; }
+    [[nodiscard]] bool Turning() const { return !m_turnPicture.isNull(); }
+    [[nodiscard]] bool ButtonsShown() const { return m_buttonsShown != 0; }
     CBmpButtonST* Button(int id) const;
     // What the window shows now.
     const QImage& Screen() const { return m_screen; }

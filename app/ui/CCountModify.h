@@ -20,7 +20,7 @@ public:
     // row: the account's row as read (without its password).
     explicit CCountModify(const tagUSERINFO& row, QWidget* parent = nullptr);
 
-    bool Busy() const;
+    [[nodiscard]] bool Busy() const;
     // After OK: the new password when the service took one (GBK).
     const std::optional<std::string>& ChangedPassword() const { return m_changedPassword; }
 

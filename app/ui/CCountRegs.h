@@ -22,7 +22,7 @@ public:
     std::string Account() const;
     std::string Password() const;
     // Waiting for the service.
-    bool Busy() const;
+    [[nodiscard]] bool Busy() const;
 
     QLineEdit* m_account = nullptr;      // 1086
     QLineEdit* m_password = nullptr;     // 1116

@@ -32,7 +32,7 @@ public:
     // Looks the typed agent up (the focus rules call it).
     void OnCheckAgent();
     // Waiting for the agent's row.
-    bool Busy() const { return m_pending > 0; }
+    [[nodiscard]] bool Busy() const { return m_pending > 0; }
 
     QLineEdit* m_account = nullptr;
     QLineEdit* m_password = nullptr;

@@ -220,7 +220,7 @@ void CFolvexApp::OnApplicationCommand(int id)
         const QString path = QFileDialog::getOpenFileName(m_frame.get(), QStringLiteral("打开"), QString(),
                                                           QStringLiteral("画册文件 (*.vlm)"));
         if (!path.isEmpty())
-            OpenDocumentFile(path);
+            (void)OpenDocumentFile(path); // a failed open is told
         break;
     }
     case ID_FILE_SAVE:
@@ -278,7 +278,7 @@ void CFolvexApp::fillRecentMenu()
         action->setToolTip(path);
         QObject::connect(action, &QAction::triggered, m_frame.get(), [this, path] {
             if (m_view && m_view->CanClose())
-                OpenDocumentFile(path);
+                (void)OpenDocumentFile(path); // a failed open is told
             fillRecentMenu();
         });
     }

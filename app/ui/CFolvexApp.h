@@ -44,7 +44,7 @@ public:
 
     // The start-up sequence; false ends the process before the message loop.
     // arguments are the command line without the program name.
-    bool InitInstance(const QStringList& arguments, bool showSplash = true);
+    [[nodiscard]] bool InitInstance(const QStringList& arguments, bool showSplash = true);
     // Called at the main window's first paint, which may come inside the
     // start-up sequence (an album named on the command line shows its page
     // initialisation first); set before InitInstance.
@@ -67,10 +67,10 @@ public:
     static StartupAnswers AskService(OnlineServices& online);
     // The service's answers arrived (or there was no service to ask); the
     // update check has run on them.
-    bool ServiceAnswered() const { return m_serviceAnswered; }
+    [[nodiscard]] bool ServiceAnswered() const { return m_serviceAnswered; }
 
     // Opens an album through the document and lists it as recent.
-    bool OpenDocumentFile(const QString& path);
+    [[nodiscard]] bool OpenDocumentFile(const QString& path);
     // The framework's new, open and save commands (57600, 57601, 57603).
     void OnApplicationCommand(int id);
 

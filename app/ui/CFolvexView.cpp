@@ -179,7 +179,7 @@ std::vector<int> CFolvexView::HandledCommands() const
 
 void CFolvexView::OnRegisterAccount()
 {
-    account_commands::RunRegistration(this);
+    (void)account_commands::RunRegistration(this); // a cancelled one leaves the account as it was
 }
 
 void CFolvexView::OnActivateAccount()

@@ -61,7 +61,7 @@ public:
     ~CFolvexView() override;
 
     CFolvexDoc* Document() const override { return m_document; }
-    bool RibbonStyle() const { return m_interfaceStyle == 1; }
+    [[nodiscard]] bool RibbonStyle() const { return m_interfaceStyle == 1; }
 
     // The panes, installed by their subsystems.
     void InstallCanvas(QWidget* canvas, CanvasServices* services, CommandReceiver* receiver);
@@ -103,7 +103,7 @@ public:
     void ApplyPageCount(int index) { m_viewCommands.ApplyPageCount(index); }
     ViewCommands& Commands() { return m_viewCommands; }
 
-    bool HtmlShown() const { return m_htmlShown; }
+    [[nodiscard]] bool HtmlShown() const { return m_htmlShown; }
     void SetHtmlShown(bool shown);
     int ListKind() const override { return m_listKind; }
     void SetListKind(int kind) override { m_listKind = kind; }
@@ -249,14 +249,14 @@ public:
     void StartBackgroundPreviews();
     // No background previews for this album any more (it is being replaced).
     void CancelBackgroundPreviews();
-    bool PreviewsPending() const { return m_previewsPending || m_previewsWanted || m_previewsInterrupted; }
-    bool TempTitleActive() const { return m_tempTitleActive; }
+    [[nodiscard]] bool PreviewsPending() const { return m_previewsPending || m_previewsWanted || m_previewsInterrupted; }
+    [[nodiscard]] bool TempTitleActive() const { return m_tempTitleActive; }
 
     // Re-runs the layout after a change of a layout setting.
     void Relayout();
     // Closing: a modified album asks to be saved (Yes/No/Cancel); false
     // keeps the window open.
-    bool CanClose();
+    [[nodiscard]] bool CanClose();
     // After a clean close: the recovery entry says so and the settings are saved.
     void Shutdown();
 

@@ -147,7 +147,7 @@ void CFolvexView::SetDocumentDialogs(DocumentDialogs* dialogs)
 void CFolvexView::OnAutosaveTimer()
 {
     if (m_documentCommands)
-        m_documentCommands->OnAutosave();
+        (void)m_documentCommands->OnAutosave(); // a failed one is tried again at the next tick
 }
 
 void CFolvexView::OnTempTitleTimer()

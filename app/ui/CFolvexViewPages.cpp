@@ -128,7 +128,7 @@ void CFolvexView::RunPageInitialisation(int mode)
     m_modalPreviews = true;
     dialog.DoModal();
     m_modalPreviews = false;
-    m_initThread->InstallPages(*album);
+    (void)m_initThread->InstallPages(*album); // a cancelled run leaves the pages as they were
 }
 
 void CFolvexView::CancelBackgroundPreviews()

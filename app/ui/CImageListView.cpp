@@ -585,7 +585,7 @@ void CImageListView::runPageCommand(int id)
         selected = commands.CutPage(slot);
         break;
     case 32859:
-        commands.CopyPage(slot);
+        (void)commands.CopyPage(slot); // a failed copy is told
         return;
     case 32860:
         selected = commands.InsertBlankPage(slot);

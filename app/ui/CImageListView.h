@@ -54,7 +54,7 @@ public:
     // The page that uses the item's photo, or -1.
     int UsedOnPage(int item) const;
     const ThumbnailLayout& Layout() const { return m_layout; }
-    bool WorkerRunning() const { return m_worker.Running(); }
+    [[nodiscard]] bool WorkerRunning() const { return m_worker.Running(); }
     const QImage& Thumb(int item) const { return m_thumbs[size_t(item)]; }
     QToolButton* DeleteButton() const { return m_deleteButton; }
 

@@ -24,7 +24,7 @@ public:
     std::string Account() const;
     std::string Password() const;
     // Waiting for the service.
-    bool Busy() const { return m_busy; }
+    [[nodiscard]] bool Busy() const { return m_busy; }
 
     QLineEdit* m_account = nullptr;
     QLineEdit* m_password = nullptr;

@@ -31,7 +31,7 @@ public:
     ~CMainFrame() override;
 
     int InterfaceStyle() const { return m_interfaceStyle; }
-    bool RibbonStyle() const { return m_interfaceStyle == 1; }
+    [[nodiscard]] bool RibbonStyle() const { return m_interfaceStyle == 1; }
     void SetView(CFolvexView* view);
     CFolvexView* View() const { return m_view; }
     RibbonBar* Ribbon() const { return m_ribbon; }
@@ -117,7 +117,7 @@ public:
     void RunContactDialog() override;
     void FrameworkCommand(int id) override;
     void FrameCommand(int id, int paletteIndex) override;
-    bool IsPainted() const { return m_painted; }
+    [[nodiscard]] bool IsPainted() const { return m_painted; }
 
 signals:
     // The first paint of the frame (start-up timing).
@@ -136,7 +136,7 @@ private:
     // Fills a ribbon gallery or combo as the ribbon builds it.
     void setupElement(int id);
     void applyFrameStates();
-    bool albumOpen() const;
+    [[nodiscard]] bool albumOpen() const;
     void updateTogglePaneTip();
     void deliver(bool answered, int id);
 

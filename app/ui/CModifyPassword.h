@@ -18,7 +18,7 @@ public:
     // After OK (GBK).
     std::string OldPassword() const;
     std::string NewPassword() const;
-    bool Busy() const { return m_busy; }
+    [[nodiscard]] bool Busy() const { return m_busy; }
 
     QLineEdit* m_old = nullptr;          // 990
     QLineEdit* m_new = nullptr;          // 991

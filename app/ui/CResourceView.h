@@ -31,7 +31,7 @@ public:
     ~CResourceView() override;
 
     // Whether pages are shown by WebEngine in this process (loads it).
-    static bool WebEngineUsable();
+    [[nodiscard]] static bool WebEngineUsable();
 
     // Shows a page: a web address, or a local file.
     Q_INVOKABLE void navigate(const QString& address);
@@ -45,7 +45,7 @@ public:
     // Album samples go here (the main view downloads and installs them).
     std::function<void(const QUrl&)> m_installSample;
 
-    bool ShowsPage() const { return m_browser != nullptr; }
+    [[nodiscard]] bool ShowsPage() const { return m_browser != nullptr; }
     // The plain list of links (null while a browser shows the page).
     QListWidget* LinkList() const { return m_links; }
     QWidget* Browser() const { return m_browser; }

@@ -30,7 +30,7 @@ public:
     // The checked account's user type, after OK.
     const std::string& UserType() const { return m_userType; }
     // OK waits for the service's answer.
-    bool Checking() const { return m_checking; }
+    [[nodiscard]] bool Checking() const { return m_checking; }
     void OnTabChange(int index);
     void accept() override;
     void reject() override;

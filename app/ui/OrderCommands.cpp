@@ -67,7 +67,7 @@ struct Asked {
 };
 
 // The view's album is still the one asked about.
-bool sameAlbum(CFolvexView& view, const Asked& asked)
+[[nodiscard]] bool sameAlbum(CFolvexView& view, const Asked& asked)
 {
     CFolvexDoc* doc = view.Document();
     return doc == asked.doc && doc && doc->GetAlbum() == asked.album && !doc->IsAlbumFileBusy();

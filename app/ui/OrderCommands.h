@@ -21,7 +21,7 @@ void OnGetAlbumPrice(CFolvexView& view);
 void OnOrderList(CFolvexView& view);
 
 // From the click until the command's last dialog closed.
-bool Running(const CFolvexView& view);
+[[nodiscard]] bool Running(const CFolvexView& view);
 
 // The overwrite question asked from a worker: shown on the window thread.
 int AskOverwriteFromWorker(QWidget* owner, const QString& question);

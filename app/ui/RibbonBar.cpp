@@ -56,7 +56,7 @@ private:
     std::function<void(int)> m_run;
 };
 
-bool isLarge(RibbonKind kind)
+[[nodiscard]] bool isLarge(RibbonKind kind)
 {
     return kind == RibbonKind::LargeButton || kind == RibbonKind::LargeGallery;
 }

@@ -31,7 +31,7 @@ public:
 
     // Fills a gallery or combo (its id) once it is built.
     void SetElementSetup(std::function<void(int id)> setup) { m_setupElement = std::move(setup); }
-    bool IsCategoryBuilt(int category) const;
+    [[nodiscard]] bool IsCategoryBuilt(int category) const;
 
     // Categories count the application category as 0: 主页 1, 视图 2, 格式 3.
     int ActiveCategory() const;
@@ -39,7 +39,7 @@ public:
     QStringList CategoryNames() const;
     QStringList PanelNames(int category) const;
 
-    bool IsMinimised() const { return m_minimised; }
+    [[nodiscard]] bool IsMinimised() const { return m_minimised; }
     void SetMinimised(bool minimised);
 
     // Build the category that holds the id first, if not yet built.

@@ -131,7 +131,8 @@ void BM_OpenFortyPagesWithThePageList(benchmark::State& state)
     double firstPage = 0, allThumbnails = 0, allPreviews = 0, maxStall = 0;
     for (auto _ : state) {
         CFolvexApp app;
-        app.InitInstance({}, false);
+        if (!app.InitInstance({}, false))
+            throw std::runtime_error("the program did not start");
         OpenDialogs dialogs;
         dialogs.path = path;
         CFolvexView* view = app.View();
@@ -266,7 +267,8 @@ void BM_NewAlbumFirstPage(benchmark::State& state)
     double firstPage = 0, allPreviews = 0;
     for (auto _ : state) {
         CFolvexApp app;
-        app.InitInstance({}, false);
+        if (!app.InitInstance({}, false))
+            throw std::runtime_error("the program did not start");
         CFolvexView* view = app.View();
         QApplication::processEvents();
         CFolvexDoc& doc = *app.Document();

@@ -467,16 +467,19 @@ bool CTemplateAlbumDlg::openNetworkTemplate(const TemplateEntry& entry)
         return false;
     const QString destination = platform::paths::UserDataDir() + QStringLiteral("/template/") +
                                 platform::FromGbk(m_catalogue->FolderName()) + '/' + platform::FromGbk(entry.name);
-    InstallTemplatePack(download.m_localPath, destination, 1);
-    // The pack is installed: its download is not a working file to recover.
+    // A pack that cannot be read is not recorded as installed; a sample it
+    // brought whole still opens.
+    const bool installed = InstallTemplatePack(download.m_localPath, destination, 1) == 1;
+    // Either way the download is not a working file to recover.
     QFile::remove(download.m_localPath);
     TemplateInfo info;
     info.albumName = entry.albumName.empty() ? m_catalogue->FolderName() : entry.albumName;
     info.description = entry.description;
     info.templateName = entry.name;
     info.templateSet = entry.templateSet ? entry.templateSet : m_catalogue->TemplateSet();
-    // The sample opens either way; an info file not written reads as none.
-    (void)WriteTemplateInfo(destination + QStringLiteral("/templateinfo.inf"), info);
+    // An info file not written reads as none.
+    if (installed)
+        (void)WriteTemplateInfo(destination + QStringLiteral("/templateinfo.inf"), info);
     const QString album = destination + QStringLiteral("/sample.vlm");
     const QString list = destination + QStringLiteral("/sample.txt");
     if (QFileInfo(album).isFile())

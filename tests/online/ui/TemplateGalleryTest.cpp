@@ -292,6 +292,22 @@ TEST_F(TemplateGallery, ANetworkTemplateIsDownloadedInstalledAndOpened)
     again.reject();
 }
 
+TEST_F(TemplateGallery, ADamagedPackIsToldAndNotRecordedAsInstalled)
+{
+    ASSERT_TRUE(put(ftp.Root() + "/t/sea.tpl", s("packfile-ver2") + i32(-1)));
+    CFolvexDoc doc;
+    ClassicGallery gallery(doc);
+    QTimer::singleShot(0, &gallery, [&] {
+        waitListed(gallery);
+        clickItem(gallery.m_list, 1);
+        QTest::mouseClick(gallery.m_create, Qt::LeftButton);
+    });
+    EXPECT_EQ(gallery.DoModal(), platform::IDCANCEL);
+    EXPECT_EQ(messages.Messages(), QStringList{QString::fromUtf8("文件格式错误!")});
+    EXPECT_FALSE(QFile::exists(userTemplates + QString::fromUtf8("/海滨/templateinfo.inf")));
+    EXPECT_FALSE(QFile::exists(platform::paths::PrivateTempDir() + "/sea.tpl"));
+}
+
 TEST_F(TemplateGallery, LocalTemplateAndBlankAlbum)
 {
     struct Case {
