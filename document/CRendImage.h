@@ -260,6 +260,10 @@ private:
     // reduction, in the displayed orientation.
     [[nodiscard]] bool loadSource(QImage& source, QByteArray* format, int reduction, QSize* fullSize) const;
     void renderPicture(float zoom, const QImage* background, float sx, float sy);
+    // renderPicture's end for a plain photo, the source part stretched
+    // straight into the picture; false (nothing done) for any other.
+    [[nodiscard]] bool renderPlainPhoto(float zoom, const QImage* background, float sx, float sy, QImage& source,
+                                        const QRectF& target, const QRectF& part);
     // Steps of renderPicture: the crop scaled to the frame's size, the
     // photo's pixel size taken from the decoded file, the crop kept inside
     // the photo (and recentred when asked), the background laid over the

@@ -26,13 +26,18 @@ namespace {
 constexpr float kMinCropSize = 1.1920929e-7f;
 
 // Clear: transparent white when plain, zero when premultiplied.
+// Sizes come from stored floats: a damaged or absurd record must not make a
+// huge or impossible bitmap.
+bool usablePictureSize(double width, double height)
+{
+    return std::isfinite(width) && std::isfinite(height) && width >= 1 && height >= 1
+        && width <= CRendImage::kMaxPictureSide && height <= CRendImage::kMaxPictureSide
+        && width * height <= CRendImage::kMaxPicturePixels;
+}
+
 QImage newClearPicture(double width, double height, QImage::Format format)
 {
-    // Sizes come from stored floats: a damaged or absurd record must not
-    // make a huge or impossible bitmap.
-    if (!std::isfinite(width) || !std::isfinite(height) || width < 1 || height < 1
-        || width > CRendImage::kMaxPictureSide || height > CRendImage::kMaxPictureSide
-        || width * height > CRendImage::kMaxPicturePixels)
+    if (!usablePictureSize(width, height))
         return {};
     QImage image = PictureBufferPool::Instance().NewImage(int(width), int(height), format);
     if (!image.isNull())
@@ -242,6 +247,8 @@ void CRendImage::renderPicture(float zoom, const QImage* background, float sx, f
     const QRectF target(0, 0, zoom * m_cropWidth, zoom * m_cropHeight);
     const QRectF part(m_cropX * px, m_cropY * py, m_cropWidth * px, m_cropHeight * py);
     const double pictureWidth = double(zoom) * m_cropWidth, pictureHeight = double(zoom) * m_cropHeight;
+    if (renderPlainPhoto(zoom, background, sx, sy, source, target, part))
+        return;
     QImage photo = SmoothStretch::HandlesDraw(source, target, part)
                        ? newStretchedPhoto(pictureWidth, pictureHeight, source, target, part)
                        : PaintNewElementPicture(pictureWidth, pictureHeight, [&](QPainter& p) {
@@ -299,6 +306,46 @@ void CRendImage::renderPicture(float zoom, const QImage* background, float sx, f
         return;
     m_cachedPicture = std::move(picture);
     m_cachedZoom = zoom;
+}
+
+bool CRendImage::renderPlainPhoto(float zoom, const QImage* background, float sx, float sy, QImage& source,
+                                  const QRectF& target, const QRectF& part)
+{
+    // An opaque photo shown whole in its frame, with nothing laid over it or
+    // cut from it: the picture is the stretched part with a clear edge, so
+    // the part is stretched straight into it, without a picture of the photo
+    // alone that is then copied in (the same pixels, one buffer fewer).
+    const ElementMargins m = GetBounds(ElementMargins{});
+    const CFontstyle* style = m_styles.empty() ? nullptr : m_styles[0].get();
+    const bool overlaid = m_kind == kElementPhoto && m_backgroundOverlay && background && !background->isNull();
+    if (m.left != 0 || m.top != 0 || m.right != 0 || m.bottom != 0 || (style && (style->m_shadowOn || style->HasBorderLine()))
+        || overlaid || !m_frame.m_name.empty() || !m_mask.m_name.empty() || m_transparency > 0 || !m_outline.empty()
+        || (m_clipCombineMode != 0 && m_clipCombineMode != 1) || source.format() != QImage::Format_RGB32
+        || !SmoothStretch::HandlesDraw(source, target, part))
+        return false;
+    const double pictureWidth = double(zoom) * m_cropWidth, pictureHeight = double(zoom) * m_cropHeight;
+    // No picture of the photo could be made: as then, nothing is done.
+    if (!usablePictureSize(pictureWidth, pictureHeight))
+        return true;
+    const float renderWidth = m_frameWidth + sx * m.right - sx * m.left;
+    const float renderHeight = m_frameHeight + sy * m.bottom - sy * m.top;
+    const double width = std::fabs(double(zoom) * renderWidth) + 1, height = std::fabs(double(zoom) * renderHeight) + 1;
+    const QSize photoSize{int(pictureWidth), int(pictureHeight)};
+    if (!usablePictureSize(width, height) || photoSize.width() > int(width) || photoSize.height() > int(height))
+        return false;
+    m_renderX = m_frameX + sx * m.left;
+    m_renderY = m_frameY + sy * m.top;
+    m_renderWidth = renderWidth;
+    m_renderHeight = renderHeight;
+    QImage picture = newClearPicture(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull())
+        return true;
+    StretchPartOnto(&picture, photoSize, source, target, part);
+    source = QImage();
+    effects::PremultipliedToArgb(&picture);
+    m_cachedPicture = std::move(picture);
+    m_cachedZoom = zoom;
+    return true;
 }
 
 void CRendImage::normaliseCropScale()

@@ -84,6 +84,14 @@ void StretchPartOnto(QImage* cleared, const QImage& picture, const QRectF& targe
     stretchInBands(picture, target, part, cleared->size(), cleared->bits(), cleared->bytesPerLine(), false);
 }
 
+void StretchPartOnto(QImage* cleared, QSize device, const QImage& picture, const QRectF& target, const QRectF& part)
+{
+    if (!cleared || cleared->isNull() || cleared->format() != QImage::Format_ARGB32_Premultiplied ||
+        device.width() > cleared->width() || device.height() > cleared->height())
+        return;
+    stretchInBands(picture, target, part, device, cleared->bits(), cleared->bytesPerLine(), false);
+}
+
 bool DrawStretched(QPainter& painter, const QImage& picture)
 {
     QPaintDevice* device = painter.device();

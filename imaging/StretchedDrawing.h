@@ -14,6 +14,9 @@ class QPainter;
 // smooth scaling draws it. SmoothStretch::HandlesDraw(picture, target, part)
 // must hold.
 void StretchPartOnto(QImage* cleared, const QImage& picture, const QRectF& target, const QRectF& part);
+// The same drawing on the top-left device of that size within cleared (no
+// larger than it): the pixels a picture of that size would get, in place.
+void StretchPartOnto(QImage* cleared, QSize device, const QImage& picture, const QRectF& target, const QRectF& part);
 
 // The picture drawn at the painter's origin through its scaling transform,
 // as painter.drawImage(QPointF(0, 0), picture) with smooth scaling draws it

@@ -798,3 +798,59 @@ TEST_F(RenderTest, ShownPartIsTheSmoothDrawingOfThePart)
                 ASSERT_EQ(picture.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
     }
 }
+
+// A plain photo's picture, stretched straight into place, has every pixel,
+// edges included, of the picture painted in two steps: the shown part drawn
+// smoothly on a picture of its own, then that picture drawn through the
+// frame's outline on a clear picture one pixel larger.
+TEST_F(RenderTest, PlainPhotoPictureEqualsThePaintedOneToTheLastPixel)
+{
+    QImage noise(120, 90, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 37 + y * 11) & 255, (x * x + y * 3) & 255, (x * y) & 255));
+    const std::string name = saved(noise, "noise.png");
+    struct Case {
+        float zoom, cropX, cropY, cropWidth, cropHeight;
+    };
+    for (const Case c : {Case{2.0f, 0, 0, 120, 90}, Case{1.4f, 0, 0, 120, 90}, Case{2.37f, 13.5f, 7.25f, 71.3f, 52.6f},
+                         Case{1.13f, 3.3f, 1.7f, 100.9f, 80.45f}, Case{3.0f, 60, 45, 60, 45}, Case{1.0f, 0.5f, 0.5f, 119, 89}}) {
+        SCOPED_TRACE(testing::Message() << c.zoom << " " << c.cropWidth << "x" << c.cropHeight);
+        auto e = photo(name, noise.size(), 1.0f);
+        e->m_cropX = c.cropX;
+        e->m_cropY = c.cropY;
+        e->m_cropWidth = e->m_frameWidth = c.cropWidth;
+        e->m_cropHeight = e->m_frameHeight = c.cropHeight;
+        ASSERT_TRUE(e->Render(0, 0, 0, 0, c.zoom, nullptr, 0));
+        const QRectF target(0, 0, c.zoom * c.cropWidth, c.zoom * c.cropHeight);
+        // Sizes as the element takes them: in double from its float values.
+        const double width = double(c.zoom) * c.cropWidth, height = double(c.zoom) * c.cropHeight;
+        QImage shown(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
+        shown.fill(0);
+        {
+            QPainter p(&shown);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(target, noise, QRectF(c.cropX, c.cropY, c.cropWidth, c.cropHeight));
+        }
+        QImage expected(int(width + 1), int(height + 1), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(0);
+        {
+            QPainter p(&expected);
+            QPainterPath outline;
+            outline.addRect(target);
+            p.setClipPath(outline);
+            p.drawImage(QPointF(0, 0), shown.convertToFormat(QImage::Format_ARGB32));
+        }
+        expected = expected.convertToFormat(QImage::Format_ARGB32);
+        const QImage& picture = e->CachedPicture();
+        ASSERT_EQ(picture.size(), expected.size());
+        ASSERT_EQ(picture.format(), QImage::Format_ARGB32);
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x) {
+                const QRgb want = expected.pixel(x, y);
+                // Clear is clear whatever its colour.
+                ASSERT_EQ(picture.pixel(x, y), qAlpha(want) == 0 ? picture.pixel(x, y) & 0x00FFFFFFu : want)
+                    << x << "," << y;
+            }
+    }
+}
