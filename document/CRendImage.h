@@ -260,10 +260,16 @@ private:
     // reduction, in the displayed orientation.
     [[nodiscard]] bool loadSource(QImage& source, QByteArray* format, int reduction, QSize* fullSize) const;
     void renderPicture(float zoom, const QImage* background, float sx, float sy);
-    // renderPicture's end for a plain photo, the source part stretched
-    // straight into the picture; false (nothing done) for any other.
-    [[nodiscard]] bool renderPlainPhoto(float zoom, const QImage* background, float sx, float sy, QImage& source,
-                                        const QRectF& target, const QRectF& part);
+    // Whether the picture is the photo's part alone, nothing laid over or cut.
+    [[nodiscard]] bool isPlainPhoto(const QImage* background) const;
+    // renderPicture's end for such a photo: stretch fills the picture's
+    // top-left photo-sized device; false, nothing kept, when it fails or the
+    // sizes do not fit.
+    [[nodiscard]] bool renderPlainPhoto(float zoom, float sx, float sy,
+                                        const std::function<bool(QImage*, QSize)>& stretch);
+    // renderPicture for a plain photo of output decoded row by row into the
+    // stretch; false, for renderPicture to do, when it cannot be.
+    [[nodiscard]] bool renderStreamedPhoto(float zoom, const QImage* background, float sx, float sy);
     // Steps of renderPicture: the crop scaled to the frame's size, the
     // photo's pixel size taken from the decoded file, the crop kept inside
     // the photo (and recentred when asked), the background laid over the

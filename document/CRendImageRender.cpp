@@ -6,6 +6,7 @@
 #include "document/CFontstyle.h"
 #include "document/CurrentWorkingStorage.h"
 #include "imaging/DecodedPictureCache.h"
+#include "imaging/JpegReader.h"
 #include "document/ImageLoader.h"
 #include "document/PhotoFailureNotice.h"
 #include "imaging/PictureBufferPool.h"
@@ -19,7 +20,11 @@
 #include <QPainterPath>
 #include <QPainterPathStroker>
 
+#include <QIODevice>
+
 #include <cmath>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -225,6 +230,8 @@ void CRendImage::storeAnchor()
 void CRendImage::renderPicture(float zoom, const QImage* background, float sx, float sy)
 {
     normaliseCropScale();
+    if (renderStreamedPhoto(zoom, background, sx, sy))
+        return;
 
     QImage source;
     QSize full;
@@ -247,7 +254,13 @@ void CRendImage::renderPicture(float zoom, const QImage* background, float sx, f
     const QRectF target(0, 0, zoom * m_cropWidth, zoom * m_cropHeight);
     const QRectF part(m_cropX * px, m_cropY * py, m_cropWidth * px, m_cropHeight * py);
     const double pictureWidth = double(zoom) * m_cropWidth, pictureHeight = double(zoom) * m_cropHeight;
-    if (renderPlainPhoto(zoom, background, sx, sy, source, target, part))
+    if (source.format() == QImage::Format_RGB32 && isPlainPhoto(background) &&
+        SmoothStretch::HandlesDraw(source, target, part) &&
+        renderPlainPhoto(zoom, sx, sy, [&](QImage* picture, QSize photoSize) {
+            StretchPartOnto(picture, photoSize, source, target, part);
+            source = QImage();
+            return true;
+        }))
         return;
     QImage photo = SmoothStretch::HandlesDraw(source, target, part)
                        ? newStretchedPhoto(pictureWidth, pictureHeight, source, target, part)
@@ -308,44 +321,85 @@ void CRendImage::renderPicture(float zoom, const QImage* background, float sx, f
     m_cachedZoom = zoom;
 }
 
-bool CRendImage::renderPlainPhoto(float zoom, const QImage* background, float sx, float sy, QImage& source,
-                                  const QRectF& target, const QRectF& part)
+bool CRendImage::isPlainPhoto(const QImage* background) const
 {
     // An opaque photo shown whole in its frame, with nothing laid over it or
-    // cut from it: the picture is the stretched part with a clear edge, so
-    // the part is stretched straight into it, without a picture of the photo
-    // alone that is then copied in (the same pixels, one buffer fewer).
+    // cut from it: its picture is the stretched part with a clear edge.
     const ElementMargins m = GetBounds(ElementMargins{});
     const CFontstyle* style = m_styles.empty() ? nullptr : m_styles[0].get();
     const bool overlaid = m_kind == kElementPhoto && m_backgroundOverlay && background && !background->isNull();
-    if (m.left != 0 || m.top != 0 || m.right != 0 || m.bottom != 0 || (style && (style->m_shadowOn || style->HasBorderLine()))
-        || overlaid || !m_frame.m_name.empty() || !m_mask.m_name.empty() || m_transparency > 0 || !m_outline.empty()
-        || (m_clipCombineMode != 0 && m_clipCombineMode != 1) || source.format() != QImage::Format_RGB32
-        || !SmoothStretch::HandlesDraw(source, target, part))
-        return false;
+    return m.left == 0 && m.top == 0 && m.right == 0 && m.bottom == 0 &&
+           !(style && (style->m_shadowOn || style->HasBorderLine())) && !overlaid && m_frame.m_name.empty() &&
+           m_mask.m_name.empty() && m_transparency <= 0 && m_outline.empty() &&
+           (m_clipCombineMode == 0 || m_clipCombineMode == 1);
+}
+
+bool CRendImage::renderPlainPhoto(float zoom, float sx, float sy, const std::function<bool(QImage*, QSize)>& stretch)
+{
+    // The part is stretched straight into the picture, without a picture of
+    // the photo alone that is then copied in: the same pixels, one buffer fewer.
     const double pictureWidth = double(zoom) * m_cropWidth, pictureHeight = double(zoom) * m_cropHeight;
     // No picture of the photo could be made: as then, nothing is done.
     if (!usablePictureSize(pictureWidth, pictureHeight))
         return true;
+    // Plain: no margins.
+    const ElementMargins m{};
     const float renderWidth = m_frameWidth + sx * m.right - sx * m.left;
     const float renderHeight = m_frameHeight + sy * m.bottom - sy * m.top;
     const double width = std::fabs(double(zoom) * renderWidth) + 1, height = std::fabs(double(zoom) * renderHeight) + 1;
     const QSize photoSize{int(pictureWidth), int(pictureHeight)};
     if (!usablePictureSize(width, height) || photoSize.width() > int(width) || photoSize.height() > int(height))
         return false;
-    m_renderX = m_frameX + sx * m.left;
-    m_renderY = m_frameY + sy * m.top;
-    m_renderWidth = renderWidth;
-    m_renderHeight = renderHeight;
+    const auto placeRender = [&] {
+        m_renderX = m_frameX + sx * m.left;
+        m_renderY = m_frameY + sy * m.top;
+        m_renderWidth = renderWidth;
+        m_renderHeight = renderHeight;
+    };
     QImage picture = newClearPicture(width, height, QImage::Format_ARGB32_Premultiplied);
-    if (picture.isNull())
+    if (picture.isNull()) {
+        placeRender();
         return true;
-    StretchPartOnto(&picture, photoSize, source, target, part);
-    source = QImage();
+    }
+    if (!stretch(&picture, photoSize))
+        return false;
+    placeRender();
     effects::PremultipliedToArgb(&picture);
     m_cachedPicture = std::move(picture);
     m_cachedZoom = zoom;
     return true;
+}
+
+bool CRendImage::renderStreamedPhoto(float zoom, const QImage* background, float sx, float sy)
+{
+    // Output only: a photo decoded for the screen is kept for the repaints
+    // to come. The photo is stretched as its rows decode: no picture of the
+    // whole photo is made.
+    if (!DecodedPictureCache::NotKeptHere::Active() || OrientationCode() != 0 || !isPlainPhoto(background))
+        return false;
+    const int reduction = sourceReduction(zoom);
+    const std::unique_ptr<QIODevice> device =
+        DecodedPictureCache::Instance().OpenNotHeld(m_name, m_storageKind, CurrentWorkingStorage(), reduction);
+    if (!device)
+        return false;
+    JpegRowReader reader(*device, reduction);
+    if (!reader.IsOpen())
+        return false;
+    m_failedSource.clear();
+    takePixelSize(reader.FullSize());
+    keepCropInPhoto();
+    const QSize size = reader.Size();
+    const float px = size.width() / m_photoWidth, py = size.height() / m_photoHeight;
+    const QRectF target(0, 0, zoom * m_cropWidth, zoom * m_cropHeight);
+    const QRectF part(m_cropX * px, m_cropY * py, m_cropWidth * px, m_cropHeight * py);
+    if (!SmoothStretch::HandlesDraw(QImage::Format_RGB32, size, target, part))
+        return false;
+    // A file that turns out damaged is read again the usual way, by Qt's
+    // reader.
+    return renderPlainPhoto(zoom, sx, sy, [&](QImage* picture, QSize photoSize) {
+        StretchRowsOnto(picture, photoSize, size, [&](int y) { return reader.Row(y); }, target, part);
+        return reader.Finish();
+    });
 }
 
 void CRendImage::normaliseCropScale()

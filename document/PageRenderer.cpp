@@ -241,6 +241,10 @@ QImage drawBackgrounds(QPainter& g, const PageContent& page, int w, int h, float
         background->Draw(g, zoom, nullptr, reRender ? 1 : background->m_reRender, 0);
         if (c)
             background->Draw(*c, zoom, nullptr, 0, 0);
+        // Output draws copies that render afresh: a page-sized picture goes
+        // once it is on the page.
+        if (reRender)
+            background->m_cachedPicture = QImage();
     }
     g.restore();
     return copy;

@@ -79,17 +79,70 @@ DecodedPictureCache::FileIdentity DecodedPictureCache::identityOf(const platform
     return id;
 }
 
-DecodedPictureCache::Picture DecodedPictureCache::Load(const std::string& name, int storageKind,
-                                                       const platform::NamedStorage* storage, int reduction)
+platform::NamedStorage::StreamLocation DecodedPictureCache::locate(const std::string& name, int storageKind,
+                                                                   const platform::NamedStorage* storage,
+                                                                   QString* storagePath)
 {
-    QString storagePath;
     platform::NamedStorage::StreamLocation where;
     if (storageKind == kImageFromFile) {
         where.file = platform::StoredPathToLocal(name);
     } else if (storageKind == kImageFromStorage && storage) {
-        storagePath = storage->Path();
+        *storagePath = storage->Path();
         where = storage->LocateStream(name);
     }
+    return where;
+}
+
+std::unique_ptr<QIODevice> DecodedPictureCache::open(const platform::NamedStorage::StreamLocation& where,
+                                                     const platform::NamedStorage* storage, const std::string& name)
+{
+    if (where.packed)
+        return storage->OpenStream(name);
+    auto file = std::make_unique<QFile>(where.file);
+    if (!file->open(QIODevice::ReadOnly))
+        return nullptr;
+    return file;
+}
+
+const DecodedPictureCache::Entry* DecodedPictureCache::findForLocked(const QString& storagePath,
+                                                                     const std::string& name,
+                                                                     const FileIdentity& identity, int reduction)
+{
+    const Entry* e = findLocked(makeKey(storagePath, name, reduction), identity);
+    // Only JPEGs decode reduced: other pictures are held once, whole.
+    if (!e && reduction > 1) {
+        e = findLocked(makeKey(storagePath, name, 1), identity);
+        if (e && e->picture.format == "jpeg")
+            e = nullptr;
+    }
+    if (e)
+        ++m_counters.hits;
+    else
+        ++m_counters.decodes;
+    return e;
+}
+
+std::unique_ptr<QIODevice> DecodedPictureCache::OpenNotHeld(const std::string& name, int storageKind,
+                                                            const platform::NamedStorage* storage, int reduction)
+{
+    QString storagePath;
+    const platform::NamedStorage::StreamLocation where = locate(name, storageKind, storage, &storagePath);
+    const FileIdentity identity = identityOf(where);
+    if (identity.size < 0)
+        return nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        if (findForLocked(storagePath, name, identity, reduction))
+            return nullptr;
+    }
+    return open(where, storage, name);
+}
+
+DecodedPictureCache::Picture DecodedPictureCache::Load(const std::string& name, int storageKind,
+                                                       const platform::NamedStorage* storage, int reduction)
+{
+    QString storagePath;
+    const platform::NamedStorage::StreamLocation where = locate(name, storageKind, storage, &storagePath);
     const FileIdentity identity = identityOf(where);
     if (identity.size < 0)
         return {};
@@ -98,30 +151,13 @@ DecodedPictureCache::Picture DecodedPictureCache::Load(const std::string& name, 
     const std::string wholeKey = makeKey(storagePath, name, 1);
     {
         std::lock_guard lock(m_mutex);
-        const Entry* e = findLocked(key, identity);
-        // Only JPEGs decode reduced: other pictures are held once, whole.
-        if (!e && reduction > 1) {
-            e = findLocked(wholeKey, identity);
-            if (e && e->picture.format == "jpeg")
-                e = nullptr;
-        }
-        if (e) {
-            ++m_counters.hits;
+        if (const Entry* e = findForLocked(storagePath, name, identity, reduction))
             return e->picture;
-        }
-        ++m_counters.decodes;
     }
 
     Picture picture;
     {
-        std::unique_ptr<QIODevice> device;
-        if (where.packed) {
-            device = storage->OpenStream(name);
-        } else {
-            auto file = std::make_unique<QFile>(where.file);
-            if (file->open(QIODevice::ReadOnly))
-                device = std::move(file);
-        }
+        std::unique_ptr<QIODevice> device = open(where, storage, name);
         if (!device)
             return {};
         DecodeOptions options;

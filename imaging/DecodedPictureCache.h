@@ -9,10 +9,13 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+class QIODevice;
 
 namespace platform {
 class NamedStorage;
@@ -55,6 +58,13 @@ public:
     // A photo by its storage kind (1 a file path in stored form, 2 a stream
     // of storage), decoded reduced by the factor when it is a JPEG.
     Picture Load(const std::string& name, int storageKind, const platform::NamedStorage* storage, int reduction);
+
+    // The file or stream a photo is read from, for a reader that takes it
+    // once without keeping it (output); counted as a decode. Null when a
+    // picture of it at that reduction is held (Load hands that out) or when
+    // nothing opens.
+    std::unique_ptr<QIODevice> OpenNotHeld(const std::string& name, int storageKind,
+                                           const platform::NamedStorage* storage, int reduction);
 
     // While one lives, pictures this thread decodes are handed out but not
     // kept (pictures held already are still found). Output pages decode
@@ -105,6 +115,14 @@ private:
     static constexpr int kReductions[] = {1, 2, 4, 8};
     static std::string makeKey(const QString& storagePath, const std::string& name, int reduction);
     static FileIdentity identityOf(const platform::NamedStorage::StreamLocation& where);
+    static platform::NamedStorage::StreamLocation locate(const std::string& name, int storageKind,
+                                                         const platform::NamedStorage* storage, QString* storagePath);
+    static std::unique_ptr<QIODevice> open(const platform::NamedStorage::StreamLocation& where,
+                                           const platform::NamedStorage* storage, const std::string& name);
+    // A held picture for the key at that reduction (or whole, for a picture
+    // that does not decode reduced); nullptr when none. Counts a hit or a decode.
+    const Entry* findForLocked(const QString& storagePath, const std::string& name, const FileIdentity& identity,
+                               int reduction);
     // Finds a current entry (moving it to the front); nullptr when missing or stale.
     const Entry* findLocked(const std::string& key, const FileIdentity& identity);
     void insertLocked(Entry entry);

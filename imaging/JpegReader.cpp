@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -85,7 +86,9 @@ struct Decoder {
     JSAMPROW rows[kRowsPerCall] = {};
 };
 
-bool decode(Decoder& d, int reduction, QSize& fullSize)
+// The header and the decoder set up, as Qt's reader would decode the
+// picture; false for one left to Qt's reader (the decoder is then gone).
+bool start(Decoder& d, int reduction, QSize& fullSize)
 {
     jpeg_decompress_struct& info = d.info;
     info.err = d.error.Manager();
@@ -117,55 +120,103 @@ bool decode(Decoder& d, int reduction, QSize& fullSize)
         jpeg_destroy_decompress(&info);
         return false;
     }
+    jpeg_start_decompress(&info);
+    return true;
+}
+
+// The next count rows into rows; false (the decoder gone) on an error.
+bool readRows(Decoder& d, JSAMPROW* rows, JDIMENSION count)
+{
+    if (setjmp(d.error.jump)) {
+        jpeg_destroy_decompress(&d.info);
+        return false;
+    }
+    jpeg_read_scanlines(&d.info, rows, count);
+    return true;
+}
+
+// Ends the decode; true when it was clean. The decoder is gone after.
+bool finish(Decoder& d)
+{
+    if (setjmp(d.error.jump)) {
+        jpeg_destroy_decompress(&d.info);
+        return false;
+    }
+    jpeg_finish_decompress(&d.info);
+    // A damaged file (cut short, bad data) is left to Qt's reader as it is.
+    const bool clean = d.error.manager.num_warnings == 0;
+    jpeg_destroy_decompress(&d.info);
+    return clean;
+}
+
+void setResolution(const jpeg_decompress_struct& info, QImage& image)
+{
+    if (info.density_unit == 1) {
+        image.setDotsPerMeterX(int(100. * info.X_density / 2.54));
+        image.setDotsPerMeterY(int(100. * info.Y_density / 2.54));
+    } else if (info.density_unit == 2) {
+        image.setDotsPerMeterX(int(100. * info.X_density));
+        image.setDotsPerMeterY(int(100. * info.Y_density));
+    } else {
+        // Density without a unit is only an aspect ratio.
+        image.setDotsPerMeterX(kUnstatedPictureDotsPerMeter);
+        image.setDotsPerMeterY(kUnstatedPictureDotsPerMeter);
+    }
+}
+
+bool decode(Decoder& d, int reduction, QSize& fullSize)
+{
+    if (!start(d, reduction, fullSize))
+        return false;
+    jpeg_decompress_struct& info = d.info;
     d.image = PictureBufferPool::Instance().NewImage(int(info.output_width), int(info.output_height),
                                                       QImage::Format_RGB32);
     if (d.image.isNull()) {
         jpeg_destroy_decompress(&info);
         return false;
     }
-    jpeg_start_decompress(&info);
     while (info.output_scanline < info.output_height) {
         const JDIMENSION first = info.output_scanline;
         const JDIMENSION count = std::min<JDIMENSION>(kRowsPerCall, info.output_height - first);
         for (JDIMENSION i = 0; i < count; ++i)
             d.rows[i] = d.image.scanLine(int(first + i));
-        jpeg_read_scanlines(&info, d.rows, count);
+        if (!readRows(d, d.rows, count))
+            return false;
     }
-    jpeg_finish_decompress(&info);
-    // A damaged file (cut short, bad data) is left to Qt's reader as it is.
-    const bool clean = d.error.manager.num_warnings == 0;
-    if (info.density_unit == 1) {
-        d.image.setDotsPerMeterX(int(100. * info.X_density / 2.54));
-        d.image.setDotsPerMeterY(int(100. * info.Y_density / 2.54));
-    } else if (info.density_unit == 2) {
-        d.image.setDotsPerMeterX(int(100. * info.X_density));
-        d.image.setDotsPerMeterY(int(100. * info.Y_density));
-    } else {
-        // Density without a unit is only an aspect ratio.
-        d.image.setDotsPerMeterX(kUnstatedPictureDotsPerMeter);
-        d.image.setDotsPerMeterY(kUnstatedPictureDotsPerMeter);
-    }
-    jpeg_destroy_decompress(&info);
-    return clean;
+    // The density markers are read with the header and stay until the end.
+    setResolution(info, d.image);
+    return finish(d);
 }
 
-} // namespace
-
-bool ReadJpegDirect(QIODevice& device, int reduction, QImage* image, QSize* fullSize)
+void setUpSource(Source& source, QIODevice& device)
 {
-    if (device.isSequential() || !(reduction == 1 || reduction == 2 || reduction == 4 || reduction == 8))
-        return false;
-    const qint64 start = device.pos();
-    if (!device.peek(3).startsWith("\xFF\xD8\xFF"))
-        return false;
-    auto d = std::make_unique<Decoder>();
-    Source& source = d->source;
     source.device = &device;
     source.manager.init_source = initSource;
     source.manager.fill_input_buffer = fillInput;
     source.manager.skip_input_data = skipInput;
     source.manager.resync_to_restart = jpeg_resync_to_restart;
     source.manager.term_source = termSource;
+}
+
+bool directReduction(QIODevice& device, int reduction)
+{
+    return !device.isSequential() && (reduction == 1 || reduction == 2 || reduction == 4 || reduction == 8) &&
+           device.peek(3).startsWith("\xFF\xD8\xFF");
+}
+
+// Rows kept behind the last one decoded: more than one call's worth, so
+// that a row and the one after it stay while the next ones come.
+constexpr int kKeptRows = 4 * kRowsPerCall;
+
+} // namespace
+
+bool ReadJpegDirect(QIODevice& device, int reduction, QImage* image, QSize* fullSize)
+{
+    if (!directReduction(device, reduction))
+        return false;
+    const qint64 start = device.pos();
+    auto d = std::make_unique<Decoder>();
+    setUpSource(d->source, device);
     QSize full;
     if (!decode(*d, reduction, full)) {
         device.seek(start);
@@ -175,4 +226,78 @@ bool ReadJpegDirect(QIODevice& device, int reduction, QImage* image, QSize* full
     if (fullSize)
         *fullSize = full;
     return true;
+}
+
+struct JpegRowReader::State {
+    Decoder decoder;
+    bool open = false; // the decoder is live
+    QSize size, fullSize;
+    int decoded = 0; // rows decoded so far
+    std::vector<uint32_t> rows; // kKeptRows rows, row y at y % kKeptRows
+};
+
+JpegRowReader::JpegRowReader(QIODevice& device, int reduction) : m_state(std::make_unique<State>())
+{
+    if (!directReduction(device, reduction))
+        return;
+    const qint64 at = device.pos();
+    State& s = *m_state;
+    setUpSource(s.decoder.source, device);
+    if (!start(s.decoder, reduction, s.fullSize)) {
+        device.seek(at);
+        return;
+    }
+    s.open = true;
+    s.size = QSize(int(s.decoder.info.output_width), int(s.decoder.info.output_height));
+    s.rows.resize(size_t(s.size.width()) * kKeptRows);
+}
+
+JpegRowReader::~JpegRowReader()
+{
+    if (m_state->open)
+        jpeg_destroy_decompress(&m_state->decoder.info);
+}
+
+bool JpegRowReader::IsOpen() const
+{
+    return m_state->open;
+}
+
+QSize JpegRowReader::Size() const
+{
+    return m_state->size;
+}
+
+QSize JpegRowReader::FullSize() const
+{
+    return m_state->fullSize;
+}
+
+const uint32_t* JpegRowReader::Row(int y)
+{
+    State& s = *m_state;
+    if (y < 0 || y >= s.size.height() || y < s.decoded - kKeptRows)
+        return nullptr;
+    const auto rowAt = [&](int row) { return s.rows.data() + size_t(row % kKeptRows) * size_t(s.size.width()); };
+    while (s.open && s.decoded <= y) {
+        const int count = std::min(kRowsPerCall, s.size.height() - s.decoded);
+        for (int i = 0; i < count; ++i)
+            s.decoder.rows[i] = reinterpret_cast<JSAMPROW>(rowAt(s.decoded + i));
+        // The library may give fewer rows than asked for.
+        s.open = readRows(s.decoder, s.decoder.rows, JDIMENSION(count));
+        if (s.open)
+            s.decoded = int(s.decoder.info.output_scanline);
+    }
+    return s.open ? rowAt(y) : nullptr;
+}
+
+bool JpegRowReader::Finish()
+{
+    State& s = *m_state;
+    if (s.open && s.decoded < s.size.height())
+        Row(s.size.height() - 1);
+    if (!s.open)
+        return false;
+    s.open = false;
+    return finish(s.decoder);
 }

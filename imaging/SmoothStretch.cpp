@@ -351,20 +351,37 @@ SmoothStretch::SmoothStretch(const QImage& picture, const QRectF& wholeTarget, c
                              QSize device, Instructions instructions)
     : m_owner(picture)
 {
-    const auto [target, source] = cutToPicture(picture.size(), wholeTarget, wholeSource);
+    // Only the pixels within the source's bounds are read: edge pixels repeat
+    // at those bounds, not at the picture's.
+    const QRect bounds = textureBounds(picture.size(), cutToPicture(picture.size(), wholeTarget, wholeSource).second);
+    m_picture = QImage(picture.constScanLine(bounds.y()) + bounds.x() * 4, bounds.width(), bounds.height(),
+                       picture.bytesPerLine(), picture.format());
+    setUp(picture.size(), wholeTarget, wholeSource, device, instructions);
+}
+
+SmoothStretch::SmoothStretch(QSize picture, RowSource rows, const QRectF& wholeTarget, const QRectF& wholeSource,
+                             QSize device, Instructions instructions)
+    : m_rows(std::move(rows))
+{
+    setUp(picture, wholeTarget, wholeSource, device, instructions);
+    m_clearRow.assign(size_t(m_pictureWidth), 0u);
+}
+
+void SmoothStretch::setUp(QSize picture, const QRectF& wholeTarget, const QRectF& wholeSource, QSize device,
+                          Instructions instructions)
+{
+    const auto [target, source] = cutToPicture(picture, wholeTarget, wholeSource);
 #ifdef VELMORA_HAS_AVX2_PATH
     m_vector = instructions == Instructions::Fastest && hasAvx2();
 #else
     (void)instructions;
 #endif
-    // Only the pixels within the source's bounds are read: edge pixels repeat
-    // at those bounds, not at the picture's.
-    const QRect bounds = textureBounds(picture.size(), source);
-    m_picture = QImage(picture.constScanLine(bounds.y()) + bounds.x() * 4, bounds.width(), bounds.height(),
-                       picture.bytesPerLine(), picture.format());
+    const QRect bounds = textureBounds(picture, source);
+    m_pictureWidth = bounds.width();
+    m_pictureHeight = bounds.height();
     m_boundsLeft = bounds.x();
     m_boundsTop = bounds.y();
-    m_covered = Covering(picture.size(), wholeTarget, wholeSource, device);
+    m_covered = Covering(picture, wholeTarget, wholeSource, device);
     const int width = std::max(0, m_covered.width());
     m_width = width;
 
@@ -373,7 +390,7 @@ SmoothStretch::SmoothStretch(const QImage& picture, const QRectF& wholeTarget, c
     m_m12 = inverse.m12();
     m_dy = inverse.dy();
 
-    const int last = m_picture.width() - 1;
+    const int last = m_pictureWidth - 1;
     const int fdx = int(inverse.m11() * kFixedScale);
     const qreal cy = m_covered.y() + qreal(0.5);
     m_left.resize(size_t(width));
@@ -404,18 +421,26 @@ SmoothStretch::SmoothStretch(const QImage& picture, const QRectF& wholeTarget, c
         m_runFits[run] = fits ? 1 : 0;
     }
     // Room for the repeated columns and for a run of eight read past the end.
-    m_rb.assign(size_t(m_picture.width()) + 10, 0u);
-    m_ag.assign(size_t(m_picture.width()) + 10, 0u);
+    m_rb.assign(size_t(m_pictureWidth) + 10, 0u);
+    m_ag.assign(size_t(m_pictureWidth) + 10, 0u);
     m_rbSteps.assign(m_rb.size(), 0u);
     m_agSteps.assign(m_ag.size(), 0u);
     m_row.assign(size_t(width), 0u);
+}
+
+const uint32_t* SmoothStretch::sourceRow(int y)
+{
+    if (!m_rows)
+        return reinterpret_cast<const uint32_t*>(m_picture.constScanLine(y));
+    const uint32_t* row = m_rows(m_boundsTop + y);
+    return row ? row + m_boundsLeft : m_clearRow.data();
 }
 
 void SmoothStretch::MixRow(int y)
 {
     const qreal cy = y + qreal(0.5), cx = m_covered.x() + qreal(0.5);
     const int fy = int((m_m22 * cy + m_m12 * cx + m_dy) * kFixedScale) - kHalfPoint - m_boundsTop * kFixedScale;
-    const int last = m_picture.height() - 1;
+    const int last = m_pictureHeight - 1;
     int y1 = fy >> 16;
     int y2 = y1 + 1;
     if (y1 < 0)
@@ -428,10 +453,9 @@ void SmoothStretch::MixRow(int y)
     m_mixedTop = y1;
     m_mixedBottom = y2;
     m_mixedWeight = weight;
-    const int w = m_picture.width();
-    mixRows(reinterpret_cast<const uint32_t*>(m_picture.constScanLine(y1)),
-            reinterpret_cast<const uint32_t*>(m_picture.constScanLine(y2)), weight, m_rb.data() + 1, m_ag.data() + 1,
-            w);
+    const int w = m_pictureWidth;
+    const uint32_t* top = sourceRow(y1);
+    mixRows(top, sourceRow(y2), weight, m_rb.data() + 1, m_ag.data() + 1, w);
     for (std::vector<uint32_t>* row : {&m_rb, &m_ag}) {
         uint32_t* r = row->data();
         r[0] = r[1];

@@ -6,6 +6,7 @@
 #include <QRectF>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // A premultiplied picture stretched smoothly (bilinear) over a larger
@@ -41,6 +42,14 @@ public:
     SmoothStretch(const QImage& picture, const QRectF& target, const QRectF& source, QSize device,
                   Instructions instructions = Instructions::Fastest);
 
+    // The same drawing of a picture of that size (ARGB32_Premultiplied or
+    // RGB32) whose rows come from rows(y): rows are asked for from the top
+    // down, a row never before the one asked for last but one. A null row
+    // counts as clear (the caller tells such a drawing from a good one).
+    using RowSource = std::function<const uint32_t*(int y)>;
+    SmoothStretch(QSize picture, RowSource rows, const QRectF& target, const QRectF& source, QSize device,
+                  Instructions instructions = Instructions::Fastest);
+
     // Covering() for this drawing.
     QRect Covered() const { return m_covered; }
 
@@ -56,6 +65,9 @@ public:
     [[nodiscard]] bool PremultiplyAndDrawOver(int y, uint32_t* line);
 
 private:
+    void setUp(QSize picture, const QRectF& wholeTarget, const QRectF& wholeSource, QSize device,
+               Instructions instructions);
+    const uint32_t* sourceRow(int y);
     template <class Sink> void Stretch(int y, Sink& sink);
     void MixRow(int y);
     void MixColumns(int from, int to);
@@ -63,6 +75,9 @@ private:
     QImage m_owner;
     // The picture's pixels within the texture's bounds, and where they lie.
     QImage m_picture;
+    RowSource m_rows;
+    std::vector<uint32_t> m_clearRow;
+    int m_pictureWidth = 0, m_pictureHeight = 0;
     int m_boundsLeft = 0, m_boundsTop = 0;
     QRect m_covered;
     int m_width = 0;

@@ -92,6 +92,19 @@ void StretchPartOnto(QImage* cleared, QSize device, const QImage& picture, const
     stretchInBands(picture, target, part, device, cleared->bits(), cleared->bytesPerLine(), false);
 }
 
+void StretchRowsOnto(QImage* cleared, QSize device, QSize picture, const std::function<const uint32_t*(int)>& rows,
+                     const QRectF& target, const QRectF& part)
+{
+    if (!cleared || cleared->isNull() || cleared->format() != QImage::Format_ARGB32_Premultiplied ||
+        device.width() > cleared->width() || device.height() > cleared->height())
+        return;
+    SmoothStretch stretch(picture, rows, target, part, device);
+    const QRect covered = stretch.Covered();
+    uchar* bits = cleared->bits();
+    for (int y = covered.top(); y <= covered.bottom(); ++y)
+        stretch.Row(y, reinterpret_cast<uint32_t*>(bits + y * cleared->bytesPerLine()) + covered.left());
+}
+
 bool DrawStretched(QPainter& painter, const QImage& picture)
 {
     QPaintDevice* device = painter.device();

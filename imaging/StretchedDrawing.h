@@ -3,6 +3,9 @@
 #include <QImage>
 #include <QRectF>
 
+#include <cstdint>
+#include <functional>
+
 class QPainter;
 
 // Smooth drawings that Qt makes through its gathering fetch (slow on
@@ -17,6 +20,13 @@ void StretchPartOnto(QImage* cleared, const QImage& picture, const QRectF& targe
 // The same drawing on the top-left device of that size within cleared (no
 // larger than it): the pixels a picture of that size would get, in place.
 void StretchPartOnto(QImage* cleared, QSize device, const QImage& picture, const QRectF& target, const QRectF& part);
+
+// The same drawing from a picture of that size whose rows come from rows,
+// each asked for once from the top down, on the calling thread (a photo
+// decoded as it is stretched). picture is ARGB32_Premultiplied or RGB32 and
+// SmoothStretch::HandlesDraw holds for it.
+void StretchRowsOnto(QImage* cleared, QSize device, QSize picture, const std::function<const uint32_t*(int)>& rows,
+                     const QRectF& target, const QRectF& part);
 
 // The picture drawn at the painter's origin through its scaling transform,
 // as painter.drawImage(QPointF(0, 0), picture) with smooth scaling draws it

@@ -7,17 +7,20 @@
 #include "document/CurrentWorkingStorage.h"
 #include "document/ShadowUnit.h"
 #include "geometry/CFontEllipse.h"
+#include "imaging/DecodedPictureCache.h"
 #include "platform/Archive.h"
 #include "platform/Gbk.h"
 #include "platform/NamedStorage.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 namespace {
@@ -853,4 +856,55 @@ TEST_F(RenderTest, PlainPhotoPictureEqualsThePaintedOneToTheLastPixel)
                     << x << "," << y;
             }
     }
+}
+
+// For output the photos go without keeping: a plain JPEG photo is then
+// stretched as its rows decode. Its picture is the one rendered from the
+// photo decoded whole, reduced or not, cropped or not; a JPEG cut short is
+// read again by Qt's reader, and gives that reader's picture.
+TEST_F(RenderTest, OutputPhotoStretchedAsItDecodesEqualsTheOneFromTheWholePhoto)
+{
+    QImage noise(320, 240, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 37 + y * 11) & 255, (x * x + y * 3) & 255, (x * y) & 255));
+    QByteArray jpeg;
+    {
+        QBuffer out(&jpeg);
+        out.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(noise.save(&out, "JPG", 90));
+    }
+    const auto written = [&](const QByteArray& bytes, const QString& file) {
+        const QString path = folder.path() + '/' + file;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        return platform::LocalPathToStored(path);
+    };
+    const std::string whole = written(jpeg, "noise.jpg");
+    const std::string cut = written(jpeg.left(jpeg.size() - 3000), "cut.jpg");
+    struct Case {
+        std::string name;
+        float zoom, cropX, cropY, cropWidth, cropHeight;
+    };
+    for (const Case& c : {Case{whole, 0.3f, 0, 0, 320, 240}, Case{whole, 0.7f, 40.5f, 20.25f, 200.3f, 150.7f},
+                          Case{whole, 1.9f, 100, 80, 90, 60}, Case{cut, 0.8f, 0, 0, 320, 240}}) {
+        SCOPED_TRACE(testing::Message() << c.name << " " << c.zoom);
+        const auto rendered = [&](bool output) {
+            auto e = photo(c.name, noise.size(), 1.0f);
+            e->m_cropX = c.cropX;
+            e->m_cropY = c.cropY;
+            e->m_cropWidth = e->m_frameWidth = c.cropWidth;
+            e->m_cropHeight = e->m_frameHeight = c.cropHeight;
+            DecodedPictureCache::Instance().Clear();
+            std::optional<DecodedPictureCache::NotKeptHere> notKept;
+            if (output)
+                notKept.emplace();
+            EXPECT_TRUE(e->Render(0, 0, 0, 0, c.zoom, nullptr, 0));
+            return e->CachedPicture();
+        };
+        const QImage expected = rendered(false);
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_EQ(rendered(true), expected);
+    }
+    EXPECT_TRUE(messages.Messages().isEmpty());
 }

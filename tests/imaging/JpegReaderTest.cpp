@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 namespace {
 
 struct Case {
@@ -68,9 +71,9 @@ QImage qtRead(const QByteArray& bytes, const Case& c)
 // Photos decoded straight give Qt's reader's picture exactly (pixels,
 // format, size, resolution); everything else is left to Qt's reader with
 // the device where it was, and DecodePicture's result is Qt's either way.
-TEST(JpegReader, DecodesTheCommonPhotoAsQtsReaderAndLeavesTheRest)
+const std::vector<Case>& cases()
 {
-    const Case cases[] = {
+    static const std::vector<Case> all = {
         {"whole", 640, 480, 1, true},
         {"half, 300 dpi", 1600, 1200, 2, true, 11811},
         {"quarter, per cm", 1200, 800, 4, true, 4000},
@@ -83,7 +86,12 @@ TEST(JpegReader, DecodesTheCommonPhotoAsQtsReaderAndLeavesTheRest)
         {"cut short", 640, 480, 2, false, 0, QImage::Format_RGB32, nullptr, false, false, 4000},
         {"reduction 3", 600, 600, 3, false},
     };
-    for (const Case& c : cases) {
+    return all;
+}
+
+TEST(JpegReader, DecodesTheCommonPhotoAsQtsReaderAndLeavesTheRest)
+{
+    for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
         const QByteArray bytes = jpegOf(c);
         const QImage expected = qtRead(bytes, c);
@@ -111,6 +119,52 @@ TEST(JpegReader, DecodesTheCommonPhotoAsQtsReaderAndLeavesTheRest)
         const QImage decoded = DecodePicture(device, options);
         EXPECT_EQ(decoded, expected);
         EXPECT_EQ(decoded.dotsPerMeterX(), expected.dotsPerMeterX());
+    }
+}
+
+// Row by row, the rows of the picture decoded straight, whatever rows are
+// skipped; only a clean file read to its end finishes well. Pictures left
+// to Qt's reader do not open and leave the device where it was.
+TEST(JpegReader, RowsAreThoseOfThePictureDecodedStraight)
+{
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = jpegOf(c);
+        const bool cutShort = c.cut > 0;
+        for (const int step : {1, 2, 37}) {
+            SCOPED_TRACE(step);
+            QByteArray copy = bytes;
+            QBuffer device(&copy);
+            device.open(QIODevice::ReadOnly);
+            JpegRowReader rows(device, c.reduction);
+            ASSERT_EQ(rows.IsOpen(), c.direct || cutShort);
+            if (!rows.IsOpen()) {
+                EXPECT_EQ(device.pos(), 0);
+                continue;
+            }
+            EXPECT_EQ(rows.FullSize(), QSize(c.w, c.h));
+            if (cutShort) {
+                EXPECT_FALSE(rows.Finish());
+                continue;
+            }
+            QByteArray again = bytes;
+            QBuffer whole(&again);
+            whole.open(QIODevice::ReadOnly);
+            QImage expected;
+            ASSERT_TRUE(ReadJpegDirect(whole, c.reduction, &expected, nullptr));
+            ASSERT_EQ(rows.Size(), expected.size());
+            for (int y = 0; y < expected.height(); y += step) {
+                // The row before stays readable beside the new one.
+                const uint32_t* before = y > 0 ? rows.Row(y - 1) : nullptr;
+                const uint32_t* row = rows.Row(y);
+                ASSERT_NE(row, nullptr) << y;
+                ASSERT_EQ(std::memcmp(row, expected.constScanLine(y), size_t(expected.width()) * 4), 0) << y;
+                if (before) {
+                    ASSERT_EQ(std::memcmp(before, expected.constScanLine(y - 1), size_t(expected.width()) * 4), 0) << y;
+                }
+            }
+            EXPECT_TRUE(rows.Finish());
+        }
     }
 }
 

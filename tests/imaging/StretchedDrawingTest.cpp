@@ -1,3 +1,4 @@
+#include "imaging/SmoothStretch.h"
 #include "imaging/StretchedDrawing.h"
 
 #include <QPainter>
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -110,5 +112,45 @@ TEST(StretchedDrawing, LeavesOtherDrawingsToThePainter)
         paint(page, setUp, [&](QPainter& p) { drawn = DrawStretched(p, denser ? dense : picture); });
         EXPECT_FALSE(drawn);
         EXPECT_EQ(page, before);
+    }
+}
+
+// Stretched from rows handed out one at a time from the top down, the
+// pixels of the stretch of the whole picture, on the same part of a larger
+// cleared picture; no row is asked for again once the stretch has gone two
+// rows past it.
+TEST(StretchedDrawing, RowsHandedOutInOrderGiveTheSamePixels)
+{
+    std::mt19937 rng(11);
+    const auto real = [&rng](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const int pw = 20 + int(rng() % 140), ph = 10 + int(rng() % 90);
+        const QImage picture = randomPicture(rng, pw, ph, QImage::Format_RGB32);
+        const QRectF part(real(0, pw / 4.0), real(0, ph / 4.0), real(pw / 3.0, pw * 0.7), real(ph / 3.0, ph * 0.7));
+        // Shrunk up to twice, or enlarged.
+        const double scale = round % 2 == 0 ? real(0.51, 1.0) : real(1.0, 3.0);
+        const QRectF target(0, 0, part.width() * scale, part.height() * scale);
+        if (!SmoothStretch::HandlesDraw(picture, target, part))
+            continue;
+        const QSize device(int(target.width()), int(target.height()));
+        const auto cleared = [&] {
+            QImage image(device.width() + 1, device.height() + 1, QImage::Format_ARGB32_Premultiplied);
+            image.fill(0);
+            return image;
+        };
+        QImage expected = cleared();
+        StretchPartOnto(&expected, device, picture, target, part);
+        QImage streamed = cleared();
+        int lowest = -1;
+        StretchRowsOnto(
+            &streamed, device, picture.size(),
+            [&](int y) {
+                EXPECT_GE(y, lowest - 1);
+                lowest = std::max(lowest, y);
+                return reinterpret_cast<const uint32_t*>(picture.constScanLine(y));
+            },
+            target, part);
+        EXPECT_EQ(streamed, expected);
     }
 }
