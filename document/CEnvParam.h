@@ -8,6 +8,7 @@
 #include "document/tagRESPARAM.h"
 #include "document/tagSYSTEMINFO.h"
 #include "geometry/GeometryHelpers.h"
+#include "platform/LockedString.h"
 #include "platform/ProgressState.h"
 #include "platform/Serializable.h"
 
@@ -198,7 +199,8 @@ public:
     int32_t m_redoAvailable;
     int32_t m_showPageButtons; // registry SHOWPAGEBUTTON
     int32_t m_reservedSetting; // persisted; unused
-    // 1 while a worker renders pages for export, print or upload.
+    // Not 0 while some thread renders pages for export, print or upload
+    // (OutputRenderingScope; a render asks its own thread's scope).
     std::atomic<int32_t> m_outputRendering{0};
     int32_t m_chooseAlbumTypeAtStart; // registry STARTSELECTALBUM
     int32_t m_sendOrderByMail;        // persisted
@@ -238,7 +240,9 @@ public:
 
     // --- Format state
     CFontstyle* m_pCurrentStyle = nullptr; // owned
-    std::string m_defaultFaceName;         // GBK; face of every new style
+    // GBK; face of every new style. Workers that make styles and lay out
+    // text read it while the format toolbar changes it: locked.
+    platform::LockedString m_defaultFaceName;
     std::array<GradientPreset, kGradientPresetCount> m_gradientPresets;
     int32_t m_styleChanged;
     std::array<int32_t, kChangeFlagCount> m_changeFlags{};

@@ -205,7 +205,7 @@ bool leftOut(int index, const ScreenRenderOptions& o)
 // in sight while the page is edited, never in output.
 void drawEmptyTitleBox(QPainter& g, const CRendImage& e, int index, float z, const ScreenRenderOptions& o)
 {
-    if (!e.IsEmptyTitleBox() || inList(o.multiSelection, index, o) || Env().m_outputRendering)
+    if (!e.IsEmptyTitleBox() || inList(o.multiSelection, index, o) || OutputRenderingScope::Active())
         return;
     QPen pen(QColor::fromRgba(0xFF000000), 1, Qt::DashLine);
     pen.setCosmetic(true);
@@ -255,17 +255,21 @@ const QImage* orNull(const QImage& image)
     return image.isNull() ? nullptr : &image;
 }
 
-// RunOnThreads with the caller's working storage and picture keeping on
-// every worker.
+// RunOnThreads with the caller's working storage, picture keeping and
+// output mark on every worker.
 bool runOnThreads(size_t count, const std::function<void(size_t)>& job)
 {
     platform::NamedStorage* storage = CurrentWorkingStorage();
     const bool keep = !DecodedPictureCache::NotKeptHere::Active();
+    const bool output = OutputRenderingScope::Active();
     return RunOnThreads(count, [&](size_t i) {
         ScopedWorkingStorage scope(storage);
         std::optional<DecodedPictureCache::NotKeptHere> notKept;
         if (!keep)
             notKept.emplace();
+        std::optional<OutputRenderingScope> outputScope;
+        if (output)
+            outputScope.emplace();
         job(i);
     });
 }

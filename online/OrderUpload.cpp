@@ -62,8 +62,9 @@ struct TemporaryFile {
 // while it is generated. Joined however the run ends.
 class PartUpload {
 public:
-    PartUpload(std::string part, QString path, int attempts, int pauseMs)
-        : m_part(std::move(part)), m_path(std::move(path)), m_attempts(attempts), m_pauseMs(pauseMs), m_ftp(&m_transfer)
+    PartUpload(std::string part, QString path, int attempts, int pauseMs, tagSYSTEMINFO servers)
+        : m_part(std::move(part)), m_path(std::move(path)), m_attempts(attempts), m_pauseMs(pauseMs),
+          m_servers(std::move(servers)), m_ftp(&m_transfer)
     {
         m_transfer.running = true;
         m_ftp.m_maxAttempts = attempts;
@@ -113,7 +114,7 @@ public:
         platform::ProgressState cleanup;
         cleanup.running = true;
         CftpOp ftp(&cleanup);
-        if (ftp.Connect(0) == 0 && ftp.ChangeDirectory("albumdata") == 0)
+        if (connect(ftp) == 0 && ftp.ChangeDirectory("albumdata") == 0)
             ftp.DeleteFile(m_part);
     }
 
@@ -121,20 +122,26 @@ private:
     void run()
     {
         // A refused login is retried like a dropped transfer.
-        int connected = m_ftp.Connect(0);
+        int connected = connect(m_ftp);
         for (int attempt = 1; connected != 0 && attempt < m_attempts && m_transfer.keepGoing; ++attempt) {
             QThread::msleep(static_cast<unsigned long>(m_pauseMs));
-            connected = m_ftp.Connect(0);
+            connected = connect(m_ftp);
         }
         if (connected == 0)
             m_uploaded = m_ftp.UploadPart(m_part, m_path, "albumdata", [this] { return generating.load(); });
         m_done = true;
     }
 
+    int connect(CftpOp& ftp) const
+    {
+        return m_servers.server0Address.empty() ? ftp.Connect(0) : ftp.Connect(m_servers, 0);
+    }
+
     const std::string m_part;
     const QString m_path;
     const int m_attempts;
     const int m_pauseMs;
+    const tagSYSTEMINFO m_servers;
     platform::ProgressState m_transfer;
     CftpOp m_ftp;
     std::atomic<int> m_uploaded{-1};
@@ -241,7 +248,7 @@ OrderUpload::Result OrderUpload::submit(const Request& request, platform::Progre
             return ended(Outcome::Failed, QStringLiteral("数据存储发生错误!"));
     }
     const std::string part = "album-" + runId.toStdString() + ".part";
-    PartUpload upload(part, temporary.path, ftpAttempts, ftpPauseMs);
+    PartUpload upload(part, temporary.path, ftpAttempts, ftpPauseMs, request.servers);
 
     QString why;
     const int64_t length = WriteUploadFile(temporary.path, record, *request.album, request.render, progress, &why);

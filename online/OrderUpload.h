@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/tagSYSTEMINFO.h"
 #include "online/UploadFile.h"
 #include "online/tagUSERINFO.h"
 
@@ -43,6 +44,9 @@ public:
         int format = 0;
         QString uploadFilePath;
         std::function<int(const QString&)> askOverwrite;
+        // The service's FTP servers, a copy taken on the user-interface
+        // thread; read from the environment by the worker when empty.
+        tagSYSTEMINFO servers;
     };
 
     struct [[nodiscard]] Result {

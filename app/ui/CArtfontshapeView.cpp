@@ -37,7 +37,7 @@ CArtfontshapeView::CArtfontshapeView(QWidget* parent, const FontSystem& fonts) :
 void CArtfontshapeView::SettleDefaultFace(const CWizFontsEnumerator& fonts)
 {
     CEnvParam& env = Env();
-    const QString defaultFace = platform::FromGbk(env.m_defaultFaceName);
+    const QString defaultFace = platform::FromGbk(env.m_defaultFaceName.Get());
     // The face box's first row: the least name in byte order, '@' names left out.
     bool any = false;
     std::string firstBytes;

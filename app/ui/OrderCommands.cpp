@@ -254,6 +254,7 @@ void submitWithAnswer(CFolvexView& view, const Asked& asked, const SubmitStart& 
     view.StoreCanvasPage();
     const auto pages = std::make_shared<const AlbumPageSnapshot>(*album);
     request.record = record;
+    request.servers = env.m_systemInfo;
     request.album = &pages->Album();
     request.render = RendererOf(pages);
     request.upload = online;

@@ -4,6 +4,7 @@
 
 #include "imaging/BitmapEffects.h"
 #include "document/CEnvParam.h"
+#include "document/OutputRenderingScope.h"
 #include "document/CFontstyle.h"
 #include "document/CanvasServices.h"
 #include "imaging/ColorHelpers.h"
@@ -353,7 +354,7 @@ void CCartoonImage::paintFigure(QImage& picture, const QPainterPath& figure, flo
 
 void CCartoonImage::paintTexts(QImage& picture, float zoom, const ElementMargins& m, int editing)
 {
-    const bool output = Env().m_outputRendering.load() != 0;
+    const bool output = OutputRenderingScope::Active();
     effects::PaintOnArgb(&picture, [&](QPainter& g) {
         for (size_t i = 0; i < m_balloons.size(); ++i) {
             CArtfont* text = m_balloons[i]->m_text.get();

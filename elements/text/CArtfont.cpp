@@ -5,6 +5,7 @@
 
 #include "imaging/BitmapEffects.h"
 #include "document/CEnvParam.h"
+#include "document/OutputRenderingScope.h"
 #include "document/CurrentWorkingStorage.h"
 #include "document/ImageLoader.h"
 #include "document/LegacyElementConversion.h"
@@ -237,7 +238,7 @@ const QImage* CArtfont::Render(int, int, int, int, float zoom, const QImage*, in
     const float scaleChange = std::fabs(m_renderScale - zoom);
     m_renderScale = zoom;
     bool rebuilt = false;
-    if (m_text.empty() && !editing && m_cellKind == kTitleBoxCell && !Env().m_outputRendering) {
+    if (m_text.empty() && !editing && m_cellKind == kTitleBoxCell && !OutputRenderingScope::Active()) {
         renderTitlePlaceholder();
         rebuilt = true;
     } else if (m_cachedPicture.isNull() || m_reRender || scaleChange > 0.01f) {

@@ -3,6 +3,7 @@
 #include "document/CCanvasUndo.h"
 #include "document/CFontstyle.h"
 #include "document/CModelArea.h"
+#include "document/OutputRenderingScope.h"
 #include "elements/text/CArtfont.h"
 #include "imaging/PictureBufferPool.h"
 #include "platform/Gbk.h"
@@ -10,6 +11,7 @@
 
 #include <QTemporaryDir>
 
+#include <future>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -297,6 +299,38 @@ TEST(PageRender, PagesRenderOnSeveralThreadsAtOnce)
 
 } // namespace
 
+// Output leaves out the placeholders of empty titles, also where the
+// renderer's helper threads render the elements.
+TEST(PageRender, EmptyTitlesLeaveNoPlaceholderInOutput)
+{
+    CanvasFixture f;
+    CanvasController& c = *f.controller;
+    const QRect frames[] = {QRect(100, 100, 200, 60), QRect(450, 220, 200, 60)};
+    for (const QRect& r : frames) {
+        auto title = std::make_unique<CArtfont>();
+        title->m_cellKind = CArtfont::kTitleBoxCell;
+        title->m_frameX = float(r.x());
+        title->m_frameY = float(r.y());
+        title->m_frameWidth = float(r.width());
+        title->m_frameHeight = float(r.height());
+        f.Add(std::move(title));
+    }
+    const auto marked = [&](const QImage& image, const QRect& r) {
+        int n = 0;
+        for (int y = r.top() + 2; y < r.bottom() - 1; ++y)
+            for (int x = r.left() + 2; x < r.right() - 1; ++x)
+                n += IsWhite(image.pixel(x, y)) ? 0 : 1;
+        return n;
+    };
+    c.RenderPage(0, 0, 1, 0);
+    const QImage out = c.RenderPageBitmap(800, 400, 0, 0, 0);
+    ASSERT_EQ(out.size(), QSize(800, 400));
+    for (const QRect& r : frames) {
+        EXPECT_GT(marked(c.PageBitmap(), r), 0) << "the canvas shows the placeholder";
+        EXPECT_EQ(marked(out, r), 0) << "output shows none";
+    }
+}
+
 // An empty picture title keeps a dashed box on the canvas while it has no
 // text and is not selected; output pages never show it.
 TEST(PageRender, AnEmptyPictureTitleShowsADashedBoxOnTheCanvasOnly)
@@ -325,6 +359,22 @@ TEST(PageRender, AnEmptyPictureTitleShowsADashedBoxOnTheCanvasOnly)
     EXPECT_NE(dashed.find('.'), std::string::npos) << "dashed, not solid: " << dashed;
     EXPECT_LT(qGray(c.PageBitmap().pixel(100, 130)), 60) << "the left side";
     EXPECT_EQ(topEdge(c.RenderPageBitmap(800, 400, 0, 0, 0)), none) << "not in output";
+    {
+        // Another thread's output render leaves the canvas's as it is.
+        std::promise<void> holding, rendered;
+        std::future<void> held = holding.get_future(), done = rendered.get_future();
+        std::thread output([&] {
+            const OutputRenderingScope scope;
+            holding.set_value();
+            done.wait();
+        });
+        held.wait();
+        t->m_reRender = 1;
+        c.RenderPage(0, 0, 1, 0);
+        rendered.set_value();
+        output.join();
+        EXPECT_EQ(topEdge(c.PageBitmap()), dashed) << "while another thread renders output";
+    }
 
     c.SetSelected(0);
     c.SetMultiSelection({uint32_t(-1)});

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -114,6 +117,24 @@ TEST_F(EnvTest, ADynamicallyCreatedObjectHasItsOwnStyle)
     ASSERT_NE(env, nullptr);
     ASSERT_NE(env->m_pCurrentStyle, nullptr);
     EXPECT_NE(env->m_pCurrentStyle, Env().m_pCurrentStyle);
+}
+
+// The format toolbar changes the default face while a worker makes styles
+// for the pages it lays out: each style gets one whole face name (the
+// thread checker sees any unguarded access).
+TEST_F(EnvTest, TheDefaultFaceChangesWhileAWorkerMakesStyles)
+{
+    const std::string faces[] = {platform::Gbk("宋体"), "A Face Past The Short Buffer"};
+    std::vector<std::string> seen;
+    std::thread worker([&] {
+        for (int i = 0; i < 2000; ++i)
+            seen.push_back(CFontstyle().FaceName());
+    });
+    for (int i = 0; i < 2000; ++i)
+        Env().SetDefaultFaceName(faces[i % 2]);
+    worker.join();
+    for (const std::string& face : seen)
+        ASSERT_TRUE(face == faces[0] || face == faces[1]) << face;
 }
 
 TEST_F(EnvTest, ResetToConstructedUndoesChanges)

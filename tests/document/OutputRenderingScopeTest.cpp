@@ -39,4 +39,16 @@ TEST(OutputRenderingScope, OverlappingRendersKeepTheFlagUntilTheLastEnds)
     EXPECT_EQ(Env().m_outputRendering, 0);
 }
 
+// The mark is the rendering thread's: renders on other threads meanwhile
+// (the canvas, page previews) are screen renders.
+TEST(OutputRenderingScope, MarksOnlyTheThreadThatRenders)
+{
+    EXPECT_FALSE(OutputRenderingScope::Active());
+    const OutputRenderingScope scope;
+    EXPECT_TRUE(OutputRenderingScope::Active());
+    bool elsewhere = true;
+    std::thread([&] { elsewhere = OutputRenderingScope::Active(); }).join();
+    EXPECT_FALSE(elsewhere);
+}
+
 } // namespace

@@ -480,6 +480,18 @@ TEST_F(OrderSubmission, HappyPathRowFileListMailAndCounter)
     EXPECT_TRUE(temporaryFiles().isEmpty());
 }
 
+// The worker transfers to the servers of the record copied when the order
+// started, whatever the environment's record says meanwhile.
+TEST_F(OrderSubmission, TheTransferGoesToTheServersCopiedAtTheStart)
+{
+    OrderUpload::Request r = request();
+    r.servers = Env().m_systemInfo;
+    useFtp(ServerProcess::FreePort()); // nothing listens there
+    const OrderUpload::Result result = job.Run(r, runningProgress());
+    ASSERT_EQ(result.outcome, OrderUpload::Outcome::Done) << result.message.toStdString();
+    EXPECT_EQ(uploaded(), QStringList{QString::fromStdString(result.orderNumber + ".smt")});
+}
+
 TEST_F(OrderSubmission, CancelWhileGeneratingSubmitsNothing)
 {
     platform::ProgressState& progress = runningProgress();

@@ -228,5 +228,5 @@ TEST_F(FormatToolbarWindow, AMissingDefaultFaceBecomesTheFirstListedOneAndAnAlia
     Env().m_defaultFaceName = "NoSuchFaceAnywhere";
     CArtfontshapeView another;
     ASSERT_GT(another.FaceCombo()->count(), 0);
-    EXPECT_EQ(platform::FromGbk(Env().m_defaultFaceName), another.FaceCombo()->itemText(0));
+    EXPECT_EQ(platform::FromGbk(Env().m_defaultFaceName.Get()), another.FaceCombo()->itemText(0));
 }
