@@ -207,13 +207,13 @@ void BM_OpenFortyPagesWithThePageList(benchmark::State& state)
     state.counters["max_stall_ms"] = maxStall;
 }
 
-BENCHMARK(BM_OpenFortyPagesWithThePageList)
-    ->Arg(40)
-    ->Arg(160)
-    ->Arg(640)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->UseManualTime();
+// Each album size, three turns, timed by the benchmark itself.
+void atThreeAlbumSizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(40)->Arg(160)->Arg(640)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+}
+
+BENCHMARK(BM_OpenFortyPagesWithThePageList)->Apply(atThreeAlbumSizes);
 
 // The program started with an album named on its command line, in this
 // process (its libraries are loaded, so this is the album's share of the
@@ -248,13 +248,7 @@ void BM_StartWithAnAlbumNamed(benchmark::State& state)
     state.counters["first_paint_ms"] = painted / double(state.iterations());
 }
 
-BENCHMARK(BM_StartWithAnAlbumNamed)
-    ->Arg(40)
-    ->Arg(160)
-    ->Arg(640)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->UseManualTime();
+BENCHMARK(BM_StartWithAnAlbumNamed)->Apply(atThreeAlbumSizes);
 
 // A new album of as many pages (as the album type chooser leaves one: every
 // page still empty; or as a template album does, three photos a page) through the page initialisation of the running
