@@ -343,6 +343,18 @@ struct OutsideSource {
         EXPECT_FALSE(storage.AddOutsideStream("", file, 0, 1));
     }
 };
+
+// What an OutsideSource's streams hold once taken in, after "b" was renamed
+// to "b2" and "c" written as the storage's own while they were outside.
+void expectTakenIn(const NamedStorage& s)
+{
+    EXPECT_EQ(s.StreamNames(), (std::vector<std::string>{"a", "b2", "c"}));
+    EXPECT_EQ(contents(s, "a"), "first");
+    EXPECT_EQ(contents(s, "b2"), "second");
+    EXPECT_EQ(contents(s, "c"), "own c");
+    const QString packed = s.LocateStream("b2").file;
+    EXPECT_TRUE(packed.startsWith(s.Path() + "/pack-")) << packed.toStdString();
+}
 } // namespace
 
 // Outside streams read in place (their file's path may go meanwhile), then
@@ -378,15 +390,8 @@ TEST(NamedStorage, OutsideStreamsReadInPlaceUntilTakenIn)
         EXPECT_FALSE(storage->TakingIn());
         EXPECT_EQ(stream->readAll(), "first");
     }
-    const auto check = [&](const NamedStorage* s) {
-        EXPECT_EQ(s->StreamNames(), (std::vector<std::string>{"a", "b2", "c"}));
-        EXPECT_EQ(contents(*s, "a"), "first");
-        EXPECT_EQ(contents(*s, "b2"), "second");
-        EXPECT_EQ(contents(*s, "c"), "own c");
-        EXPECT_TRUE(s->LocateStream("b2").file.startsWith(s->Path() + "/pack-"));
-    };
-    check(storage.get());
-    check(reopen(*storage).get());
+    expectTakenIn(*storage);
+    expectTakenIn(*reopen(*storage));
     EXPECT_EQ(QDir(storage->Path()).entryList(QDir::Files).size(), 2) << "c's own file and one pack";
 }
 
@@ -455,18 +460,13 @@ TEST(NamedStorage, TheOutsideFileIsCopiedWhileItsStreamsAreListed)
         storage->WaitForTakeIn();
         EXPECT_EQ(result.load(), 0);
         EXPECT_EQ(stream->readAll(), "first");
-        const auto check = [&](const NamedStorage* s) {
-            EXPECT_EQ(s->StreamNames(), (std::vector<std::string>{"a", "b2", "c"}));
-            EXPECT_EQ(contents(*s, "a"), "first");
-            EXPECT_EQ(contents(*s, "b2"), "second");
-            EXPECT_EQ(contents(*s, "c"), "own c");
+        const auto reopened = reopen(*storage);
+        for (const NamedStorage* s : {storage.get(), reopened.get()}) {
+            expectTakenIn(*s);
             const NamedStorage::StreamLocation where = s->LocateStream("b2");
-            EXPECT_TRUE(where.file.startsWith(s->Path() + "/pack-")) << where.file.toStdString();
             EXPECT_EQ(where.offset, 9);
             EXPECT_EQ(QFileInfo(where.file).size(), 19) << "the whole file";
-        };
-        check(storage.get());
-        check(reopen(*storage).get());
+        }
     }
 }
 
