@@ -337,11 +337,9 @@ bool CFolvexDoc::WriteAutosave(const QString& albumPath)
     platform::NamedStorage* storage = GetWorkingStorage();
     if (!storage || !m_pAlbum)
         return false;
-    CEnvParam& env = Env();
-    // A worker behind a progress dialog owns the album and the shared flags
-    // (the autosave timer fires inside the dialog's modal loop too): the
-    // next tick tries again.
-    if (env.m_progress.running)
+    // A worker behind a progress dialog owns the album (the autosave timer
+    // fires inside the dialog's modal loop too): the next tick tries again.
+    if (IsAlbumFileBusy())
         return false;
     // An opened album's pictures are in the storage before an autosave
     // offers it for recovery (they are read from the album file until then).

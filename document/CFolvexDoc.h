@@ -110,7 +110,7 @@ public:
     // title, subject, author, organization, category, keywords, comments (GBK)
     std::array<std::string, kPropertyCount> m_properties;
     int32_t m_saving = 0;
-    int32_t m_fileWork = 0; // album reads and writes under way (GUI thread)
+    int32_t m_fileWork = 0; // album reads, writes and page initialisations under way (GUI thread)
     int32_t m_currentSlot = 0;
     int32_t m_state = StateConstructed;
     // The last new document brought back the unsaved work of a run that

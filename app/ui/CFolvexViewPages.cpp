@@ -5,6 +5,7 @@
 
 #include "canvas/CanvasController.h"
 #include "canvas/ui/CCanvasView.h"
+#include "document/AlbumPageSnapshot.h"
 #include "document/CAlbumData.h"
 #include "document/CCanvasUndo.h"
 #include "document/CFolvexDoc.h"
@@ -124,6 +125,8 @@ void CFolvexView::RunPageInitialisation(int mode)
         album->m_pageCache.assign(size_t(album->GetSlotCount()), QImage());
     CancelBackgroundPreviews();
     m_initThread->Prepare(*album, mode, m_document->m_pagePairs, m_document->GetWorkingStorage());
+    // The worker reads the pages while the dialog's loop runs timers.
+    const DocumentBusyHold busy(m_document);
     CInitViewProgress dialog(*m_initThread, this);
     m_modalPreviews = true;
     dialog.DoModal();

@@ -1,13 +1,12 @@
 #include "app/ui/CInitViewProgress.h"
 
-#include "document/CEnvParam.h"
 #include "app/InitViewThread.h"
 
 #include <QPushButton>
 
 CInitViewProgress::CInitViewProgress(InitViewThread& worker, QWidget* parent)
     : AlbumProgressDialog(
-          Env().m_progress, QString(),
+          nullptr, QString(),
           [&worker](ProgressWorker& progress) {
               progress.State().SetPosition(0);
               return worker.Run(progress.KeepGoingFlag(), progress.State());

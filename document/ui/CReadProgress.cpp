@@ -1,11 +1,10 @@
 #include "document/ui/CReadProgress.h"
 
 #include "document/AlbumFileReader.h"
-#include "document/CEnvParam.h"
 
 CReadProgress::CReadProgress(const AlbumFileContents& into, const QString& albumPath, QWidget* parent)
     : AlbumProgressDialog(
-          Env().m_progress, albumPath,
+          nullptr, albumPath,
           [into, albumPath](ProgressWorker& worker) {
               return AlbumFileReader(into).ReadAlbumFile(albumPath, worker.KeepGoingFlag(), &worker.State());
           },

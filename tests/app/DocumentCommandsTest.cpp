@@ -2,6 +2,7 @@
 #include "ScopedHome.h"
 #include "tests/document/AlbumFixtures.h"
 
+#include "document/AlbumPageSnapshot.h"
 #include "document/CFontstyle.h"
 #include "document/RecoveryList.h"
 #include "platform/Messages.h"
@@ -262,13 +263,15 @@ TEST_F(DocumentCommandsTest, AutosaveWritesOnlyAfterAChangeAndAgainAfterAFailure
 
     // A worker owns the album: no autosave now, and the change is kept.
     Env().m_changedSinceAutosave = 1;
-    Env().m_progress.running = true;
-    EXPECT_FALSE(commands->OnAutosave());
-    Env().m_progress.running = false;
+    {
+        const DocumentBusyHold busy(doc.get());
+        EXPECT_FALSE(commands->OnAutosave());
+    }
     EXPECT_EQ(Env().m_changedSinceAutosave, 1);
+    EXPECT_EQ(host.stores, 0) << "the canvas page was stored into the album under the worker";
 
     ASSERT_TRUE(commands->OnAutosave());
-    EXPECT_EQ(host.stores, 2);
+    EXPECT_EQ(host.stores, 1);
     EXPECT_EQ(Env().m_changedSinceAutosave, 0);
     EXPECT_TRUE(storage.StreamExists(CFolvexDoc::kAutosaveStream));
     EXPECT_EQ(flagOfOurEntry(), 1);

@@ -1,6 +1,7 @@
 #include "AlbumFixtures.h"
 #include "MessageRecorder.h"
 
+#include "document/AlbumPageSnapshot.h"
 #include "document/LibraryServices.h"
 #include "document/WorkingStorage.h"
 #include "platform/AppPaths.h"
@@ -176,23 +177,18 @@ TEST_F(Document, FindPageByResource)
     EXPECT_EQ(doc.FindPageByResource("none.jpg"), -1);
 }
 
-TEST_F(Document, AutosaveWaitsWhileAWorkerHoldsTheProgressFields)
+TEST_F(Document, AutosaveWaitsWhileAWorkerHoldsTheAlbum)
 {
     // The main view's autosave timer also fires inside a progress dialog's
-    // modal loop; the worker is then reading or writing the album and owns
-    // the shared flags.
+    // modal loop; the worker is then reading or writing the album.
     CFolvexDoc doc;
     doc.GetAlbum()->ResetPages();
-    platform::ProgressState& progress = Env().m_progress;
-    progress.running = true;
-    progress.keepGoing = true;
-    EXPECT_FALSE(doc.WriteAutosave("/a.vlm"));
-    EXPECT_TRUE(progress.running);
-    EXPECT_TRUE(progress.keepGoing); // a save in flight is not made to look cancelled
-    EXPECT_FALSE(doc.GetWorkingStorage()->OpenStream(CFolvexDoc::kAutosaveStream));
-    EXPECT_EQ(RecoveryList::ParseEntry(RecoveryList().ReadEntries().at(0)).flag, 0);
-
-    progress.running = false;
+    {
+        const DocumentBusyHold busy(&doc);
+        EXPECT_FALSE(doc.WriteAutosave("/a.vlm"));
+        EXPECT_FALSE(doc.GetWorkingStorage()->OpenStream(CFolvexDoc::kAutosaveStream));
+        EXPECT_EQ(RecoveryList::ParseEntry(RecoveryList().ReadEntries().at(0)).flag, 0);
+    }
     EXPECT_TRUE(doc.WriteAutosave("/a.vlm"));
     EXPECT_TRUE(doc.GetWorkingStorage()->OpenStream(CFolvexDoc::kAutosaveStream));
     EXPECT_EQ(RecoveryList::ParseEntry(RecoveryList().ReadEntries().at(0)).flag, 1);

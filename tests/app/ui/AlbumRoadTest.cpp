@@ -10,11 +10,13 @@
 #include "app/ui/CFolvexApp.h"
 #include "app/ui/CFolvexView.h"
 #include "app/ui/CImageListView.h"
+#include "app/ui/CInitViewProgress.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CanvasExchangeCommands.h"
 #include "app/ui/RibbonBar.h"
 #include "canvas/CanvasController.h"
 #include "canvas/ui/CCanvasView.h"
+#include "document/CEnvParam.h"
 #include "document/CModelArea.h"
 #include "document/CommandIds.h"
 #include "elements/composite/CCalendarImage.h"
@@ -569,6 +571,59 @@ TEST_F(AlbumRoad, PageInitialisationAndAutosaveWaitForTheAlbumFileWork)
 
     --doc->m_fileWork;
     EXPECT_TRUE(QTest::qWaitFor([&] { return doc->m_state == CFolvexDoc::StateReady; }, 20000));
+}
+
+// The save, the open and the page initialisation after it each report to a
+// progress of their own: another job's is left alone. The initialisation's
+// worker reads the album while its dialog's loop runs the autosave timer.
+TEST_F(AlbumRoad, TheAlbumsSaveOpenAndPageInitialisationKeepProgressesOfTheirOwn)
+{
+    struct InitDialogWatch : QObject {
+        CFolvexView* view = nullptr;
+        bool shown = false;
+        bool autosaveWaited = false;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show && qobject_cast<CInitViewProgress*>(watched) && !shown) {
+                shown = true;
+                Env().m_changedSinceAutosave = 1;
+                view->OnAutosaveTimer();
+                autosaveWaited = Env().m_changedSinceAutosave == 1;
+            }
+            return false;
+        }
+    } watch;
+    watch.view = view;
+    qApp->installEventFilter(&watch);
+    const auto otherJobsProgress = [] {
+        Env().m_progress.SetStatus(QStringLiteral("other job"));
+        Env().m_progress.position = 123;
+    };
+    const auto otherJobsProgressStands = [] {
+        EXPECT_EQ(Env().m_progress.Status(), QStringLiteral("other job"));
+        EXPECT_EQ(Env().m_progress.position, 123);
+        EXPECT_FALSE(Env().m_progress.running);
+    };
+
+    frame->OnCommand(ID_NEXT_PAGE);
+    canvas().InsertCalendarAt(QPoint(60, 60));
+    dialogs.savePath = dir.filePath(QStringLiteral("自己的.vlm"));
+    otherJobsProgress();
+    frame->OnCommand(IDD_FILE_SAVE);
+    ASSERT_TRUE(QFileInfo::exists(dialogs.savePath));
+    otherJobsProgressStands();
+
+    dialogs.openPath = dialogs.savePath;
+    frame->OnCommand(IDD_FILE_OPEN);
+    QApplication::processEvents(); // message 1131: the pages behind their dialog
+    qApp->removeEventFilter(&watch);
+    otherJobsProgressStands();
+    ASSERT_TRUE(watch.shown);
+    EXPECT_TRUE(watch.autosaveWaited) << "the autosave wrote the album under the worker";
+    EXPECT_EQ(doc->m_state, CFolvexDoc::StateReady);
+    frame->OnCommand(ID_NEXT_PAGE);
+    EXPECT_EQ(canvas().Elements().size(), 1u);
+    EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
 }
 
 // An idle window paints nothing: the view's paint must not ask for another.
