@@ -197,8 +197,9 @@ void CFolvexDoc::installStorage(std::unique_ptr<WorkingStorage> storage)
         (void)SetRecoveryListEntry(path, QString(), 0);
 }
 
-// Deleted first, then unlisted: a crash in between leaves an entry whose
-// storage is gone, which the next scan drops.
+// Set aside for deletion first, then unlisted: a crash in between leaves an
+// entry whose storage is gone, which the next scan drops. The delete itself
+// (a whole album's pack) runs on a thread.
 void CFolvexDoc::releaseStorage(std::unique_ptr<WorkingStorage>& storage)
 {
     if (!storage)

@@ -1,5 +1,7 @@
 #include "document/WorkingStorage.h"
 
+#include "platform/BackgroundDelete.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,11 +15,13 @@ const QString kReclaimSuffix = QStringLiteral(".reclaim");
 WorkingStorage::WorkingStorage(std::unique_ptr<platform::NamedStorage> storage, std::unique_ptr<platform::ProcessLock> lock)
     : m_storage(std::move(storage)), m_lock(std::move(lock))
 {
+    // Renamed before the lock goes, so no scan ever takes it for a storage.
+    m_storage->SetReleaseAside(kReclaimSuffix);
 }
 
 WorkingStorage::~WorkingStorage()
 {
-    m_storage.reset(); // deletes the storage before its lock goes
+    m_storage.reset(); // sets the storage aside for deletion before its lock goes
     m_lock.reset();
 }
 
@@ -97,8 +101,11 @@ bool WorkingStorage::Discard()
 void WorkingStorage::FinishReclaims(const QString& folder)
 {
     const QDir dir(folder);
-    for (const QString& name : dir.entryList({QStringLiteral("storage-*") + kReclaimSuffix}, QDir::Dirs | QDir::Hidden))
-        QDir(dir.filePath(name)).removeRecursively();
+    for (const QString& name : dir.entryList({QStringLiteral("storage-*") + kReclaimSuffix}, QDir::Dirs | QDir::Hidden)) {
+        const QString path = dir.filePath(name);
+        if (!platform::IsBeingDeletedInBackground(path)) // this run's own, on its way
+            QDir(path).removeRecursively();
+    }
     // Locks of storages that are gone: taking a free one and letting it go removes it.
     for (const QString& name : dir.entryList({QStringLiteral("storage-*.lock")}, QDir::Files | QDir::Hidden)) {
         const QString storage = dir.filePath(name.chopped(5));

@@ -18,7 +18,9 @@ public:
     WorkingStorage(const WorkingStorage&) = delete;
     WorkingStorage& operator=(const WorkingStorage&) = delete;
 
-    // A new storage in the private temporary folder, deleted on release.
+    // A new storage in the private temporary folder, deleted on release: it
+    // is renamed to "….reclaim" and deleted on a thread (what a crash leaves
+    // of it, FinishReclaims removes).
     static std::unique_ptr<WorkingStorage> Create();
     // The storage of an earlier run (crash recovery), deleted on release;
     // nullptr when it is missing or still held.

@@ -1,6 +1,8 @@
 #include "platform/NamedStorage.h"
 
 #include "platform/AppPaths.h"
+#include "platform/BackgroundDelete.h"
+#include "platform/CrashPoint.h"
 #include "platform/ReplaceFile.h"
 
 #include <QDataStream>
@@ -581,7 +583,14 @@ NamedStorage::~NamedStorage()
 {
     StopTakeIn();
     if (m_deleteOnRelease && !m_path.isEmpty()) {
-        QDir(m_path).removeRecursively();
+        const QString aside = m_releaseSuffix.isEmpty() ? QString() : m_path + m_releaseSuffix;
+        // A folder of that name still being deleted is not renamed over.
+        if (!aside.isEmpty() && QDir().rename(m_path, aside)) {
+            CrashPoint("storage release: set aside");
+            DeleteFolderInBackground(aside);
+        } else {
+            QDir(m_path).removeRecursively();
+        }
         notifyChange(m_path, {});
     }
 }

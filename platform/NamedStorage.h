@@ -44,6 +44,9 @@ public:
 
     QString Path() const { return m_path; }
     void SetDeleteOnRelease(bool on) { m_deleteOnRelease = on; }
+    // A storage deleted on release is first renamed to its path + suffix,
+    // and deleted on a thread of its own (platform::DeleteFolderInBackground).
+    void SetReleaseAside(const QString& suffix) { m_releaseSuffix = suffix; }
 
     // Stream names are GBK bytes, compared case-sensitively.
     [[nodiscard]] bool StreamExists(std::string_view name) const;
@@ -221,6 +224,7 @@ private:
 
     QString m_path;
     bool m_deleteOnRelease;
+    QString m_releaseSuffix;
     mutable StorageNameIndex m_index;
     // Packed streams by name; readers on other threads look them up.
     mutable std::mutex m_packedMutex;

@@ -6,6 +6,7 @@
 #include "document/RecoveryList.h"
 #include "document/WorkingStorage.h"
 #include "platform/AppPaths.h"
+#include "platform/BackgroundDelete.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,6 +44,11 @@ protected:
     static QStringList storages()
     {
         return QDir(platform::paths::PrivateTempDir()).entryList({"storage-??????"}, QDir::Dirs | QDir::Hidden);
+    }
+    // Storages set aside for deletion.
+    static QStringList reclaims()
+    {
+        return QDir(platform::paths::PrivateTempDir()).entryList({"storage-*.reclaim"}, QDir::Dirs | QDir::Hidden);
     }
     velmora::test::ScopedCacheHome home;
     velmora::test::MessageRecorder messages;
@@ -137,7 +143,8 @@ TEST_F(CrashRecovery, AKillAtAnyStepOfAnAutosaveLeavesTheNewOrThePreviousAlbum)
 
 namespace {
 const QStringList kRecoverySteps{"recovery scan: storage reclaimed", "recovery scan: list written",
-                                 "recovery: storage taken", "recovery: album read", "recovery: registered"};
+                                 "recovery: storage taken",          "recovery: album read",
+                                 "recovery: registered",             "storage release: set aside"};
 
 // Two killed runs: one autosaved "second", one left a storage with nothing.
 void twoKilledRuns()
@@ -178,7 +185,57 @@ TEST_F(CrashRecovery, AKillAtAnyStepOfTheRecoveryLeavesTheAlbumForTheNextStart)
         EXPECT_EQ(nextStartRecovers(next), "second");
         EXPECT_EQ(next.GetPathName(), "/albums/a.vlm");
         EXPECT_EQ(storages(), QStringList{QFileInfo(next.GetWorkingStoragePath()).fileName()});
+        EXPECT_EQ(reclaims(), QStringList());
     }
+}
+
+// Another album replaces one with an autosave: its storage is set aside and
+// deleted behind the open. A kill before the delete is done never offers
+// the replaced album, and the next start removes what is left of it.
+TEST_F(CrashRecovery, AKillWhileAReplacedAlbumsStorageIsDeletedOffersNothing)
+{
+    const ChildRun run = RunInKilledChild([] {
+        CFolvexDoc doc;
+        if (!doc.OnNewDocument())
+            return; // the parent finds the child not killed
+        doc.GetWorkingStorage()->CreateStream("p.jpg")->write(JpegBytes(Qt::green));
+        PutPage(*doc.GetAlbum(), 1, Photo("p.jpg", kImageFromStorage));
+        doc.GetAlbum()->m_albumName = "replaced";
+        if (!doc.WriteAutosave("/albums/a.vlm"))
+            return;
+        velmora::test::KillAtCrashPoint("storage release: set aside");
+        (void)doc.ReplaceAlbum([](CAlbumData& album, platform::NamedStorage&) {
+            album.ResetPages();
+            return true;
+        });
+    });
+    ASSERT_TRUE(run.killed);
+    ASSERT_EQ(reclaims().size(), 1);
+
+    CFolvexDoc next;
+    EXPECT_EQ(nextStartRecovers(next), "");
+    EXPECT_EQ(storages(), QStringList{QFileInfo(next.GetWorkingStoragePath()).fileName()});
+    EXPECT_EQ(reclaims(), QStringList());
+    for (const std::string& entry : RecoveryList().ReadEntries())
+        EXPECT_TRUE(QString::fromStdString(entry).startsWith(next.GetWorkingStoragePath())) << entry;
+}
+
+// A released storage is gone once its delete has run, lock and all, and
+// the next storage of the run is not held up by it.
+TEST_F(CrashRecovery, AReleasedStorageIsDeletedBehindTheRelease)
+{
+    QString released;
+    {
+        CFolvexDoc doc;
+        ASSERT_TRUE(doc.OnNewDocument());
+        released = doc.GetWorkingStoragePath();
+        doc.GetWorkingStorage()->CreateStream("p.jpg")->write(JpegBytes(Qt::green));
+    }
+    platform::WaitForBackgroundDeletes();
+    EXPECT_FALSE(QFileInfo::exists(released));
+    EXPECT_EQ(QDir(platform::paths::PrivateTempDir()).entryList({"storage-*"}, QDir::AllEntries | QDir::Hidden),
+              QStringList());
+    EXPECT_TRUE(RecoveryList().ReadEntries().empty());
 }
 
 TEST_F(CrashRecovery, AnAutosaveThatReadsDamagedIsRecoveredAndTheUserTold)

@@ -2,6 +2,7 @@
 
 #include "document/RecoveryList.h"
 #include "platform/AppPaths.h"
+#include "platform/BackgroundDelete.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,6 +37,7 @@ bool read(const std::string& reader, const QByteArray& bytes)
 void expectNothingLeft()
 {
     EXPECT_TRUE(RecoveryList().ReadEntries().empty());
+    platform::WaitForBackgroundDeletes(); // released storages are deleted on a thread
     EXPECT_TRUE(QDir(platform::paths::PrivateTempDir()).entryList({"storage-*", "scratch-*"}, QDir::Dirs).isEmpty());
     EXPECT_TRUE(QDir(platform::paths::ConfigDir()).entryList(QDir::Files).isEmpty());
 }

@@ -1,6 +1,7 @@
 #include "KilledChild.h"
 
 #include "platform/AppPaths.h"
+#include "platform/BackgroundDelete.h"
 #include "platform/CrashPoint.h"
 
 #include <QFile>
@@ -123,6 +124,7 @@ ScopedCacheHome::ScopedCacheHome() : m_previous(qgetenv("XDG_CACHE_HOME"))
 
 ScopedCacheHome::~ScopedCacheHome()
 {
+    platform::WaitForBackgroundDeletes(); // storages released into the folder, before it goes
     qputenv("XDG_CACHE_HOME", m_previous);
 }
 
