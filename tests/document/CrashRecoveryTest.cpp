@@ -45,9 +45,10 @@ protected:
     {
         return QDir(platform::paths::PrivateTempDir()).entryList({"storage-??????"}, QDir::Dirs | QDir::Hidden);
     }
-    // Storages set aside for deletion.
+    // Storages set aside for deletion, once this run's own deletes are done.
     static QStringList reclaims()
     {
+        platform::WaitForBackgroundDeletes();
         return QDir(platform::paths::PrivateTempDir()).entryList({"storage-*.reclaim"}, QDir::Dirs | QDir::Hidden);
     }
     velmora::test::ScopedCacheHome home;
