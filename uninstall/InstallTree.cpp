@@ -50,7 +50,7 @@ void clearDirectory(int dirFd, bool deleteFiles)
     closedir(dir);
 }
 
-bool lstatPath(const QString& path, struct stat& st)
+[[nodiscard]] bool lstatPath(const QString& path, struct stat& st)
 {
     return lstat(QFile::encodeName(path).constData(), &st) == 0;
 }

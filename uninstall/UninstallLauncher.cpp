@@ -51,27 +51,38 @@ int UninstallLauncher::ExtractAndRunUninstaller()
     if (!mkdtemp(pattern.data()))
         return 1;
     const QString folder = QFile::decodeName(pattern);
+    // A copy that is not run leaves no folder behind.
+    const auto dropFolder = [&folder] { QDir(folder).removeRecursively(); };
     const QString copyPath = folder + QStringLiteral("/~uninst");
     QFile copy(copyPath);
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        dropFolder();
         return 1;
+    }
     try {
         copy.write(programBytes);
         platform::ArchiveWriter out(copy);
         list.Write(out);
         copy.write(UninstallTrailer::ForCopy(static_cast<uint32_t>(programBytes.size()), trailer->fileCount).ToBytes());
     } catch (const platform::ArchiveError&) {
-        copy.remove();
+        copy.close();
+        dropFolder();
         return 1;
     }
     if (!copy.flush() || copy.error() != QFileDevice::NoError) {
-        copy.remove();
+        copy.close();
+        dropFolder();
         return 1;
     }
     copy.close();
     copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // A copy that does not start would end the launcher as if the uninstall
+    // were under way: the user is told instead, and the copy goes.
+    if (!m_starter(copyPath, folder)) {
+        dropFolder();
+        return 0;
+    }
     m_copyPath = copyPath;
-    m_starter(copyPath, folder);
     return 1;
 }
 

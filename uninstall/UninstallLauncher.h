@@ -17,8 +17,9 @@ public:
     UninstallLauncher(QString ownFile, QString uninstallerFile, QString tempBase, Starter starter);
 
     // 1 when the launch was done or not attempted, 0 on a failure the user
-    // must see.
-    int ExtractAndRunUninstaller();
+    // must see (also a copy that was written but did not start: it is
+    // removed again).
+    [[nodiscard]] int ExtractAndRunUninstaller();
     // The copy written by the last call (empty when none).
     QString CopyPath() const { return m_copyPath; }
 

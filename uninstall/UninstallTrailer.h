@@ -21,7 +21,7 @@ struct UninstallTrailer {
 
     // The sums must agree and there must be files; total is not compared
     // with the real file length.
-    bool IsValid() const;
+    [[nodiscard]] bool IsValid() const;
     QByteArray ToBytes() const;
     static UninstallTrailer FromBytes(const QByteArray& bytes);
     // The trailer of an open file, or nothing when the file is too short.

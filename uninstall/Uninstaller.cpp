@@ -26,7 +26,7 @@ const char* const kShortcut = "QXLirvane.desktop";
 const char* const kGroupShortcuts[] = {"QXLirvane.desktop", "卸载QXLirvane.desktop", "帮助文档.desktop"};
 
 // A single folder name: no separator, not "." or "..".
-bool isPlainName(const QString& name)
+[[nodiscard]] bool isPlainName(const QString& name)
 {
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
            name != QLatin1String(".") && name != QLatin1String("..");
@@ -34,12 +34,12 @@ bool isPlainName(const QString& name)
 
 // Removes a named entry file of the desktop (a file or a link, never what a
 // link points to).
-bool removeEntry(const QString& path)
+[[nodiscard]] bool removeEntry(const QString& path)
 {
     return InstallTree::Exists(path) && !QFileInfo(path).isDir() && unlink(QFile::encodeName(path).constData()) == 0;
 }
 
-bool hasEntries(const QString& dir)
+[[nodiscard]] bool hasEntries(const QString& dir)
 {
     return !QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty();
 }
@@ -97,14 +97,15 @@ Uninstaller::Outcome Uninstaller::Run()
     const InstallTree tree(platform::StoredPathToLocal(list.installFolder));
     if (tree.IsUsable()) {
         removeResourceFolders(tree);
-        tree.RemoveFile(tree.Root() + QStringLiteral("/Resource.ini"));
+        // One that cannot go stays, like any listed file.
+        (void)tree.RemoveFile(tree.Root() + QStringLiteral("/Resource.ini"));
     }
     // Downloads go to the user's data folder, with the list that names them.
     if (!m_places.userDataDir.isEmpty()) {
         const InstallTree user(m_places.userDataDir);
         if (user.IsUsable()) {
             removeResourceFolders(user);
-            user.RemoveFile(user.Root() + QStringLiteral("/Resource.ini"));
+            (void)user.RemoveFile(user.Root() + QStringLiteral("/Resource.ini")); // stays when it cannot go
         }
     }
 
@@ -119,13 +120,13 @@ Uninstaller::Outcome Uninstaller::Run()
                 continue;
             }
             setStatus(QStringLiteral("正在删除文件：%1").arg(path));
-            tree.RemoveFile(path); // one that stays (in use, no rights) still counts
+            (void)tree.RemoveFile(path); // one that stays (in use, no rights) still counts
             ++deleted;
             m_progress = std::min<int64_t>(kProgressMax, int64_t(kProgressMax) * deleted / trailer->fileCount);
         }
     }
     if (!list.extraFile.empty())
-        tree.RemoveFile(platform::StoredPathToLocal(list.extraFile));
+        (void)tree.RemoveFile(platform::StoredPathToLocal(list.extraFile)); // stays when it cannot go
 
     for (auto it = list.directories.rbegin(); it != list.directories.rend(); ++it) {
         const QString path = platform::StoredPathToLocal(it->path);
@@ -134,7 +135,8 @@ Uninstaller::Outcome Uninstaller::Run()
             continue;
         }
         setStatus(QStringLiteral("正在删除目录：%1").arg(path));
-        tree.DeleteDirectoryTree(path, m_deleteAll);
+        // A folder that still holds a file (kept, or not removable) stays.
+        (void)tree.DeleteDirectoryTree(path, m_deleteAll);
     }
 
     removeShortcuts(platform::FromGbk(list.groupName));
@@ -157,14 +159,15 @@ void Uninstaller::removeResourceFolders(const InstallTree& tree)
             continue;
         }
         // Downloaded resources go whatever the user answered.
-        tree.DeleteDirectoryTree(tree.Root() + '/' + name, true);
+        (void)tree.DeleteDirectoryTree(tree.Root() + '/' + name, true); // what cannot go stays
     }
 }
 
 void Uninstaller::removeShortcuts(const QString& groupName)
 {
+    // A shortcut that is not there (or cannot go) is passed over.
     if (!m_places.desktopDir.isEmpty())
-        removeEntry(m_places.desktopDir + '/' + QLatin1String(kShortcut));
+        (void)removeEntry(m_places.desktopDir + '/' + QLatin1String(kShortcut));
     if (!isPlainName(groupName)) {
         if (!groupName.isEmpty())
             skip(groupName);
@@ -174,7 +177,7 @@ void Uninstaller::removeShortcuts(const QString& groupName)
     if ((m_places.userProgramsDir.isEmpty() || !hasEntries(group)) && !m_places.allUsersProgramsDir.isEmpty())
         group = m_places.allUsersProgramsDir + '/' + groupName;
     for (const char* name : kGroupShortcuts)
-        removeEntry(group + '/' + QString::fromUtf8(name));
+        (void)removeEntry(group + '/' + QString::fromUtf8(name));
     const QFileInfo info(group);
     if (info.isDir() && !info.isSymLink() && !hasEntries(group))
         QDir().rmdir(group);
@@ -185,7 +188,7 @@ void Uninstaller::RemoveSettings()
     platform::SettingsStore::Remove(QStringLiteral("Velmora"));
     if (m_places.userProgramsDir.isEmpty() || m_places.mimeDir.isEmpty())
         return;
-    removeEntry(m_places.userProgramsDir + QStringLiteral("/velmora.desktop"));
+    (void)removeEntry(m_places.userProgramsDir + QStringLiteral("/velmora.desktop")); // passed over when missing
     if (removeEntry(m_places.mimeDir + QStringLiteral("/packages/velmora.xml"))) {
         const QString update = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
         if (!update.isEmpty())

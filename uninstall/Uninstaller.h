@@ -15,7 +15,7 @@ namespace uninstall {
 // calls RemoveSettings on its own thread after a complete run.
 class Uninstaller {
 public:
-    enum class Outcome {
+    enum class [[nodiscard]] Outcome {
         Complete,
         ListUnreadable, // nothing was removed
     };
@@ -25,7 +25,7 @@ public:
     Uninstaller(QString ownFile, UninstallPlaces places);
 
     void SetDeleteAll(bool deleteAll) { m_deleteAll = deleteAll; }
-    Outcome Run();
+    [[nodiscard]] Outcome Run();
     // The settings group of the installation and the album file type.
     void RemoveSettings();
 

@@ -378,3 +378,21 @@ TEST_F(UninstallTreeTest, LauncherFailuresStartNothing)
     EXPECT_FALSE(started);
     EXPECT_TRUE(QDir(root + "/tmp").isEmpty());
 }
+
+TEST_F(UninstallTreeTest, ACopyThatDoesNotStartIsAFailureAndGoes)
+{
+    writeFile(root + "/uninstaller-program", "uninstaller program bytes");
+    writeProgram(root + "/Uninst", list, 3);
+    QDir().mkpath(root + "/tmp");
+    QString tried;
+    UninstallLauncher launcher(root + "/Uninst", root + "/uninstaller-program", root + "/tmp",
+                               [&](const QString& program, const QString&) {
+                                   tried = program;
+                                   return false;
+                               });
+    EXPECT_EQ(launcher.ExtractAndRunUninstaller(), 0); // the failure dialog is shown
+    EXPECT_TRUE(tried.startsWith(root + "/tmp/velmora-uninst-"));
+    EXPECT_TRUE(launcher.CopyPath().isEmpty());
+    EXPECT_TRUE(QDir(root + "/tmp").isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(inst + "/bin/Velmora"));
+}
