@@ -15,6 +15,7 @@
 #include "platform/Archive.h"
 #include "platform/ArchiveError.h"
 #include "platform/Messages.h"
+#include "platform/SaveFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -52,6 +53,15 @@ void reportWriteError(const platform::ArchiveError& error)
         platform::ShowMessage(QStringLiteral("disk is full,fail to write template file!"), platform::MB_ICONERROR);
     else
         platform::ShowMessage(QString::fromUtf8(error.userMessage()), platform::MB_ICONERROR);
+}
+
+// The bytes still buffered are written, and the file put in place, only at
+// the commit: its failure is a write error like any other.
+void reportCommitError(const QSaveFile& file)
+{
+    reportWriteError(platform::ArchiveError(file.error() == QFileDevice::ResourceError ? platform::ArchiveCause::DiskFull
+                                                                                         : platform::ArchiveCause::ReadWrite,
+                                            "template file"));
 }
 
 } // namespace
@@ -210,11 +220,8 @@ PageTemplateWriter::Result PageTemplateWriter::Save(int templateType, const std:
         context.ShowMessageOnce();
         return Result::Failed;
     }
-    if (!file.commit()) {
-        reportWriteError(platform::ArchiveError(file.error() == QFileDevice::ResourceError
-                                                    ? platform::ArchiveCause::DiskFull
-                                                    : platform::ArchiveCause::ReadWrite,
-                                                "template file"));
+    if (!platform::CommitSaveFile(file)) {
+        reportCommitError(file);
         return Result::Failed;
     }
     if (!allPictures)
@@ -264,8 +271,10 @@ bool PageTemplateWriter::SavePictureTemplate(const QString& path)
         context.ShowMessageOnce();
         return false;
     }
-    if (!file.commit())
+    if (!platform::CommitSaveFile(file)) {
+        reportCommitError(file);
         return false;
+    }
     if (!allPictures)
         platform::ShowMessage(QStringLiteral("部分照片在保存中出现错误，请择机重新保存！"), platform::MB_ICONWARNING);
     return true;

@@ -56,7 +56,8 @@ public:
     static QString AutomaticPath(const QString& folder);
 
     // The selected element's picture template; false when there is no
-    // selected element or the file could not be written.
+    // selected element or the file could not be made (silent) or written
+    // (told).
     [[nodiscard]] bool SavePictureTemplate(const QString& path);
 
 private:

@@ -128,8 +128,9 @@ void CanvasExchangeCommands::savePictureTemplate()
         return;
     const QString path = m_askSavePath(QStringLiteral("pmf"), QStringLiteral("图片模板01.pmf"),
                                        QStringLiteral("图片模板(*.pmf);;所有文件(*.*)"));
+    // Write errors are told by the writer; a file it cannot make ends silently.
     if (!path.isEmpty())
-        (void)PageTemplateWriter(m_canvas).SavePictureTemplate(path); // a file it cannot create ends silently
+        (void)PageTemplateWriter(m_canvas).SavePictureTemplate(path);
 }
 
 void CanvasExchangeCommands::exportSelection()

@@ -15,6 +15,7 @@
 #include "tests/document/AlbumFixtures.h"
 #include "tests/support/Hex.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ScopedFileSizeLimit.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -22,6 +23,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace canvastest;
 using velmora::test::FromHex;
@@ -232,6 +235,34 @@ TEST(PictureTemplateWriter, WritesTransparencyMaskFrameAndTheirPictures)
                                            "04 76657233 01 6d 03000000 01000000 01000000" // mask: library file
                                            "04 76657233 01 66 08000000 02000000 02000000" // frame: a stream
                                            "01000000 01 66 02000000 03000000 504943")));  // its picture
+}
+
+TEST(TemplateWriters, AFileThatCannotBeWrittenIsToldAndLeftOut)
+{
+    struct Case {
+        const char* name;
+        std::function<bool(PageTemplateWriter&, const QString&)> save;
+    };
+    const Case cases[] = {
+        {"page.mbk",
+         [](PageTemplateWriter& w, const QString& path) {
+             return w.Save(PageTemplateWriter::kFixed, path) == PageTemplateWriter::Result::Written;
+         }},
+        {"picture.pmf", [](PageTemplateWriter& w, const QString& path) { return w.SavePictureTemplate(path); }},
+    };
+    for (const Case& c : cases) {
+        TemplateFixture f;
+        f.controller->SetSelected(f.AddPhoto(100, 50, 200, 100));
+        const QString path = f.Path(QString::fromLatin1(c.name));
+        bool saved = true;
+        {
+            velmora::test::ScopedFileSizeLimit limit(4);
+            saved = c.save(f.writer, path);
+        }
+        EXPECT_FALSE(saved) << c.name;
+        EXPECT_EQ(f.messages.Messages(), QStringList{QString::fromUtf8("文件读写错误!")}) << c.name;
+        EXPECT_TRUE(QDir(f.dir.path()).isEmpty()) << c.name;
+    }
 }
 
 // ------------------------------------------------------------------ photo page commands
