@@ -14,6 +14,7 @@
 #include "geometry/GeometryHelpers.h"
 #include "elements/text/CArtfont.h"
 #include "platform/Gbk.h"
+#include "platform/SaveFile.h"
 #include "document/CommandIds.h"
 #include "app/CommandRegistry.h"
 
@@ -316,7 +317,7 @@ void FrameCommands::exportPage()
     QSaveFile file(target.path);
     const bool encoded = !page.isNull() && file.open(QIODevice::WriteOnly) &&
                          (target.format == "jpg" ? WriteJpeg(page, file, kPrintJpegQuality) : page.save(&file, target.format.constData()));
-    const bool written = encoded && file.commit();
+    const bool written = encoded && platform::CommitSaveFile(file);
     if (!written)
         m_host.Report(QStringLiteral("无法导出图片：%1").arg(target.path));
 }

@@ -11,6 +11,7 @@
 #include "platform/ArchiveError.h"
 #include "platform/Messages.h"
 #include "platform/NamedStorage.h"
+#include "platform/SaveFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -75,7 +76,7 @@ PageClipboard::CopyResult PageClipboard::WritePageFile(CFolvexDoc& doc, int slot
         context.ShowMessageOnce();
         return CopyResult::Failed;
     }
-    if (!file.commit())
+    if (!platform::CommitSaveFile(file))
         return CopyResult::Failed;
     return allPictures ? CopyResult::Written : CopyResult::PicturesMissing;
 }

@@ -3,6 +3,7 @@
 #include "document/CFontstyle.h"
 #include "platform/AppPaths.h"
 #include "platform/Archive.h"
+#include "platform/SaveFile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -31,7 +32,7 @@ bool CharacterClipboard::Write(const QString& path, const std::string& text,
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return platform::CommitSaveFile(file);
 }
 
 bool CharacterClipboard::Read(const QString& path, std::string& text, std::vector<std::unique_ptr<CFontstyle>>& styles)

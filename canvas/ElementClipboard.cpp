@@ -17,6 +17,7 @@
 #include "platform/ArchiveError.h"
 #include "platform/Messages.h"
 #include "platform/NamedStorage.h"
+#include "platform/SaveFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -115,7 +116,7 @@ ElementClipboard::CopyResult ElementClipboard::WriteFile(const QString& path)
         context.ShowMessageOnce();
         return CopyResult::Failed;
     }
-    if (!file.commit())
+    if (!platform::CommitSaveFile(file))
         return CopyResult::Failed;
     if (CFolvexDoc* doc = c.Document())
         doc->m_copyStamp = copied.m_name;
@@ -334,5 +335,5 @@ bool ElementClipboard::SaveSelectionAsPicture(const QString& path)
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return platform::CommitSaveFile(file);
 }

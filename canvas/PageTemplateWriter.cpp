@@ -59,8 +59,9 @@ void reportWriteError(const platform::ArchiveError& error)
 // the commit: its failure is a write error like any other.
 void reportCommitError(const QSaveFile& file)
 {
-    reportWriteError(platform::ArchiveError(file.error() == QFileDevice::ResourceError ? platform::ArchiveCause::DiskFull
-                                                                                         : platform::ArchiveCause::ReadWrite,
+    reportWriteError(platform::ArchiveError(file.error() == QFileDevice::ResourceError
+                                                ? platform::ArchiveCause::DiskFull
+                                                : platform::ArchiveCause::ReadWrite,
                                             "template file"));
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/Archive.h"
+#include "platform/SaveFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -46,7 +47,7 @@ int CEnvParam::SaveCalendarParams()
         file.cancelWriting();
         return 0;
     }
-    return file.commit() ? 1 : 0;
+    return platform::CommitSaveFile(file) ? 1 : 0;
 }
 
 int CEnvParam::LoadCalendarParams()

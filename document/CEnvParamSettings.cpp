@@ -7,6 +7,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Archive.h"
 #include "platform/Gbk.h"
+#include "platform/SaveFile.h"
 #include "platform/SettingsStore.h"
 
 #include <QDateTime>
@@ -210,7 +211,7 @@ int CEnvParam::SaveSettings()
         file.cancelWriting();
         return 0;
     }
-    return file.commit() && ok ? 1 : 0;
+    return platform::CommitSaveFile(file) && ok ? 1 : 0;
 }
 
 void CEnvParam::WriteRegistrySettings(int styleFlag, int packFlag)

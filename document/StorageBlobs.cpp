@@ -4,6 +4,7 @@
 #include "platform/Messages.h"
 #include "platform/NamedStorage.h"
 #include "platform/RegularFile.h"
+#include "platform/SaveFile.h"
 #include "document/FileKindHelpers.h"
 #include "document/TimeStampedName.h"
 
@@ -177,7 +178,7 @@ bool CopyArchiveBlobToFile(const QString& path, platform::ArchiveReader& ar)
             return false;
         }
         CopyArchiveBytes(ar, length, &file);
-        return file.commit();
+        return platform::CommitSaveFile(file);
     } catch (const ArchiveError&) {
         return false;
     }

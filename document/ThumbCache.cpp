@@ -4,6 +4,7 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/NamedStorage.h"
+#include "platform/SaveFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -90,7 +91,7 @@ void writeEntries(const QString& path, size_t count, const std::function<const s
             ar.WriteI32(static_cast<int32_t>(length(i)));
             write(i, ar);
         }
-        if (!file.commit())
+        if (!platform::CommitSaveFile(file))
             throw ArchiveError(ArchiveCause::ReadWrite, "commit failed");
     } catch (const ArchiveError& e) {
         file.cancelWriting();

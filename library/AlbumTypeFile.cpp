@@ -8,6 +8,7 @@
 #include "platform/Archive.h"
 #include "platform/Gbk.h"
 #include "platform/NamedStorage.h"
+#include "platform/SaveFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -228,5 +229,5 @@ bool SaveAlbumTypes(AlbumTypeList& list, const platform::NamedStorage* iconSourc
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return platform::CommitSaveFile(file);
 }

@@ -10,6 +10,7 @@
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "platform/NamedStorage.h"
+#include "platform/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -257,7 +258,7 @@ std::string unpackFile(const QString& folder, platform::ArchiveReader& archive, 
         out.cancelWriting();
         throw platform::ArchiveError(platform::ArchiveCause::EndOfFile, "file content cut off");
     }
-    if (!out.commit()) {
+    if (!platform::CommitSaveFile(out)) {
         say("无效的文件!");
         return {};
     }

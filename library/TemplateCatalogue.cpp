@@ -9,6 +9,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Archive.h"
 #include "platform/Gbk.h"
+#include "platform/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,7 +56,7 @@ bool saveJpeg(const QImage& image, const QString& path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && image.save(&file, "JPEG") && file.commit();
+    return file.open(QIODevice::WriteOnly) && image.save(&file, "JPEG") && platform::CommitSaveFile(file);
 }
 
 } // namespace

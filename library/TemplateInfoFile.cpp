@@ -1,6 +1,7 @@
 #include "library/TemplateInfoFile.h"
 
 #include "platform/Archive.h"
+#include "platform/SaveFile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -38,5 +39,5 @@ bool WriteTemplateInfo(const QString& path, const TemplateInfo& info)
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return platform::CommitSaveFile(file);
 }

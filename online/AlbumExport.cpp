@@ -6,6 +6,7 @@
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "platform/ProgressState.h"
+#include "platform/SaveFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -221,7 +222,7 @@ AlbumExport::Result writeViewerFile(const AlbumPageSnapshot& pages, const AlbumE
         file.cancelWriting();
         return AlbumExport::Result::Cancelled;
     }
-    if (!file.commit()) {
+    if (!platform::CommitSaveFile(file)) {
         tellFileError(file, o.outputPath);
         return AlbumExport::Result::Failed;
     }
@@ -259,7 +260,7 @@ AlbumExport::Result writePictures(const AlbumPageSnapshot& pages, const AlbumExp
         }
         const QString path = QDir(o.outputPath).filePath(QStringLiteral("page%1.jpg").arg(slot));
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(*jpeg) != jpeg->size() || !file.commit()) {
+        if (!file.open(QIODevice::WriteOnly) || file.write(*jpeg) != jpeg->size() || !platform::CommitSaveFile(file)) {
             failed = true;
             tellFileError(file, path);
             return false;

@@ -8,6 +8,7 @@
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "platform/NamedStorage.h"
+#include "platform/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,7 @@ Result tellFailed(const QFileDevice& file, const QString& path)
 Result writeAll(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !platform::CommitSaveFile(file))
         return tellFailed(file, path);
     return Result::Written;
 }
@@ -54,7 +55,7 @@ Result ElementSave::SaveEffect(CRendImage& copy, double scale, const QString& pa
         file.cancelWriting();
         return tellFailed(file, path);
     }
-    if (!file.commit())
+    if (!platform::CommitSaveFile(file))
         return tellFailed(file, path);
     return Result::Written;
 }
@@ -91,7 +92,7 @@ Result ElementSave::SaveGroup(const CBlockImage& group, const platform::NamedSto
         file.cancelWriting();
         return tellFailed(file, target);
     }
-    if (!file.commit())
+    if (!platform::CommitSaveFile(file))
         return tellFailed(file, target);
     if (!complete)
         platform::ShowMessage(QStringLiteral("部分照片在保存中出现错误，请择机重新保存！"), platform::MB_ICONWARNING);

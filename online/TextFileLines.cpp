@@ -1,6 +1,7 @@
 #include "online/TextFileLines.h"
 
 #include "platform/Messages.h"
+#include "platform/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +47,7 @@ bool WriteLines(const QString& path, const std::vector<std::string>& lines)
         content.append(line.data(), static_cast<qsizetype>(line.size()));
         content.append("\r\n");
     }
-    return file.write(content) == content.size() && file.commit();
+    return file.write(content) == content.size() && platform::CommitSaveFile(file);
 }
 
 bool AppendLines(const QString& path, const std::vector<std::string>& lines)

@@ -11,6 +11,7 @@
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "platform/ProgressState.h"
+#include "platform/SaveFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -244,7 +245,7 @@ Result Write(const Request& request, const CAlbumData& album, const SlotRenderer
         }
         QSaveFile out(path);
         const bool ok = !path.isEmpty() && bytes && out.open(QIODevice::WriteOnly) &&
-                        out.write(*bytes) == bytes->size() && out.commit();
+                        out.write(*bytes) == bytes->size() && platform::CommitSaveFile(out);
         if (!ok)
             result.failed << (path.isEmpty() || !bytes ? pageFailure(slot) : path);
         setDone(progress, slot + 1, total);

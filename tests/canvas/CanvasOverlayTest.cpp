@@ -205,8 +205,8 @@ TEST(Overlay, CurveInputPreviewRunsToThePointer)
     EXPECT_EQ(At(shot, 250, 150), QColor(Qt::red)) << "points relative to the photo's frame";
 }
 
-// Each overlay painter alone on a blank client area: its own mark shows,
-// the others' do not.
+// Each overlay painter alone on a blank client area: its own mark shows in
+// its probe, the others' probes stay white.
 TEST(Overlay, EachPainterDrawsItsOwnConcernOnly)
 {
     CanvasFixture f; // page at the client's origin at zoom 1, 800 x 400 units
@@ -222,22 +222,55 @@ TEST(Overlay, EachPainterDrawsItsOwnConcernOnly)
     caret.topY = 110;
     caret.bottomY = 190;
     c.SetCaretWords(caret.ToWords());
+    // A polyline being entered: (505, 155) to (705, 155), then to the pointer at (705, 255).
+    Env().m_curvePoints = {QPointF(505, 155), QPointF(705, 155)};
+    Env().m_curvePointMarks = {1, 1};
+    Env().m_curveCursor = QPointF(705, 255);
+    Env().m_curveState = 1;
+    // A slot designed for this page's size (400 x 200 mm at 2 pixels a
+    // millimetre): (430, 260), 130 x 80 pixels.
+    auto slot = std::make_unique<CModelArea>();
+    slot->m_designWidth = 400;
+    slot->m_designHeight = 200;
+    slot->m_x = 215;
+    slot->m_y = 130;
+    slot->m_width = 65;
+    slot->m_height = 40;
+    c.AddSlot(std::move(slot));
     CanvasController::PaintArgs args = c.SelectionPaintArgs(1);
-    args.angleLabel = true;
-    args.point = QPoint(600, 300);
+    CanvasController::PaintArgs rotating = args;
+    rotating.angleLabel = true;
+    rotating.point = QPoint(605, 305); // the label's baseline starts here
+    rotating.angle = 270;              // "90°"
+    CanvasController::PaintArgs dropping = args;
+    dropping.dropHighlight = true;
+    dropping.point = QPoint(490, 300); // over the slot
 
     using Painter = std::function<void(QPainter&, const CanvasController::OverlayFrame&)>;
     const struct {
         const char* name;
         Painter paint;
-        QPoint probe;
+        QRect probe; // the mark is at least one pixel of the colour in it
         QColor colour;
     } painters[] = {
-        {"grid", [&](QPainter& g, const auto& o) { c.PaintGrid(g, o, args); }, QPoint(380, 370), Qt::black},
-        {"guides", [&](QPainter& g, const auto& o) { c.PaintGuides(g, o); }, QPoint(500, 20), Qt::red},
-        {"frames", [&](QPainter& g, const auto& o) { c.PaintSelectionFrames(g, o, args); }, QPoint(250, 200), Qt::red},
-        {"rulers", [&](QPainter& g, const auto& o) { c.PaintRulers(g, o); }, QPoint(3, 350), QColor(0xF1, 0xF3, 0xF8)},
-        {"caret", [&](QPainter& g, const auto& o) { c.PaintCaret(g, o, args); }, QPoint(150, 150), Qt::black},
+        {"grid", [&](QPainter& g, const auto& o) { c.PaintGrid(g, o, args); }, QRect(380, 370, 1, 1), Qt::black},
+        {"guides", [&](QPainter& g, const auto& o) { c.PaintGuides(g, o); }, QRect(500, 20, 1, 1), Qt::red},
+        {"frames", [&](QPainter& g, const auto& o) { c.PaintSelectionFrames(g, o, args); }, QRect(250, 200, 1, 1),
+         Qt::red},
+        {"rulers", [&](QPainter& g, const auto& o) { c.PaintRulers(g, o); }, QRect(3, 350, 1, 1),
+         QColor(0xF1, 0xF3, 0xF8)},
+        {"caret", [&](QPainter& g, const auto& o) { c.PaintCaret(g, o, args); }, QRect(150, 150, 1, 1), Qt::black},
+        {"curve input",
+         [&](QPainter& g, const auto& o) {
+             c.SetToolMode(TM_POLYLINE_INPUT);
+             c.PaintCurveInput(g, o);
+             c.SetToolMode(TM_SELECT);
+         },
+         QRect(603, 155, 1, 1), Qt::red},
+        {"drop highlight", [&](QPainter& g, const auto& o) { c.PaintDropHighlight(g, o, dropping); },
+         QRect(440, 259, 110, 3), Qt::magenta},
+        {"angle label", [&](QPainter& g, const auto& o) { c.PaintAngleLabel(g, o, rotating); },
+         QRect(605, 291, 24, 15), Qt::red},
     };
     for (const auto& own : painters) {
         QImage shot(810, 410, QImage::Format_ARGB32_Premultiplied);
@@ -247,11 +280,17 @@ TEST(Overlay, EachPainterDrawsItsOwnConcernOnly)
             own.paint(g, c.MakeOverlayFrame(shot.rect(), 0, 0));
         }
         for (const auto& other : painters) {
+            bool marked = false, white = true;
+            for (int y = other.probe.top(); y <= other.probe.bottom(); ++y) {
+                for (int x = other.probe.left(); x <= other.probe.right(); ++x) {
+                    marked = marked || At(shot, x, y) == other.colour;
+                    white = white && At(shot, x, y) == QColor(Qt::white);
+                }
+            }
             if (&other == &own)
-                EXPECT_EQ(At(shot, other.probe.x(), other.probe.y()), other.colour) << own.name;
+                EXPECT_TRUE(marked) << own.name << " does not paint its mark";
             else
-                EXPECT_EQ(At(shot, other.probe.x(), other.probe.y()), QColor(Qt::white))
-                    << own.name << " paints " << other.name << "'s mark";
+                EXPECT_TRUE(white) << own.name << " paints " << other.name << "'s mark";
         }
     }
 }
