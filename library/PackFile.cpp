@@ -10,6 +10,7 @@
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "platform/NamedStorage.h"
+#include "platform/RegularFile.h"
 #include "platform/SaveFile.h"
 
 #include <QDir>
@@ -341,4 +342,14 @@ int InstallTemplatePack(const QString& packPath, const QString& destination, int
     });
     reportRefused(tally);
     return read ? 1 : 0;
+}
+
+bool CanOpenPackOrTell(const QString& packPath)
+{
+    QFile pack;
+    if (platform::OpenRegularFile(pack, packPath))
+        return true;
+    const QFileInfo info(packPath);
+    say(info.exists() || info.isSymLink() ? "无效的文件!" : "文件并不存在!");
+    return false;
 }

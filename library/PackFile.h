@@ -43,3 +43,9 @@ std::string UnpackPackedFile(const QString& folder, platform::ArchiveReader& arc
 // into the user's list (types whose names the user has are never replaced).
 // 1 on success, 0 when the pack could not be read or a file failed.
 [[nodiscard]] int InstallTemplatePack(const QString& packPath, const QString& destination, int flatten);
+
+// True when the pack at packPath can be opened. Otherwise the user is told
+// why, as a pack that cannot be read is ("文件并不存在!" when nothing is
+// there, "无效的文件!" when it is no regular file or cannot be read), and the
+// answer is false. The routines above pass such a pack over silently.
+[[nodiscard]] bool CanOpenPackOrTell(const QString& packPath);

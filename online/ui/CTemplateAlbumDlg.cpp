@@ -465,6 +465,11 @@ bool CTemplateAlbumDlg::openNetworkTemplate(const TemplateEntry& entry)
     download.m_ftp = entry.downloadMode;
     if (download.DoModal() != platform::IDOK)
         return false;
+    // The installer passes over a pack it cannot open without a word.
+    if (!CanOpenPackOrTell(download.m_localPath)) {
+        QFile::remove(download.m_localPath);
+        return false;
+    }
     const QString destination = platform::paths::UserDataDir() + QStringLiteral("/template/") +
                                 platform::FromGbk(m_catalogue->FolderName()) + '/' + platform::FromGbk(entry.name);
     // A pack that cannot be read is not recorded as installed; a sample it

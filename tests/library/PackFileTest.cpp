@@ -264,6 +264,29 @@ TEST_F(PackFile, WithoutAReadableUserListTheBuiltInTypesAreMergedAndTheFileKept)
     EXPECT_EQ(readFile(velmora::test::albumTypeFile() + ".unreadable"), "damaged album type file");
 }
 
+// A pack that cannot be opened is told by its cause; one that opens is not.
+TEST_F(PackFile, APackThatCannotBeOpenedIsTold)
+{
+    ASSERT_TRUE(QDir().mkpath(work.filePath("folder.tpl")));
+    ASSERT_TRUE(QFile::link(work.filePath("gone"), work.filePath("dangling.tpl")));
+    const struct {
+        QString path;
+        const char* told; // nullptr: it opens
+    } cases[] = {
+        {pack(kTag + i32(0)), nullptr},
+        {work.filePath("missing.tpl"), "文件并不存在!"},
+        {work.filePath("folder.tpl"), "无效的文件!"},
+        {work.filePath("dangling.tpl"), "无效的文件!"},
+        {QStringLiteral("/dev/zero"), "无效的文件!"},
+    };
+    for (const auto& c : cases) {
+        velmora::test::MessageRecorder messages;
+        EXPECT_EQ(CanOpenPackOrTell(c.path), c.told == nullptr) << c.path.toStdString();
+        EXPECT_EQ(messages.Messages(), c.told ? QStringList{QString::fromUtf8(c.told)} : QStringList())
+            << c.path.toStdString();
+    }
+}
+
 // Types that cannot join the user's list are told, like files that could not
 // be written, instead of the install looking whole.
 TEST_F(PackFile, TypesThatCannotJoinTheUsersListAreTold)
