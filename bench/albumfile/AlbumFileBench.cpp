@@ -16,6 +16,7 @@
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
 #include "document/CRendImage.h"
+#include "platform/BackgroundDelete.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "platform/NamedStorage.h"
@@ -200,12 +201,17 @@ double median(std::vector<double> v)
 // copies the file into a fresh file and opens the album into a fresh
 // document, the copy first in every other iteration (taking the previous
 // copy and document away is not timed; the document's close is timed on its
-// own). The open ends when every picture
+// own, and the delete of its storage that goes on behind the close is
+// waited for, untimed). Over another, each open goes into the document
+// that holds the album of the previous turn, as a user opens one album over
+// another: the open then also lets the previous album's storage go, and
+// its delete runs beside the next turns as it does for the user. The open
+// ends when every picture
 // is in the working storage (the storage copies them in after the album is
 // shown; shown_ms is that first part). The iteration's time is the open's;
 // the counters give both medians, the median of the ratios, the open's
 // spread (slowest over fastest) and its close.
-void BM_OpenAlbumBesideCopy(benchmark::State& state)
+void openBesideCopy(benchmark::State& state, bool overAnother)
 {
     const int count = int(state.range(0));
     const QString path = savedAlbum(count);
@@ -231,12 +237,21 @@ void BM_OpenAlbumBesideCopy(benchmark::State& state)
         return ms;
     };
     bool copyFirst = true;
+    std::unique_ptr<CFolvexDoc> held;
+    if (overAnother) {
+        held = std::make_unique<CFolvexDoc>();
+        if (!held->OpenAlbumFile(path, false)) {
+            state.SkipWithError("open failed");
+            return;
+        }
+        held->GetWorkingStorage()->WaitForTakeIn();
+    }
     for (auto _ : state) {
         // Each goes first in every other turn: the second of a turn meets
         // the first one's writes still in the page cache, which the disk
         // is writing back.
         double copied = copyFirst ? copy() : 0;
-        auto doc = std::make_unique<CFolvexDoc>();
+        std::unique_ptr<CFolvexDoc> doc = overAnother ? std::move(held) : std::make_unique<CFolvexDoc>();
         QElapsedTimer clock;
         clock.start();
         if (!doc->OpenAlbumFile(path, false)) {
@@ -246,9 +261,14 @@ void BM_OpenAlbumBesideCopy(benchmark::State& state)
         shown.push_back(msSince(clock));
         doc->GetWorkingStorage()->WaitForTakeIn();
         const double opened = msSince(clock);
-        clock.restart();
-        doc.reset();
-        closes.push_back(msSince(clock));
+        if (overAnother) {
+            held = std::move(doc);
+        } else {
+            clock.restart();
+            doc.reset();
+            closes.push_back(msSince(clock));
+            platform::WaitForBackgroundDeletes();
+        }
         if (!copyFirst)
             copied = copy();
         copyFirst = !copyFirst;
@@ -270,9 +290,22 @@ void BM_OpenAlbumBesideCopy(benchmark::State& state)
     state.counters["ratio"] = median(ratios);
     state.counters["spread"] = *std::max_element(opens.begin(), opens.end()) /
                                *std::min_element(opens.begin(), opens.end());
-    state.counters["close_ms"] = median(closes);
+    if (!closes.empty())
+        state.counters["close_ms"] = median(closes);
     state.counters["album_MiB"] = double(QFileInfo(path).size()) / (1024 * 1024);
     state.counters["peak_rss_MiB"] = double(peakRssMiB());
+    held.reset();
+    platform::WaitForBackgroundDeletes();
+}
+
+void BM_OpenAlbumBesideCopy(benchmark::State& state)
+{
+    openBesideCopy(state, false);
+}
+
+void BM_OpenAlbumOverAnotherBesideCopy(benchmark::State& state)
+{
+    openBesideCopy(state, true);
 }
 
 // Fewer photos first: the peak memory of the later, larger runs shows
@@ -289,6 +322,7 @@ BENCHMARK(BM_SaveFloor)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(2)
 BENCHMARK(BM_SaveAlbum)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_OpenAlbumBesideCopy)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_OpenAlbumBesideCopy)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_OpenAlbumOverAnotherBesideCopy)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 } // namespace
 
