@@ -17,6 +17,9 @@ struct Deletes {
     std::mutex mutex;
     std::condition_variable done;
     QSet<QString> running;
+    // A forked copy of a process with threads deletes in place: threads
+    // started there are fragile (and unsupported under the thread checker).
+    bool forked = false;
 };
 
 Deletes* g_deletes = nullptr;
@@ -31,6 +34,7 @@ Deletes& deletes()
         ::pthread_atfork([] { g_deletes->mutex.lock(); }, [] { g_deletes->mutex.unlock(); },
                          [] {
                              g_deletes->running.clear();
+                             g_deletes->forked = true;
                              g_deletes->mutex.unlock();
                          });
         return g_deletes;
@@ -41,6 +45,7 @@ Deletes& deletes()
 // A normal end finishes what was handed over rather than leaving it for the
 // next start.
 struct WaitAtExit {
+    WaitAtExit() { (void)deletes(); } // the fork handlers are in place before any fork
     ~WaitAtExit() { WaitForBackgroundDeletes(); }
 } g_waitAtExit;
 
@@ -50,11 +55,13 @@ void DeleteFolderInBackground(const QString& path)
 {
     Deletes& d = deletes();
     const QString folder = QDir::cleanPath(path);
+    bool here = false;
     {
         std::lock_guard lock(d.mutex);
         if (d.running.contains(folder))
             return;
         d.running.insert(folder);
+        here = d.forked;
     }
     const auto remove = [&d, folder] {
         QDir(folder).removeRecursively();
@@ -62,6 +69,10 @@ void DeleteFolderInBackground(const QString& path)
         d.running.remove(folder);
         d.done.notify_all();
     };
+    if (here) {
+        remove();
+        return;
+    }
     try {
         std::thread(remove).detach();
     } catch (const std::system_error&) {

@@ -324,6 +324,7 @@ TEST_F(CrashRecovery, WhateverADeadRunLeftInItsLockTheAlbumIsRecovered)
         EXPECT_EQ(nextStartRecovers(next), "second");
         EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
         const QString mine = QFileInfo(next.GetWorkingStoragePath()).fileName();
+        platform::WaitForBackgroundDeletes(); // the storage the recovery replaced
         EXPECT_EQ(QDir(platform::paths::PrivateTempDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList({mine, mine + ".lock", "~tempcompfile.~tdl"}));
     }

@@ -4,6 +4,7 @@
 #include "document/CFolvexDoc.h"
 #include "document/RecoveryList.h"
 #include "document/WorkingStorage.h"
+#include "platform/BackgroundDelete.h"
 #include "platform/Gbk.h"
 #include "platform/NamedStorage.h"
 
@@ -62,6 +63,7 @@ std::map<QString, int> flagsByStorage(const RecoveryList& list)
 // The storages, their locks and what reclaims left in the folder, sorted.
 std::string folderEntries(const QString& folder)
 {
+    platform::WaitForBackgroundDeletes(); // storages this run released
     return QDir(folder)
         .entryList({QStringLiteral("storage-*")}, QDir::AllEntries | QDir::Hidden, QDir::Name)
         .join(' ')
