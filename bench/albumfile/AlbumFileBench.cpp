@@ -237,14 +237,22 @@ void openBesideCopy(benchmark::State& state, bool overAnother)
         return ms;
     };
     bool copyFirst = true;
-    std::unique_ptr<CFolvexDoc> held;
-    if (overAnother) {
-        held = std::make_unique<CFolvexDoc>();
-        if (!held->OpenAlbumFile(path, false)) {
-            state.SkipWithError("open failed");
-            return;
-        }
-        held->GetWorkingStorage()->WaitForTakeIn();
+    // One open first, untimed: in the program the main window has loaded
+    // the fonts and the like before any open, which the first progress
+    // dialog of a process would otherwise load inside the first turn (its
+    // time is first_open_ms).
+    std::unique_ptr<CFolvexDoc> held = std::make_unique<CFolvexDoc>();
+    QElapsedTimer first;
+    first.start();
+    if (!held->OpenAlbumFile(path, false)) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    held->GetWorkingStorage()->WaitForTakeIn();
+    const double firstOpen = msSince(first);
+    if (!overAnother) {
+        held.reset();
+        platform::WaitForBackgroundDeletes();
     }
     for (auto _ : state) {
         // Each goes first in every other turn: the second of a turn meets
@@ -286,6 +294,7 @@ void openBesideCopy(benchmark::State& state, bool overAnother)
         return;
     state.counters["open_ms"] = median(opens);
     state.counters["shown_ms"] = median(shown);
+    state.counters["first_open_ms"] = firstOpen;
     state.counters["cp_ms"] = median(copies);
     state.counters["ratio"] = median(ratios);
     state.counters["spread"] = *std::max_element(opens.begin(), opens.end()) /
