@@ -195,7 +195,61 @@ NamedStorage::StreamLocation NamedStorage::LocateStream(std::string_view name) c
 NamedStorage::NamedStorage(QString path, bool deleteOnRelease)
     : m_path(std::move(path)), m_deleteOnRelease(deleteOnRelease)
 {
+    registerHandle();
     readPackList();
+}
+
+namespace {
+struct OpenHandles {
+    std::mutex mutex;
+    std::multimap<std::pair<uint64_t, uint64_t>, NamedStorage*> byFolder;
+};
+OpenHandles& openHandles()
+{
+    static OpenHandles* handles = new OpenHandles; // outlives every static handle
+    return *handles;
+}
+} // namespace
+
+void NamedStorage::registerHandle()
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(m_path).constData(), &st) != 0)
+        return;
+    m_folderDevice = uint64_t(st.st_dev);
+    m_folderInode = uint64_t(st.st_ino);
+    OpenHandles& handles = openHandles();
+    std::lock_guard lock(handles.mutex);
+    const auto key = std::make_pair(m_folderDevice, m_folderInode);
+    const auto [from, to] = handles.byFolder.equal_range(key);
+    for (auto it = from; it != to; ++it)
+        it->second->m_soleHandle.store(false);
+    handles.byFolder.emplace(key, this);
+    m_registered = true;
+}
+
+void NamedStorage::unregisterHandle()
+{
+    if (!m_registered)
+        return;
+    OpenHandles& handles = openHandles();
+    std::lock_guard lock(handles.mutex);
+    const auto [from, to] = handles.byFolder.equal_range(std::make_pair(m_folderDevice, m_folderInode));
+    for (auto it = from; it != to; ++it)
+        if (it->second == this) {
+            handles.byFolder.erase(it);
+            break;
+        }
+    m_registered = false;
+}
+
+void NamedStorage::claimSoleHandle()
+{
+    if (!m_registered)
+        return;
+    OpenHandles& handles = openHandles();
+    std::lock_guard lock(handles.mutex);
+    m_soleHandle.store(handles.byFolder.count(std::make_pair(m_folderDevice, m_folderInode)) == 1);
 }
 
 std::optional<NamedStorage::Packed> NamedStorage::packed(std::string_view name) const
@@ -365,7 +419,8 @@ bool NamedStorage::AddOutsideStream(std::string_view name, const std::shared_ptr
     if (!file || name.empty() || name.size() > kMaxNameLength || offset < 0 || length < 0)
         return false;
     const QString loose = entryPath(kStream, name);
-    if (QFileInfo(loose).isFile())
+    // A sole handle's index knows every stream file there is.
+    if ((!m_soleHandle.load() || m_index.Contains(name)) && QFileInfo(loose).isFile())
         QFile::remove(loose);
     notifyChange(m_path, name);
     {
@@ -582,6 +637,7 @@ void NamedStorage::StopTakeIn()
 NamedStorage::~NamedStorage()
 {
     StopTakeIn();
+    unregisterHandle();
     if (m_deleteOnRelease && !m_path.isEmpty()) {
         const QString aside = m_releaseSuffix.isEmpty() ? QString() : m_path + m_releaseSuffix;
         // A folder of that name still being deleted is not renamed over.
@@ -610,7 +666,9 @@ std::unique_ptr<NamedStorage> NamedStorage::CreateTemporary(const QString& prefi
         QDir(path).removeRecursively();
         return nullptr;
     }
-    return std::unique_ptr<NamedStorage>(new NamedStorage(path, true));
+    std::unique_ptr<NamedStorage> storage(new NamedStorage(path, true));
+    storage->claimSoleHandle();
+    return storage;
 }
 
 std::unique_ptr<NamedStorage> NamedStorage::Open(const QString& path, bool deleteOnRelease)
@@ -856,7 +914,9 @@ std::unique_ptr<NamedStorage> NamedStorage::CreateStorage(std::string_view name)
     QFile marker(p + '/' + kMarker);
     if (!marker.open(QIODevice::WriteOnly))
         return nullptr;
-    return std::unique_ptr<NamedStorage>(new NamedStorage(p, false));
+    std::unique_ptr<NamedStorage> storage(new NamedStorage(p, false));
+    storage->claimSoleHandle();
+    return storage;
 }
 
 std::unique_ptr<NamedStorage> NamedStorage::OpenStorage(std::string_view name) const
@@ -882,10 +942,11 @@ std::string NamedStorage::MakeUniqueName(const std::string& name, int maxTries) 
     if (!m_index.IsFilled())
         m_index.Fill(StreamNames(), StorageNames());
     // The folder is ours, but another handle on it may have added a name the
-    // index has not seen: the chosen name is checked once on disk.
+    // index has not seen: the chosen name is checked once on disk, unless no
+    // other handle was ever open on it.
     for (int attempt = 0; attempt < 64; ++attempt) {
         const std::string candidate = m_index.MakeUnique(name, maxTries);
-        if (candidate.empty())
+        if (candidate.empty() || m_soleHandle.load())
             return candidate;
         const bool stream = StreamExists(candidate);
         const bool storage = StorageExists(candidate);

@@ -221,11 +221,27 @@ private:
     std::vector<std::string> names(char kind) const;
     // Tells the index and the change observer that a stream moved.
     void streamMoved(std::string_view from, std::string_view to);
+    // The handles open on each folder of this process (see m_soleHandle).
+    void registerHandle();
+    void unregisterHandle();
+    // Called by the handle that has just made its folder empty.
+    void claimSoleHandle();
 
     QString m_path;
     bool m_deleteOnRelease;
     QString m_releaseSuffix;
     mutable StorageNameIndex m_index;
+    // Every name in the folder was made through this handle since it made the
+    // folder empty (no other handle on it has been open since; the folder's
+    // lock keeps other programs out), so the index alone tells which names
+    // are taken, without asking the disk.
+    std::atomic<bool> m_soleHandle{false};
+    // The folder's device and inode, by which handles on it are told apart
+    // whatever path they were opened by; unregistered when it could not be
+    // read (the handle then never counts as sole).
+    bool m_registered = false;
+    uint64_t m_folderDevice = 0;
+    uint64_t m_folderInode = 0;
     // Packed streams by name; readers on other threads look them up.
     mutable std::mutex m_packedMutex;
     std::map<std::string, Packed, std::less<>> m_packed;

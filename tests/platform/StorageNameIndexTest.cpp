@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <set>
 
 using namespace platform;
@@ -82,4 +85,47 @@ TEST(StorageNameIndex, IndexIsFilledFromTheFolderAndCheckedAgainstIt)
     // Made through the other handle: this index has not seen it, the disk has.
     other->CreateStream("p1.jpg");
     EXPECT_EQ(storage->MakeUniqueName("p0.jpg", 100), "p2.jpg");
+}
+
+TEST(StorageNameIndex, NamesMadeThroughAnyOtherHandleOnTheFolderAreSeen)
+{
+    // The ways a second handle on a folder can be had: reopened by its path,
+    // by another path to the same folder, or a sub-storage opened again.
+    enum Way { kByPath, kByLink, kSubStorage };
+    for (const Way way : {kByPath, kByLink, kSubStorage}) {
+        SCOPED_TRACE(int(way));
+        auto root = NamedStorage::CreateTemporary();
+        ASSERT_TRUE(root);
+        std::unique_ptr<NamedStorage> made = way == kSubStorage ? root->CreateStorage("sub") : nullptr;
+        NamedStorage& storage = made ? *made : *root;
+        ASSERT_EQ(storage.MakeUniqueName("p0.jpg", 100), "p0.jpg");
+        const QString link = root->Path() + QStringLiteral("-link");
+        std::unique_ptr<NamedStorage> other;
+        if (way == kByPath)
+            other = NamedStorage::Open(root->Path(), false);
+        else if (way == kByLink && QFile::link(root->Path(), link))
+            other = NamedStorage::Open(link, false);
+        else if (way == kSubStorage)
+            other = root->OpenStorage("sub");
+        ASSERT_TRUE(other);
+        other->CreateStream("p0.jpg");
+        // Let go before the next name: what it made stays in the folder.
+        other.reset();
+        QFile::remove(link);
+        EXPECT_EQ(storage.MakeUniqueName("p0.jpg", 100), "p1.jpg");
+        // A picture listed in place under that name replaces the other's file.
+        QFile album(storage.Path() + QStringLiteral("/../album-%1.bin").arg(int(way)));
+        ASSERT_TRUE(album.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        ASSERT_EQ(album.write("outside"), 7);
+        ASSERT_TRUE(album.flush());
+        const auto outside = NamedStorage::HoldOutsideFile(album.handle());
+        ASSERT_TRUE(outside);
+        ASSERT_TRUE(storage.AddOutsideStream("p0.jpg", outside, 0, 7));
+        // Else a reopened storage would find that file and not the picture.
+        EXPECT_FALSE(QFileInfo::exists(storage.StreamFilePath("p0.jpg")));
+        const std::unique_ptr<QIODevice> stream = storage.OpenStream("p0.jpg");
+        ASSERT_TRUE(stream);
+        EXPECT_EQ(stream->readAll(), QByteArray("outside"));
+        album.remove();
+    }
 }
