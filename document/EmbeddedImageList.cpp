@@ -8,7 +8,10 @@
 #include "document/StorageNameHelpers.h"
 #include "document/TimeStampedName.h"
 
+#include <QBuffer>
 #include <QImageReader>
+
+#include <unistd.h>
 
 namespace {
 // Smallest entry: an empty name, the kind and a zero length.
@@ -21,6 +24,34 @@ bool isPictureFile(const QString& path)
         return false;
     QImageReader reader(&file);
     return reader.canRead() && reader.size().isValid();
+}
+
+// An entry's name, kind and length read at offset of fd, which is moved past
+// them; false when they do not lie whole in the next kHeaderBytes or do not
+// parse (e is then unchanged).
+bool readHeaderAt(int fd, int64_t& offset, EmbeddedImageList::Entry& e, int32_t& length)
+{
+    constexpr qsizetype kHeaderBytes = 512;
+    char bytes[kHeaderBytes];
+    const ssize_t got = ::pread(fd, bytes, sizeof bytes, offset);
+    if (got <= 0)
+        return false;
+    QByteArray data = QByteArray::fromRawData(bytes, qsizetype(got));
+    QBuffer buffer(&data);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return false;
+    try {
+        platform::ArchiveReader header(buffer);
+        std::string name = header.ReadString();
+        const int32_t kind = header.ReadI32();
+        length = header.ReadI32();
+        e.oldName = std::move(name);
+        e.kind = kind;
+    } catch (const platform::ArchiveError&) {
+        return false;
+    }
+    offset += buffer.pos();
+    return true;
 }
 } // namespace
 
@@ -78,15 +109,24 @@ EmbeddedImageList::ReadEntryInPlace(platform::ArchiveReader& ar, platform::Named
                                     const std::shared_ptr<const platform::NamedStorage::OutsideFile>& file)
 {
     Entry e;
-    e.oldName = ar.ReadString();
-    e.kind = ar.ReadI32();
-    e.newName = e.kind == kFileSource ? MakeTimeStampedStreamName(storage) : MakeUniqueStorageName(storage, e.oldName);
-    const int32_t length = ar.ReadI32();
+    QIODevice& device = ar.device();
+    int64_t at = device.pos();
+    int32_t length = 0;
+    // The header is read from the held file in one small read: through the
+    // device, which has just skipped the previous picture, each would refill
+    // its whole buffer. One that does not fit, or does not parse, is read
+    // through the device, which tells what is wrong with it.
+    if (!file || !readHeaderAt(file->Handle(), at, e, length)) {
+        e.oldName = ar.ReadString();
+        e.kind = ar.ReadI32();
+        length = ar.ReadI32();
+        at = device.pos();
+    }
     if (length < 0)
         throw platform::ArchiveError(platform::ArchiveCause::BadFormat, "negative blob length");
-    ar.Require(length);
-    QIODevice& device = ar.device();
-    const int64_t at = device.pos();
+    // Checked as though the header had been read through the device.
+    ar.Require(at - device.pos() + length);
+    e.newName = e.kind == kFileSource ? MakeTimeStampedStreamName(storage) : MakeUniqueStorageName(storage, e.oldName);
     if (!device.seek(at + length))
         throw platform::ArchiveError(platform::ArchiveCause::ReadWrite, "seek failed");
     if (!storage.AddOutsideStream(e.newName, file, at, length)) {

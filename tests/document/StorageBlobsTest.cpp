@@ -192,3 +192,116 @@ TEST(EmbeddedImageList, OnlyPicturesAreEmbeddedAndReadIntoUniqueStreams)
     EXPECT_EQ(read[3].kind, 3);
     EXPECT_TRUE(messages.Messages().isEmpty());
 }
+
+namespace {
+
+// An entry as the album file holds it; name written as given (a header
+// of 0xFF 0xFFFE starts a 16-bit text).
+void writeEntry(ArchiveWriter& w, const QByteArray& nameField, int32_t kind, int32_t length, const QByteArray& bytes)
+{
+    w.WriteRaw(nameField.constData(), nameField.size());
+    w.WriteI32(kind);
+    w.WriteI32(length);
+    w.WriteRaw(bytes.constData(), bytes.size());
+}
+
+QByteArray shortName(const std::string& name)
+{
+    return QByteArray(1, char(name.size())) + QByteArray::fromStdString(name);
+}
+
+} // namespace
+
+TEST(EmbeddedImageList, PicturesListedInPlaceReadTheirOwnBytesWhateverTheirHeaders)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("album.bin");
+    // Pictures larger than a read buffer, a name too long to be read at once
+    // with its header, a 16-bit name, an empty entry, then what follows.
+    const QByteArray first(40000, 'a');
+    const QByteArray second(70000, 'b');
+    const std::string longName(700, 'n');
+    const QByteArray longField = QByteArray::fromHex("ff") + QByteArray(1, char(longName.size() & 0xFF)) +
+                                 QByteArray(1, char(longName.size() >> 8)) + QByteArray::fromStdString(longName);
+    // "图片" in UTF-16LE, read as its GBK bytes.
+    const QByteArray wideField = QByteArray::fromHex("fffeff02fe564772");
+    const QByteArray third("third picture");
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ArchiveWriter w(out);
+        w.WriteI32(4);
+        writeEntry(w, shortName("/photos/one.jpg"), EmbeddedImageList::kFileSource, first.size(), first);
+        writeEntry(w, longField, EmbeddedImageList::kStreamSource, second.size(), second);
+        writeEntry(w, wideField, EmbeddedImageList::kStreamSource, third.size(), third);
+        writeEntry(w, shortName(""), 3, 0, {});
+        w.WriteString("after");
+    }
+    QFile in(path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    auto storage = NamedStorage::CreateTemporary();
+    ASSERT_TRUE(storage);
+    const auto outside = NamedStorage::HoldOutsideFile(in.handle());
+    ASSERT_TRUE(outside);
+    ArchiveReader r(in);
+    ASSERT_EQ(EmbeddedImageList::ReadCount(r), 4);
+    std::vector<EmbeddedImageList::Entry> read;
+    for (int i = 0; i < 4; ++i)
+        read.push_back(EmbeddedImageList::ReadEntryInPlace(r, *storage, outside));
+    EXPECT_EQ(r.ReadString(), "after");
+    EXPECT_EQ(r.Remaining(), 0);
+
+    EXPECT_EQ(read[0].oldName, "/photos/one.jpg");
+    EXPECT_EQ(read[0].kind, EmbeddedImageList::kFileSource);
+    EXPECT_EQ(readStream(*storage, read[0].newName), first);
+    EXPECT_EQ(read[1].oldName, longName);
+    // Longer than a stream name can be: kept as it was, and told.
+    EXPECT_FALSE(read[1].copied);
+    EXPECT_EQ(read[2].oldName, Utf16ToGbk(u"图片"));
+    EXPECT_EQ(read[2].newName, read[2].oldName);
+    EXPECT_EQ(readStream(*storage, read[2].newName), third);
+    EXPECT_EQ(read[3].kind, 3);
+}
+
+TEST(EmbeddedImageList, APictureListedInPlaceThatTheFileCannotHoldIsAnError)
+{
+    struct Case {
+        const char* what;
+        int32_t length;
+        int cut; // bytes left off the end of the file
+        ArchiveCause cause;
+    };
+    const Case cases[] = {
+        {"a negative length", -5, 0, ArchiveCause::BadFormat},
+        {"a picture past the end", 100, 0, ArchiveCause::EndOfFile},
+        {"a header cut short", 0, 6, ArchiveCause::EndOfFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("album.bin");
+        {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            ArchiveWriter w(out);
+            w.WriteI32(1);
+            writeEntry(w, shortName("p.jpg"), EmbeddedImageList::kStreamSource, c.length, QByteArray(10, 'x'));
+            out.flush();
+            ASSERT_TRUE(out.resize(out.size() - 10 - c.cut));
+        }
+        QFile in(path);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        auto storage = NamedStorage::CreateTemporary();
+        ASSERT_TRUE(storage);
+        const auto outside = NamedStorage::HoldOutsideFile(in.handle());
+        ArchiveReader r(in);
+        ASSERT_EQ(r.ReadI32(), 1);
+        try {
+            (void)EmbeddedImageList::ReadEntryInPlace(r, *storage, outside);
+            ADD_FAILURE() << "read";
+        } catch (const ArchiveError& e) {
+            EXPECT_EQ(e.cause(), c.cause);
+        }
+        EXPECT_TRUE(storage->StreamNames().empty());
+    }
+}
