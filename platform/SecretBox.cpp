@@ -2,6 +2,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/CrashPoint.h"
+#include "platform/LoadedLibrary.h"
 #include "platform/Messages.h"
 
 #include <QFile>
@@ -10,7 +11,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,9 +44,9 @@ KeyFile readKey(const QByteArray& path, unsigned char* key)
 // Written whole to a temporary sibling and only then given the key's name,
 // so that no crash leaves a partial key. A new key is linked (a key another
 // run made meanwhile wins); a short one is replaced.
-bool createKey(const QByteArray& path, unsigned char* key, bool replace)
+bool createKey(const SodiumLibrary& sodium, const QByteArray& path, unsigned char* key, bool replace)
 {
-    randombytes_buf(key, crypto_secretbox_KEYBYTES);
+    sodium.randombytes_buf(key, crypto_secretbox_KEYBYTES);
     QByteArray temp = path + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC); // mode 0600
     if (fd < 0)
@@ -80,7 +80,8 @@ void reportUnusable(const QString& keyFile)
 
 SecretBox::SecretBox(const QString& keyFile)
 {
-    if (sodium_init() < 0)
+    const SodiumLibrary* sodium = LoadedSodium();
+    if (!sodium)
         return;
     const QString file = keyFile.isEmpty() ? paths::ConfigDir() + "/secret.key" : keyFile;
     const QByteArray path = QFile::encodeName(file);
@@ -89,18 +90,20 @@ SecretBox::SecretBox(const QString& keyFile)
     if (found == KeyFile::Missing || found == KeyFile::Short) {
         // Read back rather than trusted: when two runs make the key at once,
         // both go on with the one that is on the disk.
-        createKey(path, m_key, found == KeyFile::Short);
+        createKey(*sodium, path, m_key, found == KeyFile::Short);
         m_ready = readKey(path, m_key) == KeyFile::Usable;
     }
     if (!m_ready) {
-        sodium_memzero(m_key, sizeof m_key);
+        sodium->sodium_memzero(m_key, sizeof m_key);
         reportUnusable(file);
     }
 }
 
 SecretBox::~SecretBox()
 {
-    sodium_memzero(m_key, sizeof m_key);
+    // A key is only ever read with the library loaded.
+    if (const SodiumLibrary* sodium = LoadedSodium())
+        sodium->sodium_memzero(m_key, sizeof m_key);
 }
 
 QByteArray SecretBox::Protect(const QByteArray& plain) const
@@ -109,8 +112,9 @@ QByteArray SecretBox::Protect(const QByteArray& plain) const
         return {};
     QByteArray out(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(), '\0');
     auto* nonce = reinterpret_cast<unsigned char*>(out.data());
-    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(plain.constData()),
+    const SodiumLibrary* sodium = LoadedSodium();
+    sodium->randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+    sodium->crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(plain.constData()),
                           plain.size(), nonce, m_key);
     return out;
 }
@@ -122,7 +126,7 @@ std::optional<QByteArray> SecretBox::Unprotect(const QByteArray& sealed) const
         return std::nullopt;
     QByteArray plain(sealed.size() - header, '\0');
     const auto* nonce = reinterpret_cast<const unsigned char*>(sealed.constData());
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), nonce + crypto_secretbox_NONCEBYTES,
+    if (LoadedSodium()->crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), nonce + crypto_secretbox_NONCEBYTES,
                                    sealed.size() - crypto_secretbox_NONCEBYTES, nonce, m_key) != 0)
         return std::nullopt;
     return plain;

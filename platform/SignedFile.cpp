@@ -1,10 +1,9 @@
 #include "platform/SignedFile.h"
 
 #include "platform/AppPaths.h"
+#include "platform/LoadedLibrary.h"
 
 #include <QFile>
-
-#include <sodium.h>
 
 namespace platform {
 
@@ -19,7 +18,8 @@ QByteArray SignedFile::InstalledPublicKey()
 
 QByteArray SignedFile::VerifiedContent(const QString& path, const QString& signaturePath, const QByteArray& publicKey)
 {
-    if (publicKey.size() != crypto_sign_PUBLICKEYBYTES || sodium_init() < 0)
+    const SodiumLibrary* sodium = LoadedSodium();
+    if (publicKey.size() != crypto_sign_PUBLICKEYBYTES || !sodium)
         return {};
     QFile file(path);
     QFile signature(signaturePath);
@@ -29,7 +29,7 @@ QByteArray SignedFile::VerifiedContent(const QString& path, const QString& signa
     if (sig.size() != crypto_sign_BYTES)
         return {};
     const QByteArray content = file.readAll();
-    const bool valid = crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(sig.constData()),
+    const bool valid = sodium->crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(sig.constData()),
                                                    reinterpret_cast<const unsigned char*>(content.constData()),
                                                    static_cast<unsigned long long>(content.size()),
                                                    reinterpret_cast<const unsigned char*>(publicKey.constData())) == 0;

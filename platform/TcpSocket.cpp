@@ -1,5 +1,7 @@
 #include "platform/TcpSocket.h"
 
+#include "platform/LoadedLibrary.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -11,9 +13,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <openssl/ssl.h>
-#include <openssl/x509v3.h>
 
 #include <memory>
 #include <utility>
@@ -74,6 +73,8 @@ TcpSocket& TcpSocket::operator=(TcpSocket&& other) noexcept
 }
 
 struct TcpSocket::Tls {
+    explicit Tls(const TlsLibrary& library) : lib(library) {}
+    const TlsLibrary& lib;
     SSL_CTX* context = nullptr;
     SSL* session = nullptr;
     bool established = false;
@@ -81,11 +82,11 @@ struct TcpSocket::Tls {
     {
         if (session) {
             if (established)
-                SSL_shutdown(session);
-            SSL_free(session);
+                lib.SSL_shutdown(session);
+            lib.SSL_free(session);
         }
         if (context)
-            SSL_CTX_free(context);
+            lib.SSL_CTX_free(context);
     }
 };
 
@@ -96,17 +97,24 @@ bool TcpSocket::StartTls(const std::string& host, const std::string& caFile)
     // The TLS library writes with write(): a peer that went away must give
     // an error, not end the program.
     std::signal(SIGPIPE, SIG_IGN);
-    auto tls = std::make_unique<Tls>();
-    tls->context = SSL_CTX_new(TLS_client_method());
+    const TlsLibrary* lib = LoadedTls();
+    if (!lib) {
+        Close();
+        return false;
+    }
+    auto tls = std::make_unique<Tls>(*lib);
+    tls->context = lib->SSL_CTX_new(lib->TLS_client_method());
     if (!tls->context) {
         Close();
         return false;
     }
-    SSL_CTX_set_min_proto_version(tls->context, TLS1_2_VERSION);
-    SSL_CTX_set_verify(tls->context, SSL_VERIFY_PEER, nullptr);
-    const bool anchors = caFile.empty() ? SSL_CTX_set_default_verify_paths(tls->context) == 1
-                                        : SSL_CTX_load_verify_locations(tls->context, caFile.c_str(), nullptr) == 1;
-    tls->session = anchors ? SSL_new(tls->context) : nullptr;
+    // SSL_CTX_set_min_proto_version, spelt out.
+    lib->SSL_CTX_ctrl(tls->context, SSL_CTRL_SET_MIN_PROTO_VERSION, TLS1_2_VERSION, nullptr);
+    lib->SSL_CTX_set_verify(tls->context, SSL_VERIFY_PEER, nullptr);
+    const bool anchors = caFile.empty()
+                             ? lib->SSL_CTX_set_default_verify_paths(tls->context) == 1
+                             : lib->SSL_CTX_load_verify_locations(tls->context, caFile.c_str(), nullptr) == 1;
+    tls->session = anchors ? lib->SSL_new(tls->context) : nullptr;
     if (!tls->session) {
         Close();
         return false;
@@ -115,13 +123,15 @@ bool TcpSocket::StartTls(const std::string& host, const std::string& caFile)
     // the host is given as one.
     const bool numeric = ParseIPv4(host).has_value();
     if (numeric) {
-        X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(tls->session), host.c_str());
+        lib->X509_VERIFY_PARAM_set1_ip_asc(lib->SSL_get0_param(tls->session), host.c_str());
     } else {
-        SSL_set_tlsext_host_name(tls->session, host.c_str());
-        SSL_set1_host(tls->session, host.c_str());
+        // SSL_set_tlsext_host_name, spelt out.
+        lib->SSL_ctrl(tls->session, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
+                      const_cast<char*>(host.c_str()));
+        lib->SSL_set1_host(tls->session, host.c_str());
     }
-    if (SSL_set_fd(tls->session, m_fd) != 1 || SSL_connect(tls->session) != 1 ||
-        SSL_get_verify_result(tls->session) != X509_V_OK) {
+    if (lib->SSL_set_fd(tls->session, m_fd) != 1 || lib->SSL_connect(tls->session) != 1 ||
+        lib->SSL_get_verify_result(tls->session) != X509_V_OK) {
         Close();
         return false;
     }
@@ -219,10 +229,10 @@ long TcpSocket::Receive(char* buffer, size_t capacity)
     if (m_fd < 0)
         return -1;
     if (m_tls) {
-        const int n = SSL_read(m_tls->session, buffer, int(std::min<size_t>(capacity, 1 << 30)));
+        const int n = m_tls->lib.SSL_read(m_tls->session, buffer, int(std::min<size_t>(capacity, 1 << 30)));
         if (n > 0)
             return n;
-        return SSL_get_error(m_tls->session, n) == SSL_ERROR_ZERO_RETURN ? 0 : -1;
+        return m_tls->lib.SSL_get_error(m_tls->session, n) == SSL_ERROR_ZERO_RETURN ? 0 : -1;
     }
     for (;;) {
         const ssize_t n = ::recv(m_fd, buffer, capacity, 0);
@@ -237,7 +247,7 @@ bool TcpSocket::WaitReadable(int timeoutMs) const
     if (m_fd < 0)
         return false;
     // Bytes TLS already decrypted wait in the session, not on the socket.
-    if (m_tls && m_tls->session && SSL_pending(m_tls->session) > 0)
+    if (m_tls && m_tls->session && m_tls->lib.SSL_pending(m_tls->session) > 0)
         return true;
     pollfd entry{m_fd, POLLIN, 0};
     for (;;) {
@@ -253,7 +263,7 @@ bool TcpSocket::SendAll(const char* data, size_t length)
     if (m_fd < 0)
         return false;
     while (m_tls && length > 0) {
-        const int n = SSL_write(m_tls->session, data, int(std::min<size_t>(length, 1 << 30)));
+        const int n = m_tls->lib.SSL_write(m_tls->session, data, int(std::min<size_t>(length, 1 << 30)));
         if (n <= 0)
             return false;
         data += n;
