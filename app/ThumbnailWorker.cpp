@@ -81,10 +81,10 @@ QImage ThumbnailWorker::FitOnWhite(const QImage& picture, QSize size)
     return cached_thumbnails::FitOnWhite(picture, size);
 }
 
-void ThumbnailWorker::DrawPageOutline(QImage& thumbnail, const CAlbumData& album, int side)
+void ThumbnailWorker::DrawPageOutline(QImage& thumbnail, const CAlbumData& album, int side, bool flyPageEdit)
 {
     QPainter p(&thumbnail);
-    DrawSpreadOutline(p, album, side, 0, 0, float(thumbnail.width()), float(thumbnail.height()));
+    DrawSpreadOutline(p, album, side, 0, 0, float(thumbnail.width()), float(thumbnail.height()), flyPageEdit);
 }
 
 void ThumbnailWorker::runFiles(std::stop_token stop, const FileJob& job, QSize size, int generation)
@@ -121,12 +121,14 @@ void ThumbnailWorker::runPages(std::stop_token stop, const PageJob& job, QSize s
             shown.fill(Qt::white);
             if (i < job.pages.size() && job.pages[i]) {
                 QPainter p(&shown);
-                PageRenderer::DrawFitted(*job.pages[i], p, QRectF(0, 0, size.width(), size.height()), job.album.get());
+                PageRenderer::DrawFitted(*job.pages[i], p, QRectF(0, 0, size.width(), size.height()), job.album.get(),
+                                         job.flyPageEdit);
             }
         }
         // The spread's outline over it: the last item is the back cover.
         if (job.album)
-            DrawPageOutline(shown, *job.album, i + 1 == count ? CAlbumParam::kLastSpreadSlot : int(i));
+            DrawPageOutline(shown, *job.album, i + 1 == count ? CAlbumParam::kLastSpreadSlot : int(i),
+                            job.flyPageEdit);
         deliver(generation, int(i), shown);
     }
 }

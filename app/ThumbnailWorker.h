@@ -36,6 +36,7 @@ public:
         std::vector<QImage> previews;
         std::vector<std::unique_ptr<CCanvasUndo>> pages;
         std::unique_ptr<CAlbumData> album; // what the renderer reads of the album
+        bool flyPageEdit = false;           // the setting when the job was made
         PageJob();
         PageJob(PageJob&&) noexcept;
         PageJob& operator=(PageJob&&) noexcept;
@@ -62,7 +63,7 @@ public:
     static QImage FitOnWhite(const QImage& picture, QSize size);
     // The spread's outline over an item of the album page list (side 1000:
     // the back cover).
-    static void DrawPageOutline(QImage& thumbnail, const CAlbumData& album, int side);
+    static void DrawPageOutline(QImage& thumbnail, const CAlbumData& album, int side, bool flyPageEdit);
 
 signals:
     void thumbnailReady(int generation, int item, const QImage& picture);

@@ -29,6 +29,7 @@ PageContent CanvasController::Content()
     c.baseCache = &m_baseCache;
     if (const CAlbumData* a = album())
         c.SetAlbum(*a);
+    c.flyPageEdit = (m_ownSettings ? m_ownSettings->allowFlyPageEdit : Env().m_allowFlyPageEdit) != 0;
     return c;
 }
 

@@ -31,6 +31,8 @@ QImage LoadMiddleShadow(platform::NamedStorage* storage)
 {
     if (!storage)
         return QImage::fromData(MiddleShadowPng(), "PNG");
+    // Only the window's canvas draws the book frame: the user-interface
+    // thread alone reaches the environment's name list.
     if (Env().CheckAndAddStreamName(kMiddleShadowStream)) {
         if (auto stream = storage->OpenStream(kMiddleShadowStream)) {
             QImage picture;
@@ -65,7 +67,7 @@ QByteArray MiddleShadowPng()
 }
 
 void DrawSpreadOutline(QPainter& graphics, const CAlbumData& album, int side, float x, float y, float width,
-                       float height)
+                       float height, bool flyPageEdit)
 {
     const float k = album.m_singlePage ? 1.0f : 2.0f;
     const QRectF f = FitRectFKeepAspect(x + 1, y + 1, width - 2, height - 2, k * album.m_pageWidth, album.m_pageHeight);
@@ -74,7 +76,7 @@ void DrawSpreadOutline(QPainter& graphics, const CAlbumData& album, int side, fl
     graphics.setBrush(Qt::NoBrush);
     graphics.drawRect(QRectF(f.x(), f.y(), f.width(), f.height()));
     if (!album.m_singlePage) {
-        if (album.m_binding != 1 && !Env().m_allowFlyPageEdit) {
+        if (album.m_binding != 1 && !flyPageEdit) {
             const QBrush hatch = CreateHatchBrush(static_cast<int>(HatchStyle::ForwardDiagonal),
                                                   QColor::fromRgba(0xFF646464), kTransparentWhite);
             if (side == 1)

@@ -11,9 +11,10 @@ class NamedStorage;
 }
 
 // The proportions of the album's spread fitted into the rectangle, with the
-// spine line and, for side 1 or 1000, the half that holds no page hatched.
+// spine line and, for side 1 or 1000, the half that holds no page hatched
+// (unless the fly pages are edited whole: the setting, as the caller took it).
 void DrawSpreadOutline(QPainter& graphics, const CAlbumData& album, int side, float x, float y, float width,
-                       float height);
+                       float height, bool flyPageEdit);
 
 // The frame of the canvas's page at (x, y): allowance bands, trim and outer
 // rectangles, the cover's spine and reserved area, the fly pages that cannot

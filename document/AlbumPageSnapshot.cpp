@@ -78,7 +78,7 @@ QImage AlbumPageSnapshot::RenderSlot(int slot, QSize size, bool transparent) con
     CCanvasUndo* page = m_album->GetCurrentPage(slot);
     if (!page)
         return {};
-    PageContent content = PageContentOf(*page, m_album.get());
+    PageContent content = PageContentOf(*page, m_album.get(), m_flyPageEdit);
     content.geometry.PlaceSlot(*m_album, slot, m_flyPageEdit);
     OutputRenderOptions options;
     options.transparent = transparent;

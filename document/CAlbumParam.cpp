@@ -5,18 +5,18 @@
 
 #include <algorithm>
 
-IntRect CAlbumParam::GetPageRect(int32_t binding) const
+IntRect CAlbumParam::GetPageRect(int32_t binding, bool flyPageEdit) const
 {
     const int32_t w = m_spreadRect.right - m_spreadRect.left;
     const int32_t h = m_spreadRect.bottom - m_spreadRect.top;
-    if ((m_pageKind == 2 || m_pageKind == 3) && binding != 1 && !Env().m_allowFlyPageEdit)
+    if ((m_pageKind == 2 || m_pageKind == 3) && binding != 1 && !flyPageEdit)
         return m_pageKind == 2 ? IntRect{0, 0, w / 2, h} : IntRect{w / 2, 0, w, h};
     return IntRect{0, 0, w, h};
 }
 
 IntRect CAlbumParam::GetPageRect(const CAlbumData& album) const
 {
-    return GetPageRect(album.m_binding);
+    return GetPageRect(album.m_binding, Env().m_allowFlyPageEdit != 0);
 }
 
 float CAlbumParam::GetMmPerPixel() const

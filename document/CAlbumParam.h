@@ -14,8 +14,11 @@ public:
 
     // The part of the spread rectangle that is edited: the whole spread, or
     // for the first inner spread (kind 3) and the last spread (kind 2) of a
-    // bound double-page album only the page it holds. binding is the album's.
-    IntRect GetPageRect(int32_t binding) const;
+    // bound double-page album only the page it holds, unless the fly pages
+    // are edited whole (the setting, as the caller took it). binding is the
+    // album's.
+    IntRect GetPageRect(int32_t binding, bool flyPageEdit) const;
+    // With the setting as it is now: the user-interface thread only.
     IntRect GetPageRect(const CAlbumData& album) const;
     float GetMmPerPixel() const;
     // Lays the slot of the album out as the canvas does, without its window:

@@ -179,7 +179,7 @@ void CEnvParam::initDefaults()
     m_sameFace = 0;
     m_sameSize = 0;
     m_missingResources.clear();
-    m_systemInfo = tagSYSTEMINFO{};
+    SetSystemInfo(tagSYSTEMINFO{});
     m_updateDate = "2012/06/08";
     m_programVersion = "1.6.0";
     m_dataVersionRead.clear();
@@ -288,6 +288,18 @@ int CEnvParam::MakeColorSwatchImages(QList<QImage>* images, int kind, int width,
         images->append(bitmap.copy());
     }
     return 1;
+}
+
+tagSYSTEMINFO CEnvParam::SystemInfo() const
+{
+    const std::lock_guard lock(m_systemInfoLock);
+    return m_systemInfo;
+}
+
+void CEnvParam::SetSystemInfo(const tagSYSTEMINFO& info)
+{
+    const std::lock_guard lock(m_systemInfoLock);
+    m_systemInfo = info;
 }
 
 void CEnvParam::AddImageRename(const std::string& streamName, const std::string& oldName)

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,8 @@ public:
     // Picture rename map of the environment. A read keeps its own map in its
     // context (platform::ReadContext, reached through its archive), so that
     // one read's renames never reach another read.
+    tagSYSTEMINFO SystemInfo() const; // a copy, on any thread
+    void SetSystemInfo(const tagSYSTEMINFO& info);
     void AddImageRename(const std::string& streamName, const std::string& oldName);
     std::string FindImageRename(const std::string& oldName) const;
     // 1 when the name is already among the stream names, else adds it and
@@ -281,6 +284,8 @@ public:
     // What the open album's pages name and this computer lacks: the list
     // its read kept (AlbumReadContext), taken when the album was opened.
     std::vector<tagRESPARAM> m_missingResources;
+    // The service's record: written on the user-interface thread through
+    // SetSystemInfo, read there directly; a worker reads SystemInfo().
     tagSYSTEMINFO m_systemInfo;
     std::string m_updateDate; // registry UPDATEDATE
     std::string m_programVersion;
@@ -308,6 +313,7 @@ public:
     QStringList m_tempFiles;                                        // deleted with the document
 
 private:
+    mutable std::mutex m_systemInfoLock;
     struct NoStyle {};
     explicit CEnvParam(NoStyle);
     void initDefaults();

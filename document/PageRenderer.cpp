@@ -65,7 +65,7 @@ bool usableSize(double w, double h)
 // The edited part of the page at the zoom, each edge truncated.
 QRectF scaledPageArea(const PageContent& page, float zoom)
 {
-    const IntRect r = page.geometry.GetPageRect(page.binding);
+    const IntRect r = page.geometry.GetPageRect(page.binding, page.flyPageEdit);
     const int left = static_cast<int>(r.left * zoom), top = static_cast<int>(r.top * zoom);
     const int right = static_cast<int>(r.right * zoom), bottom = static_cast<int>(r.bottom * zoom);
     return QRectF(left, top, right - left, bottom - top);
@@ -379,7 +379,7 @@ void drawOutputGuides(QPainter& g, const PageContent& page, int w, int h)
                                           QColor::fromRgba(kClearWhite));
     const int m = w / 2;
     const int slot = page.geometry.m_slotNumber;
-    const bool flyPagesLocked = page.binding != 1 && !Env().m_allowFlyPageEdit;
+    const bool flyPagesLocked = page.binding != 1 && !page.flyPageEdit;
     g.save();
     g.setPen(pen);
     if (slot == 0) {
@@ -420,7 +420,7 @@ void PageContent::SetAlbum(const CAlbumData& album)
     dpiY = album.m_resolutionY;
 }
 
-PageContent PageContentOf(CCanvasUndo& page, const CAlbumData* album)
+PageContent PageContentOf(CCanvasUndo& page, const CAlbumData* album, bool flyPageEdit)
 {
     PageContent c;
     c.elements = &page.m_elements;
@@ -438,6 +438,7 @@ PageContent PageContentOf(CCanvasUndo& page, const CAlbumData* album)
     c.geometry.m_slotNumber = page.m_slotNumber;
     if (album)
         c.SetAlbum(*album);
+    c.flyPageEdit = flyPageEdit;
     return c;
 }
 
@@ -610,9 +611,9 @@ QImage PageRenderer::RenderPageBitmap(PageContent& source, const OutputRenderOpt
 }
 
 void PageRenderer::DrawFitted(const CCanvasUndo& record, QPainter& painter, const QRectF& target,
-                              const CAlbumData* album)
+                              const CAlbumData* album, bool flyPageEdit)
 {
-    PageContent page = PageContentOf(const_cast<CCanvasUndo&>(record), album);
+    PageContent page = PageContentOf(const_cast<CCanvasUndo&>(record), album, flyPageEdit);
     const float pw = page.Width(), ph = page.Height();
     if (!(pw > 0 && ph > 0))
         return;

@@ -50,6 +50,9 @@ struct PageContent {
     int32_t binding = 1;
     bool singlePage = true;
     bool separatePages = false;
+    // The fly-page setting, copied by whoever made the content (workers
+    // never read the window's live setting).
+    bool flyPageEdit = false;
     float dpiX = 300.0f;
     float dpiY = 300.0f;
     BasePictureCache* baseCache = nullptr; // may be null: decoded per call
@@ -60,7 +63,7 @@ struct PageContent {
 };
 
 // A page record seen as content; album null draws it as a single page.
-PageContent PageContentOf(CCanvasUndo& page, const CAlbumData* album);
+PageContent PageContentOf(CCanvasUndo& page, const CAlbumData* album, bool flyPageEdit = false);
 
 // How a page is composed on the canvas.
 struct ScreenRenderOptions {
@@ -108,7 +111,7 @@ public:
     // cached pictures stay as they are. A copy scales down its element's
     // cached picture when that is current and made at this zoom or larger.
     static void DrawFitted(const CCanvasUndo& page, QPainter& painter, const QRectF& target,
-                           const CAlbumData* album = nullptr);
+                           const CAlbumData* album = nullptr, bool flyPageEdit = false);
 
     // Element indices (0..n-1) followed by slot entries n+s, bottom first.
     static std::vector<uint32_t> BuildDrawList(const PageContent& page);

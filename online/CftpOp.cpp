@@ -140,11 +140,13 @@ int CftpOp::Connect(int slot)
 {
     if (m_servers)
         return Connect(tagSYSTEMINFO(*m_servers), slot);
-    // Read into a copy: a worker never writes the shared record.
+    // A copy taken under the lock: the window sets the record when the
+    // service answers, maybe while a worker connects.
     CEnvParam& env = Env();
-    if (env.m_systemInfo.server0Address.empty() && env.m_pOnlineServices)
+    const tagSYSTEMINFO known = env.SystemInfo();
+    if (known.server0Address.empty() && env.m_pOnlineServices)
         return Connect(env.m_pOnlineServices->ReadSystemInfo(kSystemInfoConfigurationRow), slot);
-    return Connect(env.m_systemInfo, slot);
+    return Connect(known, slot);
 }
 
 int CftpOp::Connect(const tagSYSTEMINFO& info, int slot)

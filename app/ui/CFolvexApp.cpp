@@ -170,7 +170,7 @@ StartupAnswers CFolvexApp::AskService(OnlineServices& online)
 
 void CFolvexApp::askService()
 {
-    Env().m_systemInfo = tagSYSTEMINFO{};
+    Env().SetSystemInfo(tagSYSTEMINFO{});
     m_serviceWorker = std::make_unique<ServiceWorker>();
     OnlineServices* online = Env().m_pOnlineServices;
     if (!online) {
@@ -185,7 +185,7 @@ void CFolvexApp::askService()
 
 void CFolvexApp::onServiceAnswers(const StartupAnswers& answers)
 {
-    Env().m_systemInfo = answers.systemInfo;
+    Env().SetSystemInfo(answers.systemInfo);
     step("systeminfo");
     if (answers.systemInfo.found)
         step("login");

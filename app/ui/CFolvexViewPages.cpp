@@ -65,6 +65,7 @@ void CFolvexView::FillAlbumPageList()
     ThumbnailWorker::PageJob job;
     // The worker draws copies: the album's pages stay the user interface's.
     job.album = InitViewThread::GeometryOf(*album);
+    job.flyPageEdit = Env().m_allowFlyPageEdit != 0;
     for (int slot = 0; slot < count; ++slot) {
         names << PageNavigation::PagePart(slot, last, single);
         const QImage preview = slot < int(album->m_pageCache.size()) ? album->m_pageCache[size_t(slot)] : QImage();

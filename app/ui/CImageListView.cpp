@@ -236,7 +236,8 @@ void CImageListView::SetPageThumbnail(int slot, const QImage& preview, const CAl
         return;
     QImage shown = ThumbnailWorker::FitOnWhite(preview, m_layout.Thumb());
     ThumbnailWorker::DrawPageOutline(shown, album,
-                                     slot + 1 == int(m_thumbs.size()) ? CAlbumParam::kLastSpreadSlot : slot);
+                                     slot + 1 == int(m_thumbs.size()) ? CAlbumParam::kLastSpreadSlot : slot,
+                                     Env().m_allowFlyPageEdit != 0);
     m_thumbs[size_t(slot)] = std::move(shown);
     viewport()->update(m_layout.ItemRect(slot, scrollPosition()));
 }

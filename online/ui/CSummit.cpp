@@ -92,7 +92,7 @@ QImage previewPicture(const CAlbumData& album, int slot)
     if (thumbnail.isNull()) {
         if (const CCanvasUndo* page = album.GetCurrentPage(slot)) {
             QPainter p(&out);
-            PageRenderer::DrawFitted(*page, p, QRectF(0, 0, 400, 300), &album);
+            PageRenderer::DrawFitted(*page, p, QRectF(0, 0, 400, 300), &album, Env().m_allowFlyPageEdit != 0);
         }
     } else {
         QPainter p(&out);

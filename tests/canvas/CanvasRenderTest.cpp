@@ -11,6 +11,7 @@
 
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -205,6 +206,53 @@ TEST_P(FoldClip, ElementsKeepToTheirPage)
 
 INSTANTIATE_TEST_SUITE_P(Spreads, FoldClip,
                          testing::Values(FoldCase{2, 0, true}, FoldCase{2, 1, false}, FoldCase{0, 0, false}));
+
+// A worker's canvas renders with the fly-page setting copied when it was
+// made, while the window's setting changes.
+TEST(PageRender, AWorkersCanvasKeepsTheFlyPageSettingItWasGiven)
+{
+    ResetEnvironment();
+    QTemporaryDir dir;
+    CAlbumData album;
+    album.m_singlePage = 0;
+    album.m_binding = 3;
+    album.m_pageWidth = 200;
+    album.m_pageHeight = 200;
+    album.m_softCoverAllowance = 0;
+    album.m_hardCoverWidening = 0;
+    album.SetPageCount(20);
+    CanvasViewSettings settings = CanvasViewSettings::FromEnv();
+    settings.allowFlyPageEdit = 0;
+    CanvasController c;
+    c.UseSettings(settings);
+    c.PlacePage(album, 1, false);
+    ASSERT_EQ(c.AlbumParam().m_pageKind, 3) << "the first inner spread holds its right page only";
+    c.AppendElement(RedPhoto(dir.path(), 100, 100, 100, 100)); // where its left page would be
+    c.SetDrawingOrder({0});
+    const auto render = [&] { return c.RenderPageBitmap(800, 400, 1, 0, 0); };
+    Env().m_allowFlyPageEdit = 0;
+    const QImage expected = render();
+    EXPECT_FALSE(IsRed(expected.pixel(150, 150)));
+    int marked = 0;
+    for (int x = 10; x < 90; ++x)
+        marked += !IsWhite(expected.pixel(x, 300));
+    EXPECT_GE(marked, 5) << "the missing page is hatched";
+
+    Env().m_allowFlyPageEdit = 1;
+    EXPECT_EQ(render(), expected);
+    std::atomic<bool> done{false};
+    std::vector<QImage> results;
+    std::thread worker([&] {
+        for (int i = 0; i < 20; ++i)
+            results.push_back(render());
+        done = true;
+    });
+    for (int i = 0; !done; ++i)
+        Env().m_allowFlyPageEdit = i % 2;
+    worker.join();
+    for (const QImage& result : results)
+        EXPECT_EQ(result, expected);
+}
 
 TEST(PageRender, LeftOutMultipleSelectionAndKeptCaches)
 {

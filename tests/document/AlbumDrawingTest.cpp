@@ -41,7 +41,7 @@ TEST_F(AlbumDrawingTest, SpreadOutlineHatchesTheHalfWithoutAPage)
     QImage image = Canvas(422, 292);
     {
         QPainter p(&image);
-        DrawSpreadOutline(p, album, 1, 0, 0, 422, 292);
+        DrawSpreadOutline(p, album, 1, 0, 0, 422, 292, false);
     }
     EXPECT_GT(Marked(image, 20, 20, 200, 270), 1000) << "left half hatched";
     EXPECT_EQ(Marked(image, 220, 20, 400, 270), 0);
@@ -51,7 +51,7 @@ TEST_F(AlbumDrawingTest, SpreadOutlineHatchesTheHalfWithoutAPage)
     image = Canvas(422, 292);
     {
         QPainter p(&image);
-        DrawSpreadOutline(p, album, 1000, 0, 0, 422, 292);
+        DrawSpreadOutline(p, album, 1000, 0, 0, 422, 292, false);
     }
     EXPECT_EQ(Marked(image, 20, 20, 200, 270), 0);
     EXPECT_GT(Marked(image, 220, 20, 400, 270), 1000);
@@ -59,10 +59,9 @@ TEST_F(AlbumDrawingTest, SpreadOutlineHatchesTheHalfWithoutAPage)
     // Butterfly binding and editable fly pages leave both halves clear.
     for (int binding : {1, 3}) {
         album.m_binding = binding;
-        Env().m_allowFlyPageEdit = binding == 3;
         image = Canvas(422, 292);
         QPainter p(&image);
-        DrawSpreadOutline(p, album, 1, 0, 0, 422, 292);
+        DrawSpreadOutline(p, album, 1, 0, 0, 422, 292, binding == 3);
         p.end();
         EXPECT_EQ(Marked(image, 20, 20, 200, 270), 0) << binding;
         EXPECT_EQ(image.pixel(211, 100), 0xFF646464u);
@@ -72,7 +71,7 @@ TEST_F(AlbumDrawingTest, SpreadOutlineHatchesTheHalfWithoutAPage)
     image = Canvas(422, 292);
     {
         QPainter p(&image);
-        DrawSpreadOutline(p, album, 1, 0, 0, 422, 292);
+        DrawSpreadOutline(p, album, 1, 0, 0, 422, 292, false);
     }
     // Single pages: a 210 x 290 frame in the middle, nothing inside it.
     EXPECT_EQ(image.pixel(106, 100), 0xFF646464u);

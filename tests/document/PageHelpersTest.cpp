@@ -37,8 +37,7 @@ TEST_F(PageHelpersTest, PageGeometryHalvesFlyPagesOfBoundAlbums)
     };
     for (const Case& c : cases) {
         geometry.m_pageKind = c.kind;
-        Env().m_allowFlyPageEdit = c.allowFly;
-        EXPECT_EQ(geometry.GetPageRect(c.binding), c.rect) << c.kind << " " << c.binding << " " << c.allowFly;
+        EXPECT_EQ(geometry.GetPageRect(c.binding, c.allowFly != 0), c.rect) << c.kind << " " << c.binding << " " << c.allowFly;
     }
     EXPECT_FLOAT_EQ(geometry.GetMmPerPixel(), 290.0f / 300.0f);
     geometry.m_spreadRect = IntRect{};

@@ -10,8 +10,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -429,4 +431,37 @@ TEST(FtpScripted, ADownloadStopsAtTheSizeTheListingGave)
     }
     EXPECT_FALSE(QFile::exists(path));
     Env().m_systemInfo = tagSYSTEMINFO{};
+}
+
+// The window sets the service's record when the service answers, maybe while
+// a worker connects: the worker logs in with one whole record.
+TEST(FtpClientRecord, AWorkerConnectsWithOneWholeServiceRecord)
+{
+    tagSYSTEMINFO a, b;
+    a.server0Address = "127.0.0.1:1"; // nothing listens: only the record matters
+    a.server0Login = std::string(64, 'a');
+    b.server0Address = "127.0.0.2:1";
+    b.server0Login = std::string(64, 'b');
+    Env().SetSystemInfo(a);
+    std::atomic<bool> done{false};
+    std::vector<std::pair<std::string, std::string>> seen;
+    std::thread worker([&] {
+        for (int i = 0; i < 200; ++i) {
+            CftpOp ftp;
+            ftp.m_timeoutMs = 200;
+            (void)ftp.Connect(0); // refused: what it took is what is looked at
+            seen.emplace_back(ftp.m_serverAddress, ftp.m_user);
+        }
+        done = true;
+    });
+    for (int i = 0; !done; ++i)
+        Env().SetSystemInfo(i % 2 ? a : b);
+    worker.join();
+    Env().SetSystemInfo(tagSYSTEMINFO{});
+    ASSERT_EQ(seen.size(), 200u);
+    for (const auto& [address, user] : seen) {
+        const bool whole = (address == a.server0Address && user == a.server0Login) ||
+                           (address == b.server0Address && user == b.server0Login);
+        EXPECT_TRUE(whole) << address << " " << user;
+    }
 }
