@@ -71,15 +71,34 @@ QSize AlbumPageSnapshot::AlbumPixelSize(int slot) const
                  static_cast<int>(mm.height() * m_album->m_resolutionY / kMmPerInch));
 }
 
-QImage AlbumPageSnapshot::RenderSlot(int slot, QSize size, bool transparent) const
+std::optional<PageContent> AlbumPageSnapshot::slotContent(int slot) const
 {
     if (slot < 0 || slot >= SlotCount())
-        return {};
+        return std::nullopt;
     CCanvasUndo* page = m_album->GetCurrentPage(slot);
     if (!page)
-        return {};
+        return std::nullopt;
     PageContent content = PageContentOf(*page, m_album.get(), m_flyPageEdit);
     content.geometry.PlaceSlot(*m_album, slot, m_flyPageEdit);
+    return content;
+}
+
+bool AlbumPageSnapshot::WriteSlotJpeg(int slot, QIODevice& device, int quality) const
+{
+    std::optional<PageContent> content = slotContent(slot);
+    if (!content)
+        return false;
+    OutputRenderOptions options;
+    options.albumSize = true;
+    return PageRenderer::WritePageJpeg(*content, options, device, quality);
+}
+
+QImage AlbumPageSnapshot::RenderSlot(int slot, QSize size, bool transparent) const
+{
+    std::optional<PageContent> found = slotContent(slot);
+    if (!found)
+        return {};
+    PageContent& content = *found;
     OutputRenderOptions options;
     options.transparent = transparent;
     if (size.isEmpty()) {

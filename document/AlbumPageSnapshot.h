@@ -1,14 +1,17 @@
 #pragma once
 
 #include "document/CAlbumData.h"
+#include "document/PageRenderer.h"
 
 #include <QImage>
 #include <QSize>
 #include <QSizeF>
 
 #include <memory>
+#include <optional>
 
 class CFolvexDoc;
+class QIODevice;
 
 // Copies of an album's pages, taken on the user-interface thread, that
 // output workers (export, order upload) render without the canvas: the
@@ -38,8 +41,15 @@ public:
     // white. Null when the slot does not exist or its page or the size
     // cannot be rendered (a page record without an extent).
     QImage RenderSlot(int slot, QSize size = {}, bool transparent = false) const;
+    // That page at the album's own resolution (opaque) written as WriteJpeg
+    // writes it, without holding the whole page where it need not. False
+    // when RenderSlot would give nothing or the writing failed.
+    [[nodiscard]] bool WriteSlotJpeg(int slot, QIODevice& device, int quality = -1) const;
 
 private:
+    // The slot's page laid out as the canvas lays it out, or nothing.
+    std::optional<PageContent> slotContent(int slot) const;
+
     std::unique_ptr<CAlbumData> m_album;
     bool m_flyPageEdit = false;
 };

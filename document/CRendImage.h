@@ -176,6 +176,10 @@ public:
     // Draws the cached picture at the zoom without rendering (nothing when
     // there is none); Draw renders first.
     void DrawCachedPicture(QPainter& painter, float zoom, int flat) const;
+    // What Draw(painter, zoom, background, 0, 0) draws right after a Render
+    // at that zoom, without touching the element: several threads may draw
+    // it at once (parts of one page).
+    void DrawRendered(QPainter& painter, float zoom) const;
 
     // ---- members, in declaration order of the stored design
     QImage m_cachedPicture;
@@ -286,6 +290,8 @@ private:
                       bool hasLine, float zoom, QRectF& where) const;
     void storeAnchor();
     void drawMissingPhoto(QPainter& painter, float zoom, int flat) const;
+    // Whether Render makes or hands back a picture at all.
+    [[nodiscard]] bool rendersPicture() const;
     // How far the decoder may reduce the photo for a render at this zoom.
     int sourceReduction(float zoom) const;
 

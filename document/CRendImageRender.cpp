@@ -177,10 +177,25 @@ int CRendImage::sourceReduction(float zoom) const
     return k;
 }
 
+bool CRendImage::rendersPicture() const
+{
+    return !(m_busy || !(m_cropWidth > kMinCropSize) || !(m_cropHeight > kMinCropSize)
+             || (m_photoWidth == 0 && m_photoHeight == 0) || (m_pixelWidth == 0 && m_pixelHeight == 0));
+}
+
+void CRendImage::DrawRendered(QPainter& painter, float zoom) const
+{
+    if (!rendersPicture() || m_cachedPicture.isNull()) {
+        if (IsPhotoMissing())
+            drawMissingPhoto(painter, zoom, 0);
+        return;
+    }
+    drawPicture(painter, m_cachedPicture, zoom, 0);
+}
+
 const QImage* CRendImage::Render(int left, int top, int right, int bottom, float zoom, const QImage* background, int)
 {
-    if (m_busy || !(m_cropWidth > kMinCropSize) || !(m_cropHeight > kMinCropSize)
-        || (m_photoWidth == 0 && m_photoHeight == 0) || (m_pixelWidth == 0 && m_pixelHeight == 0))
+    if (!rendersPicture())
         return nullptr;
     m_busy = 1;
     const float sx = m_frameWidth > 0 ? 1.0f : -1.0f;

@@ -10,6 +10,7 @@
 #include "document/CurrentWorkingStorage.h"
 #include "imaging/DecodedPictureCache.h"
 #include "imaging/HatchPatterns.h"
+#include "imaging/JpegWriter.h"
 #include "document/ImageLoader.h"
 #include "document/OutputRenderingScope.h"
 #include "imaging/PictureBufferPool.h"
@@ -25,6 +26,8 @@
 #include <optional>
 #include <thread>
 #include <typeinfo>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -608,6 +611,185 @@ QImage PageRenderer::RenderPageBitmap(PageContent& source, const OutputRenderOpt
         drawOutputGuides(guides, page, result.width(), result.height());
     }
     return result;
+}
+
+namespace {
+
+// Picture rows of a page composed band by band: a whole page's address
+// space, of which only the band's rows are ever touched (and so held).
+struct BandRows {
+    void* base = nullptr;
+    size_t size = 0;
+};
+
+void releaseBandRows(void* info)
+{
+    auto* rows = static_cast<BandRows*>(info);
+    munmap(rows->base, rows->size);
+    delete rows;
+}
+
+// Whether a page may be composed band by band with the pixels of the whole
+// page: only what draws each pixel from its place alone (fills, brushes,
+// element pictures), no copy of the backgrounds for the elements, no base
+// picture or texture, and the page at its own size. Elements and
+// backgrounds of other kinds draw themselves, possibly past a band.
+bool composesInBands(const PageContent& page, const std::vector<CRendImage*>& order, const OutputRenderOptions& o,
+                     int w, int h)
+{
+    const auto plainPhoto = [](const CRendImage* e) {
+        return typeid(*e) == typeid(CRendImage) && e->m_kind == kElementPhoto && !e->m_backgroundOverlay;
+    };
+    if (!std::all_of(order.begin(), order.end(), plainPhoto))
+        return false;
+    if (page.backgrounds) {
+        for (const auto& b : *page.backgrounds) {
+            if (b && typeid(*b) != typeid(CRendImage))
+                return false;
+        }
+    }
+    if (page.basePicture && !page.basePicture->m_name.empty())
+        return false;
+    if (page.pageStyle && page.pageStyle->m_fillMode == CFontstyle::kTextureFill)
+        return false;
+    if (o.width > 0 && o.height > 0 && (w > o.width || h > o.height))
+        return false;
+    if (o.drawGuides && !page.singlePage)
+        return false;
+    return JpegWritesInBands(QSize(w, h));
+}
+
+} // namespace
+
+namespace {
+
+// The elements an output page draws, bottom first, each once.
+std::vector<CRendImage*> outputOrder(const PageContent& page)
+{
+    std::vector<bool> drawn(size_t(elementCount(page)), false);
+    std::vector<CRendImage*> order;
+    for (uint32_t entry : page.zOrder ? *page.zOrder : std::vector<uint32_t>{}) {
+        CRendImage* e = elementAt(page, static_cast<int>(entry));
+        if (!e || drawn[entry] || !e->IsEditable())
+            continue;
+        drawn[entry] = true;
+        order.push_back(e);
+    }
+    return order;
+}
+
+// The output page's size in pixels, or nothing where none can be made.
+std::optional<QSize> outputSize(const PageContent& page, const OutputRenderOptions& o)
+{
+    if (!(page.Width() > 0 && page.Height() > 0))
+        return std::nullopt;
+    const double wd = o.albumSize ? page.geometry.m_spreadWidth * page.dpiX / kMmPerInch : o.width;
+    const double hd = o.albumSize ? page.geometry.m_spreadHeight * page.dpiY / kMmPerInch : o.height;
+    if (!usableSize(wd, hd))
+        return std::nullopt;
+    return QSize(static_cast<int>(wd), static_cast<int>(hd));
+}
+
+// A page whose pictures are made, composed a band of rows at a time.
+struct BandedPage {
+    PageContent& page;
+    const std::vector<CRendImage*>& backgrounds;
+    const std::vector<CRendImage*>& order;
+    QRectF kindRect;
+    int w = 0, h = 0;
+    float zoom = 1;
+    uint32_t fill = 0;
+    // Rows start on a page boundary whatever the band, so that a band holds
+    // no memory page of another's.
+    qsizetype stride() const { return (qsizetype(w) * 4 + 15) / 16 * 16; }
+
+    // Rows [first, first + count) of the page, as the whole page has them.
+    QImage Rows(int first, int count) const
+    {
+        const size_t bytes = size_t(stride()) * size_t(h);
+        void* base = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (base == MAP_FAILED)
+            return {};
+        auto* bits = static_cast<uchar*>(base);
+        for (int y = first; y < first + count; ++y)
+            std::fill_n(reinterpret_cast<uint32_t*>(bits + y * stride()), w, fill);
+        {
+            QImage out(bits, w, h, stride(), QImage::Format_ARGB32_Premultiplied);
+            QPainter g(&out);
+            g.setRenderHint(QPainter::SmoothPixmapTransform);
+            const QRectF rows(0, first, w, count);
+            g.save();
+            g.setClipRect(kindRect & rows);
+            drawPageFill(g, page, float(w), float(h), true);
+            g.restore();
+            g.save();
+            g.setClipRect(kindRect & rows);
+            for (CRendImage* b : backgrounds)
+                b->DrawRendered(g, zoom);
+            g.restore();
+            for (CRendImage* e : order) {
+                g.save();
+                g.setClipRect(elementClip(page, *e, w, h, kindRect) & rows);
+                e->DrawRendered(g, zoom);
+                g.restore();
+            }
+        }
+        return QImage(bits + first * stride(), w, count, stride(), QImage::Format_ARGB32_Premultiplied,
+                      releaseBandRows, new BandRows{base, bytes});
+    }
+};
+
+} // namespace
+
+bool PageRenderer::ComposesInBands(const PageContent& page, const OutputRenderOptions& options)
+{
+    const std::optional<QSize> size = outputSize(page, options);
+    return size && composesInBands(page, outputOrder(page), options, size->width(), size->height());
+}
+
+bool PageRenderer::WritePageJpeg(PageContent& source, const OutputRenderOptions& o, QIODevice& device, int quality)
+{
+    if (!ComposesInBands(source, o)) {
+        const QImage page = RenderPageBitmap(source, o);
+        return !page.isNull() && WriteJpeg(page, device, quality);
+    }
+    OutputRenderingScope outputRendering;
+    const DecodedPictureCache::NotKeptHere printSizePictures;
+    const CoreClaim core;
+    const QSize size = *outputSize(source, o);
+    const int w = size.width(), h = size.height();
+    PageContent page = source;
+    ContentCopies copies(source, false);
+    copies.Install(page);
+    const int kind = page.geometry.m_pageKind;
+    const std::vector<CRendImage*> order = outputOrder(page);
+    std::vector<CRendImage*> backgrounds;
+    if (page.backgrounds) {
+        for (auto& b : *page.backgrounds) {
+            if (b)
+                backgrounds.push_back(b.get());
+        }
+    }
+    const float z = w / page.Width();
+    // Every picture is made first, side by side; the bands then only draw
+    // them, each on a thread of its own.
+    std::vector<CRendImage*> pictures = backgrounds;
+    pictures.insert(pictures.end(), order.begin(), order.end());
+    for (CRendImage* e : pictures)
+        e->m_reRender = 1;
+    const auto render = [&](size_t i) { pictures[i]->Render(0, 0, 0, 0, z, nullptr, 0); };
+    if (!runOnThreads(pictures.size(), render)) {
+        for (size_t i = 0; i < pictures.size(); ++i)
+            render(i);
+    }
+    QImage blank(1, 1, QImage::Format_ARGB32_Premultiplied);
+    blank.fill(QColor::fromRgba(o.transparent ? kClearWhite : kOpaqueWhite));
+    const BandedPage banded{page, backgrounds, order,
+                            kind == 2 ? leftHalf(w, h) : kind == 3 ? rightHalf(w, h) : QRectF(0, 0, w, h), w, h, z,
+                            reinterpret_cast<const uint32_t*>(blank.constBits())[0]};
+    const int dpmX = qRound(source.dpiX / kMmPerInch * 1000), dpmY = qRound(source.dpiY / kMmPerInch * 1000);
+    return WriteJpegInBands(size, dpmX, dpmY, device, quality,
+                            [&](int first, int count) { return banded.Rows(first, count); });
 }
 
 void PageRenderer::DrawFitted(const CCanvasUndo& record, QPainter& painter, const QRectF& target,

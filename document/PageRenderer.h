@@ -17,6 +17,7 @@ class CFontstyle;
 class CModelArea;
 class CRendImage;
 class CResImage;
+class QIODevice;
 class QPainter;
 
 // The base picture decoded once and kept by whoever holds the page, so a
@@ -105,6 +106,14 @@ public:
     // element rendered again for the output size (from copies, so the
     // holder's cached pictures stay those of the screen).
     static QImage RenderPageBitmap(PageContent& page, const OutputRenderOptions& options);
+    // That page written as WriteJpeg writes it at the quality, to the same
+    // bytes. A page of photos at print size is composed and encoded band by
+    // band on free cores, so the whole page is never held. False when the
+    // page cannot be rendered or written.
+    [[nodiscard]] static bool WritePageJpeg(PageContent& page, const OutputRenderOptions& options, QIODevice& device,
+                                            int quality = -1);
+    // Whether WritePageJpeg composes that page band by band.
+    [[nodiscard]] static bool ComposesInBands(const PageContent& page, const OutputRenderOptions& options);
 
     // The page record fitted into target keeping its proportions, on white,
     // as the canvas shows it (thumbnails). Copies are drawn: the record's

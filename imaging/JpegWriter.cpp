@@ -12,6 +12,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include <jpeglib.h>
@@ -59,9 +60,9 @@ void termDestination(j_compress_ptr info)
 
 // The density marker as Qt writes it: dots per inch when the resolution is
 // nearer a whole number of those, else dots per centimetre.
-void setDensity(jpeg_compress_struct& info, const QImage& image)
+void setDensity(jpeg_compress_struct& info, int dotsPerMeterX, int dotsPerMeterY)
 {
-    const double dpmX = image.dotsPerMeterX(), dpmY = image.dotsPerMeterY();
+    const double dpmX = dotsPerMeterX, dpmY = dotsPerMeterY;
     const double diffInch =
         qAbs(dpmX * 2.54 / 100. - qRound(dpmX * 2.54 / 100.)) + qAbs(dpmY * 2.54 / 100. - qRound(dpmY * 2.54 / 100.));
     const double diffCm = (qAbs(dpmX / 100. - qRound(dpmX / 100.)) + qAbs(dpmY / 100. - qRound(dpmY / 100.))) * 2.54;
@@ -71,8 +72,8 @@ void setDensity(jpeg_compress_struct& info, const QImage& image)
         info.Y_density = UINT16(qRound(dpmY * 2.54 / 100.));
     } else {
         info.density_unit = 2;
-        info.X_density = UINT16((image.dotsPerMeterX() + 50) / 100);
-        info.Y_density = UINT16((image.dotsPerMeterY() + 50) / 100);
+        info.X_density = UINT16((dotsPerMeterX + 50) / 100);
+        info.Y_density = UINT16((dotsPerMeterY + 50) / 100);
     }
 }
 
@@ -85,10 +86,15 @@ bool handled(const QImage& image)
            image.height() <= JPEG_MAX_DIMENSION;
 }
 
+// The density a file gets: that of the whole picture, also for its bands.
+struct Density {
+    int x = 0, y = 0;
+};
+
 // The rows [first, first + count) of the picture, encoded as a picture of
 // their own. Nothing with a destructor lives in this frame: the library
 // leaves it by longjmp on errors.
-bool compress(const QImage& image, Encoder& e, int quality, int first, int count)
+bool compress(const QImage& image, Encoder& e, int quality, int first, int count, Density density)
 {
     jpeg_compress_struct& info = e.info;
     info.err = e.error.Manager();
@@ -105,7 +111,7 @@ bool compress(const QImage& image, Encoder& e, int quality, int first, int count
     info.input_components = 4;
     info.in_color_space = JCS_EXT_BGRX;
     jpeg_set_defaults(&info);
-    setDensity(info, image);
+    setDensity(info, density.x, density.y);
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
@@ -138,13 +144,13 @@ void setUp(Encoder& e, QIODevice& device)
 // library writes with a restart interval of one band, whatever the number
 // of threads. A band is a whole number of MCU rows (16 pixel rows with the
 // default 2x2 chroma sampling), so no band needs another's pixels.
-constexpr int kBandRows = 256;
+constexpr int kBandRows = kJpegBandRows;
 constexpr int kMcuSize = 16; // pixels each way
 constexpr qint64 kBandedPixels = qint64(1) << 22;
 
-bool banded(const QImage& image)
+bool banded(QSize size)
 {
-    return image.height() > kBandRows && qint64(image.width()) * image.height() >= kBandedPixels;
+    return size.height() > kBandRows && qint64(size.width()) * size.height() >= kBandedPixels;
 }
 
 // Where the scan's data begins in a file the library wrote (after the SOS
@@ -166,22 +172,29 @@ size_t scanDataStart(const QByteArray& file, size_t* sos, size_t* sof)
     return 0;
 }
 
-bool writeBanded(const QImage& image, QIODevice& device, int quality)
+bool writeBanded(QSize size, Density density, QIODevice& device, int quality,
+                 const std::function<QImage(int first, int count)>& band)
 {
-    const int bands = (image.height() + kBandRows - 1) / kBandRows;
+    const int bands = (size.height() + kBandRows - 1) / kBandRows;
     std::vector<QByteArray> files(static_cast<size_t>(bands));
     std::vector<char> failed(size_t(bands), 0);
-    const auto encode = [&](size_t band) {
-        QBuffer buffer(&files[band]);
+    const auto encode = [&](size_t index) {
+        const int first = int(index) * kBandRows;
+        const int count = std::min(kBandRows, size.height() - first);
+        const QImage rows = band(first, count);
+        if (rows.isNull() || rows.width() != size.width() || rows.height() != count || !handled(rows)) {
+            failed[index] = 1;
+            return;
+        }
+        QBuffer buffer(&files[index]);
         buffer.open(QIODevice::WriteOnly);
         Encoder e;
         setUp(e, buffer);
-        const int first = int(band) * kBandRows;
-        failed[band] = !compress(image, e, quality, first, std::min(kBandRows, image.height() - first));
+        failed[index] = !compress(rows, e, quality, 0, count, density);
     };
     if (!RunOnThreads(size_t(bands), encode)) {
-        for (size_t band = 0; band < size_t(bands); ++band)
-            encode(band);
+        for (size_t index = 0; index < size_t(bands); ++index)
+            encode(index);
     }
     if (std::find(failed.begin(), failed.end(), 1) != failed.end())
         return false;
@@ -203,25 +216,30 @@ bool writeBanded(const QImage& image, QIODevice& device, int quality)
         starts.push_back(at);
     }
     QByteArray header = head.left(qsizetype(sos));
-    header[qsizetype(sof + 5)] = char(image.height() >> 8);
-    header[qsizetype(sof + 6)] = char(image.height() & 0xFF);
-    const int mcusPerRow = (image.width() + kMcuSize - 1) / kMcuSize;
+    header[qsizetype(sof + 5)] = char(size.height() >> 8);
+    header[qsizetype(sof + 6)] = char(size.height() & 0xFF);
+    const int mcusPerRow = (size.width() + kMcuSize - 1) / kMcuSize;
     const int interval = mcusPerRow * (kBandRows / kMcuSize);
     const char dri[] = {char(0xFF), char(0xDD), 0, 4, char(interval >> 8), char(interval & 0xFF)};
     header.append(dri, sizeof(dri));
     header.append(head.mid(qsizetype(sos), qsizetype(data - sos)));
     // Written piece by piece: the page's bytes are not copied once more.
     bool written = device.write(header) == header.size();
-    for (size_t band = 0; written && band < files.size(); ++band) {
-        if (band > 0) {
-            const char rst[] = {char(0xFF), char(0xD0 + (band - 1) % 8)};
+    for (size_t index = 0; written && index < files.size(); ++index) {
+        if (index > 0) {
+            const char rst[] = {char(0xFF), char(0xD0 + (index - 1) % 8)};
             written = device.write(rst, 2) == 2;
         }
-        const qsizetype n = qsizetype(size_t(files[band].size()) - starts[band] - 2);
-        written = written && device.write(files[band].constData() + starts[band], n) == n;
-        files[band] = QByteArray();
+        const qsizetype n = qsizetype(size_t(files[index].size()) - starts[index] - 2);
+        written = written && device.write(files[index].constData() + starts[index], n) == n;
+        files[index] = QByteArray();
     }
     return written && device.write("\xFF\xD9", 2) == 2;
+}
+
+int effectiveQuality(int quality)
+{
+    return quality < 0 ? kDefaultQuality : std::min(quality, 100);
 }
 
 } // namespace
@@ -235,9 +253,28 @@ bool WriteJpeg(const QImage& image, QIODevice& device, int quality)
         writer.setQuality(quality);
         return writer.write(image);
     }
-    if (banded(image))
-        return writeBanded(image, device, quality < 0 ? kDefaultQuality : std::min(quality, 100));
+    const Density density{image.dotsPerMeterX(), image.dotsPerMeterY()};
+    if (banded(image.size())) {
+        // Each band reads the picture's own rows.
+        const auto rows = [&](int first, int count) {
+            return QImage(image.constScanLine(first), image.width(), count, image.bytesPerLine(), image.format());
+        };
+        return writeBanded(image.size(), density, device, effectiveQuality(quality), rows);
+    }
     Encoder e;
     setUp(e, device);
-    return compress(image, e, quality < 0 ? kDefaultQuality : std::min(quality, 100), 0, image.height());
+    return compress(image, e, effectiveQuality(quality), 0, image.height(), density);
+}
+
+bool JpegWritesInBands(QSize size)
+{
+    return banded(size) && size.width() <= JPEG_MAX_DIMENSION && size.height() <= JPEG_MAX_DIMENSION;
+}
+
+bool WriteJpegInBands(QSize size, int dotsPerMeterX, int dotsPerMeterY, QIODevice& device, int quality,
+                      const std::function<QImage(int first, int count)>& band)
+{
+    if (!JpegWritesInBands(size) || QSysInfo::ByteOrder != QSysInfo::LittleEndian)
+        return false;
+    return writeBanded(size, Density{dotsPerMeterX, dotsPerMeterY}, device, effectiveQuality(quality), band);
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <cmath>
 #include <vector>
 
@@ -29,9 +30,13 @@ constexpr int kMaxFillBands = 16;
 // rows, whose memory is taken once by the caller: each scanLine() call would
 // count a detach, a write the bands would race on.
 void stretchInBands(const QImage& picture, const QRectF& target, const QRectF& part, QSize device, uchar* bits,
-                    qsizetype stride, bool over)
+                    qsizetype stride, bool over, std::optional<std::pair<int, int>> rows = std::nullopt)
 {
-    const QRect covered = SmoothStretch::Covering(picture.size(), target, part, device);
+    QRect covered = SmoothStretch::Covering(picture.size(), target, part, device);
+    if (rows) {
+        covered.setTop(std::max(covered.top(), rows->first));
+        covered.setBottom(std::min(covered.bottom(), rows->second - 1));
+    }
     if (covered.isEmpty())
         return;
     const int bands = (covered.height() + kBandRows - 1) / kBandRows;
@@ -55,14 +60,19 @@ void stretchInBands(const QImage& picture, const QRectF& target, const QRectF& p
     }
 }
 
-// Whether the painter's clip, if any, is a rectangle that keeps every one of
-// those device pixels. The painter hands its clip back only approximately
-// (through the inverse transform, edges off by up to half a pixel), so two
-// pixels are kept to spare, whatever way its edges round.
-bool clipKeeps(const QPainter& painter, const QRect& pixels)
+// The rows [first, last) of those device pixels that the painter's clip, if
+// any, keeps, where it is a rectangle that keeps every one of their columns;
+// nothing where it cuts into them otherwise. The painter hands its clip back
+// only approximately (through the inverse transform; Qt rounds the edges of
+// a rectangle it was given off the pixel grid by up to half a pixel), so
+// two pixels are kept to spare at edges off the grid, whatever way they
+// round. An edge on the grid is where the clip is: it may cut rows off (a
+// page composed band by band), as Qt would.
+std::optional<std::pair<int, int>> clipKeeps(const QPainter& painter, const QRect& pixels)
 {
+    const std::pair<int, int> all{pixels.top(), pixels.bottom() + 1};
     if (!painter.hasClipping())
-        return true;
+        return all;
     const QPolygonF outline = painter.deviceTransform().map(painter.clipPath()).toFillPolygon();
     const QRectF box = outline.boundingRect();
     const auto near = [](qreal a, qreal b) { return std::abs(a - b) < 1e-6; };
@@ -71,8 +81,20 @@ bool clipKeeps(const QPainter& painter, const QRect& pixels)
             && (near(p.y(), box.top()) || near(p.y(), box.bottom()));
     };
     if (outline.size() < 4 || outline.size() > 5 || !std::all_of(outline.begin(), outline.end(), onEdges))
-        return false;
-    return box.adjusted(2, 2, -2, -2).contains(QRectF(pixels));
+        return std::nullopt;
+    if (!(box.left() + 2 <= pixels.left() && pixels.right() + 1 <= box.right() - 2))
+        return std::nullopt;
+    std::pair<int, int> rows = all;
+    const qreal top = std::round(box.top()), bottom = std::round(box.bottom());
+    if (near(box.top(), top))
+        rows.first = std::max(rows.first, int(top));
+    else if (!(box.top() + 2 <= pixels.top()))
+        return std::nullopt;
+    if (near(box.bottom(), bottom))
+        rows.second = std::min(rows.second, int(bottom));
+    else if (!(pixels.bottom() + 1 <= box.bottom() - 2))
+        return std::nullopt;
+    return rows;
 }
 
 } // namespace
@@ -129,15 +151,18 @@ bool DrawStretched(QPainter& painter, const QImage& picture)
     const QImage::Format read = format == QImage::Format_ARGB32 ? QImage::Format_ARGB32_Premultiplied : format;
     const QRectF source(picture.rect());
     const QRectF target = m.mapRect(source);
-    if (!SmoothStretch::HandlesDraw(read, picture.size(), target, source)
-        || !clipKeeps(painter, SmoothStretch::Covering(picture.size(), target, source, image->size())))
+    if (!SmoothStretch::HandlesDraw(read, picture.size(), target, source))
+        return false;
+    const std::optional<std::pair<int, int>> rows =
+        clipKeeps(painter, SmoothStretch::Covering(picture.size(), target, source, image->size()));
+    if (!rows)
         return false;
     const QImage premultiplied = read == format ? picture : picture.convertToFormat(read);
     if (premultiplied.isNull())
         return false;
     // The painter draws into this same memory: no detach.
     auto* bits = const_cast<uchar*>(image->constBits());
-    stretchInBands(premultiplied, target, source, image->size(), bits, image->bytesPerLine(), true);
+    stretchInBands(premultiplied, target, source, image->size(), bits, image->bytesPerLine(), true, rows);
     return true;
 }
 

@@ -76,11 +76,23 @@ int pagesInFlight(const CAlbumData& album)
 
 } // namespace
 
+bool SlotRenderer::WriteJpeg(int slot, QIODevice& device) const
+{
+    if (m_jpeg)
+        return m_jpeg(slot, device);
+    const QImage page = (*this)(slot, false);
+    return !page.isNull() && ::WriteJpeg(page, device);
+}
+
 SlotRenderer RendererOf(std::shared_ptr<const AlbumPageSnapshot> pages)
 {
-    return [pages = std::move(pages)](int slot, bool transparent) {
+    SlotRenderer::Picture picture = [pages](int slot, bool transparent) {
         return pages ? pages->RenderSlot(slot, {}, transparent) : QImage();
     };
+    SlotRenderer::Jpeg jpeg = [pages](int slot, QIODevice& device) {
+        return pages && pages->WriteSlotJpeg(slot, device);
+    };
+    return SlotRenderer(std::move(picture), std::move(jpeg));
 }
 
 std::array<int32_t, 4> CoverLayoutValues(const CAlbumData& album)
@@ -124,10 +136,9 @@ int64_t WriteUploadFile(const QString& path, const tagUSERINFO& source, const CA
         std::optional<platform::ArchiveError> writeError;
         const std::function<QByteArray(int)> produce = [&](int slot) {
             QByteArray jpeg;
-            const QImage page = render(slot, false);
             QBuffer buffer(&jpeg);
             buffer.open(QIODevice::WriteOnly);
-            if (page.isNull() || !WriteJpeg(page, buffer))
+            if (!render.WriteJpeg(slot, buffer))
                 jpeg.clear();
             return jpeg;
         };
@@ -224,10 +235,15 @@ Result Write(const Request& request, const CAlbumData& album, const SlotRenderer
     // Rendered and encoded side by side, named and written in page order.
     const std::function<std::optional<QByteArray>(int)> produce = [&](int slot) {
         std::optional<QByteArray> out;
-        const QImage page = render(slot, transparent);
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
+        if (request.format == 0) {
+            if (render.WriteJpeg(slot, buffer))
+                out = std::move(bytes);
+            return out;
+        }
+        const QImage page = render(slot, transparent);
         if (!page.isNull() && encode(page, request.format, buffer))
             out = std::move(bytes);
         return out;

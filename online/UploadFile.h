@@ -10,9 +10,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 class AlbumPageSnapshot;
 class CAlbumData;
+class QIODevice;
 
 namespace platform {
 class ProgressState;
@@ -22,7 +25,29 @@ class ProgressState;
 // album's resolution) on the calling thread, with a renderer of the
 // caller's own: never the on-screen canvas. Null when it cannot. Distinct
 // slots may be asked for on different threads at once.
-using SlotRenderer = std::function<QImage(int slot, bool transparent)>;
+class SlotRenderer {
+public:
+    using Picture = std::function<QImage(int slot, bool transparent)>;
+    // Writes the slot's opaque page as WriteJpeg writes that picture at its
+    // default quality; false when it cannot.
+    using Jpeg = std::function<bool(int slot, QIODevice& device)>;
+
+    SlotRenderer() = default;
+    template <class F, std::enable_if_t<std::is_invocable_r_v<QImage, F&, int, bool>, int> = 0>
+    SlotRenderer(F picture) : m_picture(std::move(picture))
+    {
+    }
+    SlotRenderer(Picture picture, Jpeg jpeg) : m_picture(std::move(picture)), m_jpeg(std::move(jpeg)) {}
+
+    QImage operator()(int slot, bool transparent) const { return m_picture ? m_picture(slot, transparent) : QImage(); }
+    // The slot's opaque page as JPEG: the renderer's own writing where it has
+    // one (the same bytes), else its picture through WriteJpeg.
+    [[nodiscard]] bool WriteJpeg(int slot, QIODevice& device) const;
+
+private:
+    Picture m_picture;
+    Jpeg m_jpeg;
+};
 
 // The output renderer: the slots of copies taken on the user-interface
 // thread (held while the renderer lives).
