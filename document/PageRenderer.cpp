@@ -747,6 +747,30 @@ bool PageRenderer::ComposesInBands(const PageContent& page, const OutputRenderOp
     return size && composesInBands(page, outputOrder(page), options, size->width(), size->height());
 }
 
+int64_t PageRenderer::OutputBytesHeld(const PageContent& page, const OutputRenderOptions& options)
+{
+    const std::optional<QSize> size = outputSize(page, options);
+    if (!size)
+        return 0;
+    const double z = size->width() / page.Width();
+    const auto pictureBytes = [z](const CRendImage* e) {
+        return int64_t(std::abs(e->m_frameWidth) * z + 2) * int64_t(std::abs(e->m_frameHeight) * z + 2) * 4;
+    };
+    const std::vector<CRendImage*> order = outputOrder(page);
+    int64_t bytes = 0;
+    for (const CRendImage* e : order)
+        bytes += pictureBytes(e);
+    if (page.backgrounds) {
+        for (const auto& b : *page.backgrounds) {
+            if (b)
+                bytes += pictureBytes(b.get());
+        }
+    }
+    if (!composesInBands(page, order, options, size->width(), size->height()))
+        bytes += int64_t(size->width()) * size->height() * 4;
+    return bytes;
+}
+
 bool PageRenderer::WritePageJpeg(PageContent& source, const OutputRenderOptions& o, QIODevice& device, int quality)
 {
     if (!ComposesInBands(source, o)) {

@@ -114,6 +114,10 @@ public:
                                             int quality = -1);
     // Whether WritePageJpeg composes that page band by band.
     [[nodiscard]] static bool ComposesInBands(const PageContent& page, const OutputRenderOptions& options);
+    // About the bytes WritePageJpeg holds for the page: its element and
+    // background pictures, and the page itself unless composed in bands
+    // (the bands under way, a core's each, are not the page's).
+    [[nodiscard]] static int64_t OutputBytesHeld(const PageContent& page, const OutputRenderOptions& options);
 
     // The page record fitted into target keeping its proportions, on white,
     // as the canvas shows it (thumbnails). Copies are drawn: the record's

@@ -2,7 +2,9 @@
 
 #include "document/AlbumPageSnapshot.h"
 #include "document/CAlbumData.h"
+#include "document/CCanvasUndo.h"
 #include "document/FolderHelpers.h"
+#include "document/PageRenderer.h"
 #include "document/SlotsInOrder.h"
 #include "imaging/JpegWriter.h"
 #include "imaging/RunOnThreads.h"
@@ -30,6 +32,8 @@ using U = tagUSERINFO;
 namespace {
 
 constexpr double kMmPerInch = 25.4;
+// What the pages under way may hold at once.
+constexpr int64_t kOutputBudget = int64_t(256) << 20;
 
 QString generatingText(int done, int total)
 {
@@ -61,17 +65,28 @@ QString pageFailure(int slot)
     return progress.keepGoing && progress.running;
 }
 
-// Pages under way at once: as many as the cores and a memory budget of
-// print-size pages hold.
+// Pages under way at once: as many as the cores and a memory budget hold of
+// the largest page. A page composed whole holds the page and its pictures;
+// one composed in bands its pictures, counted twice: the bands composed from
+// them, a core's each, and the decoders' rows come to as much again
+// (measured on 3600-pixel square pages of four photos, 34 MB of pictures:
+// three under way then keep sixteen cores busy within the budget).
 int pagesInFlight(const CAlbumData& album)
 {
+    const int cores = int(UsableCores());
+    OutputRenderOptions options;
+    options.albumSize = true;
     int64_t largest = 1;
-    for (int slot = 0; slot < std::min(album.GetSlotCount(), 2); ++slot) {
-        const QSizeF mm = album.GetSpreadSize(slot);
-        largest = std::max<int64_t>(largest, int64_t(mm.width() * album.m_resolutionX / kMmPerInch) *
-                                                 int64_t(mm.height() * album.m_resolutionY / kMmPerInch) * 4);
+    for (int slot = 0; slot < album.GetSlotCount(); ++slot) {
+        CCanvasUndo* page = album.GetCurrentPage(slot);
+        if (!page)
+            continue;
+        PageContent content = PageContentOf(*page, &album);
+        content.geometry.PlaceSlot(album, slot, false);
+        const int64_t held = PageRenderer::OutputBytesHeld(content, options);
+        largest = std::max(largest, PageRenderer::ComposesInBands(content, options) ? 2 * held : held);
     }
-    return PagesInFlight(2 * largest, int(UsableCores()));
+    return PagesInFlight(largest, cores, kOutputBudget);
 }
 
 } // namespace
