@@ -129,6 +129,7 @@ void BM_OpenFortyPagesWithThePageList(benchmark::State& state)
 {
     const QString path = albumOnDisk(int(state.range(0))).path;
     double firstPage = 0, allThumbnails = 0, allPreviews = 0, maxStall = 0;
+    double firstPageLeast = 0, firstPageMost = 0;
     for (auto _ : state) {
         CFolvexApp app;
         if (!app.InitInstance({}, false))
@@ -193,6 +194,8 @@ void BM_OpenFortyPagesWithThePageList(benchmark::State& state)
             loop.exec();
         ticker.stop();
         firstPage += shown;
+        firstPageLeast = firstPageLeast == 0 ? shown : std::min(firstPageLeast, shown);
+        firstPageMost = std::max(firstPageMost, shown);
         allThumbnails += thumbsAt;
         allPreviews += previewsAt;
         maxStall = std::max(maxStall, longest);
@@ -202,6 +205,9 @@ void BM_OpenFortyPagesWithThePageList(benchmark::State& state)
     }
     const double n = double(state.iterations());
     state.counters["first_page_ms"] = firstPage / n;
+    // The spread of the turns: one slow turn under load moves the mean.
+    state.counters["first_page_least_ms"] = firstPageLeast;
+    state.counters["first_page_most_ms"] = firstPageMost;
     state.counters["all_thumbnails_ms"] = allThumbnails / n;
     state.counters["all_previews_ms"] = allPreviews / n;
     state.counters["max_stall_ms"] = maxStall;
