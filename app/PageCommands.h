@@ -41,13 +41,13 @@ public:
     static MenuState ContextMenu(const CAlbumData& album, int selected, bool clipboardHasPage);
 
     // Asks "是否永久删除该页面?" first.
-    int DeletePage(int slot);
+    [[nodiscard]] int DeletePage(int slot);
     // false when nothing was put on the clipboard.
     [[nodiscard]] bool CopyPage(int slot);
     // Copy, then delete; nothing is deleted when the copy failed.
-    int CutPage(int slot);
-    int InsertBlankPage(int slot);
-    int PastePage(int slot);
+    [[nodiscard]] int CutPage(int slot);
+    [[nodiscard]] int InsertBlankPage(int slot);
+    [[nodiscard]] int PastePage(int slot);
 
     // The drag data of a page ("slot,5") and the slot it carries; -1 when
     // the data is not a page drag or names the cover.
@@ -58,7 +58,7 @@ public:
     static int InsertPosition(int along, int scroll, int pitch, int margin);
     // Moves the page of slot from to the insertion position to (before the
     // page at to; the page count past the last slot). -1: nothing moved.
-    int MovePage(int from, int to);
+    [[nodiscard]] int MovePage(int from, int to);
 
 private:
     int insertRing(int slot, std::unique_ptr<CCanvasUndo> page);

@@ -12,8 +12,8 @@ class DocumentCommands;
 // instead, when it has one and documents is given. The page changes in one
 // undo step and is drawn again; a damaged template says why and leaves the
 // page as it was. 1 when a template or a sample album was applied.
-int DropPageTemplate(CanvasController& canvas, const QString& path, int category, int side,
-                     DocumentCommands* documents);
+[[nodiscard]] int DropPageTemplate(CanvasController& canvas, const QString& path, int category, int side,
+                                   DocumentCommands* documents);
 
 // The library's readers of page templates, picture templates and combined
 // pictures for the canvas's drops; documents opens sample albums. null

@@ -53,8 +53,8 @@ public:
     // The open worker's job: IDOK unless the dialog was cancelled; progress
     // (may be nullptr) shows the position. A file that can't be opened is
     // reported and counts as damaged.
-    int ReadAlbumFile(const QString& path, const std::atomic<bool>& keepGoing,
-                      platform::ProgressState* progress = nullptr);
+    [[nodiscard]] int ReadAlbumFile(const QString& path, const std::atomic<bool>& keepGoing,
+                                    platform::ProgressState* progress = nullptr);
     // Whether the last read met damage.
     [[nodiscard]] bool Failed() const { return m_failed; }
 

@@ -40,5 +40,5 @@ public:
     // Whether RunTemplateGalleryOfType can show a gallery.
     [[nodiscard]] virtual bool HasTemplateGallery() const { return false; }
     // Downloads the listed resources into their local folders (modal).
-    virtual int RunResourceDownload(const std::vector<tagRESPARAM>& resources) = 0;
+    [[nodiscard]] virtual int RunResourceDownload(const std::vector<tagRESPARAM>& resources) = 0;
 };

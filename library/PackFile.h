@@ -30,7 +30,7 @@ inline constexpr char kPackFileTag[] = "packfile-ver2";
 
 // Unpacks a whole pack into destination: 1 when every file was written, 0
 // when the pack could not be read or any file failed (those written stay).
-int UnpackPackFile(const QString& packPath, const QString& destination);
+[[nodiscard]] int UnpackPackFile(const QString& packPath, const QString& destination);
 
 // Reads one file record from the archive and writes its file into folder:
 // the file's name (GBK) when it was written whole, empty when it failed

@@ -42,8 +42,8 @@ struct TemplateTarget {
 // their origin codes and layers above the page's. 1 when applied; 0 when the
 // file is missing, unreadable or damaged (the page is then unchanged; a
 // damaged file's message is in *message).
-int ApplyPageTemplate(const TemplateTarget& target, const QString& path, int category, int side,
-                      QString* message = nullptr);
+[[nodiscard]] int ApplyPageTemplate(const TemplateTarget& target, const QString& path, int category, int side,
+                                    QString* message = nullptr);
 
 // Appends slots to the page fitted to its size (a single-side slot into one
 // half, moved into the right half on side 2), above layerOffset, on side.

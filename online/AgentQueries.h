@@ -19,7 +19,7 @@ struct AgentInfoAnswer {
 AgentInfoAnswer AskAgentInfo(const std::string& agentId);
 // 1 when the agent exists and the code matches (trailing blanks ignored on
 // both sides, case counts; the server compares), else 0.
-int CheckAgentCode(const std::string& agentId, const std::string& code);
+[[nodiscard]] int CheckAgentCode(const std::string& agentId, const std::string& code);
 // Each replaces the list with the column's values in the server's order
 // (NULL rows add nothing); empty and false when the list could not be read.
 [[nodiscard]] bool ListProfessions(std::vector<std::string>& professions);

@@ -20,7 +20,7 @@ public:
 
     // 1 when the server accepted the message and the dialogue ended with
     // 221, else 0 (after a message when the server could not be reached).
-    int SendMail();
+    [[nodiscard]] int SendMail();
 
     std::string m_proxyHost;
     int m_proxyPort = 25;
@@ -46,7 +46,7 @@ public:
 private:
     // 0 on success, -1 when the server or proxy could not be reached or the
     // connection dropped, 1 when a reply code was wrong.
-    int SmtpSession(const QStringList& attachments);
+    [[nodiscard]] int SmtpSession(const QStringList& attachments);
     int openConnection(platform::TcpSocket& socket);
 };
 

@@ -85,7 +85,7 @@ CftpOp::CftpOp(platform::ProgressState* progress) : m_progress(progress ? *progr
 CftpOp::~CftpOp()
 {
     if (m_controlSocket.IsOpen())
-        Quit();
+        (void)Quit(); // the connection closes whatever the server answers
     m_controlSocket.Close();
 }
 
@@ -650,8 +650,9 @@ int CftpOp::DownloadWithRetry(const std::string& remoteName, const QString& loca
             return 1;
         if (last != 0) {
             pause();
+            // Not in the folder, a file of the same name elsewhere could come.
             if ((last = Connect(0)) == 0 && !remoteFolder.empty())
-                ChangeDirectory(remoteFolder);
+                last = ChangeDirectory(remoteFolder);
         }
     }
     return -1;
@@ -663,11 +664,10 @@ int CftpOp::UploadWithRetry(const std::string& remoteName, const QString& localP
     const int64_t localSize = fileSize(localPath);
     if (localSize <= 0)
         return 0;
-    if (!remoteFolder.empty())
-        ChangeDirectory(remoteFolder);
-    TypeBinary();
+    // A folder not entered (or text mode) would put the file elsewhere, or
+    // mangled, and still see its size: it counts as a failed step.
+    int last = enterFolder(remoteFolder);
     bool fresh = startFresh;
-    int last = 0;
     for (int attempt = 0; attempt < m_maxAttempts; ++attempt) {
         if (!m_progress.keepGoing)
             return 1;
@@ -686,11 +686,8 @@ int CftpOp::UploadWithRetry(const std::string& remoteName, const QString& localP
             return 1;
         if (last != 0) {
             pause();
-            if ((last = Connect(0)) == 0) {
-                if (!remoteFolder.empty())
-                    ChangeDirectory(remoteFolder);
-                TypeBinary();
-            }
+            if ((last = Connect(0)) == 0)
+                last = enterFolder(remoteFolder);
         }
     }
     return -1;
@@ -759,9 +756,10 @@ int CftpOp::RenameUploaded(const std::string& partName, const std::string& remot
         if (last == 0) {
             if (GetRemoteFileSize(partName) == size) {
                 // The server may refuse to rename over an older file.
+                // The sizes below tell whether these worked.
                 if (GetRemoteFileSize(remoteName) >= 0)
-                    DeleteFile(remoteName);
-                RenameFile(partName, remoteName);
+                    (void)DeleteFile(remoteName);
+                (void)RenameFile(partName, remoteName);
             }
             if (GetRemoteFileSize(remoteName) == size && GetRemoteFileSize(partName) < 0)
                 return 0;

@@ -34,67 +34,67 @@ public:
 
     // Logs in to server slot 0 or 1 of the service's system information
     // (read from the service, into a copy, when the environment has none).
-    int Connect(int slot);
+    [[nodiscard]] int Connect(int slot);
     // Logs in to server slot 0 or 1 of the given record (a worker's own
     // copy); the client keeps it for its later logins (the retry loops').
-    int Connect(const tagSYSTEMINFO& servers, int slot);
-    int ReadReply(std::string& reply, int expectedCode);
-    int Quit();
-    int TypeAscii();
-    int TypeBinary();
-    int Restart(int64_t offset);
-    int PrintDirectory();
+    [[nodiscard]] int Connect(const tagSYSTEMINFO& servers, int slot);
+    [[nodiscard]] int ReadReply(std::string& reply, int expectedCode);
+    [[nodiscard]] int Quit();
+    [[nodiscard]] int TypeAscii();
+    [[nodiscard]] int TypeBinary();
+    [[nodiscard]] int Restart(int64_t offset);
+    [[nodiscard]] int PrintDirectory();
     // The current folder of the login, from the PWD reply (257 "<folder>"),
     // doubled quotes undone: 0 on success.
-    int CurrentDirectory(std::string& folder);
-    int ChangeDirectory(const std::string& folder);
-    int OpenPassiveDataConnection();
-    int OpenActiveDataConnection();
+    [[nodiscard]] int CurrentDirectory(std::string& folder);
+    [[nodiscard]] int ChangeDirectory(const std::string& folder);
+    [[nodiscard]] int OpenPassiveDataConnection();
+    [[nodiscard]] int OpenActiveDataConnection();
 
-    int RetrieveFile(const std::string& remoteName, const QString& localPath, bool progress);
-    int StoreFile(const std::string& remoteName, const QString& localPath);
-    int AppendFile(const std::string& remoteName, const QString& localPath);
+    [[nodiscard]] int RetrieveFile(const std::string& remoteName, const QString& localPath, bool progress);
+    [[nodiscard]] int StoreFile(const std::string& remoteName, const QString& localPath);
+    [[nodiscard]] int AppendFile(const std::string& remoteName, const QString& localPath);
     // The names of the files (not folders) of the current folder.
-    int ListFiles(std::vector<std::string>& names);
+    [[nodiscard]] int ListFiles(std::vector<std::string>& names);
     // The size from the folder listing, -1 when the file is not listed.
     int64_t GetRemoteFileSize(const std::string& remoteName);
     // 1 when the file went out from offset on and the server confirmed it.
-    int SendFileData(const QString& localPath, int64_t offset);
+    [[nodiscard]] int SendFileData(const QString& localPath, int64_t offset);
     // 1 when the data arrived whole (and, when asked, was confirmed).
-    int ReceiveFileData(const QString& localPath, bool expect226, bool progress);
+    [[nodiscard]] int ReceiveFileData(const QString& localPath, bool expect226, bool progress);
     // Continues a download behind the bytes the local file already holds;
     // 1 when stopped, kTooLong when the server sent more than expectedSize
     // (when that is known), so that a server can't fill the disk.
     static constexpr int kTooLong = 2;
-    int ResumeDownload(const std::string& remoteName, const QString& localPath, bool progress,
-                       int64_t expectedSize = -1);
+    [[nodiscard]] int ResumeDownload(const std::string& remoteName, const QString& localPath, bool progress,
+                                     int64_t expectedSize = -1);
     // Repeats until the local file has the remote size: 0 complete, 1
     // stopped, -1 when the attempts ran out, the file is not there (550)
     // or the server sent more than the listing said.
-    int DownloadWithRetry(const std::string& remoteName, const QString& localPath, const std::string& remoteFolder,
-                          bool progress, bool addToTotal);
+    [[nodiscard]] int DownloadWithRetry(const std::string& remoteName, const QString& localPath,
+                                        const std::string& remoteFolder, bool progress, bool addToTotal);
     // 0 when the remote file has the local size (or there is nothing to
     // send), 1 stopped, -1 when the attempts ran out.
-    int UploadWithRetry(const std::string& remoteName, const QString& localPath, const std::string& remoteFolder,
-                        bool startFresh);
+    [[nodiscard]] int UploadWithRetry(const std::string& remoteName, const QString& localPath,
+                                      const std::string& remoteFolder, bool startFresh);
     // While it answers true the local file may still grow: a transfer then
     // follows it and ends once it stopped growing and every byte went out.
     using Growing = std::function<bool()>;
     // Uploads the file under partName, a name of this run that no earlier
     // run used, resuming only onto that part: 0 when the part has the local
     // file's (final) size, 1 stopped, -1 when the attempts ran out.
-    int UploadPart(const std::string& partName, const QString& localPath, const std::string& remoteFolder,
-                   const Growing& growing = {});
+    [[nodiscard]] int UploadPart(const std::string& partName, const QString& localPath, const std::string& remoteFolder,
+                                 const Growing& growing = {});
     // Renames the complete part (size bytes) to remoteName, replacing an
     // older file: 0 when remoteName then has that size.
-    int RenameUploaded(const std::string& partName, const std::string& remoteName, int64_t size,
-                       const std::string& remoteFolder);
+    [[nodiscard]] int RenameUploaded(const std::string& partName, const std::string& remoteName, int64_t size,
+                                     const std::string& remoteFolder);
     // UploadPart, then RenameUploaded.
-    int UploadAndRename(const std::string& remoteName, const std::string& partName, const QString& localPath,
-                        const std::string& remoteFolder);
-    int DeleteFile(const std::string& remoteName);
+    [[nodiscard]] int UploadAndRename(const std::string& remoteName, const std::string& partName,
+                                      const QString& localPath, const std::string& remoteFolder);
+    [[nodiscard]] int DeleteFile(const std::string& remoteName);
     // RNFR and RNTO: 0 when the server renamed the file.
-    int RenameFile(const std::string& from, const std::string& to);
+    [[nodiscard]] int RenameFile(const std::string& from, const std::string& to);
 
     std::string m_serverAddress; // dotted IPv4, optionally ":port"
     std::string m_user;

@@ -26,9 +26,9 @@ bool DownloadFileJob::Run(platform::ProgressState& progress)
         client.m_retryPauseMs = retryPauseMs;
         // The retry loop connects again when this failed.
         if (servers.server0Address.empty())
-            client.Connect(0);
+            (void)client.Connect(0);
         else
-            client.Connect(servers, 0);
+            (void)client.Connect(servers, 0);
         success = client.DownloadWithRetry(platform::ToGbk(name), localPath, platform::ToGbk(folder), true, true) == 0;
     } else {
         tagHTTPREQUEST request;

@@ -71,8 +71,8 @@ std::vector<std::pair<int64_t, int64_t>> PlanHttpSegments(int64_t bodyLength);
 // 0 when the file was downloaded whole, 1 when stopped by the keep-going
 // flag, -1 when it failed (bad URL, unwritable file, the server refused or
 // the attempts ran out).
-int HttpDownload(tagHTTPREQUEST& request);
+[[nodiscard]] int HttpDownload(tagHTTPREQUEST& request);
 
 // 0 with a connected socket, -1 (proxy: 1 when the proxy refused).
-int HttpConnect(platform::TcpSocket& socket, const tagHTTPSEGMENT& target, int timeoutMs);
-int HttpConnectViaProxy(const tagHTTPSEGMENT& target, platform::TcpSocket& socket, int timeoutMs);
+[[nodiscard]] int HttpConnect(platform::TcpSocket& socket, const tagHTTPSEGMENT& target, int timeoutMs);
+[[nodiscard]] int HttpConnectViaProxy(const tagHTTPSEGMENT& target, platform::TcpSocket& socket, int timeoutMs);

@@ -8,7 +8,7 @@
 int OnlineServiceClient::CountResourceUpdates()
 {
     std::vector<tagRESPARAM> updates;
-    ListResourceUpdates(updates);
+    (void)ListResourceUpdates(updates); // the count is the list's; a service that cannot answer leaves it empty
     return static_cast<int>(updates.size());
 }
 

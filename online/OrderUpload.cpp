@@ -115,7 +115,7 @@ public:
         cleanup.running = true;
         CftpOp ftp(&cleanup);
         if (connect(ftp) == 0 && ftp.ChangeDirectory("albumdata") == 0)
-            ftp.DeleteFile(m_part);
+            (void)ftp.DeleteFile(m_part); // a part left behind is named for this run only
     }
 
 private:

@@ -13,7 +13,7 @@ class SqlConnection;
 
 // Makes the calling thread's connection ready, replacing the one it had:
 // 1 when open, 0 otherwise. With showErrors a failure to open is shown.
-int ConnectDatabase(int showErrors);
+[[nodiscard]] int ConnectDatabase(int showErrors);
 
 // Add one to today's login or production count in SUMMARY, "today" being the
 // server's date. They use the connection the operation before left open and

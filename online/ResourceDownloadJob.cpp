@@ -51,7 +51,7 @@ public:
     ~DownloadRun()
     {
         if (m_slot >= 0)
-            m_ftp.Quit();
+            (void)m_ftp.Quit(); // closing: the answer changes nothing
     }
 
     ResourceDownloadJob::Outcome Go()
@@ -69,7 +69,7 @@ public:
             const int slot = record.numbers[1];
             if (slot != m_slot) {
                 if (m_slot >= 0)
-                    m_ftp.Quit();
+                    (void)m_ftp.Quit(); // closing: the answer changes nothing
                 m_slot = slot;
                 m_folder.clear(); // a new login starts in the login folder
                 if (m_ftp.Connect(m_job.servers, slot) != 0 || m_ftp.CurrentDirectory(m_loginFolder) != 0) {

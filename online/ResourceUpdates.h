@@ -11,7 +11,7 @@
 // text holds a 1), is below level 5 and is missing or outdated in
 // "Resource.ini"; status text "需要更新". 1 when the list is not empty
 // afterwards. Silent in every failure.
-int ListResourceUpdates(std::vector<tagRESPARAM>& updates);
+[[nodiscard]] int ListResourceUpdates(std::vector<tagRESPARAM>& updates);
 // A copy of the record (category and local folder set) completed from the
 // table; as given when the service cannot be asked.
 tagRESPARAM ReadResourceInfo(const tagRESPARAM& record);

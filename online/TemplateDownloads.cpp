@@ -115,7 +115,7 @@ void FetchIcons(const std::vector<Icon>& icons, const Options& options, std::sto
             arrived(icon.entry);
     }
     if (connected)
-        ftp.Quit();
+        (void)ftp.Quit(); // closing: the answer changes nothing
 }
 
 void FetchSamples(const std::string& remoteFolder, const QString& localFolder, const Options& options,
@@ -132,7 +132,7 @@ void FetchSamples(const std::string& remoteFolder, const QString& localFolder, c
         return;
     std::vector<std::string> remote;
     if (ftp.ChangeDirectory(below(login, remoteFolder)) != 0 || ftp.ListFiles(remote) != 0) {
-        ftp.Quit();
+        (void)ftp.Quit(); // closing: the answer changes nothing
         return;
     }
     QStringList names;
@@ -154,7 +154,7 @@ void FetchSamples(const std::string& remoteFolder, const QString& localFolder, c
             !stop.stop_requested())
             arrived(name);
     }
-    ftp.Quit();
+    (void)ftp.Quit(); // closing: the answer changes nothing
 }
 
 } // namespace template_downloads

@@ -40,9 +40,9 @@ UpdatePackResult DownloadUpdatePackThread(const UpdatePackJob& job)
     ftp.m_maxAttempts = job.maxAttempts;
     // The retry loop connects again when this failed.
     if (job.servers.server0Address.empty())
-        ftp.Connect(0);
+        (void)ftp.Connect(0);
     else
-        ftp.Connect(job.servers, 0);
+        (void)ftp.Connect(job.servers, 0);
     const std::string name = kUpdatePackName;
     if (ftp.DownloadWithRetry(name, pack, kUpdatePackFolder, true, true) != 0 ||
         ftp.RetrieveFile(name + ".sig", signature, false) != 0) {

@@ -29,20 +29,21 @@ RegisterResult RegisterUserInfo(const tagUSERINFO& record);
 // The personal data of an existing account (name, address, phones,
 // province, city, profession, postcode, e-mail); never its password, status
 // or code. 1 when the row was written.
-int ModifyUserInfo(const tagUSERINFO& record);
+[[nodiscard]] int ModifyUserInfo(const tagUSERINFO& record);
 // 2 when the password matches the account's (trailing blanks ignored, case
 // counts), 1 when it differs or the id is empty, 0 when there is no such
 // account or the database cannot answer.
-int CheckUserPassword(const std::string& accountId, const std::string& password);
+[[nodiscard]] int CheckUserPassword(const std::string& accountId, const std::string& password);
 // One command that sets the new password only where the old one matches
 // (compared as CheckUserPassword does): 2 changed, 1 no account with that
 // password, 0 no answer.
-int ChangeUserPassword(const std::string& accountId, const std::string& oldPassword, const std::string& newPassword);
+[[nodiscard]] int ChangeUserPassword(const std::string& accountId, const std::string& oldPassword,
+                                     const std::string& newPassword);
 // Sets the status "已激活" where the account's stored code equals code
 // (a stored 0 or NULL never matches): 2 activated, 1 wrong account or code,
 // 0 no answer.
-int ActivateUser(const std::string& accountId, int32_t code);
+[[nodiscard]] int ActivateUser(const std::string& accountId, int32_t code);
 // A new code for an account not yet activated: 1 set, 0 not.
-int SetActivationCode(const std::string& accountId, int32_t code);
+[[nodiscard]] int SetActivationCode(const std::string& accountId, int32_t code);
 // A code from the system's cryptographic random source: six digits, never 0.
 int32_t NewActivationCode();

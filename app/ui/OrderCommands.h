@@ -24,6 +24,6 @@ void OnOrderList(CFolvexView& view);
 [[nodiscard]] bool Running(const CFolvexView& view);
 
 // The overwrite question asked from a worker: shown on the window thread.
-int AskOverwriteFromWorker(QWidget* owner, const QString& question);
+[[nodiscard]] int AskOverwriteFromWorker(QWidget* owner, const QString& question);
 
 } // namespace order_commands

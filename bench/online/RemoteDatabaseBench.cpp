@@ -123,7 +123,10 @@ BENCHMARK(BM_StartupQueries)->Unit(benchmark::kMillisecond);
 
 void BM_DailyLoginCountOnOpenConnection(benchmark::State& state)
 {
-    ConnectDatabase(0);
+    if (ConnectDatabase(0) != 1) {
+        state.SkipWithError("the database cannot be reached");
+        return;
+    }
     const long before = g_turns.load();
     for (auto _ : state)
         CountDailyLogin();

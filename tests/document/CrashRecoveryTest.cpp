@@ -444,7 +444,7 @@ TEST_F(CrashRecovery, AnOpenedAlbumsPackedPicturesAreRecoveredAfterAKill)
                         return; // the parent finds the child not killed
                     // The reader alone: a forked child must not paint.
                     const std::atomic<bool> keepGoing{true};
-                    AlbumFileReader(doc).ReadAlbumFile(path, keepGoing);
+                    (void)AlbumFileReader(doc).ReadAlbumFile(path, keepGoing); // a failed read sets the flag below
                     if (Env().m_loadFailed)
                         return;
                     doc.GetAlbum()->m_albumName = "opened";

@@ -155,6 +155,20 @@ TEST_F(FtpClient, UploadWithRetryCompletesAPartialRemoteFile)
     EXPECT_FALSE(QFile::exists(remote("albumdata/empty.dat")));
 }
 
+// A folder that cannot be entered is a failed step: the file is not put
+// into the login folder instead and reported sent.
+TEST_F(FtpClient, UploadWithRetryIntoAMissingFolderFails)
+{
+    ASSERT_TRUE(velmora::test::WriteBytes(local("album.dat"), sample(1000)));
+    QDir(remote("nowhere")).removeRecursively();
+    CftpOp ftp;
+    ftp.m_retryPauseMs = 10;
+    ftp.m_maxAttempts = 2;
+    ASSERT_EQ(ftp.Connect(0), 0);
+    EXPECT_EQ(ftp.UploadWithRetry("album.dat", local("album.dat"), "nowhere", true), -1);
+    EXPECT_FALSE(QFile::exists(remote("album.dat")));
+}
+
 TEST_F(FtpClient, ResumesADownloadBehindTheLocalBytes)
 {
     const QByteArray data = sample(400 * 1024 + 9);

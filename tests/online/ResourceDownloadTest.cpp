@@ -242,16 +242,16 @@ TEST_F(ResourceDownload, TheClientKeepsItsOwnServerRecord)
     CftpOp read;
     EXPECT_EQ(read.Connect(0), 0);
     EXPECT_TRUE(Env().m_systemInfo.server0Address.empty());
-    read.Quit();
+    EXPECT_EQ(read.Quit(), 0);
 
     tagSYSTEMINFO copy;
     pointAt(copy, 0, first.Port());
     CftpOp given;
     ASSERT_EQ(given.Connect(copy, 0), 0);
-    given.Quit();
+    EXPECT_EQ(given.Quit(), 0);
     service.info = tagSYSTEMINFO{}; // nothing to read any more
     EXPECT_EQ(given.Connect(0), 0);  // a retry's login
-    given.Quit();
+    EXPECT_EQ(given.Quit(), 0);
 }
 
 TEST(ResourceDownloadStalled, CancelStopsAStalledTransferAndLeavesNoPartFile)
