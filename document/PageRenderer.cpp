@@ -620,13 +620,37 @@ namespace {
 struct BandRows {
     void* base = nullptr;
     size_t size = 0;
+    // A pooled buffer whose memory pages were moved to the band's rows
+    // (written before: no page faults), and where they were and go back.
+    QImage lent;
+    void* rows = nullptr;
+    size_t rowBytes = 0;
 };
 
 void releaseBandRows(void* info)
 {
-    auto* rows = static_cast<BandRows*>(info);
-    munmap(rows->base, rows->size);
-    delete rows;
+    auto* band = static_cast<BandRows*>(info);
+    if (band->rows &&
+        mremap(band->rows, band->rowBytes, band->rowBytes, MREMAP_MAYMOVE | MREMAP_FIXED, band->lent.bits()) ==
+            MAP_FAILED)
+        band->lent = QImage(); // its memory stays behind and goes with the page's
+    munmap(band->base, band->size);
+    delete band;
+}
+
+// The memory pages of a pooled buffer moved onto the band's rows at rows;
+// the buffer keeps its address, empty, until they come back.
+void lendBuffer(BandRows& band, uchar* rows, qsizetype stride)
+{
+    band.rowBytes = size_t(stride) * kJpegBandRows;
+    band.lent = PictureBufferPool::Instance().NewImage(int(stride / 4), kJpegBandRows, QImage::Format_ARGB32_Premultiplied);
+    if (band.lent.isNull() || band.lent.bytesPerLine() != stride ||
+        mremap(band.lent.bits(), band.rowBytes, band.rowBytes, MREMAP_MAYMOVE | MREMAP_FIXED | MREMAP_DONTUNMAP,
+               rows) == MAP_FAILED) {
+        band.lent = QImage();
+        return;
+    }
+    band.rows = rows;
 }
 
 // Whether a page may be composed band by band with the pixels of the whole
@@ -706,11 +730,14 @@ struct BandedPage {
     // Rows [first, first + count) of the page, as the whole page has them.
     QImage Rows(int first, int count) const
     {
-        const size_t bytes = size_t(stride()) * size_t(h);
+        // Whole bands, the last one's too.
+        const size_t bytes = size_t(stride()) * size_t((h + kJpegBandRows - 1) / kJpegBandRows * kJpegBandRows);
         void* base = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (base == MAP_FAILED)
             return {};
         auto* bits = static_cast<uchar*>(base);
+        auto* band = new BandRows{base, bytes, {}, nullptr, 0};
+        lendBuffer(*band, bits + first * stride(), stride());
         for (int y = first; y < first + count; ++y)
             std::fill_n(reinterpret_cast<uint32_t*>(bits + y * stride()), w, fill);
         {
@@ -735,7 +762,7 @@ struct BandedPage {
             }
         }
         return QImage(bits + first * stride(), w, count, stride(), QImage::Format_ARGB32_Premultiplied,
-                      releaseBandRows, new BandRows{base, bytes});
+                      releaseBandRows, band);
     }
 };
 

@@ -15,6 +15,7 @@
 #include "document/CEnvParam.h"
 #include "document/CFontstyle.h"
 #include "document/CRendImage.h"
+#include "document/PageRenderer.h"
 #include "document/SlotsInOrder.h"
 #include "imaging/DecodedPictureCache.h"
 #include "imaging/JpegReader.h"
@@ -257,6 +258,23 @@ QByteArray RenderAndEncode(const OutputPage& page)
     return jpeg;
 }
 
+// The same page as the upload file and the JPEG output write it: composed
+// and encoded band by band (the same bytes).
+QByteArray WriteInBands(const OutputPage& page)
+{
+    const std::unique_ptr<CCanvasUndo> record = ClonePageRecord(page.record);
+    PageContent content = PageContentOf(*record, &page.album);
+    content.geometry.PlaceSlot(page.album, record->m_slotNumber, false);
+    OutputRenderOptions options;
+    options.albumSize = true;
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!PageRenderer::WritePageJpeg(content, options, buffer, 90))
+        throw std::runtime_error("the page did not encode");
+    return jpeg;
+}
+
 long PeakKib()
 {
     std::ifstream status("/proc/self/status");
@@ -421,17 +439,25 @@ void BM_OutputPageAgainstFloorOnOneCore(benchmark::State& state)
     OutputPage page;
     const ColdPictureCache cold;
     const QImage floorPage = FloorPage();
-    std::vector<double> floorMs, pageMs, ratios;
+    if (WriteInBands(page) != RenderAndEncode(page)) {
+        state.SkipWithError("the page written in bands differs from the whole page written");
+        return;
+    }
+    std::vector<double> floorMs, pageMs, bandedMs, ratios, bandedRatios;
     for (auto _ : state) {
         OnOneCore([&] {
             Floor(floorPage);
             benchmark::DoNotOptimize(RenderAndEncode(page).data());
+            benchmark::DoNotOptimize(WriteInBands(page).data());
             for (int round = 0; round < 7; ++round) {
                 const double f = Timed([&] { Floor(floorPage); }).seconds;
                 const double p = Timed([&] { benchmark::DoNotOptimize(RenderAndEncode(page).data()); }).seconds;
+                const double b = Timed([&] { benchmark::DoNotOptimize(WriteInBands(page).data()); }).seconds;
                 floorMs.push_back(1000.0 * f);
                 pageMs.push_back(1000.0 * p);
+                bandedMs.push_back(1000.0 * b);
                 ratios.push_back(p / f);
+                bandedRatios.push_back(b / f);
             }
         });
     }
@@ -440,6 +466,11 @@ void BM_OutputPageAgainstFloorOnOneCore(benchmark::State& state)
     state.counters["ratio"] = Median(ratios);
     state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
     state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+    // The page as output writes it (upload file, JPEG pages).
+    state.counters["banded_ms"] = Median(bandedMs);
+    state.counters["banded_ratio"] = Median(bandedRatios);
+    state.counters["banded_ratio_min"] = *std::min_element(bandedRatios.begin(), bandedRatios.end());
+    state.counters["banded_ratio_max"] = *std::max_element(bandedRatios.begin(), bandedRatios.end());
 }
 BENCHMARK(BM_OutputPageAgainstFloorOnOneCore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
