@@ -643,6 +643,9 @@ void releaseBandRows(void* info)
 void lendBuffer(BandRows& band, uchar* rows, qsizetype stride)
 {
     band.rowBytes = size_t(stride) * kJpegBandRows;
+    // Smaller pictures come from the allocator, not from mapped buffers.
+    if (int64_t(band.rowBytes) < PictureBufferPool::kMinBytes)
+        return;
     band.lent = PictureBufferPool::Instance().NewImage(int(stride / 4), kJpegBandRows, QImage::Format_ARGB32_Premultiplied);
     if (band.lent.isNull() || band.lent.bytesPerLine() != stride ||
         mremap(band.lent.bits(), band.rowBytes, band.rowBytes, MREMAP_MAYMOVE | MREMAP_FIXED | MREMAP_DONTUNMAP,
