@@ -25,9 +25,12 @@
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QScreen>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -46,6 +49,29 @@ std::unique_ptr<QWidget> makeSplash()
     return splash;
 }
 
+// Qt splits every fill taller than about a hundred rows over its global
+// thread pool and waits for the pieces. While the machine is busy, waking
+// many pool threads for each of the first paint's fills costs more than
+// one thread doing the pieces in turn; the pixels are the same. The pool
+// gets its own limit back after that paint (or when the application ends
+// before it). The pool is one per process: the limit is held once.
+int g_fillThreadLimit = 0; // the pool's own limit while it is held at one
+
+void holdFillThreads()
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (g_fillThreadLimit == 0 && pool->maxThreadCount() > 1) {
+        g_fillThreadLimit = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+    }
+}
+
+void releaseFillThreads()
+{
+    if (g_fillThreadLimit != 0)
+        QThreadPool::globalInstance()->setMaxThreadCount(std::exchange(g_fillThreadLimit, 0));
+}
+
 } // namespace
 
 CFolvexApp::CFolvexApp()
@@ -55,6 +81,7 @@ CFolvexApp::CFolvexApp()
 
 CFolvexApp::~CFolvexApp()
 {
+    releaseFillThreads();
     // The view is a child of the frame; the environment must not keep it.
     Env().SetMainView(nullptr);
     Env().ForgetDocument(m_document.get());
@@ -73,6 +100,7 @@ bool CFolvexApp::InitInstance(const QStringList& arguments, bool showSplash)
             QCoreApplication::installTranslator(translator.get()))
             m_qtTranslator = std::move(translator);
     }
+    holdFillThreads();
     std::unique_ptr<QWidget> splash;
     if (showSplash) {
         splash = makeSplash();
@@ -92,6 +120,7 @@ bool CFolvexApp::InitInstance(const QStringList& arguments, bool showSplash)
 
     m_document = std::make_unique<CFolvexDoc>();
     m_frame = std::make_unique<CMainFrame>(Env().m_interfaceStyle);
+    QObject::connect(m_frame.get(), &CMainFrame::firstPainted, m_frame.get(), releaseFillThreads);
     if (m_firstPaintObserver)
         QObject::connect(m_frame.get(), &CMainFrame::firstPainted, m_frame.get(), m_firstPaintObserver);
     m_view = new CFolvexView(m_document.get(), Env().m_interfaceStyle, m_frame.get());

@@ -40,6 +40,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -224,6 +225,31 @@ TEST_F(Application, FirstPaintIsToldWithAnAlbumArgument)
     app.MainFrame()->update();
     QTest::qWait(50);
     EXPECT_EQ(painted, 1);
+}
+
+// The first paint's fills share one pool thread; the pool has its own
+// limit back once the window has painted, or when the application ends
+// before that.
+TEST_F(Application, TheFillPoolKeepsOneThreadOnlyUntilTheFirstPaint)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    {
+        CFolvexApp app;
+        ASSERT_TRUE(app.InitInstance({}, false));
+        ASSERT_FALSE(app.MainFrame()->IsPainted());
+        EXPECT_EQ(pool->maxThreadCount(), 1);
+        int painted = 0;
+        QObject::connect(app.MainFrame(), &CMainFrame::firstPainted, [&] { ++painted; });
+        QTRY_COMPARE_WITH_TIMEOUT(painted, 1, 10000);
+        EXPECT_EQ(pool->maxThreadCount(), threads);
+    }
+    {
+        CFolvexApp app;
+        ASSERT_TRUE(app.InitInstance({}, false));
+        EXPECT_EQ(pool->maxThreadCount(), 1);
+    }
+    EXPECT_EQ(pool->maxThreadCount(), threads);
 }
 
 TEST_F(Application, AnUnreadableFileArgumentFallsBackToANewAlbum)
