@@ -444,9 +444,9 @@ TEST_F(CrashRecovery, AnOpenedAlbumsPackedPicturesAreRecoveredAfterAKill)
                         return; // the parent finds the child not killed
                     // The reader alone: a forked child must not paint.
                     const std::atomic<bool> keepGoing{true};
-                    (void)AlbumFileReader(doc).ReadAlbumFile(path, keepGoing); // a failed read sets the flag below
-                    if (Env().m_loadFailed)
-                        return;
+                    AlbumFileReader reader(doc);
+                    if (reader.ReadAlbumFile(path, keepGoing) != platform::IDOK || reader.Failed())
+                        return; // the parent finds the child not killed
                     doc.GetAlbum()->m_albumName = "opened";
                     // The autosave waits for the pictures' copy into the pack.
                     if (!doc.WriteAutosave(path) || !doc.GetWorkingStorage()->LocateStream("p2.jpg").packed)
