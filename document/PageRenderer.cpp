@@ -16,6 +16,7 @@
 #include "imaging/PictureBufferPool.h"
 #include "document/RectFitting.h"
 #include "imaging/RunOnThreads.h"
+#include "imaging/StretchedDrawing.h"
 
 #include <QPainter>
 
@@ -748,6 +749,7 @@ struct BandedPage {
             QPainter g(&out);
             g.setRenderHint(QPainter::SmoothPixmapTransform);
             const QRectF rows(0, first, w, count);
+            const DrawnRows drawn(first, first + count);
             g.save();
             g.setClipRect(kindRect & rows);
             drawPageFill(g, page, float(w), float(h), true);

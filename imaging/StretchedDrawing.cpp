@@ -60,6 +60,8 @@ void stretchInBands(const QImage& picture, const QRectF& target, const QRectF& p
     }
 }
 
+thread_local std::optional<std::pair<int, int>> t_bandRows;
+
 // The rows [first, last) of those device pixels that the painter's clip, if
 // any, keeps, where it is a rectangle that keeps every one of their columns;
 // nothing where it cuts into them otherwise. The painter hands its clip back
@@ -85,6 +87,8 @@ std::optional<std::pair<int, int>> clipKeeps(const QPainter& painter, const QRec
     if (!(box.left() + 2 <= pixels.left() && pixels.right() + 1 <= box.right() - 2))
         return std::nullopt;
     std::pair<int, int> rows = all;
+    if (t_bandRows)
+        return std::pair<int, int>{std::max(all.first, t_bandRows->first), std::min(all.second, t_bandRows->second)};
     const qreal top = std::round(box.top()), bottom = std::round(box.bottom());
     if (near(box.top(), top))
         rows.first = std::max(rows.first, int(top));
@@ -97,7 +101,49 @@ std::optional<std::pair<int, int>> clipKeeps(const QPainter& painter, const QRec
     return rows;
 }
 
+// The rows [first, last) of the plain picture's drawing laid over the
+// device's, each source row premultiplied as it is read (as converting the
+// whole picture would premultiply it).
+void overRowsPremultiplied(const QImage& picture, const QRectF& target, const QRectF& part, QSize device,
+                           uchar* bits, qsizetype stride, std::pair<int, int> rows)
+{
+    constexpr int kKept = 4; // two rows are read at once
+    std::vector<uint32_t> kept(size_t(kKept) * size_t(picture.width()));
+    int keptRow[kKept] = {-1, -1, -1, -1};
+    const auto row = [&](int y) -> const uint32_t* {
+        if (y < 0 || y >= picture.height())
+            return nullptr;
+        uint32_t* slot = kept.data() + size_t(y % kKept) * size_t(picture.width());
+        if (keptRow[y % kKept] != y) {
+            const QImage line(picture.constScanLine(y), picture.width(), 1, picture.bytesPerLine(), picture.format());
+            const QImage premultiplied = line.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            if (premultiplied.isNull())
+                return nullptr;
+            std::copy_n(reinterpret_cast<const uint32_t*>(premultiplied.constBits()), picture.width(), slot);
+            keptRow[y % kKept] = y;
+        }
+        return slot;
+    };
+    SmoothStretch stretch(picture.size(), row, target, part, device);
+    const QRect covered = stretch.Covered();
+    std::vector<uint32_t> out(size_t(std::max(0, covered.width())));
+    for (int y = std::max(covered.top(), rows.first); y < std::min(covered.bottom() + 1, rows.second); ++y) {
+        stretch.Row(y, out.data());
+        SourceOverRow(reinterpret_cast<uint32_t*>(bits + y * stride) + covered.left(), out.data(), covered.width());
+    }
+}
+
 } // namespace
+
+DrawnRows::DrawnRows(int first, int last) : m_outer(t_bandRows)
+{
+    t_bandRows = std::pair<int, int>{first, last};
+}
+
+DrawnRows::~DrawnRows()
+{
+    t_bandRows = m_outer;
+}
 
 void StretchPartOnto(QImage* cleared, const QImage& picture, const QRectF& target, const QRectF& part)
 {
@@ -157,11 +203,17 @@ bool DrawStretched(QPainter& painter, const QImage& picture)
         clipKeeps(painter, SmoothStretch::Covering(picture.size(), target, source, image->size()));
     if (!rows)
         return false;
+    // The painter draws into this same memory: no detach.
+    auto* bits = const_cast<uchar*>(image->constBits());
+    const QRect covered = SmoothStretch::Covering(picture.size(), target, source, image->size());
+    if (read != format && (rows->first > covered.top() || rows->second <= covered.bottom())) {
+        // A band of a bigger drawing premultiplies only the rows it reads.
+        overRowsPremultiplied(picture, target, source, image->size(), bits, image->bytesPerLine(), *rows);
+        return true;
+    }
     const QImage premultiplied = read == format ? picture : picture.convertToFormat(read);
     if (premultiplied.isNull())
         return false;
-    // The painter draws into this same memory: no detach.
-    auto* bits = const_cast<uchar*>(image->constBits());
     stretchInBands(premultiplied, target, source, image->size(), bits, image->bytesPerLine(), true, rows);
     return true;
 }

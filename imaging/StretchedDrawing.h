@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <utility>
 
 class QPainter;
 
@@ -27,6 +29,21 @@ void StretchPartOnto(QImage* cleared, QSize device, const QImage& picture, const
 // SmoothStretch::HandlesDraw holds for it.
 void StretchRowsOnto(QImage* cleared, QSize device, QSize picture, const std::function<const uint32_t*(int)>& rows,
                      const QRectF& target, const QRectF& part);
+
+// While it lives, the painters of this thread clip to the rows [first, last)
+// of their device and within them only to whole columns (a page composed
+// band by band): DrawStretched then draws those rows alone, and takes the
+// painter's clip for no more than that.
+class DrawnRows {
+public:
+    DrawnRows(int first, int last);
+    ~DrawnRows();
+    DrawnRows(const DrawnRows&) = delete;
+    DrawnRows& operator=(const DrawnRows&) = delete;
+
+private:
+    std::optional<std::pair<int, int>> m_outer;
+};
 
 // The picture drawn at the painter's origin through its scaling transform,
 // as painter.drawImage(QPointF(0, 0), picture) with smooth scaling draws it

@@ -139,6 +139,14 @@ TEST_F(BandedPageOutput, BytesAreThoseOfTheWholePageWritten)
              t.add(std::move(e));
          },
          0},
+        {"see-through photos across band edges",
+         [](BandedPageOutput& t) {
+             t.add(t.photo(10.3f, 55.7f, 280.2f, 210.1f));
+             auto e = t.photo(150.5f, 40.25f, 300.0f, 225.0f);
+             e->m_transparency = 40;
+             t.add(std::move(e));
+         },
+         0},
         {"a missing photo",
          [](BandedPageOutput& t) {
              auto e = t.photo(100.0f, 100.0f, 200.0f, 150.0f);
