@@ -346,6 +346,21 @@ void composeScreen(QPainter& g, PageContent& page, int w, int h, const ScreenRen
 
 // Copies of a page's elements and backgrounds, for drawings that must not
 // replace the holder's cached pictures.
+// The elements an output page draws, bottom first, each once.
+std::vector<CRendImage*> outputOrder(const PageContent& page)
+{
+    std::vector<bool> drawn(size_t(elementCount(page)), false);
+    std::vector<CRendImage*> order;
+    for (uint32_t entry : page.zOrder ? *page.zOrder : std::vector<uint32_t>{}) {
+        CRendImage* e = elementAt(page, static_cast<int>(entry));
+        if (!e || drawn[entry] || !e->IsEditable())
+            continue;
+        drawn[entry] = true;
+        order.push_back(e);
+    }
+    return order;
+}
+
 struct ContentCopies {
     std::vector<std::unique_ptr<CRendImage>> elements;
     std::vector<std::unique_ptr<CModelArea>> templateSlots;
@@ -542,15 +557,7 @@ QImage PageRenderer::RenderPageBitmap(PageContent& source, const OutputRenderOpt
     const QRectF kindRect = kind == 2 ? leftHalf(w, h) : kind == 3 ? rightHalf(w, h) : QRectF(0, 0, w, h);
     const float z = w / pw;
 
-    std::vector<bool> drawn(copies.elements.size(), false);
-    std::vector<CRendImage*> order;
-    for (uint32_t entry : page.zOrder ? *page.zOrder : std::vector<uint32_t>{}) {
-        CRendImage* e = elementAt(page, static_cast<int>(entry));
-        if (!e || drawn[entry] || !e->IsEditable())
-            continue;
-        drawn[entry] = true;
-        order.push_back(e);
-    }
+    const std::vector<CRendImage*> order = outputOrder(page);
 
     // Only a photo laid over the background, or an element that may hold
     // one, renders from the background's copy: only then is one made, and
@@ -685,25 +692,6 @@ bool composesInBands(const PageContent& page, const std::vector<CRendImage*>& or
     if (o.drawGuides && !page.singlePage)
         return false;
     return JpegWritesInBands(QSize(w, h));
-}
-
-} // namespace
-
-namespace {
-
-// The elements an output page draws, bottom first, each once.
-std::vector<CRendImage*> outputOrder(const PageContent& page)
-{
-    std::vector<bool> drawn(size_t(elementCount(page)), false);
-    std::vector<CRendImage*> order;
-    for (uint32_t entry : page.zOrder ? *page.zOrder : std::vector<uint32_t>{}) {
-        CRendImage* e = elementAt(page, static_cast<int>(entry));
-        if (!e || drawn[entry] || !e->IsEditable())
-            continue;
-        drawn[entry] = true;
-        order.push_back(e);
-    }
-    return order;
 }
 
 // The output page's size in pixels, or nothing where none can be made.
