@@ -20,6 +20,7 @@
 #include "online/ui/CExportAlbum.h"
 #include "online/ui/CWriteViewer.h"
 #include "platform/NamedStorage.h"
+#include "tests/support/OtherJobsProgress.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -160,22 +161,13 @@ TEST_F(AlbumOutput, ExportedSelfViewingAlbumShowsInTheViewerAndImportsBack)
     });
     // The export and the import keep progresses of their own: another job's
     // is left alone.
-    const auto otherJobsProgress = [] {
-        Env().m_progress.SetStatus(QStringLiteral("other job"));
-        Env().m_progress.position = 123;
-    };
-    const auto otherJobsProgressStands = [] {
-        EXPECT_EQ(Env().m_progress.Status(), QStringLiteral("other job"));
-        EXPECT_EQ(Env().m_progress.position, 123);
-        EXPECT_FALSE(Env().m_progress.running);
-    };
-    otherJobsProgress();
+    MarkOtherJobsProgress();
     {
         ModalAnswers answers({ExportOptions(1)});
         frame->OnCommand(IDR_TOVIEWERFILE);
         EXPECT_TRUE(answers.AllUsed());
     }
-    otherJobsProgressStands();
+    ExpectOtherJobsProgressStands();
     EXPECT_EQ(asked, QStringList{QStringLiteral("save 数码画册(*.exe);;所有文件(*)")});
     ASSERT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join('|').toStdString();
     QFile file(path);
@@ -215,9 +207,9 @@ TEST_F(AlbumOutput, ExportedSelfViewingAlbumShowsInTheViewerAndImportsBack)
     const float price = doc->GetAlbum()->m_basePrice;
     messages.QueueReply(platform::IDNO); // do not save the modified album
     messages.QueueReply(platform::IDNO); // do not stretch the screen-sized pictures
-    otherJobsProgress();
+    MarkOtherJobsProgress();
     frame->OnCommand(IDR_IMPORTVIEWERFILE);
-    otherJobsProgressStands();
+    ExpectOtherJobsProgressStands();
     EXPECT_EQ(asked.value(1), QStringLiteral("open 数码画册(*.exe);;所有文件(*)"));
     QApplication::processEvents(); // the pages are initialised
     ASSERT_EQ(messages.Messages().size(), 2) << messages.Messages().join('|').toStdString();

@@ -24,6 +24,7 @@
 #include "elements/text/CArtfont.h"
 #include "library/PageTemplateFile.h"
 #include "platform/NamedStorage.h"
+#include "tests/support/OtherJobsProgress.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -595,29 +596,20 @@ TEST_F(AlbumRoad, TheAlbumsSaveOpenAndPageInitialisationKeepProgressesOfTheirOwn
     } watch;
     watch.view = view;
     qApp->installEventFilter(&watch);
-    const auto otherJobsProgress = [] {
-        Env().m_progress.SetStatus(QStringLiteral("other job"));
-        Env().m_progress.position = 123;
-    };
-    const auto otherJobsProgressStands = [] {
-        EXPECT_EQ(Env().m_progress.Status(), QStringLiteral("other job"));
-        EXPECT_EQ(Env().m_progress.position, 123);
-        EXPECT_FALSE(Env().m_progress.running);
-    };
 
     frame->OnCommand(ID_NEXT_PAGE);
     canvas().InsertCalendarAt(QPoint(60, 60));
     dialogs.savePath = dir.filePath(QStringLiteral("自己的.vlm"));
-    otherJobsProgress();
+    MarkOtherJobsProgress();
     frame->OnCommand(IDD_FILE_SAVE);
     ASSERT_TRUE(QFileInfo::exists(dialogs.savePath));
-    otherJobsProgressStands();
+    ExpectOtherJobsProgressStands();
 
     dialogs.openPath = dialogs.savePath;
     frame->OnCommand(IDD_FILE_OPEN);
     QApplication::processEvents(); // message 1131: the pages behind their dialog
     qApp->removeEventFilter(&watch);
-    otherJobsProgressStands();
+    ExpectOtherJobsProgressStands();
     ASSERT_TRUE(watch.shown);
     EXPECT_TRUE(watch.autosaveWaited) << "the autosave wrote the album under the worker";
     EXPECT_EQ(doc->m_state, CFolvexDoc::StateReady);
