@@ -167,6 +167,19 @@ TEST(PageRender, OutputShowsTheBackgroundThroughOnlyAPhotoLaidOverIt)
     }
 }
 
+// Twenty pages of 200 mm square, edited two at a time, with no cover
+// allowance or widening.
+void MakeSpreadsOf200mmPages(CAlbumData& album)
+{
+    album.m_singlePage = 0;
+    album.m_binding = 3;
+    album.m_pageWidth = 200;
+    album.m_pageHeight = 200;
+    album.m_softCoverAllowance = 0;
+    album.m_hardCoverWidening = 0;
+    album.SetPageCount(20);
+}
+
 struct FoldCase {
     int slot;
     int crossPage;
@@ -182,15 +195,9 @@ TEST_P(FoldClip, ElementsKeepToTheirPage)
     ResetEnvironment();
     QTemporaryDir dir;
     CAlbumData album;
-    album.m_singlePage = 0;
-    album.m_binding = 3;
-    album.m_pageWidth = 200;
-    album.m_pageHeight = 200;
     album.m_separatePages = 1;
-    album.m_softCoverAllowance = 0;
-    album.m_hardCoverWidening = 0;
     album.m_spineWidth = 0;
-    album.SetPageCount(20);
+    MakeSpreadsOf200mmPages(album);
     CanvasController c;
     c.PlacePage(album, fc.slot, false);
     ASSERT_EQ(c.AlbumParam().m_spreadRect, (IntRect{0, 0, 800, 400}));
@@ -214,13 +221,7 @@ TEST(PageRender, AWorkersCanvasKeepsTheFlyPageSettingItWasGiven)
     ResetEnvironment();
     QTemporaryDir dir;
     CAlbumData album;
-    album.m_singlePage = 0;
-    album.m_binding = 3;
-    album.m_pageWidth = 200;
-    album.m_pageHeight = 200;
-    album.m_softCoverAllowance = 0;
-    album.m_hardCoverWidening = 0;
-    album.SetPageCount(20);
+    MakeSpreadsOf200mmPages(album);
     CanvasViewSettings settings = CanvasViewSettings::FromEnv();
     settings.allowFlyPageEdit = 0;
     CanvasController c;
