@@ -628,40 +628,13 @@ namespace {
 struct BandRows {
     void* base = nullptr;
     size_t size = 0;
-    // A pooled buffer whose memory pages were moved to the band's rows
-    // (written before: no page faults), and where they were and go back.
-    QImage lent;
-    void* rows = nullptr;
-    size_t rowBytes = 0;
 };
 
 void releaseBandRows(void* info)
 {
     auto* band = static_cast<BandRows*>(info);
-    if (band->rows &&
-        mremap(band->rows, band->rowBytes, band->rowBytes, MREMAP_MAYMOVE | MREMAP_FIXED, band->lent.bits()) ==
-            MAP_FAILED)
-        band->lent = QImage(); // its memory stays behind and goes with the page's
     munmap(band->base, band->size);
     delete band;
-}
-
-// The memory pages of a pooled buffer moved onto the band's rows at rows;
-// the buffer keeps its address, empty, until they come back.
-void lendBuffer(BandRows& band, uchar* rows, qsizetype stride)
-{
-    band.rowBytes = size_t(stride) * kJpegBandRows;
-    // Smaller pictures come from the allocator, not from mapped buffers.
-    if (int64_t(band.rowBytes) < PictureBufferPool::kMinBytes)
-        return;
-    band.lent = PictureBufferPool::Instance().NewImage(int(stride / 4), kJpegBandRows, QImage::Format_ARGB32_Premultiplied);
-    if (band.lent.isNull() || band.lent.bytesPerLine() != stride ||
-        mremap(band.lent.bits(), band.rowBytes, band.rowBytes, MREMAP_MAYMOVE | MREMAP_FIXED | MREMAP_DONTUNMAP,
-               rows) == MAP_FAILED) {
-        band.lent = QImage();
-        return;
-    }
-    band.rows = rows;
 }
 
 // Whether a page may be composed band by band with the pixels of the whole
@@ -728,8 +701,7 @@ struct BandedPage {
         if (base == MAP_FAILED)
             return {};
         auto* bits = static_cast<uchar*>(base);
-        auto* band = new BandRows{base, bytes, {}, nullptr, 0};
-        lendBuffer(*band, bits + first * stride(), stride());
+        auto* band = new BandRows{base, bytes};
         for (int y = first; y < first + count; ++y)
             std::fill_n(reinterpret_cast<uint32_t*>(bits + y * stride()), w, fill);
         {
