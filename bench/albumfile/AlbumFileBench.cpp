@@ -1,7 +1,8 @@
 // Saving and opening a large album, each beside a floor that does the same
 // file work with nothing else: the save beside its one flushed file, the
 // open beside cp of its album file (read it, write one file, nothing
-// flushed: the open flushes nothing either), in turns within one run. The
+// flushed: the open flushes nothing either), in turns within one run, each
+// side starting with nothing of anyone's left to write back. The
 // floor copies through a buffer, as the open does: on ext4 that beats cp's
 // in-kernel copy_file_range by about 15 %, so it is the stricter floor.
 // 100 pages hold 100 to 5,000 photos of about 330 KB each (small, so that
@@ -185,6 +186,20 @@ void BM_SaveAlbum(benchmark::State& state)
     state.counters["peak_rss_MiB"] = double(peakRssMiB());
 }
 
+// Before each timed side of a turn: whatever the machine still has to write
+// back (the photos and albums made for the run, other programs' files) is
+// written now, untimed. Each side's gigabyte and more of page cache writes
+// otherwise crosses the kernel's writeback threshold or not depending on
+// what came before it, which made the open (and cp) of the same album vary
+// more than twofold from turn to turn. A delete the previous open started
+// is waited for too: an open over another meets the delete it starts
+// itself, never one left from before, and cp meets none.
+void settle()
+{
+    platform::WaitForBackgroundDeletes();
+    ::sync();
+}
+
 double msSince(const QElapsedTimer& clock)
 {
     return double(clock.nsecsElapsed()) / 1e6;
@@ -210,7 +225,7 @@ double median(std::vector<double> v)
 // is in the working storage (the storage copies them in after the album is
 // shown; shown_ms is that first part). The iteration's time is the open's;
 // the counters give both medians, the median of the ratios, the open's
-// spread (slowest over fastest) and its close.
+// spread (slowest over fastest), cp's spread and the close.
 void openBesideCopy(benchmark::State& state, bool overAnother)
 {
     const int count = int(state.range(0));
@@ -221,6 +236,7 @@ void openBesideCopy(benchmark::State& state, bool overAnother)
     std::vector<double> opens, shown, copies, ratios, closes;
     const auto copy = [&]() -> double {
         QFile::remove(copyPath);
+        settle();
         QElapsedTimer clock;
         clock.start();
         QFile source(path);
@@ -242,6 +258,7 @@ void openBesideCopy(benchmark::State& state, bool overAnother)
     // dialog of a process would otherwise load inside the first turn (its
     // time is first_open_ms).
     std::unique_ptr<CFolvexDoc> held = std::make_unique<CFolvexDoc>();
+    settle();
     QElapsedTimer first;
     first.start();
     if (!held->OpenAlbumFile(path, false)) {
@@ -260,6 +277,7 @@ void openBesideCopy(benchmark::State& state, bool overAnother)
         // is writing back.
         double copied = copyFirst ? copy() : 0;
         std::unique_ptr<CFolvexDoc> doc = overAnother ? std::move(held) : std::make_unique<CFolvexDoc>();
+        settle();
         QElapsedTimer clock;
         clock.start();
         if (!doc->OpenAlbumFile(path, false)) {
@@ -299,6 +317,9 @@ void openBesideCopy(benchmark::State& state, bool overAnother)
     state.counters["ratio"] = median(ratios);
     state.counters["spread"] = *std::max_element(opens.begin(), opens.end()) /
                                *std::min_element(opens.begin(), opens.end());
+    // The same for the floor: how much of the open's spread the machine gives.
+    state.counters["cp_spread"] = *std::max_element(copies.begin(), copies.end()) /
+                                  *std::min_element(copies.begin(), copies.end());
     if (!closes.empty())
         state.counters["close_ms"] = median(closes);
     state.counters["album_MiB"] = double(QFileInfo(path).size()) / (1024 * 1024);
