@@ -17,7 +17,8 @@
 namespace {
 
 // Draws a tile when a button first shows it, so that building the ribbon
-// does not render hundreds of pictures nobody has seen yet.
+// does not render hundreds of pictures nobody has seen yet. A drawn tile is
+// kept: the buttons that share a command, and every repaint, reuse it.
 class TileIconEngine : public QIconEngine {
 public:
     TileIconEngine(QString text, QColor colour) : m_text(std::move(text)), m_colour(colour) {}
@@ -28,14 +29,21 @@ public:
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
     {
         const int edge = std::max(1, std::min(size.width(), size.height()));
-        const QColor colour = mode == QIcon::Disabled ? QColor(170, 170, 170) : m_colour;
-        return QPixmap::fromImage(CommandIcons::Tile(m_text, colour, edge));
+        const bool disabled = mode == QIcon::Disabled;
+        const int key = edge * 2 + (disabled ? 1 : 0);
+        if (const auto it = m_drawn.constFind(key); it != m_drawn.constEnd())
+            return *it;
+        const QPixmap drawn =
+            QPixmap::fromImage(CommandIcons::Tile(m_text, disabled ? QColor(170, 170, 170) : m_colour, edge));
+        m_drawn.insert(key, drawn);
+        return drawn;
     }
     QIconEngine* clone() const override { return new TileIconEngine(m_text, m_colour); }
 
 private:
     QString m_text;
     QColor m_colour;
+    QHash<int, QPixmap> m_drawn; // by edge and whether disabled
 };
 
 QString glyph(const QString& label)

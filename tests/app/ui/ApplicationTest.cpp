@@ -4,6 +4,7 @@
 #include "app/CommandActions.h"
 #include "app/CommandIcons.h"
 #include "app/CommandRegistry.h"
+#include "app/RibbonDefinition.h"
 #include "app/ShellPictures.h"
 #include "app/ui/CAboutDlg.h"
 #include "app/ui/CArtfontshapeView.h"
@@ -393,6 +394,25 @@ TEST_F(Application, TheCropAndThreeDGalleriesShowTheirPictures)
             }
     EXPECT_EQ(opaque, covered.width() * covered.height());
     EXPECT_EQ(covered.width(), 35);
+}
+
+// A command's icon is its tile, grey when disabled, at the size asked; a
+// tile drawn before is handed out again unchanged.
+TEST_F(Application, CommandIconsAreTheirTilesInEachModeAndSize)
+{
+    const QIcon icon = CommandIcons::Icon(ID_EDIT_PASTE);
+    const QColor colour = CommandIcons::AreaColour(ID_EDIT_PASTE);
+    const QString glyph = QStringLiteral("粘");
+    ASSERT_TRUE(RibbonCommands::Label(ID_EDIT_PASTE).startsWith(glyph));
+    for (int round = 0; round < 2; ++round) {
+        for (const int size : {16, 32, 15}) {
+            EXPECT_EQ(icon.pixmap(size, QIcon::Normal).toImage(), CommandIcons::Tile(glyph, colour, size)) << size;
+            EXPECT_EQ(icon.pixmap(size, QIcon::Disabled).toImage(),
+                      CommandIcons::Tile(glyph, QColor(170, 170, 170), size))
+                << size;
+        }
+    }
+    EXPECT_NE(CommandIcons::Tile(glyph, colour, 16), CommandIcons::Tile(glyph, QColor(170, 170, 170), 16));
 }
 
 // Start-up builds the shown category only; a click on another tab builds
