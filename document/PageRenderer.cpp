@@ -28,7 +28,6 @@
 #include <thread>
 #include <typeinfo>
 
-#include <sys/mman.h>
 
 namespace {
 
@@ -623,20 +622,6 @@ QImage PageRenderer::RenderPageBitmap(PageContent& source, const OutputRenderOpt
 
 namespace {
 
-// Picture rows of a page composed band by band: a whole page's address
-// space, of which only the band's rows are ever touched (and so held).
-struct BandRows {
-    void* base = nullptr;
-    size_t size = 0;
-};
-
-void releaseBandRows(void* info)
-{
-    auto* band = static_cast<BandRows*>(info);
-    munmap(band->base, band->size);
-    delete band;
-}
-
 // Whether a page may be composed band by band with the pixels of the whole
 // page: only what draws each pixel from its place alone (fills, brushes,
 // element pictures), no copy of the backgrounds for the elements, no base
@@ -688,46 +673,46 @@ struct BandedPage {
     int w = 0, h = 0;
     float zoom = 1;
     uint32_t fill = 0;
-    // Rows start on a page boundary whatever the band, so that a band holds
-    // no memory page of another's.
-    qsizetype stride() const { return (qsizetype(w) * 4 + 15) / 16 * 16; }
-
     // Rows [first, first + count) of the page, as the whole page has them.
     QImage Rows(int first, int count) const
     {
-        // Whole bands, the last one's too.
-        const size_t bytes = size_t(stride()) * size_t((h + kJpegBandRows - 1) / kJpegBandRows * kJpegBandRows);
-        void* base = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (base == MAP_FAILED)
+        // The band's memory comes from the picture pool, warm from the bands
+        // and pages before: fresh memory would fault a page at a time.
+        QImage rows = PictureBufferPool::Instance().NewImage(w, count, QImage::Format_ARGB32_Premultiplied);
+        if (rows.isNull())
             return {};
-        auto* bits = static_cast<uchar*>(base);
-        auto* band = new BandRows{base, bytes};
-        for (int y = first; y < first + count; ++y)
-            std::fill_n(reinterpret_cast<uint32_t*>(bits + y * stride()), w, fill);
+        uchar* bits = rows.bits();
+        const qsizetype stride = rows.bytesPerLine();
+        for (int y = 0; y < count; ++y)
+            std::fill_n(reinterpret_cast<uint32_t*>(bits + y * stride), w, fill);
         {
-            QImage out(bits, w, h, stride(), QImage::Format_ARGB32_Premultiplied);
+            // The painter sees the whole page, so that every position and
+            // transform is the page's; its clip keeps it to the band's rows,
+            // the only ones backed by memory.
+            auto* pageBits =
+                reinterpret_cast<uchar*>(reinterpret_cast<uintptr_t>(bits) - uintptr_t(first) * uintptr_t(stride));
+            QImage out(pageBits, w, h, stride, QImage::Format_ARGB32_Premultiplied);
             QPainter g(&out);
             g.setRenderHint(QPainter::SmoothPixmapTransform);
-            const QRectF rows(0, first, w, count);
+            const QRectF band(0, first, w, count);
             const DrawnRows drawn(first, first + count);
             g.save();
-            g.setClipRect(kindRect & rows);
+            g.setClipRect(kindRect & band);
             drawPageFill(g, page, float(w), float(h), true);
             g.restore();
             g.save();
-            g.setClipRect(kindRect & rows);
+            g.setClipRect(kindRect & band);
             for (CRendImage* b : backgrounds)
                 b->DrawRendered(g, zoom);
             g.restore();
             for (CRendImage* e : order) {
                 g.save();
-                g.setClipRect(elementClip(page, *e, w, h, kindRect) & rows);
+                g.setClipRect(elementClip(page, *e, w, h, kindRect) & band);
                 e->DrawRendered(g, zoom);
                 g.restore();
             }
         }
-        return QImage(bits + first * stride(), w, count, stride(), QImage::Format_ARGB32_Premultiplied,
-                      releaseBandRows, band);
+        return rows;
     }
 };
 
