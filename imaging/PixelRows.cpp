@@ -16,6 +16,12 @@ VELMORA_VECTORISE void CapAlphaByGreyRow(uint32_t* line, const uint32_t* grey, i
     }
 }
 
+VELMORA_VECTORISE void PremultiplyRow(const uint32_t* from, uint32_t* to, int count)
+{
+    for (int x = 0; x < count; ++x)
+        to[x] = qPremultiply(from[x]);
+}
+
 VELMORA_VECTORISE bool PremultiplyAndDrawOverRow(uint32_t* line, const uint32_t* over, int count)
 {
     uint32_t opaque = 0xFF;

@@ -9,6 +9,9 @@
 // opaque mask pixel beside it.
 void CapAlphaByGreyRow(uint32_t* line, const uint32_t* grey, int count);
 
+// The plain pixels premultiplied into to, as Qt converts them.
+void PremultiplyRow(const uint32_t* from, uint32_t* to, int count);
+
 // Premultiplies each plain pixel of the row as Qt converts it, then puts the
 // premultiplied pixel of over on it (source over, Qt's rounding). True when
 // every pixel comes out opaque: the premultiplied row is then the plain one.

@@ -17,6 +17,9 @@ namespace {
 
 constexpr int kFixedScale = 1 << 16;
 constexpr int kHalfPoint = 1 << 15;
+// How the columns of a run of eight pixels lie: too far apart for the vector
+// path, within eight source columns of the first one's, or within sixteen.
+constexpr uint8_t kRunPlain = 0, kRunWithinEight = 1, kRunWithinSixteen = 2;
 // Qt works a row through in pieces of this many pixels, each starting its
 // position afresh from the floating-point matrix.
 constexpr int kPieceLength = 2048;
@@ -169,6 +172,25 @@ __attribute__((target("avx2"))) inline __m256i mixRun(const uint32_t* mixed, con
     return _mm256_add_epi16(l, _mm256_mulhi_epi16(step, d128));
 }
 
+// Each pixel's entry of the sixteen from there: from the first run of eight
+// or the second.
+__attribute__((target("avx2"))) inline __m256i pickOfSixteen(const uint32_t* from, __m256i at, __m256i second)
+{
+    const __m256i low = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)), at);
+    const __m256i high = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 8)), at);
+    return _mm256_blendv_epi8(low, high, second);
+}
+
+// mixRun for a run whose columns lie within sixteen of the first one's (a
+// shrink).
+__attribute__((target("avx2"))) inline __m256i mixWideRun(const uint32_t* mixed, const uint32_t* steps, __m256i at,
+                                                          __m256i d128)
+{
+    const __m256i second = _mm256_cmpgt_epi32(at, _mm256_set1_epi32(7));
+    return _mm256_add_epi16(pickOfSixteen(mixed, at, second),
+                            _mm256_mulhi_epi16(pickOfSixteen(steps, at, second), d128));
+}
+
 struct Columns {
     const int32_t* left;
     const uint32_t* weight;
@@ -195,7 +217,8 @@ __attribute__((target("avx2"))) void stretchRunsAvx2(const MixedRow row, const C
     const int runs = count / 8;
     bool allFit = true;
     for (int run = 0; run < runs; ++run) {
-        if (!c.runFits[run]) {
+        const uint8_t span = c.runFits[run];
+        if (span == kRunPlain) {
             allFit = false;
             continue;
         }
@@ -203,11 +226,15 @@ __attribute__((target("avx2"))) void stretchRunsAvx2(const MixedRow row, const C
         const int32_t base = c.left[x];
         const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.runAt + x));
         const __m256i d128 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.runWeight + x));
-        local.Run(x, mixRun(row.rb + base, row.rbSteps + base, at, d128),
-                  mixRun(row.ag + base, row.agSteps + base, at, d128));
+        if (span == kRunWithinEight)
+            local.Run(x, mixRun(row.rb + base, row.rbSteps + base, at, d128),
+                      mixRun(row.ag + base, row.agSteps + base, at, d128));
+        else
+            local.Run(x, mixWideRun(row.rb + base, row.rbSteps + base, at, d128),
+                      mixWideRun(row.ag + base, row.agSteps + base, at, d128));
     }
     for (int run = 0; !allFit && run < runs; ++run) {
-        if (!c.runFits[run]) {
+        if (c.runFits[run] == kRunPlain) {
             mixColumns(row.rb, row.ag, c.left, c.weight, spare, run * 8, run * 8 + 8);
             local.Plain(spare, run * 8, run * 8 + 8);
         }
@@ -410,19 +437,21 @@ void SmoothStretch::setUp(QSize picture, const QRectF& wholeTarget, const QRectF
     m_runAt.assign(size_t(width), 0);
     m_runWeight.assign(size_t(width), 0u);
     for (size_t run = 0; run < m_runFits.size(); ++run) {
-        bool fits = true;
+        int32_t widest = 0;
+        bool ordered = true;
         for (size_t i = 0; i < 8; ++i) {
             const size_t x = run * 8 + i;
             const int32_t step = m_left[x] - m_left[run * 8];
-            fits = fits && step >= 0 && step < 8;
+            ordered = ordered && step >= 0;
+            widest = std::max(widest, step);
             m_runAt[x] = step;
             m_runWeight[x] = (m_weight[x] * 128) | (m_weight[x] * 128 << 16);
         }
-        m_runFits[run] = fits ? 1 : 0;
+        m_runFits[run] = !ordered || widest >= 16 ? kRunPlain : widest < 8 ? kRunWithinEight : kRunWithinSixteen;
     }
-    // Room for the repeated columns and for a run of eight read past the end.
-    m_rb.assign(size_t(m_pictureWidth) + 10, 0u);
-    m_ag.assign(size_t(m_pictureWidth) + 10, 0u);
+    // Room for the repeated columns and for two runs of eight read past the end.
+    m_rb.assign(size_t(m_pictureWidth) + 18, 0u);
+    m_ag.assign(size_t(m_pictureWidth) + 18, 0u);
     m_rbSteps.assign(m_rb.size(), 0u);
     m_agSteps.assign(m_ag.size(), 0u);
     m_row.assign(size_t(width), 0u);

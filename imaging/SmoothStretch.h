@@ -87,8 +87,8 @@ private:
     double m_dy = 0.0;
     // Per target column: the left source column (an index into m_rb) and the
     // weight of the right one; per run of eight columns whether they lie
-    // within eight source columns, and for those runs each column's place
-    // within the eight and its weight × 128 in both halves.
+    // within eight or sixteen source columns, and for those runs each
+    // column's place within them and its weight × 128 in both halves.
     std::vector<int32_t> m_left;
     std::vector<uint32_t> m_weight;
     std::vector<uint8_t> m_runFits;

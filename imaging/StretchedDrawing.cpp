@@ -115,11 +115,7 @@ void overRowsPremultiplied(const QImage& picture, const QRectF& target, const QR
             return nullptr;
         uint32_t* slot = kept.data() + size_t(y % kKept) * size_t(picture.width());
         if (keptRow[y % kKept] != y) {
-            const QImage line(picture.constScanLine(y), picture.width(), 1, picture.bytesPerLine(), picture.format());
-            const QImage premultiplied = line.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            if (premultiplied.isNull())
-                return nullptr;
-            std::copy_n(reinterpret_cast<const uint32_t*>(premultiplied.constBits()), picture.width(), slot);
+            PremultiplyRow(reinterpret_cast<const uint32_t*>(picture.constScanLine(y)), slot, picture.width());
             keptRow[y % kKept] = y;
         }
         return slot;
