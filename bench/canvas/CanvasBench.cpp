@@ -443,21 +443,23 @@ void BM_OutputPageAgainstFloorOnOneCore(benchmark::State& state)
         state.SkipWithError("the page written in bands differs from the whole page written");
         return;
     }
-    std::vector<double> floorMs, pageMs, bandedMs, ratios, bandedRatios;
+    std::vector<double> floorMs, pageMs, bandedMs, ratios, bandedRatios, cpuRatios, bandedCpuRatios;
     for (auto _ : state) {
         OnOneCore([&] {
             Floor(floorPage);
             benchmark::DoNotOptimize(RenderAndEncode(page).data());
             benchmark::DoNotOptimize(WriteInBands(page).data());
             for (int round = 0; round < 7; ++round) {
-                const double f = Timed([&] { Floor(floorPage); }).seconds;
-                const double p = Timed([&] { benchmark::DoNotOptimize(RenderAndEncode(page).data()); }).seconds;
-                const double b = Timed([&] { benchmark::DoNotOptimize(WriteInBands(page).data()); }).seconds;
-                floorMs.push_back(1000.0 * f);
-                pageMs.push_back(1000.0 * p);
-                bandedMs.push_back(1000.0 * b);
-                ratios.push_back(p / f);
-                bandedRatios.push_back(b / f);
+                const Timing f = Timed([&] { Floor(floorPage); });
+                const Timing p = Timed([&] { benchmark::DoNotOptimize(RenderAndEncode(page).data()); });
+                const Timing b = Timed([&] { benchmark::DoNotOptimize(WriteInBands(page).data()); });
+                floorMs.push_back(1000.0 * f.seconds);
+                pageMs.push_back(1000.0 * p.seconds);
+                bandedMs.push_back(1000.0 * b.seconds);
+                ratios.push_back(p.seconds / f.seconds);
+                bandedRatios.push_back(b.seconds / f.seconds);
+                cpuRatios.push_back(p.cpuSeconds / f.cpuSeconds);
+                bandedCpuRatios.push_back(b.cpuSeconds / f.cpuSeconds);
             }
         });
     }
@@ -471,6 +473,10 @@ void BM_OutputPageAgainstFloorOnOneCore(benchmark::State& state)
     state.counters["banded_ratio"] = Median(bandedRatios);
     state.counters["banded_ratio_min"] = *std::min_element(bandedRatios.begin(), bandedRatios.end());
     state.counters["banded_ratio_max"] = *std::max_element(bandedRatios.begin(), bandedRatios.end());
+    // The same ratios in processor time: on a machine with more work than
+    // cores, a core's time taken by others shows in the times above only.
+    state.counters["cpu_ratio"] = Median(cpuRatios);
+    state.counters["banded_cpu_ratio"] = Median(bandedCpuRatios);
 }
 BENCHMARK(BM_OutputPageAgainstFloorOnOneCore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
