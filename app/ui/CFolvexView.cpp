@@ -488,8 +488,10 @@ void CFolvexView::OnInitPages()
     }
     emit initPages();
     CAlbumData* album = m_document ? m_document->GetAlbum() : nullptr;
-    if (!album || !m_canvasView)
+    if (!album || !m_canvasView) {
+        StartWaitingPageThumbnails();
         return;
+    }
     const int state = m_document->m_state;
     if (state == CFolvexDoc::StateNewAlbum) {
         InitAllPages();
@@ -508,6 +510,7 @@ void CFolvexView::OnInitPages()
         // The canvas holds no page of this album yet: slot 0 is loaded, never
         // overwritten with what the canvas held.
         canvas.AfterPlacement(canvas.ShowAlbumPage(*album, 0), 1);
+        StartWaitingPageThumbnails();
         UpdatePageLabel(0, true);
         if (m_listKind == ListAlbumPages && m_imageList) {
             if (state == CFolvexDoc::StatePhotoList)
@@ -531,6 +534,8 @@ void CFolvexView::OnInitPages()
         if (state == CFolvexDoc::StateOpened)
             RunPageInitialisation(InitViewThread::kReloadPages);
     }
+    // An album already initialised shows the page it had.
+    StartWaitingPageThumbnails();
     if (RibbonStyle()) {
         if (auto* frame = qobject_cast<CMainFrame*>(window())) {
             if (CanvasZoomIndex() >= 0)

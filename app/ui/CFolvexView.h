@@ -232,6 +232,9 @@ public:
     void OnShowAlbumPages();
     // The album page list: every slot's preview or page, the current one selected.
     void FillAlbumPageList() override;
+    // The page list's thumbnails that waited for the first page of an opened
+    // or new album to show.
+    void StartWaitingPageThumbnails();
     // Message 1235: the pane shows what changed (0 always, 1 the photo
     // list's use marks, 2 the page templates).
     void OnListRefresh(int what);
@@ -354,6 +357,7 @@ private:
     bool m_previewsDropped = false;
     bool m_modalPreviews = false;
     bool m_previewsWanted = false;
+    bool m_pageThumbnailsWaiting = false;
     QMetaObject::Connection m_previewsAfterPaint;
     std::unique_ptr<DocumentDialogs> m_documentWindows;
     std::unique_ptr<DocumentCommandHost> m_documentHost;

@@ -53,28 +53,59 @@ void CFolvexView::OnShowAlbumPages()
     update();
 }
 
+namespace {
+
+QStringList pageNames(const CAlbumData& album)
+{
+    const int last = album.GetLastSlot();
+    const bool single = album.m_singlePage != 0;
+    QStringList names;
+    for (int slot = 0; slot < album.GetSlotCount(); ++slot)
+        names << PageNavigation::PagePart(slot, last, single);
+    return names;
+}
+
+ThumbnailWorker::PageJob pageThumbnailJob(const CAlbumData& album)
+{
+    ThumbnailWorker::PageJob job;
+    // The worker draws copies: the album's pages stay the user interface's.
+    job.album = InitViewThread::GeometryOf(album);
+    job.flyPageEdit = Env().m_allowFlyPageEdit != 0;
+    for (int slot = 0; slot < album.GetSlotCount(); ++slot) {
+        const QImage preview = slot < int(album.m_pageCache.size()) ? album.m_pageCache[size_t(slot)] : QImage();
+        job.previews.push_back(preview);
+        const CCanvasUndo* page = album.GetCurrentPage(slot);
+        job.pages.push_back(preview.isNull() && page ? ClonePageRecord(*page) : nullptr);
+    }
+    return job;
+}
+
+} // namespace
+
 void CFolvexView::FillAlbumPageList()
 {
     const CAlbumData* album = m_document ? m_document->GetAlbum() : nullptr;
     if (!album || !m_imageList)
         return;
-    const int count = album->GetSlotCount();
-    const int last = album->GetLastSlot();
-    const bool single = album->m_singlePage != 0;
-    QStringList names;
-    ThumbnailWorker::PageJob job;
-    // The worker draws copies: the album's pages stay the user interface's.
-    job.album = InitViewThread::GeometryOf(*album);
-    job.flyPageEdit = Env().m_allowFlyPageEdit != 0;
-    for (int slot = 0; slot < count; ++slot) {
-        names << PageNavigation::PagePart(slot, last, single);
-        const QImage preview = slot < int(album->m_pageCache.size()) ? album->m_pageCache[size_t(slot)] : QImage();
-        job.previews.push_back(preview);
-        const CCanvasUndo* page = album->GetCurrentPage(slot);
-        job.pages.push_back(preview.isNull() && page ? ClonePageRecord(*page) : nullptr);
-    }
+    m_pageThumbnailsWaiting = false;
     m_imageList->m_kind = ListAlbumPages;
-    m_imageList->FillPages(names, std::move(job), m_document->m_currentSlot);
+    m_imageList->FillPages(pageNames(*album), pageThumbnailJob(*album), m_document->m_currentSlot);
+}
+
+void CFolvexView::StartWaitingPageThumbnails()
+{
+    if (!m_pageThumbnailsWaiting)
+        return;
+    m_pageThumbnailsWaiting = false;
+    const CAlbumData* album = m_document ? m_document->GetAlbum() : nullptr;
+    if (!album || !m_imageList || m_listKind != ListAlbumPages || m_imageList->m_kind != ListAlbumPages)
+        return;
+    // The list lists other pages than the album now has: listed afresh.
+    if (int(m_imageList->m_files.size()) != album->GetSlotCount()) {
+        FillAlbumPageList();
+        return;
+    }
+    m_imageList->StartPageThumbnails(pageThumbnailJob(*album));
 }
 
 void CFolvexView::RefillThumbnailPane()
@@ -82,7 +113,15 @@ void CFolvexView::RefillThumbnailPane()
     if (!m_imageList)
         return;
     if (m_listKind == ListAlbumPages) {
-        OnShowAlbumPages();
+        // The pages are listed at once; drawing their thumbnails (a copy of
+        // every page) waits until the first page is shown.
+        const CAlbumData* album = m_document ? m_document->GetAlbum() : nullptr;
+        if (!album)
+            return;
+        m_imageList->m_kind = ListAlbumPages;
+        m_imageList->ShowPages(pageNames(*album), m_document->m_currentSlot);
+        m_pageThumbnailsWaiting = true;
+        update();
         return;
     }
     // The page templates suit the new album's first page.
@@ -189,6 +228,7 @@ void CFolvexView::InitAllPages()
     }
     m_document->m_currentSlot = 0;
     canvas.AfterPlacement(canvas.ShowAlbumPage(*album, 0), 1);
+    StartWaitingPageThumbnails();
     StoreCanvasPage();
     UpdatePageLabel(0, true);
     m_canvasView->setFocus();

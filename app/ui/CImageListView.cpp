@@ -219,15 +219,26 @@ void CImageListView::FillList()
 
 void CImageListView::FillPages(const QStringList& names, ThumbnailWorker::PageJob job, int selected)
 {
+    ShowPages(names, selected);
+    StartPageThumbnails(std::move(job));
+}
+
+void CImageListView::ShowPages(const QStringList& names, int selected)
+{
     StopThumbnailThread();
     m_kind = ListAlbumPages;
     m_files = names;
     resetItems(int(names.size()));
     m_selectedItem = selected;
-    m_worker.StartPages(std::move(job), m_layout.Thumb());
     RecalcScrollSizes();
     EnsureItemVisible();
     showDeleteButton();
+}
+
+void CImageListView::StartPageThumbnails(ThumbnailWorker::PageJob job)
+{
+    StopThumbnailThread();
+    m_worker.StartPages(std::move(job), m_layout.Thumb());
 }
 
 void CImageListView::SetPageThumbnail(int slot, const QImage& preview, const CAlbumData& album)

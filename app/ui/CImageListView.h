@@ -37,6 +37,10 @@ public:
     void FillList();
     // The album page list: its names and the pages to draw.
     void FillPages(const QStringList& names, ThumbnailWorker::PageJob job, int selected);
+    // The page list's items without their thumbnails, which StartPageThumbnails
+    // then draws (the job has one page or preview for each item).
+    void ShowPages(const QStringList& names, int selected);
+    void StartPageThumbnails(ThumbnailWorker::PageJob job);
     // One page's thumbnail from its new preview (the page list only), drawn
     // as the list draws its items.
     void SetPageThumbnail(int slot, const QImage& preview, const CAlbumData& album);

@@ -270,8 +270,10 @@ TEST_F(AlbumRoad, AnOpenedAlbumShowsItsFirstPageAtOnceAndGetsItsPreviewsFromTheW
     view->OnShowAlbumPages();
     dialogs.openPath = file;
     // The start's own album is done with its previews.
-    QTRY_VERIFY_WITH_TIMEOUT(!view->PreviewsPending(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!view->PreviewsPending() && !view->ImageList()->WorkerRunning(), 10000);
+    QApplication::processEvents();
     QSignalSpy done(view->PageInitialisation(), &InitViewThread::finished);
+    QSignalSpy thumbnails(view->ImageList(), &CImageListView::thumbnailsDone);
     frame->OnCommand(IDD_FILE_OPEN);
     QApplication::processEvents();
     EXPECT_EQ(doc->m_currentSlot, 0);
@@ -282,6 +284,10 @@ TEST_F(AlbumRoad, AnOpenedAlbumShowsItsFirstPageAtOnceAndGetsItsPreviewsFromTheW
     for (int slot = 0; slot < album.GetSlotCount(); ++slot)
         EXPECT_FALSE(album.m_pageCache[size_t(slot)].isNull()) << slot;
     EXPECT_EQ(view->ImageList()->m_files.size(), 6);
+    // The list's own thumbnails, started once the first page showed.
+    ASSERT_TRUE(!thumbnails.isEmpty() || thumbnails.wait(20000));
+    for (int slot = 0; slot < album.GetSlotCount(); ++slot)
+        EXPECT_FALSE(view->ImageList()->Thumb(slot).isNull()) << slot;
 
     // A page command of the list stops the page initialisation: no preview
     // was still due, and the others move with their pages.
