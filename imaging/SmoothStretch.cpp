@@ -155,21 +155,51 @@ struct DrawOverSink {
 #endif
 };
 
+// The stretched pixels put over premultiplied ones (a picture drawn on a
+// page): where eight of them are opaque, they are stored as they are.
+struct OverSink {
+    uint32_t* line;
+    void Plain(const uint32_t* stretched, int from, int to)
+    {
+        SourceOverRow(line + from, stretched + from, to - from);
+    }
+#if defined(__GNUC__) && defined(__x86_64__)
+    __attribute__((target("avx2"))) void Run(int x, __m256i rb, __m256i ag)
+    {
+        const __m256i top = _mm256_set1_epi32(int(0xff000000u));
+        const __m256i s = _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8));
+        auto* at = reinterpret_cast<__m256i*>(line + x);
+        if (_mm256_testc_si256(s, top)) {
+            _mm256_storeu_si256(at, s);
+            return;
+        }
+        const __m256i d = _mm256_loadu_si256(at);
+        _mm256_storeu_si256(at, _mm256_add_epi32(s, pixelsTimes(d, bothHalves(_mm256_sub_epi32(
+                                                                    _mm256_set1_epi32(255), _mm256_srli_epi32(s, 24))))));
+    }
+#endif
+};
+
 #if defined(__GNUC__) && defined(__x86_64__)
 #define VELMORA_HAS_AVX2_PATH 1
-// Eight pixels at a time: a stretch never moves more than one source column
-// per pixel, so the columns of eight pixels lie within eight of the first
-// one's and a permutation of a loaded run finds them (no gathers).
+// Eight pixels at a time: an enlarging stretch moves at most one source
+// column a pixel, so the columns of eight pixels lie within eight of the
+// first one's (within sixteen for a shrink of up to two), and permutations
+// of loaded runs find them (no gathers).
 // One channel pair of eight pixels: l + floor((r - l) × d / 256), which is
-// Qt's (l × (256 - d) + r × d) >> 8, from the run's mixed columns (l) and
-// the doubled differences to the next column (2 (r - l)) with the weights
-// 128 d: one multiply per channel pair.
-__attribute__((target("avx2"))) inline __m256i mixRun(const uint32_t* mixed, const uint32_t* steps, __m256i at,
-                                                      __m256i d128)
+// Qt's (l × (256 - d) + r × d) >> 8, from the run's mixed columns (l), the
+// ones after them (r) and the weights 128 d: 2 (r - l) × 128 d >> 16, one
+// multiply per channel pair.
+__attribute__((target("avx2"))) inline __m256i mixed(__m256i l, __m256i r, __m256i d128)
 {
-    const __m256i l = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(mixed)), at);
-    const __m256i step = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps)), at);
-    return _mm256_add_epi16(l, _mm256_mulhi_epi16(step, d128));
+    return _mm256_add_epi16(l, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(r, l), 1), d128));
+}
+
+__attribute__((target("avx2"))) inline __m256i mixRun(const uint32_t* row, __m256i at, __m256i d128)
+{
+    const __m256i l = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)), at);
+    const __m256i r = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 1)), at);
+    return mixed(l, r, d128);
 }
 
 // Each pixel's entry of the sixteen from there: from the first run of eight
@@ -183,12 +213,10 @@ __attribute__((target("avx2"))) inline __m256i pickOfSixteen(const uint32_t* fro
 
 // mixRun for a run whose columns lie within sixteen of the first one's (a
 // shrink).
-__attribute__((target("avx2"))) inline __m256i mixWideRun(const uint32_t* mixed, const uint32_t* steps, __m256i at,
-                                                          __m256i d128)
+__attribute__((target("avx2"))) inline __m256i mixWideRun(const uint32_t* row, __m256i at, __m256i d128)
 {
     const __m256i second = _mm256_cmpgt_epi32(at, _mm256_set1_epi32(7));
-    return _mm256_add_epi16(pickOfSixteen(mixed, at, second),
-                            _mm256_mulhi_epi16(pickOfSixteen(steps, at, second), d128));
+    return mixed(pickOfSixteen(row, at, second), pickOfSixteen(row + 1, at, second), d128);
 }
 
 struct Columns {
@@ -202,8 +230,6 @@ struct Columns {
 struct MixedRow {
     const uint32_t* rb;
     const uint32_t* ag;
-    const uint32_t* rbSteps;
-    const uint32_t* agSteps;
 };
 
 // Runs that do not fit (rare: a stretch of just over one) and the last
@@ -227,11 +253,9 @@ __attribute__((target("avx2"))) void stretchRunsAvx2(const MixedRow row, const C
         const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.runAt + x));
         const __m256i d128 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.runWeight + x));
         if (span == kRunWithinEight)
-            local.Run(x, mixRun(row.rb + base, row.rbSteps + base, at, d128),
-                      mixRun(row.ag + base, row.agSteps + base, at, d128));
+            local.Run(x, mixRun(row.rb + base, at, d128), mixRun(row.ag + base, at, d128));
         else
-            local.Run(x, mixWideRun(row.rb + base, row.rbSteps + base, at, d128),
-                      mixWideRun(row.ag + base, row.agSteps + base, at, d128));
+            local.Run(x, mixWideRun(row.rb + base, at, d128), mixWideRun(row.ag + base, at, d128));
     }
     for (int run = 0; !allFit && run < runs; ++run) {
         if (c.runFits[run] == kRunPlain) {
@@ -251,18 +275,6 @@ bool hasAvx2()
 }
 #endif
 
-// Twice the difference of each 16-bit half to the next entry's, as 16-bit
-// numbers.
-VELMORA_VECTORISE void doubledSteps(const uint32_t* mixed, uint32_t* steps, size_t count)
-{
-    for (size_t i = 0; i + 1 < count; ++i) {
-        const uint32_t a = mixed[i], b = mixed[i + 1];
-        const uint32_t low = (((b & 0xffff) - (a & 0xffff)) * 2) & 0xffff;
-        const uint32_t high = (((b >> 16) - (a >> 16)) * 2) & 0xffff;
-        steps[i] = low | (high << 16);
-    }
-    steps[count - 1] = 0;
-}
 
 } // namespace
 
@@ -452,8 +464,6 @@ void SmoothStretch::setUp(QSize picture, const QRectF& wholeTarget, const QRectF
     // Room for the repeated columns and for two runs of eight read past the end.
     m_rb.assign(size_t(m_pictureWidth) + 18, 0u);
     m_ag.assign(size_t(m_pictureWidth) + 18, 0u);
-    m_rbSteps.assign(m_rb.size(), 0u);
-    m_agSteps.assign(m_ag.size(), 0u);
     m_row.assign(size_t(width), 0u);
 }
 
@@ -490,10 +500,6 @@ void SmoothStretch::MixRow(int y)
         r[0] = r[1];
         std::fill(r + w + 1, r + row->size(), r[w]);
     }
-    if (m_vector) {
-        doubledSteps(m_rb.data(), m_rbSteps.data(), m_rb.size());
-        doubledSteps(m_ag.data(), m_agSteps.data(), m_ag.size());
-    }
 }
 
 template <class Sink> void SmoothStretch::Stretch(int y, Sink& sink)
@@ -502,7 +508,7 @@ template <class Sink> void SmoothStretch::Stretch(int y, Sink& sink)
 #ifdef VELMORA_HAS_AVX2_PATH
     if (m_vector) {
         const Columns columns{m_left.data(), m_weight.data(), m_runFits.data(), m_runAt.data(), m_runWeight.data()};
-        const MixedRow row{m_rb.data(), m_ag.data(), m_rbSteps.data(), m_agSteps.data()};
+        const MixedRow row{m_rb.data(), m_ag.data()};
         stretchRunsAvx2(row, columns, m_row.data(), m_width, sink);
         return;
     }
@@ -520,6 +526,12 @@ void SmoothStretch::Row(int y, uint32_t* out)
 void SmoothStretch::CapAlphaByGrey(int y, uint32_t* line)
 {
     CapSink sink{line};
+    Stretch(y, sink);
+}
+
+void SmoothStretch::DrawOver(int y, uint32_t* line)
+{
+    OverSink sink{line};
     Stretch(y, sink);
 }
 

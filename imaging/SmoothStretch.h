@@ -60,6 +60,10 @@ public:
     // CapAlphaByGreyRow with the stretched row.
     void CapAlphaByGrey(int y, uint32_t* line);
 
+    // Row y drawn over a row of width premultiplied pixels: as SourceOverRow
+    // with the stretched row.
+    void DrawOver(int y, uint32_t* line);
+
     // Row y drawn over a row of width plain pixels: as
     // PremultiplyAndDrawOverRow with the stretched row.
     [[nodiscard]] bool PremultiplyAndDrawOver(int y, uint32_t* line);
@@ -99,8 +103,6 @@ private:
     // weight it was mixed from (a row shared by several target rows is mixed
     // once).
     std::vector<uint32_t> m_rb, m_ag;
-    // For the vector path: twice each entry's difference to the next.
-    std::vector<uint32_t> m_rbSteps, m_agSteps;
     int m_mixedTop = -1, m_mixedBottom = -1;
     uint32_t m_mixedWeight = 0;
     // Stretched pixels of runs the vector path leaves to the plain one.

@@ -42,16 +42,13 @@ void stretchInBands(const QImage& picture, const QRectF& target, const QRectF& p
     const int bands = (covered.height() + kBandRows - 1) / kBandRows;
     const auto band = [&](size_t index) {
         SmoothStretch stretch(picture, target, part, device);
-        std::vector<uint32_t> row(over ? size_t(covered.width()) : 0);
         const int first = covered.top() + int(index) * kBandRows;
         for (int y = first; y < std::min(first + kBandRows, covered.bottom() + 1); ++y) {
             auto* line = reinterpret_cast<uint32_t*>(bits + y * stride) + covered.left();
-            if (!over) {
+            if (over)
+                stretch.DrawOver(y, line);
+            else
                 stretch.Row(y, line);
-                continue;
-            }
-            stretch.Row(y, row.data());
-            SourceOverRow(line, row.data(), covered.width());
         }
     };
     if (qint64(covered.width()) * covered.height() < kThreadedPixels || !RunOnThreads(size_t(bands), band)) {
@@ -122,11 +119,8 @@ void overRowsPremultiplied(const QImage& picture, const QRectF& target, const QR
     };
     SmoothStretch stretch(picture.size(), row, target, part, device);
     const QRect covered = stretch.Covered();
-    std::vector<uint32_t> out(size_t(std::max(0, covered.width())));
-    for (int y = std::max(covered.top(), rows.first); y < std::min(covered.bottom() + 1, rows.second); ++y) {
-        stretch.Row(y, out.data());
-        SourceOverRow(reinterpret_cast<uint32_t*>(bits + y * stride) + covered.left(), out.data(), covered.width());
-    }
+    for (int y = std::max(covered.top(), rows.first); y < std::min(covered.bottom() + 1, rows.second); ++y)
+        stretch.DrawOver(y, reinterpret_cast<uint32_t*>(bits + y * stride) + covered.left());
 }
 
 } // namespace

@@ -182,6 +182,11 @@ TEST(SmoothStretch, FoldedRowPassesEqualStretchThenPass)
                 CapAlphaByGreyRow(cappedWant.data(), want, w);
                 ASSERT_EQ(capped, cappedWant) << "cap, row " << y;
 
+                std::vector<uint32_t> over = plain, overWant = plain;
+                stretch.DrawOver(y, over.data());
+                SourceOverRow(overWant.data(), want, w);
+                ASSERT_EQ(over, overWant) << "over, row " << y;
+
                 std::vector<uint32_t> drawn = plain, drawnWant = plain;
                 const bool opaque = stretch.PremultiplyAndDrawOver(y, drawn.data());
                 ASSERT_EQ(opaque, PremultiplyAndDrawOverRow(drawnWant.data(), want, w)) << "row " << y;
