@@ -748,6 +748,14 @@ int64_t PageRenderer::OutputBytesHeld(const PageContent& page, const OutputRende
     return bytes;
 }
 
+int64_t PageRenderer::OutputBandBytes(const PageContent& page, const OutputRenderOptions& options)
+{
+    const std::optional<QSize> size = outputSize(page, options);
+    if (!size || !composesInBands(page, outputOrder(page), options, size->width(), size->height()))
+        return 0;
+    return int64_t(size->width()) * 4 * kJpegBandRows;
+}
+
 bool PageRenderer::WritePageJpeg(PageContent& source, const OutputRenderOptions& o, QIODevice& device, int quality)
 {
     if (!ComposesInBands(source, o)) {

@@ -118,6 +118,9 @@ public:
     // background pictures, and the page itself unless composed in bands
     // (the bands under way, a core's each, are not the page's).
     [[nodiscard]] static int64_t OutputBytesHeld(const PageContent& page, const OutputRenderOptions& options);
+    // The rows one band of that page holds while it is composed and encoded,
+    // 0 for a page composed whole.
+    [[nodiscard]] static int64_t OutputBandBytes(const PageContent& page, const OutputRenderOptions& options);
 
     // The page record fitted into target keeping its proportions, on white,
     // as the canvas shows it (thumbnails). Copies are drawn: the record's

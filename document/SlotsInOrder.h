@@ -12,14 +12,17 @@
 #include <vector>
 
 // How many output pages may be under way at once: one per core, but no more
-// than a memory budget holds of pages of pageBytes each (at least one). A
-// page under way holds about twice its picture's bytes (the page and its
+// than a memory budget holds of pages of pageBytes each beside sharedBytes
+// held once whatever the number of pages (at least one). A page under way
+// composed whole holds about twice its picture's bytes (the page and its
 // elements' pictures): callers count that. Measured on 13-megapixel print
 // pages: two side by side take half the time of one, a third adds little
 // time and much memory.
-inline int PagesInFlight(int64_t pageBytes, int cores, int64_t budgetBytes = int64_t(256) << 20)
+inline int PagesInFlight(int64_t pageBytes, int cores, int64_t budgetBytes = int64_t(256) << 20,
+                         int64_t sharedBytes = 0)
 {
-    const int64_t byMemory = pageBytes > 0 ? budgetBytes / pageBytes : cores;
+    const int64_t left = std::max<int64_t>(budgetBytes - sharedBytes, 0);
+    const int64_t byMemory = pageBytes > 0 ? left / pageBytes : cores;
     return int(std::clamp<int64_t>(std::min<int64_t>(byMemory, cores), 1, 64));
 }
 

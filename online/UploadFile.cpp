@@ -32,8 +32,8 @@ using U = tagUSERINFO;
 namespace {
 
 constexpr double kMmPerInch = 25.4;
-// What the pages under way may hold at once.
-constexpr int64_t kOutputBudget = int64_t(256) << 20;
+// What the pages under way and their bands may hold at once.
+constexpr int64_t kOutputBudget = int64_t(200) << 20;
 
 QString generatingText(int done, int total)
 {
@@ -66,27 +66,28 @@ QString pageFailure(int slot)
 }
 
 // Pages under way at once: as many as the cores and a memory budget hold of
-// the largest page. A page composed whole holds the page and its pictures;
-// one composed in bands its pictures, counted twice: the bands composed from
-// them, a core's each, and the decoders' rows come to as much again
-// (measured on 3600-pixel square pages of four photos, 34 MB of pictures:
-// three under way then keep sixteen cores busy within the budget).
+// the largest page. A page holds its pictures (and the page itself where it
+// is composed whole) from its start to its end; the bands being composed and
+// encoded are a core's each whatever the number of pages, so they are
+// counted once for every core (measured on 3600-pixel square pages of four
+// photos, 34 MB of pictures: four pages under way keep more cores busy than
+// three, and a page with a page-sized photo background stays alone).
 int pagesInFlight(const CAlbumData& album)
 {
     const int cores = int(UsableCores());
     OutputRenderOptions options;
     options.albumSize = true;
-    int64_t largest = 1;
+    int64_t largest = 1, band = 0;
     for (int slot = 0; slot < album.GetSlotCount(); ++slot) {
         CCanvasUndo* page = album.GetCurrentPage(slot);
         if (!page)
             continue;
         PageContent content = PageContentOf(*page, &album);
         content.geometry.PlaceSlot(album, slot, false);
-        const int64_t held = PageRenderer::OutputBytesHeld(content, options);
-        largest = std::max(largest, PageRenderer::ComposesInBands(content, options) ? 2 * held : held);
+        largest = std::max(largest, PageRenderer::OutputBytesHeld(content, options));
+        band = std::max(band, PageRenderer::OutputBandBytes(content, options));
     }
-    return PagesInFlight(largest, cores, kOutputBudget);
+    return PagesInFlight(largest, cores, kOutputBudget, band * cores);
 }
 
 } // namespace

@@ -182,4 +182,7 @@ TEST(ProduceInOrder, PagesInFlightFollowMemory)
     EXPECT_EQ(PagesInFlight(int64_t(1) << 20, 16, int64_t(192) << 20), 16);
     EXPECT_EQ(PagesInFlight(int64_t(1) << 30, 16, int64_t(192) << 20), 1);
     EXPECT_EQ(PagesInFlight(0, 8), 8);
+    // What every page shares is taken from the budget first.
+    EXPECT_EQ(PagesInFlight(int64_t(32) << 20, 16, int64_t(192) << 20, int64_t(64) << 20), 4);
+    EXPECT_EQ(PagesInFlight(int64_t(32) << 20, 16, int64_t(192) << 20, int64_t(256) << 20), 1);
 }
