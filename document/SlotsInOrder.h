@@ -28,17 +28,21 @@ inline int PagesInFlight(int64_t pageBytes, int cores, int64_t budgetBytes = int
 
 // Produces items 0..count-1 side by side on up to inFlight threads and hands
 // them to consume on the calling thread in index order. At most inFlight
-// items are produced or waiting at any time, so memory stays flat in the
-// count. Stops starting items once consume returns false or keepGoing
-// turns false (polled); returns true when every item was consumed. produce
-// and consume must not throw.
+// items are produced at once, and at most inFlight + waiting are produced or
+// waiting for an earlier one, so memory stays flat in the count; waiting lets
+// a thread go on past an item that takes longer than its neighbours, for
+// items that hold little once made. Stops starting items once consume
+// returns false or keepGoing turns false (polled); returns true when every
+// item was consumed. produce and consume must not throw.
 template <class T>
 [[nodiscard]] bool ProduceInOrder(int count, int inFlight, const std::function<T(int)>& produce,
-                    const std::function<bool(int, T&&)>& consume, const std::function<bool()>& keepGoing)
+                                  const std::function<bool(int, T&&)>& consume, const std::function<bool()>& keepGoing,
+                                  int waiting = 0)
 {
     if (count <= 0)
         return true;
     inFlight = std::clamp(inFlight, 1, count);
+    const int window = inFlight + std::max(waiting, 0);
     std::mutex mutex;
     std::condition_variable changed;
     int next = 0;     // the next item to start
@@ -51,7 +55,7 @@ template <class T>
             int index = 0;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stop || next >= count || next < consumed + inFlight; });
+                changed.wait(lock, [&] { return stop || next >= count || next < consumed + window; });
                 if (stop || next >= count || !keepGoing())
                     return;
                 index = next++;
@@ -102,7 +106,9 @@ template <class T>
 
 template <class T>
 [[nodiscard]] bool ProduceInOrder(int count, int inFlight, const std::function<T(int)>& produce,
-                    const std::function<bool(int, T&&)>& consume, const std::atomic<bool>& keepGoing)
+                                  const std::function<bool(int, T&&)>& consume, const std::atomic<bool>& keepGoing,
+                                  int waiting = 0)
 {
-    return ProduceInOrder<T>(count, inFlight, produce, consume, [&keepGoing] { return keepGoing.load(); });
+    return ProduceInOrder<T>(
+        count, inFlight, produce, consume, [&keepGoing] { return keepGoing.load(); }, waiting);
 }

@@ -174,8 +174,10 @@ int64_t WriteUploadFile(const QString& path, const tagUSERINFO& source, const CA
             return true;
         };
         // A page not written has set why or writeError, or the job was cancelled: each is checked below.
-        (void)ProduceInOrder<QByteArray>(total, pagesInFlight(album), produce, consume,
-                                         [&] { return going(progress); });
+        // A page made holds only its JPEG: as many again may wait for one before them that takes longer.
+        const int inFlight = pagesInFlight(album);
+        (void)ProduceInOrder<QByteArray>(
+            total, inFlight, produce, consume, [&] { return going(progress); }, inFlight);
         if (writeError)
             throw *writeError;
         if (!file.flush())

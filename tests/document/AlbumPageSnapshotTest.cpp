@@ -124,20 +124,22 @@ TEST(AlbumPageSnapshot, SlotsRenderSideBySideAndArriveInOrder)
 TEST(ProduceInOrder, HoldsNoMoreThanInFlightItemsAndStopsWhenTold)
 {
     struct Case {
-        int count, inFlight, refuseAt, cancelAt;
+        int count, inFlight, waiting, refuseAt, cancelAt;
         bool complete;
         int consumed;
     } cases[] = {
-        {20, 4, -1, -1, true, 20}, // all, in order
-        {20, 1, -1, -1, true, 20}, // one at a time
-        {20, 4, 5, -1, false, 6},  // the consumer refuses item 5
-        {20, 4, -1, 7, false, 7},  // cancelled while item 7 runs: at most 0..6
-        {0, 4, -1, -1, true, 0},
+        {20, 4, 0, -1, -1, true, 20}, // all, in order
+        {20, 1, 0, -1, -1, true, 20}, // one at a time
+        {20, 4, 0, 5, -1, false, 6},  // the consumer refuses item 5
+        {20, 4, 0, -1, 7, false, 7},  // cancelled while item 7 runs: at most 0..6
+        {0, 4, 0, -1, -1, true, 0},
+        {20, 3, 5, -1, -1, true, 20}, // finished items wait beside those under way
+        {20, 3, 5, 5, -1, false, 6},
     };
     for (const Case& c : cases) {
         std::atomic<bool> keepGoing{true};
         std::mutex mutex;
-        int alive = 0, mostAlive = 0, produced = 0;
+        int alive = 0, mostAlive = 0, underWay = 0, mostUnderWay = 0, produced = 0;
         std::vector<int> order;
         const bool complete = ProduceInOrder<int>(
             c.count, c.inFlight,
@@ -145,12 +147,15 @@ TEST(ProduceInOrder, HoldsNoMoreThanInFlightItemsAndStopsWhenTold)
                 {
                     std::lock_guard lock(mutex);
                     mostAlive = std::max(mostAlive, ++alive);
+                    mostUnderWay = std::max(mostUnderWay, ++underWay);
                     ++produced;
                 }
                 // Later items finish first.
                 std::this_thread::sleep_for(std::chrono::milliseconds((c.count - i) % 4));
                 if (i == c.cancelAt)
                     keepGoing = false;
+                std::lock_guard lock(mutex);
+                --underWay;
                 return i * 10;
             },
             [&](int i, int&& v) {
@@ -160,7 +165,7 @@ TEST(ProduceInOrder, HoldsNoMoreThanInFlightItemsAndStopsWhenTold)
                 --alive;
                 return i != c.refuseAt;
             },
-            keepGoing);
+            keepGoing, c.waiting);
         EXPECT_EQ(complete, c.complete) << c.count << " " << c.refuseAt << " " << c.cancelAt;
         if (c.cancelAt >= 0) {
             EXPECT_LE(int(order.size()), c.consumed);
@@ -169,9 +174,10 @@ TEST(ProduceInOrder, HoldsNoMoreThanInFlightItemsAndStopsWhenTold)
         }
         for (int i = 0; i < int(order.size()); ++i)
             EXPECT_EQ(order[size_t(i)], i);
-        EXPECT_LE(mostAlive, c.inFlight);
+        EXPECT_LE(mostUnderWay, c.inFlight);
+        EXPECT_LE(mostAlive, c.inFlight + c.waiting);
         if (c.refuseAt >= 0) {
-            EXPECT_LE(produced, c.refuseAt + 1 + c.inFlight);
+            EXPECT_LE(produced, c.refuseAt + 1 + c.inFlight + c.waiting);
         }
     }
 }
