@@ -437,6 +437,20 @@ Timing OnePageOnOneCore(const OutputPage& page)
 void BM_OutputPageAgainstFloorOnOneCore(benchmark::State& state)
 {
     OutputPage page;
+    // The peak of one page of each kind on one core (and its rise over what
+    // the process held before), from a pool and a heap that hold nothing of
+    // the pages before, while no floor page is held.
+    const auto peak = [&](const char* name, const std::function<QByteArray()>& write) {
+        const ColdPictureCache cold;
+        malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = PeakKib();
+        OnOneCore([&] { benchmark::DoNotOptimize(write().data()); });
+        state.counters[std::string(name) + "_peak_MiB"] = PeakKib() / 1024.0;
+        state.counters[std::string(name) + "_peak_rise_MiB"] = (PeakKib() - before) / 1024.0;
+    };
+    peak("page", [&] { return RenderAndEncode(page); });
+    peak("banded", [&] { return WriteInBands(page); });
     const ColdPictureCache cold;
     const QImage floorPage = FloorPage();
     if (WriteInBands(page) != RenderAndEncode(page)) {
