@@ -34,10 +34,14 @@ void SetAlbumFileDialogs(AlbumFileDialogs* dialogs)
 int ReadAlbumWithProgress(CFolvexDoc& doc, const AlbumFileContents& into, const QString& albumPath)
 {
     const DocumentFileWork busy(doc);
+    // The copy of the pictures runs while the dialog comes up.
+    AlbumFileStart start(albumPath, into.storage);
+    AlbumFileContents begun = into;
+    begun.start = &start;
     if (AlbumFileDialogs* dialogs = InstalledAlbumFileDialogs())
-        return dialogs->ReadAlbum(into, albumPath);
+        return dialogs->ReadAlbum(begun, albumPath);
     const std::atomic<bool> keepGoing{true};
-    return AlbumFileReader(into).ReadAlbumFile(albumPath, keepGoing);
+    return AlbumFileReader(begun).ReadAlbumFile(albumPath, keepGoing);
 }
 
 int SaveAlbumWithProgress(CFolvexDoc& doc, const QString& albumPath)

@@ -17,6 +17,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <optional>
 
 namespace {
 // On the storage's thread, once the album is shown: the pictures not copied
@@ -34,7 +35,46 @@ void tellTakeInFailure(int error)
     else
         platform::ShowMessage(text);
 }
+bool isAlbumFileId(const std::string& id)
+{
+    return id == CFolvexDoc::kFormatId || id == CFolvexDoc::kOtherFormatId;
+}
 } // namespace
+
+AlbumFileStart::AlbumFileStart(const QString& path, platform::NamedStorage* storage)
+    : m_path(path), m_file(path), m_storage(storage)
+{
+    if (!m_file.open(QIODevice::ReadOnly) || !storage)
+        return;
+    // Only an album file with its id has pictures where the copy puts them;
+    // whatever the id says, the read reads it again and tells what it met.
+    bool albumFile = false;
+    try {
+        platform::ArchiveReader peek(m_file);
+        albumFile = isAlbumFileId(peek.ReadString());
+    } catch (const platform::ArchiveError&) {
+    }
+    if (!m_file.seek(0) || !albumFile)
+        return;
+    // The pictures are left in the album file and read there until a
+    // thread of the storage has copied them in: the pages show as soon as
+    // the album record is read, whatever the album's size. That thread
+    // copies the whole file from now on, as the record is read, so the open
+    // costs about a copy of the file. Without a handle on the file, they
+    // are copied as they are read, into one file for all (a file each costs
+    // more to make and to delete than the bytes cost to copy).
+    m_outside = platform::NamedStorage::HoldOutsideFile(m_file.handle());
+    if (m_outside) {
+        storage->CopyInOutsideFile(m_outside, &tellTakeInFailure);
+        m_listing = true;
+    }
+}
+
+AlbumFileStart::~AlbumFileStart()
+{
+    if (m_listing)
+        m_storage->FinishOutsideListing(false);
+}
 
 AlbumFileReader::AlbumFileReader(const AlbumFileContents& into) : m_into(into) {}
 
@@ -62,8 +102,11 @@ int AlbumFileReader::ReadAlbumFile(const QString& path, const std::atomic<bool>&
 
 void AlbumFileReader::readAlbumFile(const QString& path, platform::ReadContext& context)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    std::optional<AlbumFileStart> own;
+    AlbumFileStart& start =
+        m_into.start && m_into.start->m_path == path ? *m_into.start : own.emplace(path, m_into.storage);
+    QFile& file = start.m_file;
+    if (!file.isOpen()) {
         // Reported, and the open fails: the document keeps the album it had.
         context.MarkFailed(file.exists() ? "文件读写错误!" : "文件并不存在!");
         return;
@@ -76,7 +119,7 @@ void AlbumFileReader::readAlbumFile(const QString& path, platform::ReadContext& 
     try {
         platform::ArchiveReader ar(file, context);
         const std::string id = ar.ReadString();
-        if (id != CFolvexDoc::kFormatId && id != CFolvexDoc::kOtherFormatId) {
+        if (!isAlbumFileId(id)) {
             // An older album file: a bare album data record from the first byte.
             for (std::string& property : m_into.properties)
                 property.clear();
@@ -85,30 +128,18 @@ void AlbumFileReader::readAlbumFile(const QString& path, platform::ReadContext& 
             platform::ArchiveReader bare(file, context);
             album.ReadRecord(bare, CAlbumData::kClassInfo.schema);
         } else {
-            // The pictures are left in the album file and read there until
-            // a thread of the storage has copied them in: the pages show as
-            // soon as the album record is read, whatever the album's size.
-            // That thread copies the whole file from now on, as the record
-            // is read, so the open costs about a copy of the file. Without
-            // a handle on the file, they are copied as they are read, into
-            // one file for all (a file each costs more to make and to
-            // delete than the bytes cost to copy).
-            const std::shared_ptr<const platform::NamedStorage::OutsideFile> outside =
-                storage ? platform::NamedStorage::HoldOutsideFile(file.handle()) : nullptr;
+            const std::shared_ptr<const platform::NamedStorage::OutsideFile> outside = start.m_outside;
             // Said on every way out: a failed read drops the copy.
             struct ListingEnd {
-                platform::NamedStorage* storage = nullptr;
+                AlbumFileStart& start;
                 bool keep = false;
                 ~ListingEnd()
                 {
-                    if (storage)
-                        storage->FinishOutsideListing(keep);
+                    if (start.m_listing)
+                        start.m_storage->FinishOutsideListing(keep);
+                    start.m_listing = false;
                 }
-            } listed;
-            if (outside) {
-                storage->CopyInOutsideFile(outside, &tellTakeInFailure);
-                listed.storage = storage;
-            }
+            } listed{start};
             m_into.fileVersion = ar.ReadI32();
             for (std::string& property : m_into.properties)
                 property = ar.ReadString();
