@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <fstream>
 #include <malloc.h>
 #include <functional>
@@ -204,7 +205,7 @@ void BM_UploadFileAgainstFortyFloorPages(benchmark::State& state)
     // The photos are 4000 pixels wide, 280 of the page's 600 units on 3600
     // pixels: the renderer decodes them at half size.
     constexpr int kReduction = 2;
-    std::vector<double> floors, tightFloors, works, ratios, tightRatios;
+    std::vector<double> floors, tightFloors, works, ratios, tightRatios, busy;
     for (auto _ : state) {
         for (int round = 0; round < 5; ++round) {
             double floor = 0, tight = 0;
@@ -214,7 +215,9 @@ void BM_UploadFileAgainstFortyFloorPages(benchmark::State& state)
                     velmora::bench::DecodeAtReductionAndEncodePage(photos().paths, kReduction, page, -1);
                 });
             });
+            const std::clock_t processor = std::clock();
             const double work = velmora::bench::Seconds([&] { benchmark::DoNotOptimize(generate(*album, path)); });
+            busy.push_back(double(std::clock() - processor) / CLOCKS_PER_SEC / work);
             floors.push_back(40 * floor);
             tightFloors.push_back(40 * tight);
             works.push_back(work);
@@ -231,6 +234,9 @@ void BM_UploadFileAgainstFortyFloorPages(benchmark::State& state)
     state.counters["tight_ratio"] = velmora::bench::Median(tightRatios);
     state.counters["tight_ratio_min"] = *std::min_element(tightRatios.begin(), tightRatios.end());
     state.counters["tight_ratio_max"] = *std::max_element(tightRatios.begin(), tightRatios.end());
+    // The cores the generation kept busy (its processor time over its time):
+    // far below the machine's when other work shares it.
+    state.counters["cores_busy"] = velmora::bench::Median(busy);
     state.counters["file_mib"] = double(QFileInfo(path).size()) / (1024 * 1024);
 }
 BENCHMARK(BM_UploadFileAgainstFortyFloorPages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
