@@ -194,6 +194,13 @@ void BM_SaveAlbum(benchmark::State& state)
 // more than twofold from turn to turn. A delete the previous open started
 // is waited for too: an open over another meets the delete it starts
 // itself, never one left from before, and cp meets none.
+// What still moves both sides alike is the memory their new page cache
+// lands in: a virtual machine that hands free memory back to its host a
+// second or two after it was freed makes the next writer into it take a
+// host fault per page, up to twice the copy's time. A side right after a
+// delete of a gigabyte writes into memory still at hand, one after a long
+// sync into memory given back (an open over another takes what its own
+// delete frees). Compare the open's spread with cp's, not with 1.
 void settle()
 {
     platform::WaitForBackgroundDeletes();
