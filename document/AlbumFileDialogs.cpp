@@ -34,14 +34,10 @@ void SetAlbumFileDialogs(AlbumFileDialogs* dialogs)
 int ReadAlbumWithProgress(CFolvexDoc& doc, const AlbumFileContents& into, const QString& albumPath)
 {
     const DocumentFileWork busy(doc);
-    // The copy of the pictures runs while the dialog comes up.
-    AlbumFileStart start(albumPath, into.storage);
-    AlbumFileContents begun = into;
-    begun.start = &start;
     if (AlbumFileDialogs* dialogs = InstalledAlbumFileDialogs())
-        return dialogs->ReadAlbum(begun, albumPath);
+        return dialogs->ReadAlbum(into, albumPath);
     const std::atomic<bool> keepGoing{true};
-    return AlbumFileReader(begun).ReadAlbumFile(albumPath, keepGoing);
+    return AlbumFileReader(into).ReadAlbumFile(albumPath, keepGoing);
 }
 
 int SaveAlbumWithProgress(CFolvexDoc& doc, const QString& albumPath)

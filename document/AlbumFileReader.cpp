@@ -17,7 +17,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <optional>
 
 namespace {
 // On the storage's thread, once the album is shown: the pictures not copied
@@ -35,46 +34,7 @@ void tellTakeInFailure(int error)
     else
         platform::ShowMessage(text);
 }
-bool isAlbumFileId(const std::string& id)
-{
-    return id == CFolvexDoc::kFormatId || id == CFolvexDoc::kOtherFormatId;
-}
 } // namespace
-
-AlbumFileStart::AlbumFileStart(const QString& path, platform::NamedStorage* storage)
-    : m_path(path), m_file(path), m_storage(storage)
-{
-    if (!m_file.open(QIODevice::ReadOnly) || !storage)
-        return;
-    // Only an album file with its id has pictures where the copy puts them;
-    // whatever the id says, the read reads it again and tells what it met.
-    bool albumFile = false;
-    try {
-        platform::ArchiveReader peek(m_file);
-        albumFile = isAlbumFileId(peek.ReadString());
-    } catch (const platform::ArchiveError&) {
-    }
-    if (!m_file.seek(0) || !albumFile)
-        return;
-    // The pictures are left in the album file and read there until a
-    // thread of the storage has copied them in: the pages show as soon as
-    // the album record is read, whatever the album's size. That thread
-    // copies the whole file from now on, as the record is read, so the open
-    // costs about a copy of the file. Without a handle on the file, they
-    // are copied as they are read, into one file for all (a file each costs
-    // more to make and to delete than the bytes cost to copy).
-    m_outside = platform::NamedStorage::HoldOutsideFile(m_file.handle());
-    if (m_outside) {
-        storage->CopyInOutsideFile(m_outside, &tellTakeInFailure);
-        m_listing = true;
-    }
-}
-
-AlbumFileStart::~AlbumFileStart()
-{
-    if (m_listing)
-        m_storage->FinishOutsideListing(false);
-}
 
 AlbumFileReader::AlbumFileReader(const AlbumFileContents& into) : m_into(into) {}
 
@@ -102,11 +62,8 @@ int AlbumFileReader::ReadAlbumFile(const QString& path, const std::atomic<bool>&
 
 void AlbumFileReader::readAlbumFile(const QString& path, platform::ReadContext& context)
 {
-    std::optional<AlbumFileStart> own;
-    AlbumFileStart& start =
-        m_into.start && m_into.start->m_path == path ? *m_into.start : own.emplace(path, m_into.storage);
-    QFile& file = start.m_file;
-    if (!file.isOpen()) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
         // Reported, and the open fails: the document keeps the album it had.
         context.MarkFailed(file.exists() ? "文件读写错误!" : "文件并不存在!");
         return;
@@ -119,7 +76,7 @@ void AlbumFileReader::readAlbumFile(const QString& path, platform::ReadContext& 
     try {
         platform::ArchiveReader ar(file, context);
         const std::string id = ar.ReadString();
-        if (!isAlbumFileId(id)) {
+        if (id != CFolvexDoc::kFormatId && id != CFolvexDoc::kOtherFormatId) {
             // An older album file: a bare album data record from the first byte.
             for (std::string& property : m_into.properties)
                 property.clear();
@@ -128,18 +85,30 @@ void AlbumFileReader::readAlbumFile(const QString& path, platform::ReadContext& 
             platform::ArchiveReader bare(file, context);
             album.ReadRecord(bare, CAlbumData::kClassInfo.schema);
         } else {
-            const std::shared_ptr<const platform::NamedStorage::OutsideFile> outside = start.m_outside;
+            // The pictures are left in the album file and read there until
+            // a thread of the storage has copied them in: the pages show as
+            // soon as the album record is read, whatever the album's size.
+            // That thread copies the whole file from now on, as the record
+            // is read, so the open costs about a copy of the file. Without
+            // a handle on the file, they are copied as they are read, into
+            // one file for all (a file each costs more to make and to
+            // delete than the bytes cost to copy).
+            const std::shared_ptr<const platform::NamedStorage::OutsideFile> outside =
+                storage ? platform::NamedStorage::HoldOutsideFile(file.handle()) : nullptr;
             // Said on every way out: a failed read drops the copy.
             struct ListingEnd {
-                AlbumFileStart& start;
+                platform::NamedStorage* storage = nullptr;
                 bool keep = false;
                 ~ListingEnd()
                 {
-                    if (start.m_listing)
-                        start.m_storage->FinishOutsideListing(keep);
-                    start.m_listing = false;
+                    if (storage)
+                        storage->FinishOutsideListing(keep);
                 }
-            } listed{start};
+            } listed;
+            if (outside) {
+                storage->CopyInOutsideFile(outside, &tellTakeInFailure);
+                listed.storage = storage;
+            }
             m_into.fileVersion = ar.ReadI32();
             for (std::string& property : m_into.properties)
                 property = ar.ReadString();

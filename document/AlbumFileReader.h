@@ -1,23 +1,20 @@
 #pragma once
 
 #include "document/tagRESPARAM.h"
-#include "platform/NamedStorage.h"
 
-#include <QFile>
 #include <QString>
 
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-class AlbumFileStart;
 class CAlbumData;
 class CFolvexDoc;
 
 namespace platform {
+class NamedStorage;
 class ProgressState;
 class ReadContext;
 }
@@ -37,30 +34,6 @@ struct AlbumFileContents {
     // Set when the read has ended: what the pages name and this computer
     // lacks. May be nullptr.
     std::vector<tagRESPARAM>* missingResources = nullptr;
-    // The file, opened ahead of the read of the same path; may be nullptr.
-    AlbumFileStart* start = nullptr;
-};
-
-// An album file opened ahead of its read, on the thread that then waits for
-// the read: the copy of the whole file into the storage (see AlbumFileReader)
-// starts here, so it need not wait for a progress dialog and its worker to
-// come up. The read given it reads this file. One that never came drops
-// the copy.
-class AlbumFileStart {
-public:
-    AlbumFileStart(const QString& path, platform::NamedStorage* storage);
-    ~AlbumFileStart();
-    AlbumFileStart(const AlbumFileStart&) = delete;
-    AlbumFileStart& operator=(const AlbumFileStart&) = delete;
-
-private:
-    friend class AlbumFileReader;
-    QString m_path;
-    QFile m_file;
-    platform::NamedStorage* m_storage;
-    std::shared_ptr<const platform::NamedStorage::OutsideFile> m_outside;
-    // The storage lists the file's streams until the read says it is done.
-    bool m_listing = false;
 };
 
 // Reads an album file: the header, the thumbnail into "~thumbnailtmpfile",

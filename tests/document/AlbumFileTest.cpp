@@ -367,43 +367,6 @@ TEST_F(AlbumFile, PicturesThatCannotBeStoredAtOpenAreToldAndStillRead)
     EXPECT_EQ(messages.Messages().size(), 1);
 }
 
-// The open starts the copy of the pictures before its progress dialog: the
-// read then reads the file opened for that copy, whatever was saved over
-// its path meanwhile, and a read that never comes leaves no copy behind.
-TEST_F(AlbumFile, TheReadReadsTheFileOpenedAheadOfIt)
-{
-    CFolvexDoc original;
-    const QString path = SaveTwoPageAlbum(original);
-    ASSERT_FALSE(path.isEmpty());
-    {
-        CFolvexDoc doc;
-        platform::NamedStorage& storage = *doc.GetWorkingStorage();
-        const QStringList before = QDir(storage.Path()).entryList(QDir::Files | QDir::Hidden);
-        { const AlbumFileStart start(path, &storage); }
-        storage.WaitForTakeIn();
-        EXPECT_EQ(QDir(storage.Path()).entryList(QDir::Files | QDir::Hidden), before);
-    }
-    CFolvexDoc doc;
-    platform::NamedStorage& storage = *doc.GetWorkingStorage();
-    AlbumFileStart start(path, &storage);
-    const QString other = dir.filePath("other.vlm");
-    WriteFile(other, "not an album");
-    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
-    AlbumFileContents into{*doc.GetAlbum(), &storage, doc.m_properties, doc.m_fileVersion};
-    into.start = &start;
-    const std::atomic<bool> keepGoing{true};
-    AlbumFileReader reader(into);
-    EXPECT_EQ(reader.ReadAlbumFile(path, keepGoing), platform::IDOK);
-    EXPECT_FALSE(reader.Failed());
-    storage.WaitForTakeIn();
-    const std::vector<std::string> names = UsedNames(*doc.GetAlbum());
-    ASSERT_EQ(names.size(), 2u);
-    EXPECT_TRUE(storage.LocateStream(names[0]).file.startsWith(storage.Path() + "/pack-"));
-    EXPECT_EQ(storage.OpenStream(names[0])->readAll(), JpegBytes(Qt::red));
-    EXPECT_EQ(storage.OpenStream(names[1])->readAll(), JpegBytes(Qt::blue));
-    EXPECT_TRUE(messages.Messages().isEmpty());
-}
-
 TEST_F(AlbumFile, ReadingMovesTheProgressAfterEachPicture)
 {
     // Two pictures: the head and pages count as the first of three steps,
