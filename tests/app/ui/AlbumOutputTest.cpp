@@ -22,6 +22,7 @@
 #include "platform/NamedStorage.h"
 #include "tests/support/OtherJobsProgress.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -93,8 +94,16 @@ ModalAnswers::Answer ChooseFile(const QString& path)
         if (!dialog)
             return false;
         const QString folder = QFileInfo(path).absolutePath(), name = QFileInfo(path).fileName();
+        // Typed into the name box as a user would: selectFile() leaves the box
+        // alone once it has the focus, and a selected entry of the list would
+        // win over the typed name.
         auto choose = [dialog, name] {
-            dialog->selectFile(name);
+            if (auto* view = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView")))
+                view->clearSelection();
+            if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                edit->setText(name);
+            else
+                dialog->selectFile(name);
             QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         };
         // The dialog reads its folder on a thread of its own and sets its file
