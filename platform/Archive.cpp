@@ -160,14 +160,19 @@ int64_t ArchiveReader::Remaining() const
     return m_size - m_device.pos();
 }
 
-void ArchiveReader::Require(int64_t n) const
+bool ArchiveReader::Holds(int64_t n) const
 {
     // Every read checks its length: against the size last asked, since
     // asking a file costs a system call. A device that grew since then is
     // asked again before the read is refused.
     if (n >= 0 && !m_device.isSequential() && n <= m_size - m_device.pos())
-        return;
-    if (n < 0 || n > Remaining())
+        return true;
+    return n >= 0 && n <= Remaining();
+}
+
+void ArchiveReader::Require(int64_t n) const
+{
+    if (!Holds(n))
         throw ArchiveError(ArchiveCause::EndOfFile, "unexpected end of data");
 }
 
@@ -249,7 +254,7 @@ uint32_t ArchiveReader::ReadCount(int minEntrySize)
 {
     const uint16_t w = ReadU16();
     const uint32_t count = w < 0xFFFF ? w : ReadU32();
-    if (minEntrySize > 0 && int64_t(count) * minEntrySize > Remaining())
+    if (minEntrySize > 0 && !Holds(int64_t(count) * minEntrySize))
         throw ArchiveError(ArchiveCause::EndOfFile, "count exceeds the data");
     return count;
 }

@@ -83,6 +83,9 @@ public:
     ReadContext& Context() { return m_context ? *m_context : m_ownContext; }
 
     int64_t Remaining() const;
+    // Whether n more bytes can be read (n >= 0), as Require checks it: the
+    // device is asked only when the size it last gave is too small.
+    [[nodiscard]] bool Holds(int64_t n) const;
     // Throws EndOfFile unless n more bytes can be read.
     void Require(int64_t n) const;
 

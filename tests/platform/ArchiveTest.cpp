@@ -327,4 +327,15 @@ TEST(Archive, ReaderAsksTheSizeOnceAndAgainOnlyWhenInputGrew)
     input.write(reinterpret_cast<const char*>(&more), 4);
     input.seek(at);
     EXPECT_EQ(ar.ReadI32(), 77);
+
+    // So is a count whose entries came after it.
+    {
+        ArchiveWriter grown(input);
+        grown.WriteCount(2);
+        grown.WriteI32(5);
+        grown.WriteI32(6);
+    }
+    input.seek(at + 4);
+    EXPECT_EQ(ar.ReadCount(4), 2u);
+    EXPECT_EQ(ar.ReadI32(), 5);
 }
