@@ -6,6 +6,7 @@
 #include "document/CommandIds.h"
 #include "elements/text/SolidEffectPresets.h"
 #include "app/CommandRegistry.h"
+#include "platform/DrawnPictureCache.h"
 #include "app/RibbonDefinition.h"
 
 #include <QFont>
@@ -34,7 +35,7 @@ public:
         if (const auto it = m_drawn.constFind(key); it != m_drawn.constEnd())
             return *it;
         const QPixmap drawn =
-            QPixmap::fromImage(CommandIcons::Tile(m_text, disabled ? QColor(170, 170, 170) : m_colour, edge));
+            QPixmap::fromImage(CommandIcons::KeptTile(m_text, disabled ? QColor(170, 170, 170) : m_colour, edge));
         m_drawn.insert(key, drawn);
         return drawn;
     }
@@ -103,6 +104,12 @@ QImage CommandIcons::Tile(const QString& text, QColor colour, int size)
     p.setPen(Qt::white);
     p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, text);
     return image;
+}
+
+QImage CommandIcons::KeptTile(const QString& text, QColor colour, int size)
+{
+    const QString key = QStringLiteral("tile/%1/%2/%3").arg(text, colour.name(QColor::HexArgb)).arg(size);
+    return DrawnPictureCache::Instance().Get(key, [&] { return Tile(text, colour, size); });
 }
 
 QImage CommandIcons::ShapeTile(int shapeId, QColor colour, int size)

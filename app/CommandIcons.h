@@ -11,6 +11,9 @@ public:
     static QIcon Icon(int id);
     // One tile of the given edge length (16 small, 32 large).
     static QImage Tile(const QString& text, QColor colour, int size);
+    // The same, as drawn at an earlier start when the fonts are the same (see
+    // DrawnPictureCache).
+    static QImage KeptTile(const QString& text, QColor colour, int size);
     // A gallery tile of a basic shape or balloon body: its outline drawn in
     // the colour (filled when it is a closed figure); a numbered tile for an
     // id without an outline.

@@ -1,5 +1,7 @@
 #include "app/ShellPictures.h"
 
+#include "platform/DrawnPictureCache.h"
+
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
@@ -64,6 +66,15 @@ QColor ShellPictures::TransparentColour(int resourceId)
 }
 
 QImage ShellPictures::Bitmap(int resourceId)
+{
+    const Picture* picture = find(resourceId);
+    if (!picture)
+        return {};
+    return DrawnPictureCache::Instance().Get(QStringLiteral("shell/%1").arg(resourceId),
+                                             [resourceId] { return Draw(resourceId); });
+}
+
+QImage ShellPictures::Draw(int resourceId)
 {
     const Picture* picture = find(resourceId);
     if (!picture)

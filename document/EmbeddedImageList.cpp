@@ -109,7 +109,8 @@ EmbeddedImageList::ReadEntryInPlace(platform::ArchiveReader& ar, platform::Named
                                     const std::shared_ptr<const platform::NamedStorage::OutsideFile>& file)
 {
     Entry e;
-    int64_t at = ar.Position();
+    QIODevice& device = ar.device();
+    int64_t at = device.pos();
     int32_t length = 0;
     // The header is read from the held file in one small read: through the
     // device, which has just skipped the previous picture, each would refill
@@ -119,14 +120,15 @@ EmbeddedImageList::ReadEntryInPlace(platform::ArchiveReader& ar, platform::Named
         e.oldName = ar.ReadString();
         e.kind = ar.ReadI32();
         length = ar.ReadI32();
-        at = ar.Position();
+        at = device.pos();
     }
     if (length < 0)
         throw platform::ArchiveError(platform::ArchiveCause::BadFormat, "negative blob length");
-    // Checked as though the header had been read through the reader.
-    ar.Require(at - ar.Position() + length);
+    // Checked as though the header had been read through the device.
+    ar.Require(at - device.pos() + length);
     e.newName = e.kind == kFileSource ? MakeTimeStampedStreamName(storage) : MakeUniqueStorageName(storage, e.oldName);
-    ar.Seek(at + length);
+    if (!device.seek(at + length))
+        throw platform::ArchiveError(platform::ArchiveCause::ReadWrite, "seek failed");
     if (!storage.AddOutsideStream(e.newName, file, at, length)) {
         e.copied = false;
         e.newName = e.oldName;

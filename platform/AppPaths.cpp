@@ -63,13 +63,19 @@ QString InstallDataDir()
     return QStringLiteral(VELMORA_SOURCE_DATA_DIR);
 }
 
-QString PrivateTempDir()
+QString PrivateCacheDir()
 {
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/Velmora";
-    const QString tmp = cache + "/tmp";
-    if (!makePrivateDir(cache) || !makePrivateDir(tmp))
+    return makePrivateDir(cache) ? cache : QString();
+}
+
+QString PrivateTempDir()
+{
+    const QString cache = PrivateCacheDir();
+    if (cache.isEmpty())
         return {};
-    return tmp;
+    const QString tmp = cache + "/tmp";
+    return makePrivateDir(tmp) ? tmp : QString();
 }
 
 QString PicturesFolder()

@@ -18,6 +18,9 @@ QString InstallDataDir();
 // Empty when it can't be made private (not a folder of this user, a link, or
 // its mode can't be set): its fixed file names would then be open to others.
 QString PrivateTempDir();
+// The program's per-user cache folder (mode 0700): $XDG_CACHE_HOME/Velmora.
+// Empty when it can't be made private, as above.
+QString PrivateCacheDir();
 // Points fontconfig at the program's alias file, which maps the Windows face
 // names stored in albums (宋体, 黑体, Arial, ...) to installed faces. Call
 // before the application object exists.

@@ -1,5 +1,7 @@
 #include "app/ui/CFolvexApp.h"
 
+#include "platform/DrawnPictureCache.h"
+
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
 #include "document/OnlineServices.h"
@@ -123,6 +125,9 @@ bool CFolvexApp::InitInstance(const QStringList& arguments, bool showSplash)
     QObject::connect(m_frame.get(), &CMainFrame::firstPainted, m_frame.get(), releaseFillThreads);
     if (m_firstPaintObserver)
         QObject::connect(m_frame.get(), &CMainFrame::firstPainted, m_frame.get(), m_firstPaintObserver);
+    // What the first window drew from text is kept for the next start.
+    QObject::connect(m_frame.get(), &CMainFrame::firstPainted, m_frame.get(),
+                     [] { (void)DrawnPictureCache::Instance().SaveStartPictures(); });
     m_view = new CFolvexView(m_document.get(), Env().m_interfaceStyle, m_frame.get());
     m_frame->SetView(m_view);
     m_view->SetAccountChecks(AccountChecks::Service());

@@ -167,7 +167,7 @@ void CMainFrame::createStatusBar()
         if (p.icon) {
             auto* icon = new QLabel(box);
             icon->setPixmap(
-                QPixmap::fromImage(CommandIcons::Tile(QString::fromUtf8(p.icon), QColor(52, 101, 164), 16)));
+                QPixmap::fromImage(CommandIcons::KeptTile(QString::fromUtf8(p.icon), QColor(52, 101, 164), 16)));
             row->addWidget(icon);
         }
         pane->setParent(box);

@@ -1,5 +1,7 @@
 #include "platform/ui/CXPButton.h"
 
+#include "platform/DrawnPictureCache.h"
+
 #include <QPainter>
 #include <QPolygon>
 
@@ -8,6 +10,25 @@ namespace {
 int channelStep(int a, int b, int h, int i)
 {
     return a - (i + 1) * ((a - b) / h);
+}
+
+// A vertical tab: its fill and caption, one character per line, in device
+// pixels. The caption is drawn over the fill as on the window, so that its
+// edges blend the same way.
+QImage verticalTab(const QString& text, bool bold, QColor fill, QColor ink, QSize size, qreal ratio)
+{
+    QImage tab((QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
+    tab.setDevicePixelRatio(ratio);
+    tab.fill(fill);
+    QPainter p(&tab);
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(14);
+    font.setBold(bold);
+    p.setFont(font);
+    p.setPen(ink);
+    p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter,
+               text.split(QString(), Qt::SkipEmptyParts).join(QLatin1Char('\n')));
+    return tab;
 }
 
 } // namespace
@@ -91,12 +112,20 @@ void CXPButton::paintEvent(QPaintEvent*)
     }
     p.setPen(ink);
     if (m_style == 2) {
-        QFont font(QStringLiteral("宋体"));
-        font.setPixelSize(14);
-        font.setBold(m_variant == 2);
-        p.setFont(font);
-        // One character per line: the caption written top to bottom.
-        p.drawText(r, Qt::AlignCenter, text().split(QString(), Qt::SkipEmptyParts).join(QLatin1Char('\n')));
+        // Kept from one start to the next: the tabs show at start, and their
+        // serif faces are needed nowhere else then.
+        const bool bold = m_variant == 2;
+        const qreal ratio = devicePixelRatioF();
+        const QString key = QStringLiteral("vertical tab/%1/%2/%3x%4/%5/%6/%7")
+                                .arg(text(), bold ? QStringLiteral("bold") : QStringLiteral("regular"))
+                                .arg(r.width())
+                                .arg(r.height())
+                                .arg(m_faceColour.name(), ink.name())
+                                .arg(ratio);
+        QImage tab = DrawnPictureCache::Instance().Get(
+            key, [&] { return verticalTab(text(), bold, m_faceColour, ink, r.size(), ratio); });
+        tab.setDevicePixelRatio(ratio);
+        p.drawImage(r.topLeft(), tab);
     } else {
         p.setFont(m_font);
         p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, text());
