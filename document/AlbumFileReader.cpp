@@ -75,14 +75,16 @@ void AlbumFileReader::readAlbumFile(const QString& path, platform::ReadContext& 
     const ScopedWorkingStorage scope(storage);
     try {
         platform::ArchiveReader ar(file, context);
+        ar.ReadAhead();
         const std::string id = ar.ReadString();
         if (id != CFolvexDoc::kFormatId && id != CFolvexDoc::kOtherFormatId) {
             // An older album file: a bare album data record from the first byte.
             for (std::string& property : m_into.properties)
                 property.clear();
             m_into.fileVersion = 0;
-            file.seek(0);
+            ar.device().seek(0);
             platform::ArchiveReader bare(file, context);
+            bare.ReadAhead();
             album.ReadRecord(bare, CAlbumData::kClassInfo.schema);
         } else {
             // The pictures are left in the album file and read there until

@@ -229,7 +229,7 @@ void CCanvasUndo::readRecord(platform::ArchiveReader& ar)
     m_pageExtent = IntRect{0, 0, width + offset, height + offset};
 
     const int32_t orderCount = ar.ReadI32();
-    if (orderCount < 0 || int64_t(orderCount) * 4 > ar.Remaining())
+    if (orderCount < 0 || !ar.Holds(int64_t(orderCount) * 4))
         throw platform::ArchiveError(platform::ArchiveCause::BadFormat, "drawing order out of range");
     m_drawOrder.clear();
     m_drawOrder.reserve(orderCount);

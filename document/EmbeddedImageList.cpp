@@ -109,8 +109,7 @@ EmbeddedImageList::ReadEntryInPlace(platform::ArchiveReader& ar, platform::Named
                                     const std::shared_ptr<const platform::NamedStorage::OutsideFile>& file)
 {
     Entry e;
-    QIODevice& device = ar.device();
-    int64_t at = device.pos();
+    int64_t at = ar.Position();
     int32_t length = 0;
     // The header is read from the held file in one small read: through the
     // device, which has just skipped the previous picture, each would refill
@@ -120,15 +119,14 @@ EmbeddedImageList::ReadEntryInPlace(platform::ArchiveReader& ar, platform::Named
         e.oldName = ar.ReadString();
         e.kind = ar.ReadI32();
         length = ar.ReadI32();
-        at = device.pos();
+        at = ar.Position();
     }
     if (length < 0)
         throw platform::ArchiveError(platform::ArchiveCause::BadFormat, "negative blob length");
-    // Checked as though the header had been read through the device.
-    ar.Require(at - device.pos() + length);
+    // Checked as though the header had been read through the reader.
+    ar.Require(at - ar.Position() + length);
     e.newName = e.kind == kFileSource ? MakeTimeStampedStreamName(storage) : MakeUniqueStorageName(storage, e.oldName);
-    if (!device.seek(at + length))
-        throw platform::ArchiveError(platform::ArchiveCause::ReadWrite, "seek failed");
+    ar.Seek(at + length);
     if (!storage.AddOutsideStream(e.newName, file, at, length)) {
         e.copied = false;
         e.newName = e.oldName;

@@ -19,6 +19,7 @@ constexpr uint32_t kBigClassTag = 0x80000000;
 constexpr uint16_t kBigObjectTag = 0x7FFF;
 constexpr uint32_t kMaxMapCount = 0x3FFFFFFE;
 constexpr size_t kMaxClassNameLength = 63;
+constexpr size_t kReadAheadBytes = 16 * 1024;
 
 static_assert(std::endian::native == std::endian::little, "the stored encoding is little-endian");
 
@@ -152,22 +153,89 @@ ArchiveReader::ArchiveReader(QIODevice& device, ReadContext& context) : ArchiveR
     m_context = &context;
 }
 
+ArchiveReader::~ArchiveReader()
+{
+    if (m_readAhead && !m_deviceOwns && m_device.pos() == m_deviceAt && m_deviceAt != Position())
+        (void)m_device.seek(Position());
+}
+
+void ArchiveReader::ReadAhead()
+{
+    if (m_readAhead || m_device.isSequential())
+        return;
+    m_readAhead = true;
+    m_deviceOwns = true;
+    m_ahead.resize(kReadAheadBytes);
+}
+
+void ArchiveReader::takeDevicePosition() const
+{
+    if (!m_deviceOwns)
+        return;
+    m_aheadAt = m_device.pos();
+    m_aheadFilled = m_aheadUsed = 0;
+    m_deviceOwns = false;
+}
+
+int64_t ArchiveReader::Position() const
+{
+    if (!m_readAhead || m_deviceOwns)
+        return m_device.pos();
+    return m_aheadAt + m_aheadUsed;
+}
+
+void ArchiveReader::Seek(int64_t pos)
+{
+    if (!m_readAhead) {
+        if (!m_device.seek(pos))
+            throw ArchiveError(ArchiveCause::ReadWrite, "seek failed");
+        return;
+    }
+    takeDevicePosition();
+    if (pos >= m_aheadAt && pos <= m_aheadAt + m_aheadFilled) {
+        m_aheadUsed = pos - m_aheadAt;
+        return;
+    }
+    // The device goes there when it is read next: skipping from picture to
+    // picture moves nothing.
+    if (pos < 0)
+        throw ArchiveError(ArchiveCause::ReadWrite, "seek failed");
+    m_aheadAt = pos;
+    m_aheadFilled = m_aheadUsed = 0;
+}
+
+QIODevice& ArchiveReader::device()
+{
+    if (m_readAhead && !m_deviceOwns) {
+        const int64_t at = Position();
+        if (m_device.pos() != at && !m_device.seek(at))
+            throw ArchiveError(ArchiveCause::ReadWrite, "seek failed");
+        m_deviceOwns = true;
+    }
+    return m_device;
+}
+
 int64_t ArchiveReader::Remaining() const
 {
     if (m_device.isSequential())
         return m_device.bytesAvailable();
     m_size = m_device.size();
-    return m_size - m_device.pos();
+    return m_size - Position();
 }
 
-void ArchiveReader::Require(int64_t n) const
+bool ArchiveReader::Holds(int64_t n) const
 {
     // Every read checks its length: against the size last asked, since
     // asking a file costs a system call. A device that grew since then is
     // asked again before the read is refused.
-    if (n >= 0 && !m_device.isSequential() && n <= m_size - m_device.pos())
-        return;
-    if (n < 0 || n > Remaining())
+    if (n >= 0 && !m_device.isSequential() && n <= m_size - Position())
+        return true;
+    return n >= 0 && n <= Remaining();
+}
+
+void ArchiveReader::Require(int64_t n) const
+{
+    if (!Holds(n))
         throw ArchiveError(ArchiveCause::EndOfFile, "unexpected end of data");
 }
 
@@ -175,9 +243,53 @@ void ArchiveReader::ReadRaw(void* data, int64_t size)
 {
     if (size <= 0)
         return;
+    // Bytes already read ahead are there: no length check needed.
+    if (size <= m_aheadFilled - m_aheadUsed && !m_deviceOwns) {
+        std::memcpy(data, m_ahead.data() + m_aheadUsed, size_t(size));
+        m_aheadUsed += size;
+        return;
+    }
     Require(size);
+    if (m_readAhead) {
+        readAhead(static_cast<char*>(data), size);
+        return;
+    }
     if (m_device.read(static_cast<char*>(data), size) != size)
         throw ArchiveError(ArchiveCause::ReadWrite, "read failed: " + m_device.errorString().toStdString());
+}
+
+void ArchiveReader::readAhead(char* out, int64_t size)
+{
+    takeDevicePosition();
+    const int64_t have = m_aheadFilled - m_aheadUsed;
+    std::memcpy(out, m_ahead.data() + m_aheadUsed, size_t(have));
+    out += have;
+    size -= have;
+    const int64_t at = m_aheadAt + m_aheadFilled;
+    m_aheadAt = at;
+    m_aheadFilled = m_aheadUsed = 0;
+    if (m_device.pos() != at && !m_device.seek(at))
+        throw ArchiveError(ArchiveCause::ReadWrite, "seek failed");
+    m_deviceAt = at;
+    const auto failed = [this] {
+        return ArchiveError(ArchiveCause::ReadWrite, "read failed: " + m_device.errorString().toStdString());
+    };
+    // A large read (a picture's bytes) goes straight to its target.
+    if (size >= int64_t(m_ahead.size())) {
+        const qint64 got = m_device.read(out, size);
+        m_deviceAt = m_device.pos();
+        if (got != size)
+            throw failed();
+        m_aheadAt = m_deviceAt;
+        return;
+    }
+    const qint64 got = m_device.read(m_ahead.data(), qint64(m_ahead.size()));
+    m_deviceAt = m_device.pos();
+    if (got < size)
+        throw failed();
+    m_aheadFilled = got;
+    std::memcpy(out, m_ahead.data(), size_t(size));
+    m_aheadUsed = size;
 }
 
 uint8_t ArchiveReader::ReadU8()
@@ -249,7 +361,7 @@ uint32_t ArchiveReader::ReadCount(int minEntrySize)
 {
     const uint16_t w = ReadU16();
     const uint32_t count = w < 0xFFFF ? w : ReadU32();
-    if (minEntrySize > 0 && int64_t(count) * minEntrySize > Remaining())
+    if (minEntrySize > 0 && !Holds(int64_t(count) * minEntrySize))
         throw ArchiveError(ArchiveCause::EndOfFile, "count exceeds the data");
     return count;
 }

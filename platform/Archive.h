@@ -76,13 +76,28 @@ public:
     explicit ArchiveReader(QIODevice& device);
     // Part of a read whose context the caller made.
     ArchiveReader(QIODevice& device, ReadContext& context);
+    // Leaves the device where the reader is, unless it was moved meanwhile.
+    ~ArchiveReader();
     ArchiveReader(const ArchiveReader&) = delete;
     ArchiveReader& operator=(const ArchiveReader&) = delete;
+
+    // From here on a random-access device is read in blocks of the
+    // reader's own (a record of many small fields costs a device call a
+    // field otherwise); the device is where the reader is again whenever
+    // device() is asked for. No effect on a sequential device.
+    void ReadAhead();
+    // Where the next byte is read, in the device.
+    int64_t Position() const;
+    // Reads on from pos; throws ReadWrite when the device cannot go there.
+    void Seek(int64_t pos);
 
     // What this read keeps for itself, for every record reader in it.
     ReadContext& Context() { return m_context ? *m_context : m_ownContext; }
 
     int64_t Remaining() const;
+    // Whether n more bytes can be read (n >= 0), as Require checks it: the
+    // device is asked only when the size it last gave is too small.
+    [[nodiscard]] bool Holds(int64_t n) const;
     // Throws EndOfFile unless n more bytes can be read.
     void Require(int64_t n) const;
 
@@ -135,7 +150,9 @@ public:
         return out;
     }
 
-    QIODevice& device() { return m_device; }
+    // The device, where the reader is; moved or read through it, the
+    // reader goes on from where it is left.
+    QIODevice& device();
 
     // The version of the data being read, as its container's header gives
     // it (album data, clipboard container); records whose layout depends on
@@ -150,9 +167,22 @@ private:
         Serializable* object = nullptr; // an object entry
     };
     const Entry& readNewClass();
+    void readAhead(char* out, int64_t size);
+    // The device's position is the reader's again (device() was asked).
+    void takeDevicePosition() const;
 
     QIODevice& m_device;
     mutable int64_t m_size;      // of a random-access device, as last asked
+    // Read ahead: m_ahead holds the device's bytes from m_aheadAt, of which
+    // m_aheadUsed are read; the device lies at m_deviceAt, unless the
+    // device was handed out (m_deviceOwns), whose position then counts.
+    bool m_readAhead = false;
+    mutable bool m_deviceOwns = false;
+    std::vector<char> m_ahead;
+    mutable int64_t m_aheadAt = 0;
+    mutable int64_t m_aheadFilled = 0;
+    mutable int64_t m_aheadUsed = 0;
+    int64_t m_deviceAt = 0;
     std::vector<Entry> m_loaded; // index 0 is the null entry
     std::string m_dataVersion;
     ReadContext m_ownContext;

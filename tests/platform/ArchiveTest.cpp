@@ -327,4 +327,85 @@ TEST(Archive, ReaderAsksTheSizeOnceAndAgainOnlyWhenInputGrew)
     input.write(reinterpret_cast<const char*>(&more), 4);
     input.seek(at);
     EXPECT_EQ(ar.ReadI32(), 77);
+
+    // So is a count whose entries came after it.
+    {
+        ArchiveWriter grown(input);
+        grown.WriteCount(2);
+        grown.WriteI32(5);
+        grown.WriteI32(6);
+    }
+    input.seek(at + 4);
+    EXPECT_EQ(ar.ReadCount(4), 2u);
+    EXPECT_EQ(ar.ReadI32(), 5);
 }
+
+// The same reads, with and without reading ahead: the reader and the device
+// it hands out agree on where they are, whatever moved last.
+class ArchiveReadAhead : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ArchiveReadAhead, ReaderAndDeviceAgreeOnThePosition)
+{
+    constexpr int kInts = 20000; // several blocks of read-ahead
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ArchiveWriter ar(buffer);
+        for (int i = 0; i < kInts; ++i)
+            ar.WriteI32(i);
+    }
+    QBuffer input(&bytes);
+    input.open(QIODevice::ReadWrite);
+    {
+        ArchiveReader ar(input);
+        if (GetParam())
+            ar.ReadAhead();
+        for (int i = 0; i < 5000; ++i)
+            ASSERT_EQ(ar.ReadI32(), i);
+        EXPECT_EQ(ar.Position(), 5000 * 4);
+        ar.Seek(10 * 4);
+        EXPECT_EQ(ar.ReadI32(), 10);
+        ar.Seek(4999 * 4);
+        EXPECT_EQ(ar.ReadI32(), 4999);
+        ar.Seek(5003 * 4);
+        EXPECT_EQ(ar.ReadI32(), 5003);
+
+        QIODevice& device = ar.device();
+        EXPECT_EQ(device.pos(), 5004 * 4);
+        int32_t direct = 0;
+        ASSERT_EQ(device.read(reinterpret_cast<char*>(&direct), 4), 4);
+        EXPECT_EQ(direct, 5004);
+        EXPECT_EQ(ar.ReadI32(), 5005);
+        ar.device().skip(10 * 4);
+        EXPECT_EQ(ar.ReadI32(), 5016);
+
+        std::vector<int32_t> block(6000);
+        ar.ReadRaw(block.data(), int64_t(block.size()) * 4);
+        EXPECT_EQ(block.front(), 5017);
+        EXPECT_EQ(block.back(), 5017 + 5999);
+        EXPECT_EQ(ar.Remaining(), (kInts - 11017) * 4);
+
+        ar.Seek((kInts - 1) * 4);
+        EXPECT_EQ(ar.ReadI32(), kInts - 1);
+        try {
+            ar.ReadI32();
+            ADD_FAILURE() << "read beyond the end";
+        } catch (const ArchiveError& e) {
+            EXPECT_EQ(e.cause(), ArchiveCause::EndOfFile);
+        }
+
+        // Written after the end was met: read on.
+        const qint64 at = ar.device().pos();
+        input.seek(input.size());
+        const int32_t more = 77;
+        input.write(reinterpret_cast<const char*>(&more), 4);
+        input.seek(at);
+        EXPECT_EQ(ar.ReadI32(), 77);
+        ar.Seek(3 * 4);
+    }
+    // A reader that is let go leaves the device where it was reading.
+    EXPECT_EQ(input.pos(), 3 * 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, ArchiveReadAhead, ::testing::Bool());
