@@ -260,9 +260,15 @@ void DecodedPictureCache::DropStream(const QString& storagePath, std::string_vie
         }
         return;
     }
-    // Called for every stream written: a look-up per reduction step, not a walk.
+    // Called for every stream written: a look-up per reduction step, not a
+    // walk, and none while nothing is kept (an album's pictures listed as it
+    // is opened).
+    if (m_entries.empty())
+        return;
+    std::string key = makeKey(storagePath, std::string(name), kReductions[0]);
     for (int reduction : kReductions) {
-        if (const auto it = m_entries.find(makeKey(storagePath, std::string(name), reduction)); it != m_entries.end())
+        key.back() = char('0' + reduction);
+        if (const auto it = m_entries.find(key); it != m_entries.end())
             eraseLocked(it->second);
     }
 }

@@ -418,10 +418,12 @@ bool NamedStorage::AddOutsideStream(std::string_view name, const std::shared_ptr
 {
     if (!file || name.empty() || name.size() > kMaxNameLength || offset < 0 || length < 0)
         return false;
-    const QString loose = entryPath(kStream, name);
     // A sole handle's index knows every stream file there is.
-    if ((!m_soleHandle.load() || m_index.Contains(name)) && QFileInfo(loose).isFile())
-        QFile::remove(loose);
+    if (!m_soleHandle.load() || m_index.Contains(name)) {
+        const QString loose = entryPath(kStream, name);
+        if (QFileInfo(loose).isFile())
+            QFile::remove(loose);
+    }
     notifyChange(m_path, name);
     {
         std::lock_guard lock(m_packedMutex);

@@ -59,13 +59,16 @@ void StorageNameIndex::Add(std::string_view name, Kind kind)
 {
     std::lock_guard lock(m_mutex);
     // Jumps only record taken numbers, so a new name leaves them true.
-    m_names[std::string(name)] |= kind;
+    auto it = m_names.find(name);
+    if (it == m_names.end())
+        it = m_names.emplace(std::string(name), uint8_t(0)).first;
+    it->second |= kind;
 }
 
 void StorageNameIndex::Remove(std::string_view name, Kind kind)
 {
     std::lock_guard lock(m_mutex);
-    const auto it = m_names.find(std::string(name));
+    const auto it = m_names.find(name);
     if (it == m_names.end())
         return;
     it->second &= uint8_t(~kind);
@@ -83,7 +86,7 @@ bool StorageNameIndex::Contains(std::string_view name) const
 
 bool StorageNameIndex::containsLocked(std::string_view name) const
 {
-    return m_names.count(std::string(name)) != 0;
+    return m_names.find(name) != m_names.end();
 }
 
 std::string StorageNameIndex::MakeUnique(const std::string& name, int maxTries) const

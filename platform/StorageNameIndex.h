@@ -52,7 +52,12 @@ private:
 
     mutable std::mutex m_mutex;
     bool m_filled = false;
-    std::unordered_map<std::string, uint8_t> m_names; // name -> Kind bits
+    // Looked up by string_view, so that a probe allocates nothing.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_map<std::string, uint8_t, NameHash, std::equal_to<>> m_names; // name -> Kind bits
     mutable std::unordered_map<std::string, Jumps> m_jumps;
     mutable uint64_t m_probes = 0;
 };
