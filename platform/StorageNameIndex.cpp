@@ -27,12 +27,16 @@ SplitName splitName(const std::string& name)
     return s;
 }
 
-std::string candidateName(const SplitName& s, long long v)
+// Into out, whose room is kept from one probe to the next.
+void candidateName(const SplitName& s, long long v, std::string& out)
 {
-    std::string number = std::to_string(v);
+    const std::string number = std::to_string(v);
+    out.assign(s.base);
     if (int(number.size()) < s.width)
-        number.insert(0, size_t(s.width) - number.size(), '0');
-    return s.base + number + '.' + s.extension;
+        out.append(size_t(s.width) - number.size(), '0');
+    out += number;
+    out += '.';
+    out += s.extension;
 }
 
 } // namespace
@@ -96,10 +100,19 @@ std::string StorageNameIndex::MakeUnique(const std::string& name, int maxTries) 
     if (!containsLocked(name))
         return name;
     const SplitName s = splitName(name);
-    Jumps& jumps = m_jumps[s.base + '\0' + s.extension + '\0' + std::to_string(s.width)];
+    m_family.assign(s.base);
+    m_family += '\0';
+    m_family += s.extension;
+    m_family += '\0';
+    m_family += std::to_string(s.width);
+    auto family = m_jumps.find(std::string_view(m_family));
+    if (family == m_jumps.end())
+        family = m_jumps.emplace(m_family, Jumps{}).first;
+    Jumps& jumps = family->second;
     const long long limit = s.value + maxTries;
 
-    std::vector<long long> walked;
+    std::vector<long long>& walked = m_walked;
+    walked.clear();
     long long v = s.value;
     for (;;) {
         const auto jump = jumps.find(v);
@@ -111,7 +124,8 @@ std::string StorageNameIndex::MakeUnique(const std::string& name, int maxTries) 
         if (v >= limit)
             break;
         ++m_probes;
-        if (!containsLocked(candidateName(s, v)))
+        candidateName(s, v, m_candidate);
+        if (!containsLocked(m_candidate))
             break;
         walked.push_back(v);
         ++v;
@@ -120,7 +134,10 @@ std::string StorageNameIndex::MakeUnique(const std::string& name, int maxTries) 
     // of them lands there at once.
     for (long long w : walked)
         jumps[w] = v;
-    return v < limit ? candidateName(s, v) : std::string();
+    if (v >= limit)
+        return std::string();
+    candidateName(s, v, m_candidate);
+    return m_candidate;
 }
 
 uint64_t StorageNameIndex::Probes() const

@@ -50,15 +50,20 @@ private:
 
     [[nodiscard]] bool containsLocked(std::string_view name) const;
 
-    mutable std::mutex m_mutex;
-    bool m_filled = false;
     // Looked up by string_view, so that a probe allocates nothing.
     struct NameHash {
         using is_transparent = void;
         size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
     };
+
+    mutable std::mutex m_mutex;
+    bool m_filled = false;
     std::unordered_map<std::string, uint8_t, NameHash, std::equal_to<>> m_names; // name -> Kind bits
-    mutable std::unordered_map<std::string, Jumps> m_jumps;
+    mutable std::unordered_map<std::string, Jumps, NameHash, std::equal_to<>> m_jumps;
+    // Room kept for MakeUnique's family key, candidates and walk.
+    mutable std::string m_family;
+    mutable std::string m_candidate;
+    mutable std::vector<long long> m_walked;
     mutable uint64_t m_probes = 0;
 };
 
