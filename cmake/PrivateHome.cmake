@@ -10,3 +10,12 @@ function(velmora_private_home home)
   set(ENV{XDG_CACHE_HOME} "${home}/cache")
   set(ENV{XDG_RUNTIME_DIR} "${home}/runtime")
 endfunction()
+
+# The same, for a program started offscreen, timed (VELMORA_STARTUP_TIME=1)
+# and told to quit right after its start.
+function(velmora_private_home_for_a_timed_start home)
+  velmora_private_home("${home}")
+  set(ENV{QT_QPA_PLATFORM} "offscreen")
+  set(ENV{VELMORA_STARTUP_TIME} "1")
+  set(ENV{VELMORA_QUIT_AFTER_START} "1")
+endfunction()

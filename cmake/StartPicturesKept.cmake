@@ -5,10 +5,7 @@
 cmake_minimum_required(VERSION 3.25)
 set(home "${WORK}/start-pictures-kept")
 include("${CMAKE_CURRENT_LIST_DIR}/PrivateHome.cmake")
-velmora_private_home("${home}")
-set(ENV{QT_QPA_PLATFORM} "offscreen")
-set(ENV{VELMORA_STARTUP_TIME} "1")
-set(ENV{VELMORA_QUIT_AFTER_START} "1")
+velmora_private_home_for_a_timed_start("${home}")
 # No album type chooser at start.
 file(WRITE "${home}/config/Velmora/Velmora.ini" "[DIVezarede]\nVelmoraRecord\\STARTSELECTALBUM=0\n")
 set(kept "${home}/cache/Velmora/drawn-pictures")

@@ -5,10 +5,7 @@
 cmake_minimum_required(VERSION 3.25)
 set(home "${WORK}/startup-time-with-album")
 include("${CMAKE_CURRENT_LIST_DIR}/PrivateHome.cmake")
-velmora_private_home("${home}")
-set(ENV{QT_QPA_PLATFORM} "offscreen")
-set(ENV{VELMORA_STARTUP_TIME} "1")
-set(ENV{VELMORA_QUIT_AFTER_START} "1")
+velmora_private_home_for_a_timed_start("${home}")
 # A copy: the program takes a lock beside the album it opens.
 file(COPY_FILE "${ALBUM}" "${home}/album.vlm")
 execute_process(COMMAND "${PROGRAM}" "${home}/album.vlm" RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 120)

@@ -59,8 +59,8 @@ const std::vector<Kept>& keptPictures()
 
 class DrawnPictureCacheTest : public ::testing::Test {
 protected:
-    // Asks for every picture, each drawn, and saves them.
-    void keepAll(const QByteArray& fingerprint)
+    // Asks for every picture, each to be drawn, and saves them.
+    void keepAll(const QByteArray& fingerprint, const char* what = "")
     {
         DrawnPictureCache cache(file, fingerprint);
         for (const Kept& k : keptPictures()) {
@@ -70,10 +70,11 @@ protected:
                                     ++draws;
                                     return k.image;
                                 }),
-                      k.image);
-            EXPECT_EQ(draws, 1) << qPrintable(k.key);
+                      k.image)
+                << what;
+            EXPECT_EQ(draws, 1) << what << " " << qPrintable(k.key);
         }
-        ASSERT_TRUE(cache.SaveStartPictures());
+        ASSERT_TRUE(cache.SaveStartPictures()) << what;
     }
 
     QTemporaryDir dir;
@@ -159,19 +160,7 @@ TEST_F(DrawnPictureCacheTest, OtherFontsOrADamagedFileAreDrawnAgain)
     };
     for (const Case& c : cases) {
         writeAll(file, c.bytes);
-        DrawnPictureCache cache(file, c.fingerprint);
-        for (const Kept& k : keptPictures()) {
-            int draws = 0;
-            EXPECT_EQ(cache.Get(k.key,
-                                [&] {
-                                    ++draws;
-                                    return k.image;
-                                }),
-                      k.image)
-                << c.what;
-            EXPECT_EQ(draws, 1) << c.what << " " << qPrintable(k.key);
-        }
-        ASSERT_TRUE(cache.SaveStartPictures()) << c.what;
+        keepAll(c.fingerprint, c.what);
         DrawnPictureCache next(file, c.fingerprint);
         for (const Kept& k : keptPictures())
             EXPECT_EQ(next.Get(k.key, notDrawn), k.image) << c.what;
