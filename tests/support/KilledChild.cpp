@@ -38,6 +38,11 @@ void recordStep(std::string_view step)
 namespace {
 ChildRun runChild(const std::function<void()>& body, std::optional<std::chrono::microseconds> killAfter)
 {
+    // A thread that holds an allocator lock when the process forks leaves
+    // the child's copy of that lock held for good (the address sanitizer's
+    // allocator has no fork handler here): the deletes of the storages a case
+    // released before, the thread usually busy then, end first.
+    platform::WaitForBackgroundDeletes();
     int fds[2];
     if (::pipe(fds) != 0)
         std::abort();
