@@ -8,8 +8,9 @@
 #include "document/StorageNameHelpers.h"
 #include "document/TimeStampedName.h"
 
-#include <QBuffer>
+#include <QFile>
 #include <QImageReader>
+#include <QtEndian>
 
 #include <unistd.h>
 
@@ -27,30 +28,24 @@ bool isPictureFile(const QString& path)
 }
 
 // An entry's name, kind and length read at offset of fd, which is moved past
-// them; false when they do not lie whole in the next kHeaderBytes or do not
-// parse (e is then unchanged).
+// them; false when they do not lie whole in the next kHeaderBytes or the name
+// has another form than the short one (a length byte below 0xFF, then its
+// bytes): e is then unchanged, and the reader reads them.
 bool readHeaderAt(int fd, int64_t& offset, EmbeddedImageList::Entry& e, int32_t& length)
 {
-    constexpr qsizetype kHeaderBytes = 512;
-    char bytes[kHeaderBytes];
+    constexpr size_t kHeaderBytes = 512;
+    unsigned char bytes[kHeaderBytes];
     const ssize_t got = ::pread(fd, bytes, sizeof bytes, offset);
     if (got <= 0)
         return false;
-    QByteArray data = QByteArray::fromRawData(bytes, qsizetype(got));
-    QBuffer buffer(&data);
-    if (!buffer.open(QIODevice::ReadOnly))
+    const size_t nameLength = bytes[0];
+    const size_t size = 1 + nameLength + 2 * sizeof(int32_t);
+    if (nameLength == 0xFF || size > size_t(got))
         return false;
-    try {
-        platform::ArchiveReader header(buffer);
-        std::string name = header.ReadString();
-        const int32_t kind = header.ReadI32();
-        length = header.ReadI32();
-        e.oldName = std::move(name);
-        e.kind = kind;
-    } catch (const platform::ArchiveError&) {
-        return false;
-    }
-    offset += buffer.pos();
+    e.oldName.assign(reinterpret_cast<const char*>(bytes) + 1, nameLength);
+    e.kind = qFromLittleEndian<int32_t>(bytes + 1 + nameLength);
+    length = qFromLittleEndian<int32_t>(bytes + 1 + nameLength + sizeof(int32_t));
+    offset += int64_t(size);
     return true;
 }
 } // namespace

@@ -205,6 +205,7 @@ void DecodedPictureCache::insertLocked(Entry entry)
     m_bytes += entry.bytes;
     m_lru.push_front(std::move(entry));
     m_entries.emplace(m_lru.front().key, m_lru.begin());
+    ++m_entriesPerStorage[m_lru.front().storagePath];
     trimLocked();
 }
 
@@ -212,6 +213,8 @@ void DecodedPictureCache::eraseLocked(Lru::iterator it)
 {
     m_bytes -= it->bytes;
     m_entries.erase(it->key);
+    if (const auto count = m_entriesPerStorage.find(it->storagePath); count != m_entriesPerStorage.end() && --*count == 0)
+        m_entriesPerStorage.erase(count);
     m_lru.erase(it);
 }
 
@@ -245,6 +248,7 @@ void DecodedPictureCache::Clear()
     std::lock_guard lock(m_mutex);
     m_lru.clear();
     m_entries.clear();
+    m_entriesPerStorage.clear();
     m_bytes = 0;
 }
 
@@ -261,9 +265,9 @@ void DecodedPictureCache::DropStream(const QString& storagePath, std::string_vie
         return;
     }
     // Called for every stream written: a look-up per reduction step, not a
-    // walk, and none while nothing is kept (an album's pictures listed as it
-    // is opened).
-    if (m_entries.empty())
+    // walk, and none while nothing of the storage is kept (an album's
+    // pictures listed as it is opened).
+    if (!m_entriesPerStorage.contains(storagePath))
         return;
     std::string key = makeKey(storagePath, std::string(name), kReductions[0]);
     for (int reduction : kReductions) {

@@ -3,6 +3,7 @@
 #include "platform/NamedStorage.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -134,5 +135,8 @@ private:
     int64_t m_bytes = 0;
     Lru m_lru;
     std::unordered_map<std::string, Lru::iterator> m_entries;
+    // How many entries each storage has, so that a stream of a storage with
+    // none (an album's pictures listed as it is opened) is dropped at once.
+    QHash<QString, int> m_entriesPerStorage;
     Counters m_counters;
 };

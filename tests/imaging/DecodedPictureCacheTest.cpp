@@ -109,6 +109,22 @@ TEST_F(DecodedPictureCacheTest, DeletedStreamsAndReleasedStoragesLeaveTheCache)
     EXPECT_EQ(cache.Bytes(), 2 * one);
     ASSERT_TRUE(storage->DeleteStream("a.png"));
     EXPECT_EQ(cache.Bytes(), one);
+    // The same name deleted in another storage leaves this one's picture.
+    auto other = platform::NamedStorage::CreateTemporary();
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->CreateStream("b.png"));
+    ASSERT_TRUE(other->DeleteStream("b.png"));
+    EXPECT_EQ(cache.Bytes(), one);
+    // Held again after its storage had none left: still dropped when deleted.
+    ASSERT_TRUE(storage->DeleteStream("b.png"));
+    EXPECT_EQ(cache.Bytes(), 0);
+    writeStream("a.png", pngBytes(Qt::red, 8, 8));
+    cache.Load("a.png", kImageFromStorage, storage.get(), 1);
+    EXPECT_EQ(cache.Bytes(), one);
+    ASSERT_TRUE(storage->DeleteStream("a.png"));
+    EXPECT_EQ(cache.Bytes(), 0);
+    writeStream("a.png", pngBytes(Qt::red, 8, 8));
+    cache.Load("a.png", kImageFromStorage, storage.get(), 1);
     SetDocumentWorkingStorage(nullptr);
     storage.reset();
     EXPECT_EQ(cache.Bytes(), 0);
