@@ -131,7 +131,7 @@ void AlbumFileReader::readAlbumFile(const QString& path, platform::ReadContext& 
                     // The page keeps the picture's reference and shows it
                     // as missing.
                     lostPictures = lostPictures || !entry.copied;
-                    newNames.push_back(entry.newName == entry.oldName ? std::string() : entry.newName);
+                    newNames.push_back(entry.newName == entry.oldName ? std::string() : std::move(entry.newName));
                     oldNames.push_back(std::move(entry.oldName));
                     context.SetPosition((i + 2) * 200 / (n + 1));
                 }

@@ -177,6 +177,7 @@ void CAlbumData::RenameAllUsedFiles(const std::vector<std::string>& oldNames, co
 {
     // A name takes the new name of its first pair that has one.
     std::unordered_map<std::string_view, size_t> renamed;
+    renamed.reserve(std::min(oldNames.size(), newNames.size()));
     for (size_t i = 0; i < oldNames.size() && i < newNames.size(); ++i) {
         if (!newNames[i].empty())
             renamed.emplace(oldNames[i], i);
