@@ -22,14 +22,6 @@ constexpr size_t kMaxClassNameLength = 63;
 constexpr size_t kReadAheadBytes = 16 * 1024;
 
 static_assert(std::endian::native == std::endian::little, "the stored encoding is little-endian");
-
-template <class T>
-T fromBytes(const unsigned char* p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
 } // namespace
 
 // ---------------------------------------------------------------- writer
@@ -239,16 +231,10 @@ void ArchiveReader::Require(int64_t n) const
         throw ArchiveError(ArchiveCause::EndOfFile, "unexpected end of data");
 }
 
-void ArchiveReader::ReadRaw(void* data, int64_t size)
+void ArchiveReader::readRaw(void* data, int64_t size)
 {
     if (size <= 0)
         return;
-    // Bytes already read ahead are there: no length check needed.
-    if (size <= m_aheadFilled - m_aheadUsed && !m_deviceOwns) {
-        std::memcpy(data, m_ahead.data() + m_aheadUsed, size_t(size));
-        m_aheadUsed += size;
-        return;
-    }
     Require(size);
     if (m_readAhead) {
         readAhead(static_cast<char*>(data), size);
@@ -292,30 +278,14 @@ void ArchiveReader::readAhead(char* out, int64_t size)
     m_aheadUsed = size;
 }
 
-uint8_t ArchiveReader::ReadU8()
-{
-    uint8_t v;
-    ReadRaw(&v, 1);
-    return v;
-}
-
-#define VELMORA_READ_SCALAR(name, type)          \
-    type ArchiveReader::name()                   \
-    {                                            \
-        unsigned char b[sizeof(type)];           \
-        ReadRaw(b, sizeof b);                    \
-        return fromBytes<type>(b);               \
-    }
-VELMORA_READ_SCALAR(ReadI16, int16_t)
-VELMORA_READ_SCALAR(ReadU16, uint16_t)
-VELMORA_READ_SCALAR(ReadI32, int32_t)
-VELMORA_READ_SCALAR(ReadU32, uint32_t)
-VELMORA_READ_SCALAR(ReadFloat, float)
-VELMORA_READ_SCALAR(ReadDouble, double)
-#undef VELMORA_READ_SCALAR
-
 std::string ArchiveReader::ReadBytes(int64_t size)
 {
+    // Read ahead: there, so no length check and no zeroed string.
+    if (size >= 0 && size <= m_aheadFilled - m_aheadUsed && !m_deviceOwns) {
+        std::string out(m_ahead.data() + m_aheadUsed, size_t(size));
+        m_aheadUsed += size;
+        return out;
+    }
     Require(size);
     std::string out(static_cast<size_t>(size), '\0');
     ReadRaw(out.data(), size);

@@ -7,6 +7,7 @@
 #include <QPointF>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -101,14 +102,25 @@ public:
     // Throws EndOfFile unless n more bytes can be read.
     void Require(int64_t n) const;
 
-    uint8_t ReadU8();
-    int16_t ReadI16();
-    uint16_t ReadU16();
-    int32_t ReadI32();
-    uint32_t ReadU32();
-    float ReadFloat();
-    double ReadDouble();
-    void ReadRaw(void* data, int64_t size);
+    // Here, so that a field already read ahead costs no call: a record is
+    // read as many small fields.
+    uint8_t ReadU8() { return readScalar<uint8_t>(); }
+    int16_t ReadI16() { return readScalar<int16_t>(); }
+    uint16_t ReadU16() { return readScalar<uint16_t>(); }
+    int32_t ReadI32() { return readScalar<int32_t>(); }
+    uint32_t ReadU32() { return readScalar<uint32_t>(); }
+    float ReadFloat() { return readScalar<float>(); }
+    double ReadDouble() { return readScalar<double>(); }
+    void ReadRaw(void* data, int64_t size)
+    {
+        // Bytes already read ahead are there: no length check needed.
+        if (size > 0 && size <= m_aheadFilled - m_aheadUsed && !m_deviceOwns) {
+            std::memcpy(data, m_ahead.data() + m_aheadUsed, size_t(size));
+            m_aheadUsed += size;
+            return;
+        }
+        readRaw(data, size);
+    }
     std::string ReadBytes(int64_t size);
     std::string ReadString();
     // A count that is also checked against the input, assuming every entry
@@ -167,6 +179,16 @@ private:
         Serializable* object = nullptr; // an object entry
     };
     const Entry& readNewClass();
+    // The stored encoding is little-endian, as this machine (Archive.cpp).
+    template <class T>
+    T readScalar()
+    {
+        T v;
+        ReadRaw(&v, sizeof v);
+        return v;
+    }
+    // ReadRaw of what was not read ahead.
+    void readRaw(void* data, int64_t size);
     void readAhead(char* out, int64_t size);
     // The device's position is the reader's again (device() was asked).
     void takeDevicePosition() const;
