@@ -197,10 +197,10 @@ void CAlbumData::RenameAllUsedFiles(const std::vector<std::string>& oldNames, co
             ListUsedFiles(*page, used, kinds);
             from.clear();
             to.clear();
-            for (const std::string& name : used) {
+            for (std::string& name : used) {
                 if (const auto it = renamed.find(name); it != renamed.end()) {
-                    from.push_back(name);
                     to.push_back(newNames[it->second]);
+                    from.push_back(std::move(name));
                 }
             }
             if (!from.empty())
