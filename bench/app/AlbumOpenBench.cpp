@@ -11,6 +11,7 @@
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
 #include "document/CRendImage.h"
+#include "platform/BackgroundDelete.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "app/ui/CFolvexApp.h"
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -37,6 +39,8 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+
+#include <unistd.h>
 
 namespace {
 
@@ -102,6 +106,16 @@ struct AlbumOnDisk {
         }
         if (!doc.OnSaveDocument(path))
             throw std::runtime_error("the album did not save"); // a figure of a missing album would lie
+        // Its gigabytes written back now, not by the kernel during the turns.
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files))
+            syncFile(dir.filePath(name));
+    }
+
+    static void syncFile(const QString& name)
+    {
+        QFile f(name);
+        if (!f.open(QIODevice::ReadOnly) || ::fsync(f.handle()) != 0)
+            throw std::runtime_error("a file of the album did not sync");
     }
 };
 
@@ -131,6 +145,8 @@ void BM_OpenFortyPagesWithThePageList(benchmark::State& state)
     double firstPage = 0, allThumbnails = 0, allPreviews = 0, maxStall = 0;
     double firstPageLeast = 0, firstPageMost = 0;
     for (auto _ : state) {
+        // The last turn's working storage is gone before this one starts.
+        platform::WaitForBackgroundDeletes();
         CFolvexApp app;
         if (!app.InitInstance({}, false))
             throw std::runtime_error("the program did not start");
@@ -231,6 +247,7 @@ void BM_StartWithAnAlbumNamed(benchmark::State& state)
     const QString path = albumOnDisk(int(state.range(0))).path;
     double painted = 0;
     for (auto _ : state) {
+        platform::WaitForBackgroundDeletes();
         double paintedAt = 0;
         QElapsedTimer clock;
         auto now = [&] { return double(clock.nsecsElapsed()) / 1e6; };
