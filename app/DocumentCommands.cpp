@@ -126,7 +126,7 @@ bool DocumentCommands::OnOpenAlbum()
     if (!TakeAlbumLock(path, lock))
         return false;
     m_host.AlbumChanging();
-    const bool opened = m_document.OpenAlbumFile(path, false);
+    const bool opened = m_document.OpenAlbumFile(path, false, [this] { m_host.ShowOpenedFirstPage(); });
     m_host.AlbumReplaced();
     if (!opened)
         return false;
@@ -167,7 +167,8 @@ bool DocumentCommands::OpenSampleAlbum(const QString& path)
     if (!SavePrompt())
         return false;
     m_host.AlbumChanging();
-    const bool opened = m_document.OpenAlbumFile(path, path.endsWith(QStringLiteral("txt"), Qt::CaseInsensitive));
+    const bool opened = m_document.OpenAlbumFile(path, path.endsWith(QStringLiteral("txt"), Qt::CaseInsensitive),
+                                                 [this] { m_host.ShowOpenedFirstPage(); });
     m_host.AlbumReplaced();
     if (!opened)
         return false;

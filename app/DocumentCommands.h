@@ -35,6 +35,10 @@ public:
     // The document holds another album now (also after a failed open, which
     // puts the previous one back): nothing may keep pointers into the old one.
     virtual void AlbumReplaced() = 0;
+    // An opened album has replaced the previous one and only its first page
+    // may be read yet: the canvas shows that page now, on screen, ahead of
+    // the rest of the open (the page initialisation shows it again).
+    virtual void ShowOpenedFirstPage() = 0;
     // The thumbnail pane shows the new album (its page templates or pages).
     virtual void RefillThumbnailPane() = 0;
     // The page label of the current slot.

@@ -6,6 +6,7 @@
 #include "document/CFolvexDoc.h"
 #include "document/CurrentWorkingStorage.h"
 #include "document/EmbeddedImageList.h"
+#include "document/InPlacePictureList.h"
 #include "document/PhotoFailureNotice.h"
 #include "document/StorageBlobs.h"
 #include "platform/Archive.h"
@@ -60,6 +61,33 @@ int AlbumFileReader::ReadAlbumFile(const QString& path, const std::atomic<bool>&
     return keepGoing ? platform::IDOK : platform::IDCANCEL;
 }
 
+void AlbumFileReader::readCopiedPictures(platform::ArchiveReader& ar, int32_t n, CAlbumData& album,
+                                         platform::ReadContext& context)
+{
+    platform::NamedStorage* storage = m_into.storage;
+    std::vector<std::string> oldNames;
+    std::vector<std::string> newNames;
+    bool lostPictures = false;
+    std::unique_ptr<platform::NamedStorage::Pack> pack = storage && n > 0 ? storage->CreatePack() : nullptr;
+    for (int32_t i = 0; i < n && context.KeepGoing() && !context.Failed(); ++i) {
+        EmbeddedImageList::Entry entry = EmbeddedImageList::ReadEntry(ar, storage, false, pack.get());
+        // The page keeps the picture's reference and shows it as missing.
+        lostPictures = lostPictures || !entry.copied;
+        newNames.push_back(entry.newName == entry.oldName ? std::string() : std::move(entry.newName));
+        oldNames.push_back(std::move(entry.oldName));
+        context.SetPosition((i + 2) * 200 / (n + 1));
+    }
+    // Listed before anything can autosave an album that names them. Should
+    // the list not be written (a full disk), the pictures still read in
+    // this run, and the autosave, which needs the same disk, says the disk
+    // is full.
+    if (pack)
+        (void)pack->Close();
+    album.RenameAllUsedFiles(oldNames, newNames);
+    if (lostPictures)
+        NotifyPhotoLoadFailure();
+}
+
 void AlbumFileReader::readAlbumFile(const QString& path, platform::ReadContext& context)
 {
     QFile file(path);
@@ -88,8 +116,9 @@ void AlbumFileReader::readAlbumFile(const QString& path, platform::ReadContext& 
             album.ReadRecord(bare, CAlbumData::kClassInfo.schema);
         } else {
             // The pictures are left in the album file and read there until
-            // a thread of the storage has copied them in: the pages show as
-            // soon as the album record is read, whatever the album's size.
+            // a thread of the storage has copied them in: the first page
+            // shows once the record is read and the list checked, whatever
+            // the album's size.
             // That thread copies the whole file from now on, as the record
             // is read, so the open costs about a copy of the file. Without
             // a handle on the file, they are copied as they are read, into
@@ -97,20 +126,10 @@ void AlbumFileReader::readAlbumFile(const QString& path, platform::ReadContext& 
             // delete than the bytes cost to copy).
             const std::shared_ptr<const platform::NamedStorage::OutsideFile> outside =
                 storage ? platform::NamedStorage::HoldOutsideFile(file.handle()) : nullptr;
-            // Said on every way out: a failed read drops the copy.
-            struct ListingEnd {
-                platform::NamedStorage* storage = nullptr;
-                bool keep = false;
-                ~ListingEnd()
-                {
-                    if (storage)
-                        storage->FinishOutsideListing(keep);
-                }
-            } listed;
-            if (outside) {
-                storage->CopyInOutsideFile(outside, &tellTakeInFailure);
-                listed.storage = storage;
-            }
+            // Made before the record is read, so that the copy starts at
+            // once; a failed read drops it on the way out.
+            std::unique_ptr<InPlacePictureList> inPlace =
+                outside ? std::make_unique<InPlacePictureList>(*storage, outside, &tellTakeInFailure) : nullptr;
             m_into.fileVersion = ar.ReadI32();
             for (std::string& property : m_into.properties)
                 property = ar.ReadString();
@@ -119,32 +138,18 @@ void AlbumFileReader::readAlbumFile(const QString& path, platform::ReadContext& 
             album.ReadRecord(ar, CAlbumData::kClassInfo.schema);
             if (!context.Failed()) {
                 const int32_t n = EmbeddedImageList::ReadCount(ar);
-                std::vector<std::string> oldNames;
-                std::vector<std::string> newNames;
-                bool lostPictures = false;
-                std::unique_ptr<platform::NamedStorage::Pack> pack =
-                    storage && n > 0 && !outside ? storage->CreatePack() : nullptr;
-                for (int32_t i = 0; i < n && context.KeepGoing() && !context.Failed(); ++i) {
-                    EmbeddedImageList::Entry entry = outside
-                                                         ? EmbeddedImageList::ReadEntryInPlace(ar, *storage, outside)
-                                                         : EmbeddedImageList::ReadEntry(ar, storage, false, pack.get());
-                    // The page keeps the picture's reference and shows it
-                    // as missing.
-                    lostPictures = lostPictures || !entry.copied;
-                    newNames.push_back(entry.newName == entry.oldName ? std::string() : std::move(entry.newName));
-                    oldNames.push_back(std::move(entry.oldName));
-                    context.SetPosition((i + 2) * 200 / (n + 1));
+                if (inPlace) {
+                    inPlace->ReadHeaders(ar, n, context);
+                    if (context.KeepGoing() && !context.Failed()) {
+                        inPlace->ListFirstPage(album);
+                        if (m_into.rest)
+                            *m_into.rest = std::move(inPlace);
+                        else
+                            inPlace->ListRest(album);
+                    }
+                } else {
+                    readCopiedPictures(ar, n, album, context);
                 }
-                // Listed before anything can autosave an album that names
-                // them. Should the list not be written (a full disk), the
-                // pictures still read in this run, and the autosave, which
-                // needs the same disk, says the disk is full.
-                if (pack)
-                    (void)pack->Close();
-                album.RenameAllUsedFiles(oldNames, newNames);
-                listed.keep = context.KeepGoing() && !context.Failed();
-                if (lostPictures)
-                    NotifyPhotoLoadFailure();
             }
         }
     } catch (const platform::ArchiveError& e) {

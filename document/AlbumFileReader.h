@@ -7,14 +7,17 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CAlbumData;
 class CFolvexDoc;
+class InPlacePictureList;
 
 namespace platform {
 class NamedStorage;
+class ArchiveReader;
 class ProgressState;
 class ReadContext;
 }
@@ -34,6 +37,10 @@ struct AlbumFileContents {
     // Set when the read has ended: what the pages name and this computer
     // lacks. May be nullptr.
     std::vector<tagRESPARAM>* missingResources = nullptr;
+    // Takes the pictures left in the file that the first page does not
+    // show, still to be listed once the album is shown (a read that
+    // succeeded); when nullptr, the read lists them all. May stay empty.
+    std::unique_ptr<InPlacePictureList>* rest = nullptr;
 };
 
 // Reads an album file: the header, the thumbnail into "~thumbnailtmpfile",
@@ -60,6 +67,9 @@ public:
 
 private:
     void readAlbumFile(const QString& path, platform::ReadContext& context);
+    // The pictures copied into the storage as they are read (no handle on
+    // the file to read them in place).
+    void readCopiedPictures(platform::ArchiveReader& ar, int32_t n, CAlbumData& album, platform::ReadContext& context);
 
     AlbumFileContents m_into;
     bool m_failed = false;

@@ -175,6 +175,25 @@ void CAlbumData::ListAllUsedFiles(std::vector<std::string>& names, std::vector<u
 
 void CAlbumData::RenameAllUsedFiles(const std::vector<std::string>& oldNames, const std::vector<std::string>& newNames)
 {
+    RenameUsedFilesInSlots(oldNames, newNames, 0, m_pageSlots.size());
+}
+
+std::vector<std::string> CAlbumData::SlotUsedFiles(size_t slot) const
+{
+    std::vector<std::string> names;
+    std::vector<uint32_t> kinds;
+    if (slot < m_pageSlots.size() && m_pageSlots[slot]) {
+        for (const auto& page : *m_pageSlots[slot]) {
+            if (page)
+                ListUsedFiles(*page, names, kinds);
+        }
+    }
+    return names;
+}
+
+void CAlbumData::RenameUsedFilesInSlots(const std::vector<std::string>& oldNames,
+                                        const std::vector<std::string>& newNames, size_t first, size_t end)
+{
     // A name takes the new name of its first pair that has one.
     std::unordered_map<std::string_view, size_t> renamed;
     renamed.reserve(std::min(oldNames.size(), newNames.size()));
@@ -186,7 +205,8 @@ void CAlbumData::RenameAllUsedFiles(const std::vector<std::string>& oldNames, co
         return;
     std::vector<std::string> used, from, to;
     std::vector<uint32_t> kinds;
-    for (auto& ring : m_pageSlots) {
+    for (size_t slot = first; slot < end && slot < m_pageSlots.size(); ++slot) {
+        auto& ring = m_pageSlots[slot];
         if (!ring)
             continue;
         for (auto& page : *ring) {

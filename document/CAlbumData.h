@@ -50,6 +50,12 @@ public:
 
     void ListAllUsedFiles(std::vector<std::string>& names, std::vector<uint32_t>& kinds) const;
     void RenameAllUsedFiles(const std::vector<std::string>& oldNames, const std::vector<std::string>& newNames);
+    // The same for the pages of slots first to end (not included).
+    void RenameUsedFilesInSlots(const std::vector<std::string>& oldNames, const std::vector<std::string>& newNames,
+                                size_t first, size_t end);
+    // What every page of the slot's ring names (its undo entries too, as
+    // the renames reach them), in page order, with repeats.
+    std::vector<std::string> SlotUsedFiles(size_t slot) const;
 
     tagALBUMTYPE ToAlbumType() const;
     void FromAlbumType(const tagALBUMTYPE& type);

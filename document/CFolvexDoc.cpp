@@ -9,6 +9,7 @@
 #include "document/CRendImage.h"
 #include "document/CurrentWorkingStorage.h"
 #include "document/CanvasServices.h"
+#include "document/InPlacePictureList.h"
 #include "document/LibraryServices.h"
 #include "document/MainViewServices.h"
 #include "document/OnlineServices.h"
@@ -421,7 +422,7 @@ bool CFolvexDoc::swapInFilled(const std::function<bool(CAlbumData& album, Workin
     return true;
 }
 
-bool CFolvexDoc::OpenAlbumFile(const QString& path, bool isPhotoList)
+bool CFolvexDoc::OpenAlbumFile(const QString& path, bool isPhotoList, const std::function<void()>& showFirstPage)
 {
     // The album is read on the side and swapped in on success: while the
     // progress dialog pumps events, the GUI keeps drawing and asking the
@@ -430,17 +431,32 @@ bool CFolvexDoc::OpenAlbumFile(const QString& path, bool isPhotoList)
     int32_t fileVersion = m_fileVersion;
     std::vector<tagPAGETEMPLATE> pagePairs;
     std::vector<tagRESPARAM> missing;
+    std::unique_ptr<InPlacePictureList> rest;
     const bool ok = swapInFilled([&](CAlbumData& album, WorkingStorage& storage) {
         if (isPhotoList)
             return readPhotoList(path, album, pagePairs);
         bool failed = true;
-        const AlbumFileContents into{album, storage.Storage(), properties, fileVersion, &failed, &missing};
-        return ReadAlbumWithProgress(*this, into, path) == platform::IDOK && !failed;
+        AlbumFileContents into{album, storage.Storage(), properties, fileVersion, &failed, &missing};
+        into.rest = &rest;
+        if (ReadAlbumWithProgress(*this, into, path) == platform::IDOK && !failed)
+            return true;
+        // Before the storage it lists into goes.
+        rest.reset();
+        return false;
     });
     if (!ok)
         return false;
     m_properties = properties;
     m_fileVersion = fileVersion;
+    if (rest) {
+        // Nothing between the swap and the end of the list lets an event
+        // through: no one else sees the pages that still name their
+        // pictures as the file did.
+        if (showFirstPage)
+            showFirstPage();
+        rest->ListRest(*m_pAlbum);
+        rest.reset();
+    }
     if (isPhotoList) {
         m_pagePairs = std::move(pagePairs);
         m_state = StatePhotoList;

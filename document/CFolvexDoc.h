@@ -51,8 +51,12 @@ public:
     // default album. false when the user cancelled.
     [[nodiscard]] bool OnNewDocument();
     // Opens an album file or a photo list into a fresh album and storage; on
-    // failure the previous album and storage stay.
-    [[nodiscard]] bool OpenAlbumFile(const QString& path, bool isPhotoList);
+    // failure the previous album and storage stay. showFirstPage, when given,
+    // runs once the album has replaced the previous one and its first page
+    // (slot 0) names its pictures, and before the other pages do: it may
+    // show that page and nothing else, and let no event through.
+    [[nodiscard]] bool OpenAlbumFile(const QString& path, bool isPhotoList,
+                                     const std::function<void()>& showFirstPage = {});
     // Fills a fresh album and working storage (an import) while the document
     // keeps its own; they replace the document's only when fill returns true,
     // else the previous album and storage stay as they were. The filled

@@ -30,8 +30,8 @@ bool isPictureFile(const QString& path)
 // An entry's name, kind and length read at offset of fd, which is moved past
 // them; false when they do not lie whole in the next kHeaderBytes or the name
 // has another form than the short one (a length byte below 0xFF, then its
-// bytes): e is then unchanged, and the reader reads them.
-bool readHeaderAt(int fd, int64_t& offset, EmbeddedImageList::Entry& e, int32_t& length)
+// bytes): nothing is then changed, and the reader reads them.
+bool readHeaderAt(int fd, int64_t& offset, std::string& name, int32_t& kind, int32_t& length)
 {
     constexpr size_t kHeaderBytes = 512;
     unsigned char bytes[kHeaderBytes];
@@ -42,8 +42,8 @@ bool readHeaderAt(int fd, int64_t& offset, EmbeddedImageList::Entry& e, int32_t&
     const size_t size = 1 + nameLength + 2 * sizeof(int32_t);
     if (nameLength == 0xFF || size > size_t(got))
         return false;
-    e.oldName.assign(reinterpret_cast<const char*>(bytes) + 1, nameLength);
-    e.kind = qFromLittleEndian<int32_t>(bytes + 1 + nameLength);
+    name.assign(reinterpret_cast<const char*>(bytes) + 1, nameLength);
+    kind = qFromLittleEndian<int32_t>(bytes + 1 + nameLength);
     length = qFromLittleEndian<int32_t>(bytes + 1 + nameLength + sizeof(int32_t));
     offset += int64_t(size);
     return true;
@@ -99,34 +99,49 @@ EmbeddedImageList::Entry EmbeddedImageList::ReadEntry(platform::ArchiveReader& a
     return e;
 }
 
-EmbeddedImageList::Entry
-EmbeddedImageList::ReadEntryInPlace(platform::ArchiveReader& ar, platform::NamedStorage& storage,
-                                    const std::shared_ptr<const platform::NamedStorage::OutsideFile>& file)
+EmbeddedImageList::PlacedEntry EmbeddedImageList::ReadPlacedEntry(platform::ArchiveReader& ar,
+                                                                   const platform::NamedStorage::OutsideFile* file)
 {
-    Entry e;
-    int64_t at = ar.Position();
-    int32_t length = 0;
+    PlacedEntry e;
+    e.offset = ar.Position();
     // The header is read from the held file in one small read: through the
     // device, which has just skipped the previous picture, each would refill
     // its whole buffer. One that does not fit, or does not parse, is read
     // through the device, which tells what is wrong with it.
-    if (!file || !readHeaderAt(file->Handle(), at, e, length)) {
-        e.oldName = ar.ReadString();
+    if (!file || !readHeaderAt(file->Handle(), e.offset, e.name, e.kind, e.length)) {
+        e.name = ar.ReadString();
         e.kind = ar.ReadI32();
-        length = ar.ReadI32();
-        at = ar.Position();
+        e.length = ar.ReadI32();
+        e.offset = ar.Position();
     }
-    if (length < 0)
+    if (e.length < 0)
         throw platform::ArchiveError(platform::ArchiveCause::BadFormat, "negative blob length");
     // Checked as though the header had been read through the reader.
-    ar.Require(at - ar.Position() + length);
+    ar.Require(e.offset - ar.Position() + e.length);
+    ar.Seek(e.offset + e.length);
+    return e;
+}
+
+EmbeddedImageList::Entry
+EmbeddedImageList::ListPlacedEntry(const PlacedEntry& placed, platform::NamedStorage& storage,
+                                   const std::shared_ptr<const platform::NamedStorage::OutsideFile>& file)
+{
+    Entry e;
+    e.oldName = placed.name;
+    e.kind = placed.kind;
     e.newName = e.kind == kFileSource ? MakeTimeStampedStreamName(storage) : MakeUniqueStorageName(storage, e.oldName);
-    ar.Seek(at + length);
-    if (!storage.AddOutsideStream(e.newName, file, at, length)) {
+    if (!storage.AddOutsideStream(e.newName, file, placed.offset, placed.length)) {
         e.copied = false;
         e.newName = e.oldName;
     }
     return e;
+}
+
+EmbeddedImageList::Entry
+EmbeddedImageList::ReadEntryInPlace(platform::ArchiveReader& ar, platform::NamedStorage& storage,
+                                    const std::shared_ptr<const platform::NamedStorage::OutsideFile>& file)
+{
+    return ListPlacedEntry(ReadPlacedEntry(ar, file.get()), storage, file);
 }
 
 int32_t EmbeddedImageList::ReadCount(platform::ArchiveReader& ar)

@@ -44,9 +44,23 @@ public:
     // opened), else each gets a stream file of its own.
     static Entry ReadEntry(platform::ArchiveReader& ar, platform::NamedStorage* storage, bool keepStreams = false,
                            platform::NamedStorage::Pack* pack = nullptr);
-    // One entry left where it lies in the file the archive reads (held as
-    // file): its new stream, named as ReadEntry names it, reads the picture
-    // there until the storage takes it in (NamedStorage::AddOutsideStream).
+    // An entry's header and where its picture lies in the file the archive
+    // reads; the reader is moved past the picture, which must lie whole in
+    // the input.
+    struct PlacedEntry {
+        std::string name;
+        int32_t kind = 0;
+        int64_t offset = 0;
+        int32_t length = 0;
+    };
+    // file: the archive's file held open, whose header is then read in place.
+    static PlacedEntry ReadPlacedEntry(platform::ArchiveReader& ar, const platform::NamedStorage::OutsideFile* file);
+    // The entry's new stream, named as ReadEntry names it, reads the picture
+    // where it lies in file until the storage takes it in
+    // (NamedStorage::AddOutsideStream).
+    static Entry ListPlacedEntry(const PlacedEntry& placed, platform::NamedStorage& storage,
+                                 const std::shared_ptr<const platform::NamedStorage::OutsideFile>& file);
+    // Both in one step.
     static Entry ReadEntryInPlace(platform::ArchiveReader& ar, platform::NamedStorage& storage,
                                   const std::shared_ptr<const platform::NamedStorage::OutsideFile>& file);
     // The count in front of the entries, bounded by the input.

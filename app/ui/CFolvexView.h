@@ -225,6 +225,8 @@ public:
     void OnTempTitleTimer();
     // The thumbnail pane refilled for a new or opened album.
     void RefillThumbnailPane();
+    // Slot 0 of an album just opened, on screen before the rest of the open.
+    void ShowOpenedFirstPage();
 
     // ---- Thumbnail pane and page previews (CFolvexViewPages.cpp)
     CImageListView* ImageList() const { return m_imageList; }

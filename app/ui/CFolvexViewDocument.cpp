@@ -52,6 +52,7 @@ public:
         if (CanvasController* canvas = m_view.Controller())
             canvas->SetAlbum(m_view.Document()->GetAlbum());
     }
+    void ShowOpenedFirstPage() override { m_view.ShowOpenedFirstPage(); }
     void RefillThumbnailPane() override { m_view.RefillThumbnailPane(); }
     void UpdatePageLabel() override
     {

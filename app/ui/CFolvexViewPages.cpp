@@ -128,6 +128,20 @@ void CFolvexView::RefillThumbnailPane()
     m_imageList->FillList();
 }
 
+void CFolvexView::ShowOpenedFirstPage()
+{
+    CAlbumData* album = m_document ? m_document->GetAlbum() : nullptr;
+    if (!album || !m_canvasView)
+        return;
+    // The slot the canvas holds from now on, should anything store it.
+    m_document->m_currentSlot = 0;
+    CanvasController& canvas = m_canvasView->Controller();
+    canvas.SetAlbum(album);
+    canvas.AfterPlacement(canvas.ShowAlbumPage(*album, 0), 1);
+    // Painted now: the open goes on without an event in between.
+    m_canvasView->viewport()->repaint();
+}
+
 void CFolvexView::installPagePreviews()
 {
     m_initThread = new InitViewThread(this);

@@ -24,7 +24,7 @@ namespace {
 class FakeHost : public DocumentCommandHost {
 public:
     QString albumPath = DocumentCommands::UntitledPath();
-    int stores = 0, initPosts = 0, refills = 0, labels = 0, changes = 0, replaced = 0;
+    int stores = 0, initPosts = 0, refills = 0, labels = 0, changes = 0, replaced = 0, firstPages = 0;
     QStringList recent;
 
     void StoreCanvasPage() override { ++stores; }
@@ -34,6 +34,7 @@ public:
     void PostInitPages() override { ++initPosts; }
     void AlbumChanging() override { ++changes; }
     void AlbumReplaced() override { ++replaced; }
+    void ShowOpenedFirstPage() override { ++firstPages; }
     void RefillThumbnailPane() override { ++refills; }
     void UpdatePageLabel() override { ++labels; }
     void AddRecentFile(const QString& path) override { recent << path; }
@@ -232,6 +233,7 @@ TEST_F(DocumentCommandsTest, OpeningAnAlbumTakesItsPathAndTitleAndAFailedOpenKee
     EXPECT_FALSE(commands->OnOpenAlbum());
     EXPECT_EQ(doc->GetAlbum()->m_albumName, "mine");
     EXPECT_EQ(host.initPosts, 0);
+    EXPECT_EQ(host.firstPages, 0);
 
     dialogs.openPath = file;
     ASSERT_TRUE(commands->OnOpenAlbum());
@@ -242,6 +244,7 @@ TEST_F(DocumentCommandsTest, OpeningAnAlbumTakesItsPathAndTitleAndAFailedOpenKee
     EXPECT_EQ(doc->GetTitle(), QStringLiteral("海边"));
     EXPECT_EQ(host.recent, QStringList{file});
     EXPECT_EQ(host.initPosts, 1);
+    EXPECT_EQ(host.firstPages, 1);
     EXPECT_FALSE(doc->IsModified());
 }
 
@@ -331,6 +334,7 @@ TEST_F(DocumentCommandsTest, SampleAlbumOpensUntitledAfterTheSaveQuestion)
     EXPECT_FALSE(commands->OpenSampleAlbum(sample));
     EXPECT_EQ(doc->GetAlbum()->m_albumName, "mine");
     EXPECT_EQ(host.initPosts, 0);
+    EXPECT_EQ(host.firstPages, 0);
     EXPECT_EQ(messages.Messages().count(QStringLiteral("文件已修改，是否保存(Y/N)?")), 2);
 
     messages.QueueReply(platform::IDNO);

@@ -69,6 +69,7 @@ public:
     void PostInitPages() override {}
     void AlbumChanging() override {}
     void AlbumReplaced() override {}
+    void ShowOpenedFirstPage() override {}
     void RefillThumbnailPane() override {}
     void UpdatePageLabel() override {}
     void AddRecentFile(const QString&) override {}

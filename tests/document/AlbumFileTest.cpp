@@ -759,3 +759,66 @@ TEST_F(AlbumFile, SaveThatCannotCreateItsFileIsReportedAndFails)
         EXPECT_EQ(doc.m_saving, 0);
     }
 }
+
+TEST_F(AlbumFile, TheFirstPageIsReadyBeforeTheRestAndADamagedListNeverShowsIt)
+{
+    // The cover and the next page share a disk picture; the last page has a
+    // picture of its own.
+    const QString path = dir.filePath("shared.vlm");
+    {
+        CFolvexDoc doc;
+        CAlbumData& album = *doc.GetAlbum();
+        album.ResetPages();
+        WriteFile(dir.filePath("red.jpg"), JpegBytes(Qt::red));
+        WriteFile(dir.filePath("green.jpg"), JpegBytes(Qt::green));
+        const std::string red = platform::LocalPathToStored(dir.filePath("red.jpg"));
+        std::vector<std::unique_ptr<CRendImage>> cover;
+        cover.push_back(Photo(platform::LocalPathToStored(dir.filePath("green.jpg")), kImageFromFile));
+        cover.push_back(Photo(red, kImageFromFile));
+        PutPage(album, 0, std::move(cover));
+        PutPage(album, 1, Photo(red, kImageFromFile));
+        doc.GetWorkingStorage()->CreateStream("blue.jpg")->write(JpegBytes(Qt::blue));
+        PutPage(album, 2, Photo("blue.jpg", kImageFromStorage));
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    auto photo = [](const CFolvexDoc& doc, int slot, size_t i) -> const CRendImage& {
+        return *doc.GetAlbum()->GetCurrentPage(slot)->m_elements.at(i);
+    };
+
+    CFolvexDoc reopened;
+    int shown = 0;
+    ASSERT_TRUE(reopened.OpenAlbumFile(path, false, [&] {
+        ++shown;
+        const platform::NamedStorage& storage = *reopened.GetWorkingStorage();
+        const QColor colours[] = {Qt::green, Qt::red};
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(photo(reopened, 0, i).m_storageKind, kImageFromStorage) << i;
+            const std::unique_ptr<QIODevice> stream = storage.OpenStream(photo(reopened, 0, i).m_name);
+            ASSERT_TRUE(stream) << i;
+            EXPECT_EQ(stream->readAll(), JpegBytes(colours[i])) << i;
+        }
+    }));
+    EXPECT_EQ(shown, 1);
+    // Every page names its picture's stream; the shared one is one stream.
+    const platform::NamedStorage& storage = *reopened.GetWorkingStorage();
+    EXPECT_EQ(photo(reopened, 1, 0).m_storageKind, kImageFromStorage);
+    EXPECT_EQ(photo(reopened, 1, 0).m_name, photo(reopened, 0, 1).m_name);
+    EXPECT_EQ(photo(reopened, 2, 0).m_name, "blue.jpg");
+    EXPECT_EQ(storage.OpenStream("blue.jpg")->readAll(), JpegBytes(Qt::blue));
+    std::set<std::string> streams;
+    for (const std::string& name : storage.StreamNames())
+        streams.insert(name);
+    EXPECT_EQ(streams.count(photo(reopened, 0, 0).m_name), 1u);
+    EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join("|").toStdString();
+
+    // Cut inside the last picture: the list is checked before the first page
+    // is shown, so the open fails and the album stays.
+    const QByteArray bytes = ReadFile(path);
+    const QString cut = dir.filePath("cut.vlm");
+    WriteFile(cut, bytes.left(bytes.size() - 5));
+    const std::string before = photo(reopened, 0, 0).m_name;
+    EXPECT_FALSE(reopened.OpenAlbumFile(cut, false, [&] { ++shown; }));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(photo(reopened, 0, 0).m_name, before);
+    EXPECT_EQ(messages.Messages(), QStringList{QString::fromUtf8("文件格式错误!")});
+}

@@ -41,6 +41,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 using velmora::test::MessageRecorder;
@@ -55,6 +58,26 @@ protected:
         canvas().PushUndo(true);
         canvas().AppendElementOnTop(doctest::Photo(platform::LocalPathToStored(file), kImageFromFile));
     }
+};
+
+// Runs a check at each paint of a widget, before it paints.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget* widget, std::function<void()> check) : m_check(std::move(check))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_check();
+        return false;
+    }
+
+private:
+    std::function<void()> m_check;
 };
 
 } // namespace
@@ -274,7 +297,18 @@ TEST_F(AlbumRoad, AnOpenedAlbumShowsItsFirstPageAtOnceAndGetsItsPreviewsFromTheW
     QApplication::processEvents();
     QSignalSpy done(view->PageInitialisation(), &InitViewThread::finished);
     QSignalSpy thumbnails(view->ImageList(), &CImageListView::thumbnailsDone);
-    frame->OnCommand(IDD_FILE_OPEN);
+    // The cover is on screen before the open has done the rest (the title
+    // comes after it).
+    std::optional<QString> titleAtCover;
+    {
+        const PaintWatch watch(view->CanvasView()->viewport(), [&] {
+            if (!titleAtCover && !canvas().Elements().empty() && canvas().Elements().front()->m_name == "p0")
+                titleAtCover = doc->GetTitle();
+        });
+        frame->OnCommand(IDD_FILE_OPEN);
+    }
+    ASSERT_TRUE(titleAtCover);
+    EXPECT_NE(*titleAtCover, doc->GetTitle());
     QApplication::processEvents();
     EXPECT_EQ(doc->m_currentSlot, 0);
     ASSERT_EQ(canvas().Elements().size(), 1u);
