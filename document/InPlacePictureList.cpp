@@ -3,6 +3,9 @@
 #include "document/CAlbumData.h"
 #include "document/PhotoFailureNotice.h"
 #include "platform/Archive.h"
+#include "platform/CrossThread.h"
+
+#include <QCoreApplication>
 
 #include <string_view>
 #include <unordered_set>
@@ -70,6 +73,12 @@ void InPlacePictureList::ListRest(CAlbumData& album)
     // Listed before anything can autosave an album that names them.
     m_storage.FinishOutsideListing(true);
     m_finished = true;
-    if (m_lostPictures)
+    if (!m_lostPictures)
+        return;
+    // Told once the open is over, as the read's worker tells it: a message
+    // box here would let events through to an album still being opened.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        platform::PostTo(app, &NotifyPhotoLoadFailure);
+    else
         NotifyPhotoLoadFailure();
 }

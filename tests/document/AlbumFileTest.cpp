@@ -822,3 +822,29 @@ TEST_F(AlbumFile, TheFirstPageIsReadyBeforeTheRestAndADamagedListNeverShowsIt)
     EXPECT_EQ(photo(reopened, 0, 0).m_name, before);
     EXPECT_EQ(messages.Messages(), QStringList{QString::fromUtf8("文件格式错误!")});
 }
+
+TEST_F(AlbumFile, APictureTheOpenCannotListIsToldOnceTheOpenIsOver)
+{
+    // A stream name longer than a storage can hold: written empty, and at
+    // the open no stream can take it, so its page keeps the reference.
+    const std::string longName = std::string(130, 'x') + ".jpg";
+    const QString path = dir.filePath("long.vlm");
+    {
+        CFolvexDoc doc;
+        CAlbumData& album = *doc.GetAlbum();
+        album.ResetPages();
+        WriteFile(dir.filePath("red.jpg"), JpegBytes(Qt::red));
+        PutPage(album, 0, Photo(platform::LocalPathToStored(dir.filePath("red.jpg")), kImageFromFile));
+        PutPage(album, 1, Photo(longName, kImageFromStorage));
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    messages.Clear();
+    CFolvexDoc reopened;
+    QStringList duringOpen;
+    ASSERT_TRUE(reopened.OpenAlbumFile(path, false, [&] { duringOpen = messages.Messages(); }));
+    EXPECT_TRUE(duringOpen.isEmpty());
+    EXPECT_TRUE(messages.Messages().isEmpty()) << messages.Messages().join("|").toStdString();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(messages.Messages(), QStringList{QStringLiteral("照片文件出现异常，本画册将有部分照片未载入")});
+    EXPECT_EQ(reopened.GetAlbum()->GetCurrentPage(1)->m_elements.at(0)->m_name, longName);
+}
