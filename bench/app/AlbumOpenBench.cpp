@@ -237,6 +237,38 @@ void atThreeAlbumSizes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_OpenFortyPagesWithThePageList)->Apply(atThreeAlbumSizes);
 
+// The album file's read alone (the document's, no window): how long until
+// the first page may be shown (its pictures listed, the album in place),
+// and until the whole list is done. The first grows only with the album
+// record and the check of the list's headers.
+void BM_ReadUntilTheFirstPage(benchmark::State& state)
+{
+    const QString path = albumOnDisk(int(state.range(0))).path;
+    double firstPage = 0, whole = 0;
+    for (auto _ : state) {
+        platform::WaitForBackgroundDeletes();
+        auto doc = std::make_unique<CFolvexDoc>();
+        double firstAt = 0;
+        QElapsedTimer clock;
+        clock.start();
+        if (!doc->OpenAlbumFile(path, false, [&] { firstAt = double(clock.nsecsElapsed()) / 1e6; }) || firstAt == 0)
+            throw std::runtime_error("the album did not open"); // a figure of a failed open would lie
+        const double all = double(clock.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(firstAt / 1000.0);
+        firstPage += firstAt;
+        whole += all;
+        state.PauseTiming();
+        doc->SetModifiedFlag(false);
+        doc.reset();
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["first_page_ready_ms"] = firstPage / n;
+    state.counters["whole_read_ms"] = whole / n;
+}
+
+BENCHMARK(BM_ReadUntilTheFirstPage)->Arg(40)->Arg(160)->Arg(640)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
+
 // The program started with an album named on its command line, in this
 // process (its libraries are loaded, so this is the album's share of the
 // start): from the start to the main window's first paint, which shows
