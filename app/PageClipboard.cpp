@@ -115,9 +115,9 @@ PageClipboard::Pasted PageClipboard::ReadPageFile(CFolvexDoc& doc, const QString
         }
         const int32_t count = EmbeddedImageList::ReadCount(ar);
         for (int32_t i = 0; i < count; ++i) {
-            const EmbeddedImageList::Entry e = EmbeddedImageList::ReadEntry(ar, doc.GetWorkingStorage());
-            oldNames.push_back(e.oldName);
-            newNames.push_back(e.newName == e.oldName ? std::string() : e.newName);
+            EmbeddedImageList::Entry e = EmbeddedImageList::ReadEntry(ar, doc.GetWorkingStorage());
+            newNames.push_back(e.TakeRename());
+            oldNames.push_back(std::move(e.oldName));
         }
     } catch (const platform::ArchiveError&) {
         clipboard_file::ReportPasteFailed();

@@ -184,9 +184,9 @@ bool ElementClipboard::readFile(const QString& path, CSelectImage& copied, std::
                                      storagePath(storage) == last.storage;
             const int32_t count = ok ? EmbeddedImageList::ReadCount(ar) : 0;
             for (int32_t i = 0; i < count; ++i) {
-                const EmbeddedImageList::Entry e = EmbeddedImageList::ReadEntry(ar, storage, sameStorage);
-                oldNames.push_back(e.oldName);
-                newNames.push_back(e.newName == e.oldName ? std::string() : e.newName);
+                EmbeddedImageList::Entry e = EmbeddedImageList::ReadEntry(ar, storage, sameStorage);
+                newNames.push_back(e.TakeRename());
+                oldNames.push_back(std::move(e.oldName));
             }
         } catch (const platform::ArchiveError&) {
             ok = false;

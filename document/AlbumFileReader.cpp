@@ -73,7 +73,7 @@ void AlbumFileReader::readCopiedPictures(platform::ArchiveReader& ar, int32_t n,
         EmbeddedImageList::Entry entry = EmbeddedImageList::ReadEntry(ar, storage, false, pack.get());
         // The page keeps the picture's reference and shows it as missing.
         lostPictures = lostPictures || !entry.copied;
-        newNames.push_back(entry.newName == entry.oldName ? std::string() : std::move(entry.newName));
+        newNames.push_back(entry.TakeRename());
         oldNames.push_back(std::move(entry.oldName));
         context.SetPosition((i + 2) * 200 / (n + 1));
     }

@@ -29,6 +29,8 @@ public:
         // False when the picture's stream could not be made: newName is then
         // the old name, so the page keeps its reference.
         bool copied = true;
+        // For a rename list: the new name, or empty when the name stayed.
+        std::string TakeRename() { return newName == oldName ? std::string() : std::move(newName); }
     };
 
     // One entry; true when its payload holds the picture. A disk file is

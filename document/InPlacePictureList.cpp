@@ -42,7 +42,7 @@ void InPlacePictureList::listEntry(size_t i)
     EmbeddedImageList::Entry entry = EmbeddedImageList::ListPlacedEntry(m_placed[i], m_storage, m_file);
     // The page keeps the picture's reference and shows it as missing.
     m_lostPictures = m_lostPictures || !entry.copied;
-    m_newNames[i] = entry.newName == entry.oldName ? std::string() : std::move(entry.newName);
+    m_newNames[i] = entry.TakeRename();
     m_oldNames[i] = std::move(entry.oldName);
     m_listed[i] = true;
 }

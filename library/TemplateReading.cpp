@@ -44,7 +44,7 @@ void ReadEmbeddedPictures(platform::ArchiveReader& ar, platform::NamedStorage* s
         EmbeddedImageList::Entry entry = EmbeddedImageList::ReadEntry(ar, storage);
         if (entry.copied && storage)
             made.push_back(entry.newName);
-        newNames.push_back(entry.newName == entry.oldName ? std::string() : entry.newName);
+        newNames.push_back(entry.TakeRename());
         oldNames.push_back(std::move(entry.oldName));
     }
 }
