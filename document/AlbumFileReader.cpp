@@ -117,19 +117,12 @@ void AlbumFileReader::readAlbumFile(const QString& path, platform::ReadContext& 
         } else {
             // The pictures are left in the album file and read there until
             // a thread of the storage has copied them in: the first page
-            // shows once the record is read and the list checked, whatever
-            // the album's size.
-            // That thread copies the whole file from now on, as the record
-            // is read, so the open costs about a copy of the file. Without
-            // a handle on the file, they are copied as they are read, into
-            // one file for all (a file each costs more to make and to
-            // delete than the bytes cost to copy).
-            const std::shared_ptr<const platform::NamedStorage::OutsideFile> outside =
-                storage ? platform::NamedStorage::HoldOutsideFile(file.handle()) : nullptr;
-            // Made before the record is read, so that the copy starts at
-            // once; a failed read drops it on the way out.
-            std::unique_ptr<InPlacePictureList> inPlace =
-                outside ? std::make_unique<InPlacePictureList>(*storage, outside, &tellTakeInFailure) : nullptr;
+            // waits for the record and the check of the list's headers, not
+            // for the pictures' bytes. That thread copies the whole file from
+            // when the first page's pictures are listed, so the open costs
+            // about a copy of the file. Without a handle on the file, they are copied as they
+            // are read, into one file for all (a file each costs more to
+            // make and to delete than the bytes cost to copy).
             m_into.fileVersion = ar.ReadI32();
             for (std::string& property : m_into.properties)
                 property = ar.ReadString();
@@ -138,6 +131,11 @@ void AlbumFileReader::readAlbumFile(const QString& path, platform::ReadContext& 
             album.ReadRecord(ar, CAlbumData::kClassInfo.schema);
             if (!context.Failed()) {
                 const int32_t n = EmbeddedImageList::ReadCount(ar);
+                const std::shared_ptr<const platform::NamedStorage::OutsideFile> outside =
+                    storage ? platform::NamedStorage::HoldOutsideFile(file.handle()) : nullptr;
+                // A failed read drops it, and the copy, on the way out.
+                std::unique_ptr<InPlacePictureList> inPlace =
+                    outside ? std::make_unique<InPlacePictureList>(*storage, outside, &tellTakeInFailure) : nullptr;
                 if (inPlace) {
                     inPlace->ReadHeaders(ar, n, context);
                     if (context.KeepGoing() && !context.Failed()) {

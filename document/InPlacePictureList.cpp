@@ -14,15 +14,8 @@
 InPlacePictureList::InPlacePictureList(platform::NamedStorage& storage,
                                        std::shared_ptr<const platform::NamedStorage::OutsideFile> file,
                                        std::function<void(int error)> done)
-    : m_storage(storage), m_file(std::move(file))
+    : m_storage(storage), m_file(std::move(file)), m_copyDone(std::move(done))
 {
-    m_storage.CopyInOutsideFile(m_file, std::move(done));
-}
-
-InPlacePictureList::~InPlacePictureList()
-{
-    if (!m_finished)
-        m_storage.FinishOutsideListing(false);
 }
 
 void InPlacePictureList::ReadHeaders(platform::ArchiveReader& ar, int32_t count, platform::ReadContext& context)
@@ -64,6 +57,7 @@ void InPlacePictureList::ListRest(CAlbumData& album)
 {
     if (m_finished)
         return;
+    m_storage.CopyInOutsideFile(m_file, std::move(m_copyDone));
     for (size_t i = 0; i < m_placed.size(); ++i) {
         if (!m_listed[i])
             listEntry(i);

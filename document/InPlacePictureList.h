@@ -28,11 +28,9 @@ public:
     // The slot whose page an opened album shows first.
     static constexpr size_t kFirstShownSlot = 0;
 
-    // Starts the storage's copy of file; done as for CopyInOutsideFile.
+    // done as for CopyInOutsideFile, once ListRest has started the copy.
     InPlacePictureList(platform::NamedStorage& storage, std::shared_ptr<const platform::NamedStorage::OutsideFile> file,
                        std::function<void(int error)> done);
-    // A list never finished drops the storage's copy.
-    ~InPlacePictureList();
     InPlacePictureList(const InPlacePictureList&) = delete;
     InPlacePictureList& operator=(const InPlacePictureList&) = delete;
 
@@ -41,8 +39,14 @@ public:
     void ReadHeaders(platform::ArchiveReader& ar, int32_t count, platform::ReadContext& context);
     // The pictures kFirstShownSlot's pages name, and those pages renamed.
     void ListFirstPage(CAlbumData& album);
-    // Every other picture and page; then the storage's copy takes them over,
-    // and the user is told of pictures that could not be listed. Once.
+    // Starts the storage's copy of the file, lists every other picture and
+    // page, then lets the copy take them over when it ends; the user is
+    // told of pictures that could not be listed. Once.
+    // The copy starts no sooner: reading the whole file beside the header
+    // reads, which hop from picture to picture, and beside the first page's
+    // own reads, makes each of those wait behind the copy's reads when the
+    // file is not in memory (more than twice as slow here, far worse on a
+    // spinning disk).
     void ListRest(CAlbumData& album);
 
 private:
@@ -50,6 +54,7 @@ private:
 
     platform::NamedStorage& m_storage;
     std::shared_ptr<const platform::NamedStorage::OutsideFile> m_file;
+    std::function<void(int error)> m_copyDone; // handed over when the copy starts
     std::vector<EmbeddedImageList::PlacedEntry> m_placed;
     // Per entry, in the list's order: the name the file gave it and the one
     // it has now (empty while unlisted, or when it kept its name).

@@ -40,6 +40,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -237,16 +238,34 @@ void atThreeAlbumSizes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_OpenFortyPagesWithThePageList)->Apply(atThreeAlbumSizes);
 
+// Drops the file's pages from the system's cache, so that the next read
+// comes from the disk (no privilege needed: only this file's clean pages go).
+void leaveOnlyOnDisk(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || ::fdatasync(file.handle()) != 0 ||
+        ::posix_fadvise(file.handle(), 0, 0, POSIX_FADV_DONTNEED) != 0)
+        throw std::runtime_error("the album file could not be dropped from the cache");
+}
+
 // The album file's read alone (the document's, no window): how long until
 // the first page may be shown (its pictures listed, the album in place),
 // and until the whole list is done. The first grows only with the album
-// record and the check of the list's headers.
+// record and the check of the list's headers. With a second argument of 1
+// every turn reads the file from the disk, as the first open after a start
+// of the machine does.
 void BM_ReadUntilTheFirstPage(benchmark::State& state)
 {
     const QString path = albumOnDisk(int(state.range(0))).path;
+    const bool fromDisk = state.range(1) != 0;
     double firstPage = 0, whole = 0;
     for (auto _ : state) {
         platform::WaitForBackgroundDeletes();
+        if (fromDisk) {
+            state.PauseTiming();
+            leaveOnlyOnDisk(path);
+            state.ResumeTiming();
+        }
         auto doc = std::make_unique<CFolvexDoc>();
         double firstAt = 0;
         QElapsedTimer clock;
@@ -267,7 +286,12 @@ void BM_ReadUntilTheFirstPage(benchmark::State& state)
     state.counters["whole_read_ms"] = whole / n;
 }
 
-BENCHMARK(BM_ReadUntilTheFirstPage)->Arg(40)->Arg(160)->Arg(640)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
+BENCHMARK(BM_ReadUntilTheFirstPage)
+    ->ArgsProduct({{40, 160, 640}, {0, 1}})
+    ->ArgNames({"pages", "from_disk"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->UseManualTime();
 
 // The program started with an album named on its command line, in this
 // process (its libraries are loaded, so this is the album's share of the

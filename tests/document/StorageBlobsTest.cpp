@@ -1,11 +1,14 @@
 #include "Hex.h"
 #include "MessageRecorder.h"
 
+#include "document/CAlbumData.h"
 #include "document/EmbeddedImageList.h"
+#include "document/InPlacePictureList.h"
 #include "document/StorageBlobs.h"
 #include "platform/Archive.h"
 #include "platform/Gbk.h"
 #include "platform/NamedStorage.h"
+#include "platform/ReadContext.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -13,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using namespace platform;
 using velmora::test::FromHex;
@@ -303,5 +308,44 @@ TEST(EmbeddedImageList, APictureListedInPlaceThatTheFileCannotHoldIsAnError)
             EXPECT_EQ(e.cause(), c.cause);
         }
         EXPECT_TRUE(storage->StreamNames().empty());
+    }
+}
+
+// The storage's copy of the album file starts with the rest of the list,
+// after the headers are checked and the first page's pictures listed, so
+// none of their reads waits behind the copy's; then it takes every picture
+// over.
+TEST(InPlacePictureList, TheFileIsCopiedOnlyOnceTheFirstPageIsListed)
+{
+    const QByteArray picture(5000, 'p');
+    QTemporaryDir dir;
+    const QString path = dir.filePath("album.bin");
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ArchiveWriter w(out);
+        w.WriteI32(2);
+        writeEntry(w, shortName("a.jpg"), EmbeddedImageList::kStreamSource, picture.size(), picture);
+        writeEntry(w, shortName("b.jpg"), EmbeddedImageList::kStreamSource, picture.size(), picture);
+    }
+    QFile in(path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    auto storage = NamedStorage::CreateTemporary();
+    ASSERT_TRUE(storage);
+    std::atomic<int> told{-1};
+    InPlacePictureList list(*storage, NamedStorage::HoldOutsideFile(in.handle()), [&](int error) { told = error; });
+    ReadContext context;
+    ArchiveReader r(in);
+    list.ReadHeaders(r, EmbeddedImageList::ReadCount(r), context);
+    CAlbumData album;
+    album.ResetPages();
+    list.ListFirstPage(album);
+    EXPECT_FALSE(storage->TakingIn());
+    list.ListRest(album);
+    storage->WaitForTakeIn();
+    EXPECT_EQ(told.load(), 0);
+    for (const std::string name : {"a.jpg", "b.jpg"}) {
+        EXPECT_EQ(readStream(*storage, name), picture) << name;
+        EXPECT_TRUE(storage->LocateStream(name).packed) << name;
     }
 }
