@@ -118,11 +118,12 @@ void AlbumFileReader::readAlbumFile(const QString& path, platform::ReadContext& 
             // The pictures are left in the album file and read there until
             // a thread of the storage has copied them in: the first page
             // waits for the record and the check of the list's headers, not
-            // for the pictures' bytes. That thread copies the whole file from
-            // when the first page's pictures are listed, so the open costs
-            // about a copy of the file. Without a handle on the file, they are copied as they
-            // are read, into one file for all (a file each costs more to
-            // make and to delete than the bytes cost to copy).
+            // for the pictures' bytes. That thread copies the whole file
+            // from when the first page's pictures are listed, so the open
+            // costs about a copy of the file. Without a handle on the file,
+            // they are copied as they are read, into one file for all (a
+            // file each costs more to make and to delete than the bytes
+            // cost to copy).
             m_into.fileVersion = ar.ReadI32();
             for (std::string& property : m_into.properties)
                 property = ar.ReadString();
@@ -133,7 +134,7 @@ void AlbumFileReader::readAlbumFile(const QString& path, platform::ReadContext& 
                 const int32_t n = EmbeddedImageList::ReadCount(ar);
                 const std::shared_ptr<const platform::NamedStorage::OutsideFile> outside =
                     storage ? platform::NamedStorage::HoldOutsideFile(file.handle()) : nullptr;
-                // A failed read drops it, and the copy, on the way out.
+                // A failed read drops it on the way out, before any copy.
                 std::unique_ptr<InPlacePictureList> inPlace =
                     outside ? std::make_unique<InPlacePictureList>(*storage, outside, &tellTakeInFailure) : nullptr;
                 if (inPlace) {
