@@ -86,6 +86,32 @@ function(velmora_program_layers folder out)
   set(${out} "${result}" PARENT_SCOPE)
 endfunction()
 
+# The program holds the code of the layer folder and of every layer below
+# it, the objects their libraries are made of, rather than loading those
+# libraries: each library loaded at start costs its mapping and the lookup
+# of its symbols, and the program needs no search path for them. Bottom up,
+# as the libraries would start, so that static initialisers run in the same
+# order.
+function(velmora_hold_layers program folder)
+  velmora_program_layers(${folder} layers)
+  foreach(layer ${layers})
+    velmora_layer_target(${layer} target)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "SHARED_LIBRARY")
+      target_sources(${program} PRIVATE $<TARGET_OBJECTS:${target}>)
+      add_dependencies(${program} ${target})
+    endif()
+    get_target_property(uses ${target} INTERFACE_LINK_LIBRARIES)
+    foreach(use ${uses})
+      if(use AND NOT use MATCHES "^velmora_")
+        target_link_libraries(${program} PRIVATE ${use})
+      endif()
+    endforeach()
+  endforeach()
+  target_include_directories(${program} PRIVATE "${CMAKE_SOURCE_DIR}")
+  set_target_properties(${program} PROPERTIES SKIP_BUILD_RPATH ON INSTALL_RPATH "")
+endfunction()
+
 macro(velmora_build_layers)
   _velmora_build_layers()
   set(VELMORA_STORED_CLASSES "${CMAKE_BINARY_DIR}/layers/stored-classes.txt")
