@@ -301,8 +301,8 @@ BENCHMARK(BM_ReadUntilTheFirstPage)
 void BM_StartWithAnAlbumNamed(benchmark::State& state)
 {
     const QString path = albumOnDisk(int(state.range(0))).path;
-    double painted = 0;
-    for (auto _ : state) {
+    // Milliseconds to the first paint; 0 when the album did not open.
+    const auto start = [&] {
         platform::WaitForBackgroundDeletes();
         double paintedAt = 0;
         QElapsedTimer clock;
@@ -313,16 +313,29 @@ void BM_StartWithAnAlbumNamed(benchmark::State& state)
                 paintedAt = now();
         });
         clock.start();
-        if (!app.InitInstance({path}, false)) {
+        if (!app.InitInstance({path}, false))
+            return 0.0;
+        while (paintedAt == 0 && clock.elapsed() < 60000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        app.Document()->SetModifiedFlag(false);
+        app.MainFrame()->close();
+        return paintedAt;
+    };
+    // Once untimed: the first start in a process also pays what every
+    // later one finds made (fonts, plugins), whatever the album's size.
+    if (start() == 0) {
+        state.SkipWithError("the album did not open");
+        return;
+    }
+    double painted = 0;
+    for (auto _ : state) {
+        const double paintedAt = start();
+        if (paintedAt == 0) {
             state.SkipWithError("the album did not open");
             return;
         }
-        while (paintedAt == 0 && clock.elapsed() < 60000)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
         painted += paintedAt;
         state.SetIterationTime(paintedAt / 1000.0);
-        app.Document()->SetModifiedFlag(false);
-        app.MainFrame()->close();
     }
     state.counters["first_paint_ms"] = painted / double(state.iterations());
 }
