@@ -22,6 +22,9 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <future>
+#include <memory>
+
 void CFolvexView::SetPaneCurrentPage(int slot)
 {
     m_paneCurrentPage = slot;
@@ -179,12 +182,24 @@ void CFolvexView::RunPageInitialisation(int mode)
         album->m_pageCache.assign(size_t(album->GetSlotCount()), QImage());
     CancelBackgroundPreviews();
     m_initThread->Prepare(*album, mode, m_document->m_pagePairs, m_document->GetWorkingStorage());
-    // The worker reads the pages while the dialog's loop runs timers.
+    // The worker reads the pages while the dialog's loop runs timers; from
+    // the window's first paint, when that is still to come (at the start,
+    // with an album named on the command line).
+    std::shared_future<void> painted;
+    QMetaObject::Connection onPaint;
+    auto* frame = qobject_cast<CMainFrame*>(window());
+    if (frame && frame->isVisible() && !frame->IsPainted()) {
+        auto paint = std::make_shared<std::promise<void>>();
+        painted = paint->get_future().share();
+        onPaint = connect(frame, &CMainFrame::firstPainted, this, [paint] { paint->set_value(); },
+                          Qt::SingleShotConnection);
+    }
     const DocumentBusyHold busy(m_document);
-    CInitViewProgress dialog(*m_initThread, this);
+    CInitViewProgress dialog(*m_initThread, this, painted);
     m_modalPreviews = true;
     dialog.DoModal();
     m_modalPreviews = false;
+    disconnect(onPaint);
     (void)m_initThread->InstallPages(*album); // a cancelled run leaves the pages as they were
 }
 

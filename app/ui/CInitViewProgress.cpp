@@ -4,10 +4,13 @@
 
 #include <QPushButton>
 
-CInitViewProgress::CInitViewProgress(InitViewThread& worker, QWidget* parent)
+CInitViewProgress::CInitViewProgress(InitViewThread& worker, QWidget* parent, std::shared_future<void> startAfter)
     : AlbumProgressDialog(
           nullptr, QString(),
-          [&worker](ProgressWorker& progress) {
+          [this, &worker, startAfter](ProgressWorker& progress) {
+              if (startAfter.valid())
+                  (void)startAfter.wait_for(kStartWait);
+              m_started = true;
               progress.State().SetPosition(0);
               return worker.Run(progress.KeepGoingFlag(), progress.State());
           },

@@ -10,6 +10,7 @@
 #include "app/ui/CArtfontshapeView.h"
 #include "app/ui/CFolvexApp.h"
 #include "app/ui/CFolvexView.h"
+#include "app/ui/CInitViewProgress.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CPageInfo.h"
 #include "app/ui/RibbonBar.h"
@@ -226,6 +227,38 @@ TEST_F(Application, FirstPaintIsToldWithAnAlbumArgument)
     app.MainFrame()->update();
     QTest::qWait(50);
     EXPECT_EQ(painted, 1);
+}
+
+// With an album named on the command line the first paint comes while its
+// pages are initialised; the initialisation's worker, whose decoding
+// threads would slow that paint, starts only after it.
+TEST_F(Application, TheAlbumArgumentsPagesAreInitialisedOnceTheWindowHasPainted)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("album.vlm"));
+    {
+        CFolvexDoc original;
+        ASSERT_TRUE(original.OnNewDocument());
+        const QString photo = dir.filePath(QStringLiteral("p.jpg"));
+        doctest::WriteFile(photo, doctest::JpegBytes(Qt::green));
+        doctest::PutPage(*original.GetAlbum(), 0,
+                         doctest::Photo(platform::LocalPathToStored(photo), kImageFromFile));
+        ASSERT_TRUE(original.OnSaveDocument(path));
+    }
+    CFolvexApp app;
+    bool underTheDialog = false;
+    bool workerWaited = false;
+    app.SetFirstPaintObserver([&] {
+        const CInitViewProgress* dialog = app.View()->findChild<CInitViewProgress*>();
+        underTheDialog = dialog != nullptr;
+        workerWaited = dialog && !dialog->WorkerStarted();
+    });
+    ASSERT_TRUE(app.InitInstance({path}, false));
+    EXPECT_TRUE(app.MainFrame()->IsPainted());
+    EXPECT_TRUE(underTheDialog);
+    EXPECT_TRUE(workerWaited);
+    EXPECT_EQ(app.Document()->m_state, CFolvexDoc::StateReady);
+    EXPECT_EQ(app.View()->CanvasView()->Controller().Elements().size(), 1u) << "the cover's photo";
 }
 
 // The first paint's fills share one pool thread; the pool has its own

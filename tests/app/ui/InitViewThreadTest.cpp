@@ -16,9 +16,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 #include <functional>
 #include <thread>
@@ -171,6 +174,39 @@ TEST(InitViewThreadTest, WhatTheWindowChangesWhileTheWorkerRunsDoesNotReachIt)
         EXPECT_EQ(changed[i].size(), unchanged[i].size()) << i;
         EXPECT_EQ(changed[i].dotsPerMeterX(), unchanged[i].dotsPerMeterX()) << i;
         EXPECT_EQ(changed[i], unchanged[i]) << i;
+    }
+}
+
+// The worker waits for what it is told to start after, and no longer than
+// the bound when that never comes: the dialog cannot be cancelled.
+TEST(InitViewThreadTest, TheDialogsWorkerStartsAfterItsSignalOrTheBound)
+{
+    Env().m_canvasArea = IntRect{0, 0, 800, 600};
+    CAlbumData album;
+    album.m_singlePage = 1;
+    album.SetPageCount(3);
+    album.ResetPages();
+    for (bool comes : {true, false}) {
+        SCOPED_TRACE(comes);
+        InitViewThread worker;
+        worker.Prepare(album, InitViewThread::kReloadPages);
+        std::promise<void> signal;
+        CInitViewProgress dialog(worker, nullptr, signal.get_future().share());
+        bool startedEarly = true;
+        QTimer::singleShot(100, &dialog, [&] {
+            startedEarly = dialog.WorkerStarted();
+            if (comes)
+                signal.set_value();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(dialog.DoModal(), platform::IDOK);
+        EXPECT_FALSE(startedEarly);
+        EXPECT_TRUE(dialog.WorkerStarted());
+        if (comes)
+            EXPECT_LT(clock.elapsed(), CInitViewProgress::kStartWait.count());
+        else
+            EXPECT_GE(clock.elapsed(), CInitViewProgress::kStartWait.count());
     }
 }
 
