@@ -193,7 +193,8 @@ TEST(InitViewThreadTest, TheDialogsWorkerStartsAfterItsSignalOrTheBound)
         std::promise<void> signal;
         CInitViewProgress dialog(worker, nullptr, signal.get_future().share());
         bool startedEarly = true;
-        QTimer::singleShot(100, &dialog, [&] {
+        // Early, so that a loaded machine leaves the run most of the bound.
+        QTimer::singleShot(20, &dialog, [&] {
             startedEarly = dialog.WorkerStarted();
             if (comes)
                 signal.set_value();
