@@ -6,6 +6,8 @@
 // worker threads and only handed over on the user-interface thread, which
 // runs the progress dialog of the previews meanwhile).
 #include "bench/common/BenchMain.h"
+#include "bench/common/BenchTiming.h"
+#include "bench/common/ProgramStart.h"
 #include "document/CAlbumData.h"
 #include "document/CCanvasUndo.h"
 #include "document/CEnvParam.h"
@@ -39,6 +41,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -341,6 +344,47 @@ void BM_StartWithAnAlbumNamed(benchmark::State& state)
 }
 
 BENCHMARK(BM_StartWithAnAlbumNamed)->Apply(atThreeAlbumSizes);
+
+// The same start as a user's: the program started afresh with the album
+// named on its command line, timed from outside to its main window's first
+// paint (bench_startup's way; the platform this one is given). Each start
+// finds the disk at rest, not writing back what the last one wrote.
+void BM_StartProgramWithAnAlbum(benchmark::State& state)
+{
+    const QString path = albumOnDisk(int(state.range(0))).path;
+    QTemporaryDir home;
+    const QProcessEnvironment env = velmora::bench::FreshStartEnvironment(home);
+    const auto start = [&] {
+        ::sync();
+        return velmora::bench::MsToLine(QStringLiteral(VELMORA_PROGRAM), {path}, env, "main window painted");
+    };
+    // Once untimed: the first start fills the user folder.
+    if (start() < 0) {
+        state.SkipWithError("the program did not paint its window");
+        return;
+    }
+    std::vector<double> painted;
+    for (auto _ : state) {
+        const double ms = start();
+        if (ms < 0) {
+            state.SkipWithError("the program did not paint its window");
+            return;
+        }
+        painted.push_back(ms);
+        state.SetIterationTime(ms / 1e3);
+    }
+    state.counters["first_paint_ms"] = velmora::bench::Median(painted);
+    state.counters["first_paint_min_ms"] = *std::min_element(painted.begin(), painted.end());
+    state.counters["first_paint_max_ms"] = *std::max_element(painted.begin(), painted.end());
+}
+
+BENCHMARK(BM_StartProgramWithAnAlbum)
+    ->Arg(40)
+    ->Arg(160)
+    ->Arg(640)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(9)
+    ->UseManualTime();
 
 // A new album of as many pages (as the album type chooser leaves one: every
 // page still empty; or as a template album does, three photos a page) through the page initialisation of the running

@@ -2,13 +2,13 @@
 // minimal Qt program that shows one window, each started afresh and timed
 // from outside (so loading their libraries counts), in turns. The programs
 // run on the platform this one is given (QT_QPA_PLATFORM, DISPLAY): offscreen
-// unless told otherwise. The program starts with a fresh user folder whose
-// settings skip the album type chooser.
+// unless told otherwise; on an X server both also pay the display's
+// connection and their window's mapping, as a user's start does. The
+// program starts with a fresh user folder whose settings skip the album
+// type chooser.
+#include "bench/common/ProgramStart.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -18,34 +18,7 @@
 
 namespace {
 
-// Milliseconds from the start to the line that says the window was painted;
-// negative when it never came.
-double msToPaint(const QString& program, const QProcessEnvironment& env, const QByteArray& line)
-{
-    QProcess run;
-    run.setProcessEnvironment(env);
-    run.setProcessChannelMode(QProcess::SeparateChannels);
-    // Waited on as it comes (the default channel would be the output).
-    run.setReadChannel(QProcess::StandardError);
-    QByteArray said;
-    QElapsedTimer t;
-    t.start();
-    run.start(program, {});
-    double ms = -1;
-    while (t.elapsed() < 30000 && run.state() != QProcess::NotRunning) {
-        run.waitForReadyRead(50);
-        said += run.readAll();
-        if (said.contains(line)) {
-            ms = t.nsecsElapsed() / 1e6;
-            break;
-        }
-    }
-    if (!run.waitForFinished(10000)) {
-        run.kill();
-        run.waitForFinished();
-    }
-    return ms;
-}
+using velmora::bench::MsToLine;
 
 double median(std::vector<double> v)
 {
@@ -56,25 +29,14 @@ double median(std::vector<double> v)
 void BM_StartToFirstPaint(benchmark::State& state)
 {
     QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-    env.insert(QStringLiteral("VELMORA_STARTUP_TIME"), QStringLiteral("1"));
-    env.insert(QStringLiteral("VELMORA_QUIT_AFTER_START"), QStringLiteral("1"));
-    {
-        QSettings settings(home.filePath(QStringLiteral("config/Velmora/Velmora.ini")), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("DIVezarede/VelmoraRecord/STARTSELECTALBUM"), QStringLiteral("0"));
-    }
+    const QProcessEnvironment env = velmora::bench::FreshStartEnvironment(home);
     // Once each before timing: the first start fills the user folder.
-    msToPaint(QStringLiteral(VELMORA_PROGRAM), env, "main window painted");
-    msToPaint(QStringLiteral(MINIMAL_WINDOW_PROGRAM), env, "painted");
+    MsToLine(QStringLiteral(VELMORA_PROGRAM), {}, env, "main window painted");
+    MsToLine(QStringLiteral(MINIMAL_WINDOW_PROGRAM), {}, env, "painted");
     std::vector<double> program, minimal;
     for (auto _ : state) {
-        const double m = msToPaint(QStringLiteral(MINIMAL_WINDOW_PROGRAM), env, "painted");
-        const double p = msToPaint(QStringLiteral(VELMORA_PROGRAM), env, "main window painted");
+        const double m = MsToLine(QStringLiteral(MINIMAL_WINDOW_PROGRAM), {}, env, "painted");
+        const double p = MsToLine(QStringLiteral(VELMORA_PROGRAM), {}, env, "main window painted");
         if (m < 0 || p < 0) {
             state.SkipWithError("a program did not paint its window");
             return;
