@@ -15,15 +15,14 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <future>
-
 #include <functional>
+#include <future>
 #include <thread>
 
 using namespace velmora::test;
@@ -199,13 +198,24 @@ TEST(InitViewThreadTest, TheDialogsWorkerStartsAfterItsSignalOrTheBound)
             if (comes)
                 signal.set_value();
         });
+        // When the worker began, seen from the dialog's loop (not when its
+        // run ended: that also takes the pages' rendering).
         QElapsedTimer clock;
+        qint64 startedAt = -1;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, &dialog, [&] {
+            if (startedAt < 0 && dialog.WorkerStarted())
+                startedAt = clock.elapsed();
+        });
+        watch.start(1);
         clock.start();
         EXPECT_EQ(dialog.DoModal(), platform::IDOK);
         EXPECT_FALSE(startedEarly);
         EXPECT_TRUE(dialog.WorkerStarted());
+        if (startedAt < 0)
+            startedAt = clock.elapsed(); // it ended before the loop looked: its end bounds its start
         if (comes)
-            EXPECT_LT(clock.elapsed(), CInitViewProgress::kStartWait.count());
+            EXPECT_LT(startedAt, CInitViewProgress::kStartWait.count());
         else
             EXPECT_GE(clock.elapsed(), CInitViewProgress::kStartWait.count());
     }
