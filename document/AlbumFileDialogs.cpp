@@ -3,8 +3,10 @@
 #include "document/AlbumFileReader.h"
 #include "document/AlbumFileWriter.h"
 #include "document/CFolvexDoc.h"
+#include "document/PreparedAlbumRead.h"
 
 #include <atomic>
+#include <chrono>
 
 namespace {
 std::atomic<AlbumFileDialogs*> g_dialogs{nullptr};
@@ -48,4 +50,24 @@ int SaveAlbumWithProgress(CFolvexDoc& doc, const QString& albumPath)
     // Without dialogs the work runs here, never cancelled, without progress.
     const std::atomic<bool> keepGoing{true};
     return AlbumFileWriter(doc).SaveAlbumFile(albumPath, keepGoing);
+}
+
+int AlbumFileDialogs::AwaitRead(PreparedAlbumRead& read)
+{
+    const std::atomic<bool> keepGoing{true};
+    return read.Wait(keepGoing);
+}
+
+int AwaitPreparedRead(CFolvexDoc& doc, PreparedAlbumRead& read)
+{
+    const DocumentFileWork busy(doc);
+    AlbumFileDialogs* dialogs = InstalledAlbumFileDialogs();
+    // A read about to end is not worth a dialog, which takes longer to show
+    // than such a wait.
+    constexpr std::chrono::milliseconds kWaitWithoutDialog{100};
+    if (!dialogs || read.WaitFor(kWaitWithoutDialog)) {
+        const std::atomic<bool> keepGoing{true};
+        return read.Wait(keepGoing);
+    }
+    return dialogs->AwaitRead(read);
 }

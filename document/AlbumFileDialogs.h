@@ -4,6 +4,7 @@
 
 class CFolvexDoc;
 struct AlbumFileContents;
+class PreparedAlbumRead;
 
 // The windows the document shows while it reads or writes an album file.
 // The window layer (document/ui) installs them; without them the work runs
@@ -17,6 +18,10 @@ public:
     // never the document's own album.
     [[nodiscard]] virtual int ReadAlbum(const AlbumFileContents& into, const QString& albumPath) = 0;
     [[nodiscard]] virtual int SaveAlbum(CFolvexDoc& doc, const QString& albumPath) = 0;
+    // Waits for a read that runs on its own thread behind the open's
+    // progress dialog: IDOK once it has ended, IDCANCEL when the dialog
+    // cancelled it. Without a dialog, the wait.
+    [[nodiscard]] virtual int AwaitRead(PreparedAlbumRead& read);
 };
 
 // The installed dialogs (not owned); nullptr when none are.
@@ -27,3 +32,6 @@ void SetAlbumFileDialogs(AlbumFileDialogs* dialogs);
 // document counts as busy meanwhile.
 [[nodiscard]] int ReadAlbumWithProgress(CFolvexDoc& doc, const AlbumFileContents& into, const QString& albumPath);
 [[nodiscard]] int SaveAlbumWithProgress(CFolvexDoc& doc, const QString& albumPath);
+// The wait for a prepared read, as ReadAlbumWithProgress reads; the dialog
+// shows only when the read has not ended after a short wait.
+[[nodiscard]] int AwaitPreparedRead(CFolvexDoc& doc, PreparedAlbumRead& read);

@@ -13,6 +13,7 @@
 #include "document/LibraryServices.h"
 #include "document/MainViewServices.h"
 #include "document/OnlineServices.h"
+#include "document/PreparedAlbumRead.h"
 #include "document/RecoveryList.h"
 #include "document/WorkingStorage.h"
 #include "platform/AppPaths.h"
@@ -168,7 +169,7 @@ CFolvexDoc::~CFolvexDoc()
         env.m_pDocument = nullptr;
         SetDocumentWorkingStorage(nullptr);
     }
-    releaseStorage(m_storage);
+    ReleaseStorage(m_storage);
     if (env.m_pDocumentSettings == this)
         env.m_pDocumentSettings = nullptr;
 }
@@ -201,7 +202,7 @@ void CFolvexDoc::installStorage(std::unique_ptr<WorkingStorage> storage)
 // Set aside for deletion first, then unlisted: a crash in between leaves an
 // entry whose storage is gone, which the next scan drops. The delete itself
 // (a whole album's pack) runs on a thread.
-void CFolvexDoc::releaseStorage(std::unique_ptr<WorkingStorage>& storage)
+void CFolvexDoc::ReleaseStorage(std::unique_ptr<WorkingStorage>& storage)
 {
     if (!storage)
         return;
@@ -262,7 +263,7 @@ bool CFolvexDoc::OnNewDocument()
         // Unlisted, the next autosave lists it again (and fails until it can).
         (void)SetRecoveryListEntry(GetWorkingStoragePath(), m_pathName, 1);
         platform::CrashPoint("recovery: registered");
-        releaseStorage(previous);
+        ReleaseStorage(previous);
         m_state = StateOpened;
         return true;
     }
@@ -410,16 +411,21 @@ bool CFolvexDoc::swapInFilled(const std::function<bool(CAlbumData& album, Workin
     (void)SetRecoveryListEntry(storage->Path(), QString(), 0); // unlisted, a crash only leaves it unreclaimed
     if (!fill(*album, *storage)) {
         freeAlbum(album);
-        releaseStorage(storage);
+        ReleaseStorage(storage);
         return false;
     }
+    swapIn(std::move(album), std::move(storage));
+    return true;
+}
+
+void CFolvexDoc::swapIn(std::unique_ptr<CAlbumData> album, std::unique_ptr<WorkingStorage> storage)
+{
     freeAlbum(m_pAlbum);
     m_pAlbum = std::move(album);
     std::unique_ptr<WorkingStorage> previousStorage = std::move(m_storage);
     m_storage = std::move(storage);
     publishStorage();
-    releaseStorage(previousStorage);
-    return true;
+    ReleaseStorage(previousStorage);
 }
 
 bool CFolvexDoc::OpenAlbumFile(const QString& path, bool isPhotoList, const std::function<void()>& showFirstPage)
@@ -461,11 +467,31 @@ bool CFolvexDoc::OpenAlbumFile(const QString& path, bool isPhotoList, const std:
         m_pagePairs = std::move(pagePairs);
         m_state = StatePhotoList;
     } else {
-        Env().m_missingResources = std::move(missing);
-        offerMissingResources();
-        m_state = StateOpened;
+        takeOpenedFile(std::move(missing));
     }
     return true;
+}
+
+bool CFolvexDoc::OpenPreparedAlbum(PreparedAlbumRead& read)
+{
+    const int command = AwaitPreparedRead(*this, read);
+    // As the open's progress dialog tells them: once the wait is over.
+    for (const platform::ScopedMessageDeferral::Message& m : read.TakeMessages())
+        platform::ShowMessage(m.text, m.type, m.caption);
+    if (command != platform::IDOK || !read.Succeeded())
+        return false;
+    swapIn(read.TakeAlbum(), read.TakeStorage());
+    m_properties = read.m_properties;
+    m_fileVersion = read.m_fileVersion;
+    takeOpenedFile(std::move(read.m_missingResources));
+    return true;
+}
+
+void CFolvexDoc::takeOpenedFile(std::vector<tagRESPARAM> missing)
+{
+    Env().m_missingResources = std::move(missing);
+    offerMissingResources();
+    m_state = StateOpened;
 }
 
 bool CFolvexDoc::ReplaceAlbum(const std::function<bool(CAlbumData&, platform::NamedStorage&)>& fill)
@@ -543,9 +569,9 @@ void CFolvexDoc::offerMissingResources()
         library->RunResourceDownload(missing);
 }
 
-bool CFolvexDoc::OnOpenDocument(const QString& path)
+bool CFolvexDoc::OnOpenDocument(const QString& path, PreparedAlbumRead* prepared)
 {
-    if (!OpenAlbumFile(path, false))
+    if (!(prepared && prepared->Path() == path ? OpenPreparedAlbum(*prepared) : OpenAlbumFile(path, false)))
         return false;
     m_pathName = path;
     m_title = QFileInfo(path).fileName();

@@ -13,7 +13,9 @@
 #include <vector>
 
 class CAlbumData;
+class PreparedAlbumRead;
 class WorkingStorage;
+struct tagRESPARAM;
 
 namespace platform {
 class NamedStorage;
@@ -62,9 +64,16 @@ public:
     // else the previous album and storage stay as they were. The filled
     // album's pages are then to be initialised.
     [[nodiscard]] bool ReplaceAlbum(const std::function<bool(CAlbumData& album, platform::NamedStorage& storage)>& fill);
-    // The framework's open and save: OpenAlbumFile or the save dialog, then
-    // the document's path, title and modified flag.
-    [[nodiscard]] bool OnOpenDocument(const QString& path);
+    // Opens the album file a PreparedAlbumRead has read (or is reading), as
+    // OpenAlbumFile opens it: once the read has ended (behind the open's
+    // progress dialog while it has not), its album and storage replace the
+    // document's; after a failed or cancelled read the document keeps its
+    // own. The read is left empty or, after a failure, as it was.
+    [[nodiscard]] bool OpenPreparedAlbum(PreparedAlbumRead& read);
+    // The framework's open and save: OpenAlbumFile (OpenPreparedAlbum when
+    // a read of that path was prepared) or the save dialog, then the
+    // document's path, title and modified flag.
+    [[nodiscard]] bool OnOpenDocument(const QString& path, PreparedAlbumRead* prepared = nullptr);
     [[nodiscard]] bool OnSaveDocument(const QString& path);
     void OnFinalRelease();
 
@@ -83,6 +92,9 @@ public:
     // The storage's autosave no longer stands for unsaved work (the album was
     // saved or replaced): it is deleted and the recovery entry unflagged.
     void DiscardAutosave();
+
+    // Deletes a storage this run made and takes it off the recovery list.
+    static void ReleaseStorage(std::unique_ptr<WorkingStorage>& storage);
 
     // The slot whose page uses a picture or resource name, else -1.
     int FindPageByResource(const std::string& name) const;
@@ -125,11 +137,13 @@ public:
 
 private:
     void installStorage(std::unique_ptr<WorkingStorage> storage);
-    static void releaseStorage(std::unique_ptr<WorkingStorage>& storage);
     void publishStorage();
     // Fills a new album and working storage on the side and, on success
     // only, swaps them in for the current ones.
     [[nodiscard]] bool swapInFilled(const std::function<bool(CAlbumData& album, WorkingStorage& storage)>& fill);
+    void swapIn(std::unique_ptr<CAlbumData> album, std::unique_ptr<WorkingStorage> storage);
+    // An album file's read is over and its album in place.
+    void takeOpenedFile(std::vector<tagRESPARAM> missing);
     [[nodiscard]] static bool readPhotoList(const QString& path, CAlbumData& album, std::vector<tagPAGETEMPLATE>& pagePairs);
     void offerMissingResources();
     static void freeAlbum(std::unique_ptr<CAlbumData>& album);

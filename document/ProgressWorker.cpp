@@ -42,12 +42,8 @@ void ProgressWorker::Start(Job job, Finished finished)
         int command = platform::IDCANCEL;
         try {
             command = job(*this);
-        } catch (const platform::ArchiveError& e) {
-            fail(QString::fromUtf8(e.userMessage()));
-        } catch (const std::exception& e) {
-            fail(QString::fromUtf8(kFailureMessage) + QLatin1Char('\n') + QString::fromLocal8Bit(e.what()));
         } catch (...) {
-            fail(QString::fromUtf8(kFailureMessage));
+            fail(FailureCause(std::current_exception()));
         }
         m_command = command;
         m_running = false;
@@ -56,6 +52,19 @@ void ProgressWorker::Start(Job job, Finished finished)
         if (finished)
             platform::PostTo(relay, [finished, command] { finished(command); });
     });
+}
+
+QString ProgressWorker::FailureCause(const std::exception_ptr& thrown)
+{
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const platform::ArchiveError& e) {
+        return QString::fromUtf8(e.userMessage());
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(kFailureMessage) + QLatin1Char('\n') + QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QString::fromUtf8(kFailureMessage);
+    }
 }
 
 void ProgressWorker::fail(const QString& cause)

@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -39,6 +40,9 @@ public:
     // Keeps the GUI thread's events flowing (the job's messages and its end
     // arrive that way) until the job has ended; always true.
     bool WaitForProgressThread();
+
+    // What the user is told of a job that threw.
+    static QString FailureCause(const std::exception_ptr& thrown);
 
     [[nodiscard]] bool IsRunning() const { return m_running; }
     // The command the last job ended with; 0 until a job has ended. Set

@@ -5,6 +5,7 @@
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
 #include "document/OnlineServices.h"
+#include "document/PreparedAlbumRead.h"
 #include "online/SystemInfoQueries.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
@@ -115,6 +116,11 @@ bool CFolvexApp::InitInstance(const QStringList& arguments, bool showSplash)
     askService();
     Env().LoadAtStartup();
     step("settings");
+    // A file argument opens that album; without one (or when it cannot be
+    // opened, after the reader's own message) the first new document starts.
+    // Its read needs the settings, and runs while the window is made.
+    const QString file = arguments.isEmpty() ? QString() : arguments.first();
+    const std::unique_ptr<PreparedAlbumRead> readAhead = file.isEmpty() ? nullptr : PreparedAlbumRead::Start(file);
     splash.reset();
 
     loadRecentFiles();
@@ -138,12 +144,9 @@ bool CFolvexApp::InitInstance(const QStringList& arguments, bool showSplash)
     });
     step("template");
 
-    // A file argument opens that album; without one (or when it cannot be
-    // opened, after the reader's own message) the first new document starts.
-    const QString file = arguments.isEmpty() ? QString() : arguments.first();
     bool opened = false;
     if (!file.isEmpty()) {
-        opened = OpenDocumentFile(file);
+        opened = OpenDocumentFile(file, readAhead.get());
         step(opened ? "open" : "open-failed");
     }
     if (!opened) {
@@ -228,12 +231,12 @@ void CFolvexApp::onServiceAnswers(const StartupAnswers& answers)
     m_serviceAnswered = true;
 }
 
-bool CFolvexApp::OpenDocumentFile(const QString& path)
+bool CFolvexApp::OpenDocumentFile(const QString& path, PreparedAlbumRead* prepared)
 {
     AlbumLock lock;
     if (m_view && !m_view->Documents().TakeAlbumLock(path, lock))
         return false;
-    if (!m_document->OnOpenDocument(path))
+    if (!m_document->OnOpenDocument(path, prepared))
         return false;
     if (m_view)
         m_view->Documents().KeepAlbumLock(std::move(lock));

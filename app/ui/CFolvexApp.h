@@ -11,6 +11,7 @@
 class CFolvexDoc;
 class CFolvexView;
 class CMainFrame;
+class PreparedAlbumRead;
 class QTranslator;
 class QWidget;
 class ServiceWorker;
@@ -69,8 +70,9 @@ public:
     // update check has run on them.
     [[nodiscard]] bool ServiceAnswered() const { return m_serviceAnswered; }
 
-    // Opens an album through the document and lists it as recent.
-    [[nodiscard]] bool OpenDocumentFile(const QString& path);
+    // Opens an album through the document (taking the read of it prepared,
+    // when given) and lists it as recent.
+    [[nodiscard]] bool OpenDocumentFile(const QString& path, PreparedAlbumRead* prepared = nullptr);
     // The framework's new, open and save commands (57600, 57601, 57603).
     void OnApplicationCommand(int id);
 

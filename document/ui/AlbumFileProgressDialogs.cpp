@@ -16,6 +16,12 @@ int AlbumFileProgressDialogs::ReadAlbum(const AlbumFileContents& into, const QSt
     return dialog.DoModal();
 }
 
+int AlbumFileProgressDialogs::AwaitRead(PreparedAlbumRead& read)
+{
+    CReadProgress dialog(read);
+    return dialog.DoModal();
+}
+
 int AlbumFileProgressDialogs::SaveAlbum(CFolvexDoc& doc, const QString& albumPath)
 {
     CSaveProgress dialog(doc, albumPath);

@@ -9,6 +9,7 @@ class AlbumFileProgressDialogs : public AlbumFileDialogs {
 public:
     int ReadAlbum(const AlbumFileContents& into, const QString& albumPath) override;
     int SaveAlbum(CFolvexDoc& doc, const QString& albumPath) override;
+    int AwaitRead(PreparedAlbumRead& read) override;
 
     static void Install();
 };
