@@ -14,6 +14,7 @@
 #include "app/ui/CMainFrame.h"
 #include "document/CommandIds.h"
 #include "app/ui/RibbonBar.h"
+#include "app/AlbumLock.h"
 #include "app/DocumentCommands.h"
 #include "online/ServiceWorker.h"
 #include "app/SignedProgram.h"
@@ -118,9 +119,12 @@ bool CFolvexApp::InitInstance(const QStringList& arguments, bool showSplash)
     step("settings");
     // A file argument opens that album; without one (or when it cannot be
     // opened, after the reader's own message) the first new document starts.
-    // Its read needs the settings, and runs while the window is made.
+    // Its read needs the settings, and runs while the window is made; an
+    // album another running copy holds is not read, as its open is refused.
     const QString file = arguments.isEmpty() ? QString() : arguments.first();
-    const std::unique_ptr<PreparedAlbumRead> readAhead = file.isEmpty() ? nullptr : PreparedAlbumRead::Start(file);
+    AlbumLock fileLock;
+    const std::unique_ptr<PreparedAlbumRead> readAhead =
+        !file.isEmpty() && fileLock.Take(file) ? PreparedAlbumRead::Start(file) : nullptr;
     splash.reset();
 
     loadRecentFiles();
@@ -146,7 +150,7 @@ bool CFolvexApp::InitInstance(const QStringList& arguments, bool showSplash)
 
     bool opened = false;
     if (!file.isEmpty()) {
-        opened = OpenDocumentFile(file, readAhead.get());
+        opened = OpenDocumentFile(file, readAhead.get(), &fileLock);
         step(opened ? "open" : "open-failed");
     }
     if (!opened) {
@@ -231,10 +235,12 @@ void CFolvexApp::onServiceAnswers(const StartupAnswers& answers)
     m_serviceAnswered = true;
 }
 
-bool CFolvexApp::OpenDocumentFile(const QString& path, PreparedAlbumRead* prepared)
+bool CFolvexApp::OpenDocumentFile(const QString& path, PreparedAlbumRead* prepared, AlbumLock* taken)
 {
     AlbumLock lock;
-    if (m_view && !m_view->Documents().TakeAlbumLock(path, lock))
+    if (taken)
+        lock = std::move(*taken);
+    if (!lock.Holds(path) && m_view && !m_view->Documents().TakeAlbumLock(path, lock))
         return false;
     if (!m_document->OnOpenDocument(path, prepared))
         return false;

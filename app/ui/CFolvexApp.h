@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class AlbumLock;
 class CFolvexDoc;
 class CFolvexView;
 class CMainFrame;
@@ -71,8 +72,9 @@ public:
     [[nodiscard]] bool ServiceAnswered() const { return m_serviceAnswered; }
 
     // Opens an album through the document (taking the read of it prepared,
-    // when given) and lists it as recent.
-    [[nodiscard]] bool OpenDocumentFile(const QString& path, PreparedAlbumRead* prepared = nullptr);
+    // and the album's lock already taken, when given) and lists it as recent.
+    [[nodiscard]] bool OpenDocumentFile(const QString& path, PreparedAlbumRead* prepared = nullptr,
+                                        AlbumLock* taken = nullptr);
     // The framework's new, open and save commands (57600, 57601, 57603).
     void OnApplicationCommand(int id);
 

@@ -1,4 +1,6 @@
+#include "Fifo.h"
 #include "MessageRecorder.h"
+#include "OtherCopy.h"
 #include "tests/document/AlbumFixtures.h"
 
 #include "app/CommandActions.h"
@@ -284,6 +286,25 @@ TEST_F(Application, TheFillPoolKeepsOneThreadOnlyUntilTheFirstPaint)
         EXPECT_EQ(pool->maxThreadCount(), 1);
     }
     EXPECT_EQ(pool->maxThreadCount(), threads);
+}
+
+// An album another running copy holds is refused at the start as at the
+// open command, and never read: the file argument is a FIFO that no one
+// writes, which a read would wait on.
+TEST_F(Application, AFileArgumentHeldByAnotherCopyIsNotRead)
+{
+    QTemporaryDir dir;
+    velmora::test::Fifo fifo(dir.filePath(QStringLiteral("held.vlm")));
+    velmora::test::OtherCopy other(fifo.Path());
+    ASSERT_TRUE(other.Holding());
+    CFolvexApp app;
+    bool started = false;
+    EXPECT_TRUE(fifo.ReturnsWithoutWaiting([&] { started = app.InitInstance({fifo.Path()}, false); }));
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(app.Steps().contains("open-failed"));
+    EXPECT_TRUE(app.Steps().contains("new"));
+    ASSERT_EQ(messages.Messages().size(), 1);
+    EXPECT_TRUE(messages.Messages().front().contains(QStringLiteral("另一个运行的程序")));
 }
 
 TEST_F(Application, AnUnreadableFileArgumentFallsBackToANewAlbum)
