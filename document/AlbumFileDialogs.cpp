@@ -52,12 +52,6 @@ int SaveAlbumWithProgress(CFolvexDoc& doc, const QString& albumPath)
     return AlbumFileWriter(doc).SaveAlbumFile(albumPath, keepGoing);
 }
 
-int AlbumFileDialogs::AwaitRead(PreparedAlbumRead& read)
-{
-    const std::atomic<bool> keepGoing{true};
-    return read.Wait(keepGoing);
-}
-
 int AwaitPreparedRead(CFolvexDoc& doc, PreparedAlbumRead& read)
 {
     const DocumentFileWork busy(doc);

@@ -20,8 +20,8 @@ public:
     [[nodiscard]] virtual int SaveAlbum(CFolvexDoc& doc, const QString& albumPath) = 0;
     // Waits for a read that runs on its own thread behind the open's
     // progress dialog: IDOK once it has ended, IDCANCEL when the dialog
-    // cancelled it. Without a dialog, the wait.
-    [[nodiscard]] virtual int AwaitRead(PreparedAlbumRead& read);
+    // cancelled it.
+    [[nodiscard]] virtual int AwaitRead(PreparedAlbumRead& read) = 0;
 };
 
 // The installed dialogs (not owned); nullptr when none are.
