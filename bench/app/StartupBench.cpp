@@ -6,25 +6,20 @@
 // connection and their window's mapping, as a user's start does. The
 // program starts with a fresh user folder whose settings skip the album
 // type chooser.
+#include "bench/common/BenchTiming.h"
 #include "bench/common/ProgramStart.h"
 
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 namespace {
 
+using velmora::bench::Median;
 using velmora::bench::MsToLine;
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 void BM_StartToFirstPaint(benchmark::State& state)
 {
@@ -45,9 +40,9 @@ void BM_StartToFirstPaint(benchmark::State& state)
         program.push_back(p);
         state.SetIterationTime((m + p) / 1e3);
     }
-    state.counters["program_ms"] = median(program);
-    state.counters["minimal_window_ms"] = median(minimal);
-    state.counters["program_over_minimal"] = median(program) / median(minimal);
+    state.counters["program_ms"] = Median(program);
+    state.counters["minimal_window_ms"] = Median(minimal);
+    state.counters["program_over_minimal"] = Median(program) / Median(minimal);
     state.counters["program_min_ms"] = *std::min_element(program.begin(), program.end());
     state.counters["program_max_ms"] = *std::max_element(program.begin(), program.end());
 }
