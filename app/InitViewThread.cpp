@@ -10,6 +10,8 @@
 #include "platform/Messages.h"
 #include "platform/ProgressState.h"
 #include "app/PhotoListPages.h"
+#include "app/ThumbnailWorker.h"
+#include "imaging/RunOnThreads.h"
 
 InitViewThread::InitViewThread(QObject* parent) : QObject(parent) {}
 
@@ -40,6 +42,7 @@ void InitViewThread::StartInBackground()
         return;
     m_backgroundKeepGoing = true;
     m_backgroundGoing = true;
+    m_inBackground = true;
     m_background = std::thread([this] {
         platform::ProgressState progress;
         try {
@@ -107,12 +110,16 @@ void InitViewThread::Prepare(const CAlbumData& album, int mode, std::vector<tagP
     m_storage = storage;
     m_mode = mode;
     m_settings = CanvasViewSettings::FromEnv();
+    m_runThumbnailSize = m_listThumbnailSize;
+    m_inBackground = false;
+    m_runFlyPageEdit = Env().m_allowFlyPageEdit != 0;
     m_complete = false;
 }
 
 int InitViewThread::Run(const std::atomic<bool>& keepGoing, platform::ProgressState& progress)
 {
     const int generation = m_runGeneration;
+    m_done = 0;
     if (m_pages) {
         auto afterSlot = [&](int slot, CanvasController& canvas) {
             return renderPreview(canvas, slot, generation, progress) && keepGoing;
@@ -127,12 +134,7 @@ int InitViewThread::Run(const std::atomic<bool>& keepGoing, platform::ProgressSt
                 },
                 m_settings);
         } else if (m_mode == kReloadPages) {
-            CanvasController canvas(nullptr, nullptr);
-            canvas.UseSettings(m_settings);
-            for (int slot = m_pages->GetSlotCount() - 1; slot >= 0 && complete; --slot) {
-                canvas.ShowAlbumPage(*m_pages, slot);
-                complete = afterSlot(slot, canvas);
-            }
+            complete = reloadPages(keepGoing, generation, progress);
         }
         m_complete = complete;
     }
@@ -143,6 +145,33 @@ int InitViewThread::Run(const std::atomic<bool>& keepGoing, platform::ProgressSt
                 emit finished();
         });
     return platform::IDOK;
+}
+
+bool InitViewThread::reloadPages(const std::atomic<bool>& keepGoing, int generation,
+                                 platform::ProgressState& progress)
+{
+    // Each page is drawn from its own copy and changes no other, so pages
+    // are drawn side by side on the free cores, each by a canvas of its own,
+    // taken from the last slot down to the cover. A run in the background
+    // draws them in turn: the user works meanwhile, and the window's own
+    // drawing gets the helpers.
+    const int n = m_pages->GetSlotCount();
+    std::atomic<bool> stopped{false};
+    const auto drawPage = [&](size_t i) {
+        if (stopped)
+            return;
+        const int slot = n - 1 - int(i);
+        CanvasController canvas(nullptr, nullptr);
+        canvas.UseSettings(m_settings);
+        canvas.ShowAlbumPage(*m_pages, slot);
+        if (!renderPreview(canvas, slot, generation, progress) || !keepGoing)
+            stopped = true;
+    };
+    if (m_inBackground || !RunOnThreads(size_t(n), drawPage)) {
+        for (size_t i = 0; i < size_t(n); ++i)
+            drawPage(i);
+    }
+    return !stopped;
 }
 
 bool InitViewThread::renderPreview(CanvasController& canvas, int slot, int generation,
@@ -158,15 +187,27 @@ bool InitViewThread::renderPreview(CanvasController& canvas, int slot, int gener
     options.dpiY = view.dpiY;
     PageContent content = canvas.Content();
     const QImage preview = PageRenderer::RenderPage(content, options);
-    const int value = ProgressAfter(slot, m_pages->GetSlotCount());
+    const int slotCount = m_pages->GetSlotCount();
+    QImage thumbnail;
+    if (!m_runThumbnailSize.isEmpty() && !preview.isNull()) {
+        // As the page list draws an item from a preview.
+        thumbnail = ThumbnailWorker::FitOnWhite(preview, m_runThumbnailSize);
+        ThumbnailWorker::DrawPageOutline(thumbnail, *m_pages,
+                                         slot + 1 == slotCount ? CAlbumParam::kLastSpreadSlot : slot,
+                                         m_runFlyPageEdit);
+    }
+    // Pages end in any order: the progress counts the pages drawn, as if
+    // they had come from the last down, and goes out in the order it grows.
+    const std::lock_guard lock(m_doneLock);
+    const int value = ProgressAfter(slotCount - ++m_done, slotCount);
     if (value >= 0)
         progress.SetPosition(value);
     platform::PostTo(
         this,
-        [this, generation, slot, preview, value] {
+        [this, generation, slot, preview, thumbnail, value] {
             if (generation != m_generation)
                 return;
-            emit pageRendered(slot, preview);
+            emit pageRendered(slot, preview, thumbnail);
             if (value >= 0)
                 emit progressChanged(value);
         });

@@ -4,6 +4,7 @@
 #include "document/CAlbumData.h"
 #include "document/CCanvasUndo.h"
 #include "document/PageRenderer.h"
+#include "imaging/RunOnThreads.h"
 #include "library/CachedThumbnails.h"
 #include "platform/Gbk.h"
 #include "app/ThumbnailLayout.h"
@@ -111,7 +112,11 @@ void ThumbnailWorker::runFiles(std::stop_token stop, const FileJob& job, QSize s
 void ThumbnailWorker::runPages(std::stop_token stop, const PageJob& job, QSize size, int generation)
 {
     const size_t count = std::max(job.previews.size(), job.pages.size());
-    for (size_t i = 0; i < count && !stop.stop_requested(); ++i) {
+    // Every item is drawn from a page of its own, so items are drawn side
+    // by side on the free cores and handed over as each ends.
+    const auto drawItem = [&](size_t i) {
+        if (stop.stop_requested())
+            return;
         const QImage preview = i < job.previews.size() ? job.previews[i] : QImage();
         QImage shown;
         if (!preview.isNull()) {
@@ -130,5 +135,9 @@ void ThumbnailWorker::runPages(std::stop_token stop, const PageJob& job, QSize s
             DrawPageOutline(shown, *job.album, i + 1 == count ? CAlbumParam::kLastSpreadSlot : int(i),
                             job.flyPageEdit);
         deliver(generation, int(i), shown);
+    };
+    if (!RunOnThreads(count, drawItem)) {
+        for (size_t i = 0; i < count; ++i)
+            drawItem(i);
     }
 }

@@ -305,6 +305,8 @@ private:
     int selectedCount() const;
     void installDocumentCommands();
     void installPagePreviews();
+    // The album page list's item size while that list shows, else empty.
+    QSize pageListItemSize() const;
     void startPreviewRun();
     // The format toolbar and the format dialogs the main view runs.
     void installFormatControls();

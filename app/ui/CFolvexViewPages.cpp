@@ -148,7 +148,8 @@ void CFolvexView::ShowOpenedFirstPage()
 void CFolvexView::installPagePreviews()
 {
     m_initThread = new InitViewThread(this);
-    connect(m_initThread, &InitViewThread::pageRendered, this, [this](int slot, const QImage& preview) {
+    connect(m_initThread, &InitViewThread::pageRendered, this,
+            [this](int slot, const QImage& preview, const QImage& thumbnail) {
         CAlbumData* album = m_document ? m_document->GetAlbum() : nullptr;
         if (!album || slot >= album->GetSlotCount())
             return;
@@ -163,14 +164,23 @@ void CFolvexView::installPagePreviews()
             return;
         }
         album->m_pageCache[size_t(slot)] = preview;
-        if (m_listKind == ListAlbumPages && m_imageList)
-            m_imageList->SetPageThumbnail(slot, preview, *album);
+        if (m_listKind == ListAlbumPages && m_imageList) {
+            // Drawn beside the preview when the list's item size was known;
+            // a burst of previews would otherwise keep this thread drawing.
+            if (!m_imageList->SetPageThumbnailDrawn(slot, thumbnail))
+                m_imageList->SetPageThumbnail(slot, preview, *album);
+        }
     });
     connect(m_initThread, &InitViewThread::finished, this, [this] {
         m_previewsPending = false;
         if (m_previewsDropped)
             StartBackgroundPreviews();
     });
+}
+
+QSize CFolvexView::pageListItemSize() const
+{
+    return m_listKind == ListAlbumPages && m_imageList ? m_imageList->Layout().Thumb() : QSize();
 }
 
 void CFolvexView::RunPageInitialisation(int mode)
@@ -181,6 +191,7 @@ void CFolvexView::RunPageInitialisation(int mode)
     if (mode == InitViewThread::kApplyTemplates)
         album->m_pageCache.assign(size_t(album->GetSlotCount()), QImage());
     CancelBackgroundPreviews();
+    m_initThread->SetListThumbnailSize(pageListItemSize());
     m_initThread->Prepare(*album, mode, m_document->m_pagePairs, m_document->GetWorkingStorage());
     // The worker reads the pages while the dialog's loop runs timers; from
     // the window's first paint, when that is still to come (at the start,
@@ -295,6 +306,7 @@ void CFolvexView::startPreviewRun()
     m_previewsWanted = false;
     m_previewsDropped = false;
     m_previewsPending = true;
+    m_initThread->SetListThumbnailSize(pageListItemSize());
     m_initThread->Prepare(*album, InitViewThread::kReloadPages);
     m_initThread->StartInBackground();
 }

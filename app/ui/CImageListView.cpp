@@ -249,8 +249,18 @@ void CImageListView::SetPageThumbnail(int slot, const QImage& preview, const CAl
     ThumbnailWorker::DrawPageOutline(shown, album,
                                      slot + 1 == int(m_thumbs.size()) ? CAlbumParam::kLastSpreadSlot : slot,
                                      Env().m_allowFlyPageEdit != 0);
-    m_thumbs[size_t(slot)] = std::move(shown);
+    (void)SetPageThumbnailDrawn(slot, shown);
+}
+
+bool CImageListView::SetPageThumbnailDrawn(int slot, const QImage& item)
+{
+    if (item.isNull() || item.size() != m_layout.Thumb())
+        return false;
+    if (m_kind != ListAlbumPages || slot < 0 || slot >= int(m_thumbs.size()))
+        return true;
+    m_thumbs[size_t(slot)] = item;
     viewport()->update(m_layout.ItemRect(slot, scrollPosition()));
+    return true;
 }
 
 void CImageListView::onThumbnail(int generation, int item, const QImage& picture)

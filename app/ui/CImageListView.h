@@ -44,6 +44,9 @@ public:
     // One page's thumbnail from its new preview (the page list only), drawn
     // as the list draws its items.
     void SetPageThumbnail(int slot, const QImage& preview, const CAlbumData& album);
+    // The same with the item already drawn; false (nothing changed) when it
+    // is not of the list's item size.
+    [[nodiscard]] bool SetPageThumbnailDrawn(int slot, const QImage& item);
     void RestoreScrollPos(int category, int kind, bool reset);
     void RecalcScrollSizes();
     void StopThumbnailThread();

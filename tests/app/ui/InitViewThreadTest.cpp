@@ -7,6 +7,7 @@
 #include "platform/Messages.h"
 #include "platform/NamedStorage.h"
 #include "platform/ProgressState.h"
+#include "app/ui/CImageListView.h"
 #include "app/ui/CInitViewProgress.h"
 #include "app/InitViewThread.h"
 
@@ -22,8 +23,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <future>
 #include <thread>
+
+#include <sched.h>
 
 using namespace velmora::test;
 
@@ -58,7 +62,7 @@ TEST(InitViewThreadTest, ProgressRunsFromZeroTo200OverTheSlotsBelowTheLast)
     }
 }
 
-TEST(InitViewThreadTest, EveryPageIsRenderedFromTheLastToTheCoverFromCopies)
+TEST(InitViewThreadTest, EveryPageIsRenderedOnceFromCopies)
 {
     Env().m_canvasArea = IntRect{0, 0, 800, 600};
     QTemporaryDir dir;
@@ -82,10 +86,13 @@ TEST(InitViewThreadTest, EveryPageIsRenderedFromTheLastToTheCoverFromCopies)
     ASSERT_TRUE(done.wait(20000));
     thread.join();
     ASSERT_EQ(pages.size(), 5);
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(pages[i][0].toInt(), 4 - i);
-        EXPECT_FALSE(pages[i][1].value<QImage>().isNull());
+    std::set<int> drawn;
+    for (const QList<QVariant>& page : pages) {
+        drawn.insert(page[0].toInt());
+        EXPECT_FALSE(page[1].value<QImage>().isNull());
     }
+    EXPECT_EQ(drawn, (std::set<int>{0, 1, 2, 3, 4}));
+    // Pages drawn side by side end in any order; the progress still grows.
     EXPECT_EQ(Values(progress), (std::vector<int>{0, 66, 133, 200}));
     EXPECT_EQ(state.position, 200);
     EXPECT_FALSE(worker.InstallPages(album)) << "mode 2 changes no page";
@@ -111,6 +118,100 @@ TEST(InitViewThreadTest, ARunStoppedBeforeItsThreadStartsPostsNothing)
     QApplication::processEvents();
     EXPECT_EQ(pages.size(), 0);
     EXPECT_EQ(done.size(), 0) << "its end would clear the flag of the run that replaced it";
+}
+
+// Pages drawn side by side are drawn as one canvas drawing them in turn
+// draws them: a run on one core (which draws them in turn) gives the same
+// previews, page by page, as a run on every core.
+TEST(InitViewThreadTest, PagesDrawnSideBySideEqualPagesDrawnInTurn)
+{
+    Env().m_canvasArea = IntRect{0, 0, 800, 600};
+    QTemporaryDir dir;
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    CAlbumData album;
+    album.SetPageCount(12);
+    album.ResetPages();
+    for (int slot = 0; slot < album.GetSlotCount(); ++slot) {
+        const QString photo = dir.filePath(QStringLiteral("p%1.jpg").arg(slot));
+        doctest::WriteFile(photo, doctest::JpegBytes(colours[slot % 4]));
+        doctest::PutPage(album, slot, doctest::Photo(platform::LocalPathToStored(photo), kImageFromFile));
+    }
+    // A page at a custom zoom beside pages at the album's own.
+    album.GetCurrentPage(3)->m_zoomIndex = CEnvParam::kZoomFactorCount - 1;
+    album.GetCurrentPage(3)->m_customZoomFactor = 2.5f;
+    auto previews = [&](bool oneCore) {
+        InitViewThread worker;
+        QSignalSpy pages(&worker, &InitViewThread::pageRendered);
+        QSignalSpy done(&worker, &InitViewThread::finished);
+        worker.Prepare(album, InitViewThread::kReloadPages);
+        platform::ProgressState state;
+        std::atomic<bool> keepGoing{true};
+        std::thread thread([&] {
+            if (oneCore) {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(sched_getcpu(), &one);
+                sched_setaffinity(0, sizeof(one), &one);
+            }
+            worker.Run(keepGoing, state);
+        });
+        EXPECT_TRUE(done.wait(20000));
+        thread.join();
+        std::vector<QImage> images(size_t(album.GetSlotCount()));
+        for (const QList<QVariant>& page : pages)
+            images.at(size_t(page[0].toInt())) = page[1].value<QImage>();
+        return images;
+    };
+    const std::vector<QImage> inTurn = previews(true);
+    const std::vector<QImage> sideBySide = previews(false);
+    for (size_t slot = 0; slot < inTurn.size(); ++slot) {
+        ASSERT_FALSE(inTurn[slot].isNull()) << slot;
+        EXPECT_EQ(sideBySide[slot], inTurn[slot]) << slot;
+    }
+    EXPECT_NE(inTurn[0], inTurn[1]) << "the pages differ";
+}
+
+// The page list's items drawn beside the previews are the items the list
+// draws from those previews itself, for the album (the worker has only its
+// geometry): the cover, inner spreads and the back cover, fly pages locked.
+TEST(InitViewThreadTest, ListItemsDrawnBesideThePreviewsAreTheListsOwn)
+{
+    Env().m_canvasArea = IntRect{0, 0, 800, 600};
+    Env().m_allowFlyPageEdit = 0;
+    QTemporaryDir dir;
+    const QString photo = dir.filePath(QStringLiteral("green.jpg"));
+    doctest::WriteFile(photo, doctest::JpegBytes(Qt::green));
+    CAlbumData album;
+    album.m_singlePage = 0;
+    album.m_binding = 2;
+    album.SetPageCount(6);
+    album.ResetPages();
+    for (int slot = 0; slot < album.GetSlotCount(); ++slot)
+        doctest::PutPage(album, slot, doctest::Photo(platform::LocalPathToStored(photo), kImageFromFile));
+    CImageListView list(nullptr);
+    QStringList names;
+    for (int slot = 0; slot < album.GetSlotCount(); ++slot)
+        names << QString::number(slot);
+    list.ShowPages(names, 0);
+    InitViewThread worker;
+    QSignalSpy pages(&worker, &InitViewThread::pageRendered);
+    QSignalSpy done(&worker, &InitViewThread::finished);
+    worker.SetListThumbnailSize(list.Layout().Thumb());
+    worker.Prepare(album, InitViewThread::kReloadPages);
+    platform::ProgressState state;
+    std::atomic<bool> keepGoing{true};
+    std::thread thread([&] { worker.Run(keepGoing, state); });
+    ASSERT_TRUE(done.wait(20000));
+    thread.join();
+    ASSERT_EQ(pages.size(), album.GetSlotCount());
+    for (const QList<QVariant>& page : pages) {
+        const int slot = page[0].toInt();
+        const QImage drawn = page[2].value<QImage>();
+        ASSERT_EQ(drawn.size(), list.Layout().Thumb()) << slot;
+        list.SetPageThumbnail(slot, page[1].value<QImage>(), album);
+        EXPECT_EQ(drawn, list.Thumb(slot)) << slot;
+    }
+    EXPECT_NE(list.Thumb(0), list.Thumb(1)) << "the cover's outline is not a spread's";
 }
 
 // The window writes its dpi on every paint, its canvas area on a resize, the
@@ -149,9 +250,9 @@ TEST(InitViewThreadTest, WhatTheWindowChangesWhileTheWorkerRunsDoesNotReachIt)
         std::thread thread([&] { worker.Run(keepGoing, state); });
         EXPECT_TRUE(done.wait(20000));
         thread.join();
-        std::vector<QImage> images;
+        std::vector<QImage> images(size_t(album.GetSlotCount()));
         for (const QList<QVariant>& page : pages)
-            images.push_back(page[1].value<QImage>());
+            images.at(size_t(page[0].toInt())) = page[1].value<QImage>();
         return images;
     };
     const std::vector<QImage> unchanged = previews([] {});
