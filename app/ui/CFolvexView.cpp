@@ -510,7 +510,10 @@ void CFolvexView::OnInitPages()
         // The canvas holds no page of this album yet: slot 0 is loaded, never
         // overwritten with what the canvas held.
         canvas.AfterPlacement(canvas.ShowAlbumPage(*album, 0), 1);
-        StartWaitingPageThumbnails();
+        // An opened album's list items come with the previews the dialog
+        // below has drawn; the list's own pass then only fits those.
+        if (state != CFolvexDoc::StateOpened)
+            StartWaitingPageThumbnails();
         UpdatePageLabel(0, true);
         if (m_listKind == ListAlbumPages && m_imageList) {
             if (state == CFolvexDoc::StatePhotoList)
