@@ -147,8 +147,7 @@ int InitViewThread::Run(const std::atomic<bool>& keepGoing, platform::ProgressSt
     return platform::IDOK;
 }
 
-bool InitViewThread::reloadPages(const std::atomic<bool>& keepGoing, int generation,
-                                 platform::ProgressState& progress)
+bool InitViewThread::reloadPages(const std::atomic<bool>& keepGoing, int generation, platform::ProgressState& progress)
 {
     // Each page is drawn from its own copy and changes no other, so pages
     // are drawn side by side on the free cores, each by a canvas of its own,
@@ -193,8 +192,7 @@ bool InitViewThread::renderPreview(CanvasController& canvas, int slot, int gener
         // As the page list draws an item from a preview.
         thumbnail = ThumbnailWorker::FitOnWhite(preview, m_runThumbnailSize);
         ThumbnailWorker::DrawPageOutline(thumbnail, *m_pages,
-                                         slot + 1 == slotCount ? CAlbumParam::kLastSpreadSlot : slot,
-                                         m_runFlyPageEdit);
+                                         slot + 1 == slotCount ? CAlbumParam::kLastSpreadSlot : slot, m_runFlyPageEdit);
     }
     // Pages end in any order: the progress counts the pages drawn, as if
     // they had come from the last down, and goes out in the order it grows.

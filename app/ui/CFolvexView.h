@@ -305,6 +305,8 @@ private:
     int selectedCount() const;
     void installDocumentCommands();
     void installPagePreviews();
+    // A preview from the page initialisation, with its page list item.
+    void onPageRendered(int slot, const QImage& preview, const QImage& thumbnail);
     // The album page list's item size while that list shows, else empty.
     QSize pageListItemSize() const;
     void startPreviewRun();

@@ -148,34 +148,36 @@ void CFolvexView::ShowOpenedFirstPage()
 void CFolvexView::installPagePreviews()
 {
     m_initThread = new InitViewThread(this);
-    connect(m_initThread, &InitViewThread::pageRendered, this,
-            [this](int slot, const QImage& preview, const QImage& thumbnail) {
-        CAlbumData* album = m_document ? m_document->GetAlbum() : nullptr;
-        if (!album || slot >= album->GetSlotCount())
-            return;
-        if (int(album->m_pageCache.size()) < slot + 1)
-            album->m_pageCache.resize(size_t(slot) + 1);
-        // A page the canvas rendered since is newer than the worker's copy.
-        if (!album->m_pageCache[size_t(slot)].isNull())
-            return;
-        if (!m_initThread->IsPreparedPage(*album, slot)) {
-            // The slot holds another page now: that one is drawn afresh.
-            m_previewsDropped = true;
-            return;
-        }
-        album->m_pageCache[size_t(slot)] = preview;
-        if (m_listKind == ListAlbumPages && m_imageList) {
-            // Drawn beside the preview when the list's item size was known;
-            // a burst of previews would otherwise keep this thread drawing.
-            if (!m_imageList->SetPageThumbnailDrawn(slot, thumbnail))
-                m_imageList->SetPageThumbnail(slot, preview, *album);
-        }
-    });
+    connect(m_initThread, &InitViewThread::pageRendered, this, &CFolvexView::onPageRendered);
     connect(m_initThread, &InitViewThread::finished, this, [this] {
         m_previewsPending = false;
         if (m_previewsDropped)
             StartBackgroundPreviews();
     });
+}
+
+void CFolvexView::onPageRendered(int slot, const QImage& preview, const QImage& thumbnail)
+{
+    CAlbumData* album = m_document ? m_document->GetAlbum() : nullptr;
+    if (!album || slot >= album->GetSlotCount())
+        return;
+    if (int(album->m_pageCache.size()) < slot + 1)
+        album->m_pageCache.resize(size_t(slot) + 1);
+    // A page the canvas rendered since is newer than the worker's copy.
+    if (!album->m_pageCache[size_t(slot)].isNull())
+        return;
+    if (!m_initThread->IsPreparedPage(*album, slot)) {
+        // The slot holds another page now: that one is drawn afresh.
+        m_previewsDropped = true;
+        return;
+    }
+    album->m_pageCache[size_t(slot)] = preview;
+    if (m_listKind == ListAlbumPages && m_imageList) {
+        // Drawn beside the preview when the list's item size was known;
+        // a burst of previews would otherwise keep this thread drawing.
+        if (!m_imageList->SetPageThumbnailDrawn(slot, thumbnail))
+            m_imageList->SetPageThumbnail(slot, preview, *album);
+    }
 }
 
 QSize CFolvexView::pageListItemSize() const

@@ -23,8 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <set>
 #include <future>
+#include <set>
 #include <thread>
 
 #include <sched.h>
