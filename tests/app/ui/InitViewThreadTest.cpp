@@ -41,6 +41,27 @@ std::vector<int> Values(const QSignalSpy& spy)
     return values;
 }
 
+// Runs the worker's prepared run on a thread of its own (which first calls
+// onThread) and gives the previews by slot.
+std::vector<QImage> PreviewsBySlot(InitViewThread& worker, int slotCount, const std::function<void()>& onThread = {})
+{
+    QSignalSpy pages(&worker, &InitViewThread::pageRendered);
+    QSignalSpy done(&worker, &InitViewThread::finished);
+    platform::ProgressState state;
+    std::atomic<bool> keepGoing{true};
+    std::thread thread([&] {
+        if (onThread)
+            onThread();
+        worker.Run(keepGoing, state);
+    });
+    EXPECT_TRUE(done.wait(20000));
+    thread.join();
+    std::vector<QImage> images(static_cast<size_t>(slotCount));
+    for (const QList<QVariant>& page : pages)
+        images.at(size_t(page[0].toInt())) = page[1].value<QImage>();
+    return images;
+}
+
 } // namespace
 
 TEST(InitViewThreadTest, ProgressRunsFromZeroTo200OverTheSlotsBelowTheLast)
@@ -141,26 +162,15 @@ TEST(InitViewThreadTest, PagesDrawnSideBySideEqualPagesDrawnInTurn)
     album.GetCurrentPage(3)->m_customZoomFactor = 2.5f;
     auto previews = [&](bool oneCore) {
         InitViewThread worker;
-        QSignalSpy pages(&worker, &InitViewThread::pageRendered);
-        QSignalSpy done(&worker, &InitViewThread::finished);
         worker.Prepare(album, InitViewThread::kReloadPages);
-        platform::ProgressState state;
-        std::atomic<bool> keepGoing{true};
-        std::thread thread([&] {
+        return PreviewsBySlot(worker, album.GetSlotCount(), [oneCore] {
             if (oneCore) {
                 cpu_set_t one;
                 CPU_ZERO(&one);
                 CPU_SET(sched_getcpu(), &one);
                 sched_setaffinity(0, sizeof(one), &one);
             }
-            worker.Run(keepGoing, state);
         });
-        EXPECT_TRUE(done.wait(20000));
-        thread.join();
-        std::vector<QImage> images(size_t(album.GetSlotCount()));
-        for (const QList<QVariant>& page : pages)
-            images.at(size_t(page[0].toInt())) = page[1].value<QImage>();
-        return images;
     };
     const std::vector<QImage> inTurn = previews(true);
     const std::vector<QImage> sideBySide = previews(false);
@@ -241,19 +251,9 @@ TEST(InitViewThreadTest, WhatTheWindowChangesWhileTheWorkerRunsDoesNotReachIt)
         env.m_useRuler = 0;
         env.m_interfaceStyle = 1;
         InitViewThread worker;
-        QSignalSpy pages(&worker, &InitViewThread::pageRendered);
-        QSignalSpy done(&worker, &InitViewThread::finished);
         worker.Prepare(album, InitViewThread::kReloadPages);
-        platform::ProgressState state;
-        std::atomic<bool> keepGoing{true};
         whileRunning();
-        std::thread thread([&] { worker.Run(keepGoing, state); });
-        EXPECT_TRUE(done.wait(20000));
-        thread.join();
-        std::vector<QImage> images(size_t(album.GetSlotCount()));
-        for (const QList<QVariant>& page : pages)
-            images.at(size_t(page[0].toInt())) = page[1].value<QImage>();
-        return images;
+        return PreviewsBySlot(worker, album.GetSlotCount());
     };
     const std::vector<QImage> unchanged = previews([] {});
     ASSERT_EQ(unchanged.size(), 3u);
