@@ -13,6 +13,8 @@
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
 #include "document/CRendImage.h"
+#include "imaging/JpegReader.h"
+#include "imaging/RunOnThreads.h"
 #include "platform/BackgroundDelete.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
@@ -38,6 +40,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -233,6 +236,36 @@ void BM_OpenFortyPagesWithThePageList(benchmark::State& state)
     state.counters["max_stall_ms"] = maxStall;
 }
 
+// Floor of the previews above: libjpeg decoding every photo of the album
+// at 1/8, read from its file, on the same cores the page initialisation
+// uses (the pages' drawing and the list's items are the rest).
+void BM_PagePreviewsFloor(benchmark::State& state)
+{
+    const int pages = int(state.range(0));
+    AlbumOnDisk& album = albumOnDisk(pages);
+    const size_t count = size_t(pages) * kPhotosPerPage;
+    std::atomic<size_t> decoded{0};
+    for (auto _ : state) {
+        decoded = 0;
+        const auto one = [&](size_t i) {
+            const QString name = QStringLiteral("p%1-%2.jpg").arg(i / kPhotosPerPage).arg(i % kPhotosPerPage);
+            QFile file(album.dir.filePath(name));
+            if (!file.open(QIODevice::ReadOnly))
+                return;
+            QImage image;
+            QSize full;
+            if (ReadJpegDirect(file, 8, &image, &full))
+                ++decoded;
+        };
+        if (!RunOnThreads(count, one))
+            for (size_t i = 0; i < count; ++i)
+                one(i);
+    }
+    if (decoded != count)
+        state.SkipWithError("a photo did not decode");
+    state.counters["cores"] = double(UsableCores());
+}
+
 // Each album size, three turns, timed by the benchmark itself.
 void atThreeAlbumSizes(benchmark::internal::Benchmark* b)
 {
@@ -240,6 +273,13 @@ void atThreeAlbumSizes(benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK(BM_OpenFortyPagesWithThePageList)->Apply(atThreeAlbumSizes);
+BENCHMARK(BM_PagePreviewsFloor)
+    ->Arg(40)
+    ->Arg(160)
+    ->Arg(640)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 // Drops the file's pages from the system's cache, so that the next read
 // comes from the disk (no privilege needed: only this file's clean pages go).
