@@ -4,6 +4,7 @@
 
 #include "document/CAlbumData.h"
 #include "document/CCanvasUndo.h"
+#include "document/CFolvexDoc.h"
 #include "platform/Messages.h"
 #include "platform/NamedStorage.h"
 #include "platform/ProgressState.h"
@@ -143,19 +144,28 @@ TEST(InitViewThreadTest, ARunStoppedBeforeItsThreadStartsPostsNothing)
 
 // Pages drawn side by side are drawn as one canvas drawing them in turn
 // draws them: a run on one core (which draws them in turn) gives the same
-// previews, page by page, as a run on every core.
+// previews, page by page, as a run on every core. Some pictures are the
+// document's streams, which the drawing threads read too.
 TEST(InitViewThreadTest, PagesDrawnSideBySideEqualPagesDrawnInTurn)
 {
     Env().m_canvasArea = IntRect{0, 0, 800, 600};
     QTemporaryDir dir;
+    CFolvexDoc doc;
     const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
     CAlbumData album;
     album.SetPageCount(12);
     album.ResetPages();
     for (int slot = 0; slot < album.GetSlotCount(); ++slot) {
-        const QString photo = dir.filePath(QStringLiteral("p%1.jpg").arg(slot));
-        doctest::WriteFile(photo, doctest::JpegBytes(colours[slot % 4]));
-        doctest::PutPage(album, slot, doctest::Photo(platform::LocalPathToStored(photo), kImageFromFile));
+        const QByteArray picture = doctest::JpegBytes(colours[slot % 4]);
+        if (slot / 4 == 1) {
+            const std::string name = "s" + std::to_string(slot) + ".jpg";
+            doc.GetWorkingStorage()->CreateStream(name)->write(picture);
+            doctest::PutPage(album, slot, doctest::Photo(name, kImageFromStorage));
+        } else {
+            const QString photo = dir.filePath(QStringLiteral("p%1.jpg").arg(slot));
+            doctest::WriteFile(photo, picture);
+            doctest::PutPage(album, slot, doctest::Photo(platform::LocalPathToStored(photo), kImageFromFile));
+        }
     }
     // A page at a custom zoom beside pages at the album's own.
     album.GetCurrentPage(3)->m_zoomIndex = CEnvParam::kZoomFactorCount - 1;
@@ -178,7 +188,8 @@ TEST(InitViewThreadTest, PagesDrawnSideBySideEqualPagesDrawnInTurn)
         ASSERT_FALSE(inTurn[slot].isNull()) << slot;
         EXPECT_EQ(sideBySide[slot], inTurn[slot]) << slot;
     }
-    EXPECT_NE(inTurn[0], inTurn[1]) << "the pages differ";
+    EXPECT_NE(inTurn[1], inTurn[2]) << "the pages differ";
+    EXPECT_EQ(inTurn[5], inTurn[1]) << "a stream's picture is drawn as the file's";
 }
 
 // The page list's items drawn beside the previews are the items the list
