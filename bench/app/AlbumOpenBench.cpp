@@ -6,6 +6,7 @@
 // worker threads and only handed over on the user-interface thread, which
 // runs the progress dialog of the previews meanwhile).
 #include "bench/common/BenchMain.h"
+#include "bench/common/BenchPhotos.h"
 #include "bench/common/BenchTiming.h"
 #include "bench/common/ProgramStart.h"
 #include "document/CAlbumData.h"
@@ -13,8 +14,6 @@
 #include "document/CEnvParam.h"
 #include "document/CFolvexDoc.h"
 #include "document/CRendImage.h"
-#include "imaging/JpegReader.h"
-#include "imaging/RunOnThreads.h"
 #include "platform/BackgroundDelete.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
@@ -40,7 +39,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -243,27 +241,12 @@ void BM_PagePreviewsFloor(benchmark::State& state)
 {
     const int pages = int(state.range(0));
     AlbumOnDisk& album = albumOnDisk(pages);
-    const size_t count = size_t(pages) * kPhotosPerPage;
-    std::atomic<size_t> decoded{0};
-    for (auto _ : state) {
-        decoded = 0;
-        const auto one = [&](size_t i) {
-            const QString name = QStringLiteral("p%1-%2.jpg").arg(i / kPhotosPerPage).arg(i % kPhotosPerPage);
-            QFile file(album.dir.filePath(name));
-            if (!file.open(QIODevice::ReadOnly))
-                return;
-            QImage image;
-            QSize full;
-            if (ReadJpegDirect(file, 8, &image, &full))
-                ++decoded;
-        };
-        if (!RunOnThreads(count, one))
-            for (size_t i = 0; i < count; ++i)
-                one(i);
+    QStringList photos;
+    for (int slot = 0; slot < pages; ++slot) {
+        for (int k = 0; k < kPhotosPerPage; ++k)
+            photos << album.dir.filePath(QStringLiteral("p%1-%2.jpg").arg(slot).arg(k));
     }
-    if (decoded != count)
-        state.SkipWithError("a photo did not decode");
-    state.counters["cores"] = double(UsableCores());
+    velmora::bench::MeasureDecodeEachAtAnEighth(state, photos);
 }
 
 // Each album size, three turns, timed by the benchmark itself.

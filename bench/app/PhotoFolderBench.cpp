@@ -4,6 +4,7 @@
 // files and the same cores. The photos are hard links of one camera-like
 // JPEG, so the work and its floor read the same bytes from the page cache.
 #include "bench/common/BenchMain.h"
+#include "bench/common/BenchPhotos.h"
 #include "imaging/JpegReader.h"
 #include "imaging/RunOnThreads.h"
 #include "app/ThumbnailLayout.h"
@@ -23,7 +24,6 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <map>
 #include <stdexcept>
 #include <memory>
@@ -187,26 +187,10 @@ BENCHMARK(BM_PhotoFolderLaterVisit)->Arg(500)->Arg(2000)->Unit(benchmark::kMilli
 void BM_PhotoFolderFirstVisitFloor(benchmark::State& state)
 {
     Folder& folder = photoFolder(int(state.range(0)));
-    const QStringList names = ThumbnailListing::List(folder.query(), [](const QString&) { return -1; });
-    std::atomic<int> decoded{0};
-    for (auto _ : state) {
-        decoded = 0;
-        const auto one = [&](size_t i) {
-            QFile file(folder.dir.filePath(names[qsizetype(i)]));
-            if (!file.open(QIODevice::ReadOnly))
-                return;
-            QImage image;
-            QSize full;
-            if (ReadJpegDirect(file, 8, &image, &full))
-                ++decoded;
-        };
-        if (!RunOnThreads(size_t(names.size()), one))
-            for (qsizetype i = 0; i < names.size(); ++i)
-                one(size_t(i));
-    }
-    if (decoded != names.size())
-        state.SkipWithError("a photo did not decode");
-    state.counters["cores"] = double(UsableCores());
+    QStringList photos;
+    for (const QString& name : ThumbnailListing::List(folder.query(), [](const QString&) { return -1; }))
+        photos << folder.dir.filePath(name);
+    velmora::bench::MeasureDecodeEachAtAnEighth(state, photos);
 }
 BENCHMARK(BM_PhotoFolderFirstVisitFloor)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

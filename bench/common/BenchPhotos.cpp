@@ -2,6 +2,7 @@
 
 #include "imaging/JpegReader.h"
 #include "imaging/JpegWriter.h"
+#include "imaging/RunOnThreads.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -9,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cmath>
 #include <stdexcept>
 
@@ -64,6 +66,29 @@ void DecodeAtReductionAndEncodePage(const std::vector<QString>& paths, int reduc
     if (!WriteJpeg(page, buffer, quality))
         throw std::runtime_error("the page did not encode"); // a floor without the encode would lie
     benchmark::DoNotOptimize(jpeg.data());
+}
+
+void MeasureDecodeEachAtAnEighth(benchmark::State& state, const QStringList& paths)
+{
+    std::atomic<size_t> decoded{0};
+    const auto one = [&](size_t i) {
+        QFile file(paths[qsizetype(i)]);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        QImage image;
+        QSize full;
+        if (ReadJpegDirect(file, 8, &image, &full))
+            ++decoded;
+    };
+    for (auto _ : state) {
+        decoded = 0;
+        if (!RunOnThreads(size_t(paths.size()), one))
+            for (qsizetype i = 0; i < paths.size(); ++i)
+                one(size_t(i));
+    }
+    if (decoded != size_t(paths.size()))
+        state.SkipWithError("a photo did not decode");
+    state.counters["cores"] = double(UsableCores());
 }
 
 } // namespace velmora::bench

@@ -3,8 +3,13 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
+
+namespace benchmark {
+class State;
+}
 
 namespace velmora::bench {
 
@@ -22,5 +27,10 @@ void DecodePhotosAndEncodePage(const std::vector<QByteArray>& photos, const QIma
 // (-1 the writer's default) output uses, on the calling thread.
 void DecodeAtReductionAndEncodePage(const std::vector<QString>& paths, int reduction, const QImage& page,
                                     int quality);
+
+// The floor of a pass over many photos, as a benchmark's turns: each read
+// from its file and decoded by libjpeg-turbo at 1/8, on the cores
+// RunOnThreads gives the program. A photo that does not decode fails it.
+void MeasureDecodeEachAtAnEighth(benchmark::State& state, const QStringList& paths);
 
 } // namespace velmora::bench
