@@ -7,6 +7,7 @@
 #include "elements/text/SolidEffectPresets.h"
 #include "app/CommandRegistry.h"
 #include "platform/DrawnPictureCache.h"
+#include "platform/InterfaceFont.h"
 #include "app/RibbonDefinition.h"
 
 #include <QFont>
@@ -97,7 +98,7 @@ QImage CommandIcons::Tile(const QString& text, QColor colour, int size)
     p.fillPath(tile, fill);
     p.setPen(QPen(colour.darker(140), size / 16.0));
     p.drawPath(tile);
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    QFont font(platform::InterfaceFontFamily());
     font.setPixelSize(int(size * 0.62));
     font.setBold(true);
     p.setFont(font);

@@ -1,6 +1,7 @@
 #include "app/ShellPictures.h"
 
 #include "platform/DrawnPictureCache.h"
+#include "platform/InterfaceFont.h"
 
 #include <QFont>
 #include <QPainter>
@@ -84,7 +85,7 @@ QImage ShellPictures::Draw(int resourceId)
     QPainter p(&image);
     // No antialiasing at the edge: a blended pixel would keep a fringe of the
     // transparent colour.
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    QFont font(platform::InterfaceFontFamily());
     font.setPixelSize(std::max(8, picture->height - 3));
     font.setBold(true);
     font.setStyleStrategy(QFont::NoAntialias);

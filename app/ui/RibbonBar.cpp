@@ -61,6 +61,13 @@ private:
     return kind == RibbonKind::LargeButton || kind == RibbonKind::LargeGallery;
 }
 
+void styleButton(QToolButton& button, bool large)
+{
+    button.setAutoRaise(true);
+    button.setToolButtonStyle(large ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
+    button.setIconSize(large ? QSize(32, 32) : QSize(16, 16));
+}
+
 } // namespace
 
 RibbonBar::RibbonBar(const RibbonDefinition& d, CommandActions& actions, QWidget* parent)
@@ -209,12 +216,24 @@ QToolButton* RibbonBar::makeButton(int id, bool large)
 {
     auto* button = new QToolButton(this);
     button->setDefaultAction(m_actions.Action(id));
-    button->setAutoRaise(true);
-    button->setToolButtonStyle(large ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
-    button->setIconSize(large ? QSize(32, 32) : QSize(16, 16));
+    styleButton(*button, large);
     if (!m_buttons.contains(id) && m_ownerOf.value(id, m_building) == m_building)
         m_buttons.insert(id, button);
     return button;
+}
+
+// A row of small controls is as tall as a small button, whatever the font:
+// then every category's page is as tall as the first, and the ribbon keeps
+// its height when another category is first built.
+int RibbonBar::smallRowHeight()
+{
+    if (m_smallRowHeight == 0) {
+        QToolButton probe(this);
+        styleButton(probe, false);
+        probe.setText(QStringLiteral("字"));
+        m_smallRowHeight = probe.sizeHint().height();
+    }
+    return m_smallRowHeight;
 }
 
 QMenu* RibbonBar::buildMenu(const std::vector<RibbonElement>& items, QWidget* parent)
@@ -260,6 +279,7 @@ QWidget* RibbonBar::buildElement(const RibbonElement& e, bool large)
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->setMinimumContentsLength(std::max(2, e.width / 6));
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setFixedHeight(smallRowHeight());
         const int id = e.id;
         connect(combo, qOverload<int>(&QComboBox::activated), this,
                 [this, id](int index) { m_actions.Trigger(id, index); });

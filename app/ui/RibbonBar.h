@@ -61,6 +61,7 @@ private:
     QWidget* buildElement(const RibbonElement& element, bool large);
     QMenu* buildMenu(const std::vector<RibbonElement>& items, QWidget* parent);
     QToolButton* makeButton(int id, bool large);
+    int smallRowHeight();
 
     CommandActions& m_actions;
     QTabBar* m_tabs = nullptr;
@@ -77,6 +78,7 @@ private:
     // above the tabs); a button of an id shown twice is the first one's.
     QHash<int, int> m_ownerOf;
     int m_building = -1;
+    int m_smallRowHeight = 0; // measured when first needed
     std::vector<int> m_setUpIds;
     std::function<void(int id)> m_setupElement;
 };

@@ -5,6 +5,7 @@
 #include "app/ShellPictures.h"
 #include "online/ui/OnlineLibraryDialogs.h"
 #include "platform/AppPaths.h"
+#include "platform/InterfaceFont.h"
 #include "platform/Serializable.h"
 #include "platform/ui/MessageBox.h"
 #include "app/ui/CFolvexApp.h"
@@ -88,6 +89,7 @@ int main(int argc, char* argv[])
     // Qt scales by the screen's device pixel ratio; fractional factors are kept.
     QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
+    platform::InstallInterfaceFont();
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setApplicationVersion(QStringLiteral("1.6.0"));
     QApplication::setDesktopFileName(QStringLiteral("velmora"));

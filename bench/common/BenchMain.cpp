@@ -1,6 +1,7 @@
 #include "bench/common/BenchMain.h"
 
 #include "platform/AppPaths.h"
+#include "platform/InterfaceFont.h"
 #include "platform/Messages.h"
 
 #include <QApplication>
@@ -20,10 +21,12 @@ int RunBenchmarks(int argc, char** argv, const BenchSetup& setup)
     if (setup.bundledFonts)
         platform::paths::InstallFontConfiguration();
     std::unique_ptr<QGuiApplication> app;
-    if (setup.widgets)
+    if (setup.widgets) {
         app = std::make_unique<QApplication>(argc, argv);
-    else
+        platform::InstallInterfaceFont();
+    } else {
         app = std::make_unique<QGuiApplication>(argc, argv);
+    }
     if (setup.quietMessages) {
         platform::SetMessageHandler([](const QString& text, unsigned type, const QString&) {
             std::fprintf(stderr, "[message] %s\n", text.toUtf8().constData());

@@ -10,6 +10,7 @@
 #include "document/ui/AlbumFileProgressDialogs.h"
 #include "platform/AppPaths.h"
 #include "platform/CrashPoint.h"
+#include "platform/InterfaceFont.h"
 #include "platform/Serializable.h"
 #include "platform/ui/MessageBox.h"
 
@@ -96,6 +97,7 @@ int main(int argc, char** argv)
 
     platform::paths::InstallFontConfiguration();
     QApplication app(argc, argv);
+    platform::InstallInterfaceFont();
     platform::ui::InstallMessageBox();
     AlbumFileProgressDialogs::Install();
     testing::InitGoogleTest(&argc, argv);

@@ -5,6 +5,7 @@
 #include "app/ui/AccountFields.h"
 #include "app/ui/CCountRegs.h"
 #include "platform/AppPaths.h"
+#include "platform/InterfaceFont.h"
 #include "tools/DemoStart.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ int main(int argc, char* argv[])
 {
     platform::paths::InstallFontConfiguration();
     QApplication app(argc, argv);
+    platform::InstallInterfaceFont();
     const QString savePath = PrepareDemo();
 
     CCountRegs dialog;

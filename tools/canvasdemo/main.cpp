@@ -16,6 +16,7 @@
 #include "geometry/CreateShapeElement.h"
 #include "platform/AppPaths.h"
 #include "platform/Gbk.h"
+#include "platform/InterfaceFont.h"
 
 #include <QApplication>
 #include <QLinearGradient>
@@ -104,6 +105,7 @@ int main(int argc, char** argv)
 {
     platform::paths::InstallFontConfiguration();
     QApplication app(argc, argv);
+    platform::InstallInterfaceFont();
     QString savePath;
     for (int i = 1; i + 1 < argc; ++i) {
         if (QString::fromLocal8Bit(argv[i]) == QLatin1String("--save"))

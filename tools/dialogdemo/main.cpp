@@ -15,6 +15,7 @@
 #include "online/ui/OrderDialogs.h"
 #include "platform/AppPaths.h"
 #include "platform/Gbk.h"
+#include "platform/InterfaceFont.h"
 #include "tools/DemoStart.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@ int main(int argc, char* argv[])
 {
     platform::paths::InstallFontConfiguration();
     QApplication app(argc, argv);
+    platform::InstallInterfaceFont();
     const QString folder = PrepareDemo();
 
     CFolvexDoc document;
