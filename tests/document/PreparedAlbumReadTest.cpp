@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -48,6 +49,15 @@ protected:
     velmora::test::MessageRecorder messages;
 };
 
+// The record with every time-stamped picture name ("yyMMddHHmmss.jpg", from
+// the clock as a photo file is read in) blanked: two opens a second apart
+// name the same photo differently.
+QByteArray withStampsBlanked(const QByteArray& record)
+{
+    static const QRegularExpression stamp(QStringLiteral("\\d{12}\\.jpg"));
+    return QString::fromLatin1(record).replace(stamp, QStringLiteral("000000000000.jpg")).toLatin1();
+}
+
 } // namespace
 
 TEST_F(PreparedRead, TheAlbumItReadIsTheAlbumAnOpenReads)
@@ -67,7 +77,7 @@ TEST_F(PreparedRead, TheAlbumItReadIsTheAlbumAnOpenReads)
     EXPECT_EQ(doc.GetTitle(), QString::fromUtf8("画册.vlm"));
     EXPECT_EQ(doc.m_properties, opened.m_properties);
     EXPECT_EQ(doc.m_fileVersion, opened.m_fileVersion);
-    EXPECT_EQ(RecordBytes(*doc.GetAlbum()), RecordBytes(*opened.GetAlbum()));
+    EXPECT_EQ(withStampsBlanked(RecordBytes(*doc.GetAlbum())), withStampsBlanked(RecordBytes(*opened.GetAlbum())));
     const std::vector<std::string> names = UsedNames(*doc.GetAlbum());
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(doc.GetWorkingStorage()->OpenStream(names[0])->readAll(), JpegBytes(Qt::red));
