@@ -27,6 +27,8 @@ SilentListener::SilentListener()
 SilentListener::~SilentListener()
 {
     Close();
+    if (m_holder >= 0)
+        close(m_holder);
 }
 
 QString SilentListener::ConnectionText() const
@@ -37,9 +39,22 @@ QString SilentListener::ConnectionText() const
 
 void SilentListener::Close()
 {
-    if (m_socket >= 0)
-        close(m_socket);
+    if (m_socket < 0)
+        return;
+    close(m_socket); // resets the clients it holds
     m_socket = -1;
+    if (m_port == 0)
+        return;
+    // Bound without listening: a connect to the port is refused.
+    m_holder = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(m_port));
+    if (m_holder >= 0 && bind(m_holder, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(m_holder);
+        m_holder = -1;
+    }
 }
 
 } // namespace velmora::test

@@ -6,7 +6,9 @@ namespace velmora::test {
 
 // A loopback server that takes connections and never answers, as an
 // unreachable host does until the connect time-out. Close() makes the
-// waiting clients fail at once.
+// waiting clients fail at once, and those still to connect: the port stays
+// taken by a socket that does not listen, so that no other program's server
+// (tests run side by side) gets it and keeps a late client waiting.
 class SilentListener {
 public:
     SilentListener();
@@ -22,6 +24,7 @@ public:
 
 private:
     int m_socket = -1;
+    int m_holder = -1; // the port's own, once closed
     int m_port = 0;
 };
 
