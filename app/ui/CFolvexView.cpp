@@ -855,7 +855,11 @@ void CFolvexView::layoutChildren()
         // The canvas places its own window inside the canvas area; a new
         // size scales the shown page's elements with the page.
         const CAlbumData* album = m_document ? m_document->GetAlbum() : nullptr;
-        if (m_canvas == m_canvasView && album && !html) {
+        // Pages still to be initialised are all placed and drawn by that step.
+        const int state = m_document ? m_document->m_state : CFolvexDoc::StateReady;
+        const bool pagesPending = state == CFolvexDoc::StateNewAlbum || state == CFolvexDoc::StateOpened ||
+                                  state == CFolvexDoc::StatePhotoList;
+        if (m_canvas == m_canvasView && album && !html && !pagesPending) {
             CanvasController& canvas = m_canvasView->Controller();
             canvas.AfterPlacement(canvas.PlacePage(*album, std::max(0, m_document->m_currentSlot), canvasResized));
         }

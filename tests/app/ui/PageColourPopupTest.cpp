@@ -26,6 +26,7 @@ TEST(PageColourPopup, PickedColourBecomesThePageFill)
         CFolvexView view(&doc, 0);
         view.resize(1000, 700);
         view.show();
+        view.OnInitPages();
         ASSERT_TRUE(view.ShowColourPopup(QRect(530, 400, 187, 218)));
         QPointer<CColorMenu> menu = view.findChild<CColorMenu*>();
         ASSERT_TRUE(menu);
