@@ -22,7 +22,8 @@ for preset in default asan tsan; do
   # A program run whole as one process is there to catch what one case
   # leaves behind for the next, and that fails again when it runs alone.
   # Every one of its cases has also run in a process of its own; run alone
-  # once more, it says whether it only missed a bound on a loaded machine.
+  # once more, it says whether the failure came from what one case left for
+  # the next (it fails again) or from the run around it (the log above says).
   failed=$(cut -d: -f2- "build/$preset/Testing/Temporary/LastTestsFailed.log")
   if grep -qv '\.AllCasesInOneProcess$' <<<"$failed"; then
     exit 1
@@ -33,6 +34,6 @@ for preset in default asan tsan; do
     ./scripts/test-failures.sh "build/$preset"
     exit 1
   fi
-  echo "== $preset: passed alone (a bound missed under load, not state left behind): $(paste -sd' ' <<<"$failed") =="
+  echo "== $preset: passed alone (so not from what one case left for the next; the failure is listed above): $(paste -sd' ' <<<"$failed") =="
 done
 echo "All tests passed."
