@@ -176,9 +176,10 @@ std::optional<RecoveryList::Restorable> RecoveryList::TakeRestorable() const
         const QDir folder(QFileInfo(m_path).absolutePath());
         WorkingStorage::FinishReclaims(folder.path());
         // Temporary siblings of a list write that a kill cut short.
-        const QString listName = QFileInfo(m_path).fileName();
-        for (const QString& name : folder.entryList({listName + QStringLiteral(".*")}, QDir::Files | QDir::Hidden)) {
-            if (!name.endsWith(QStringLiteral(".lock")) && !name.endsWith(QStringLiteral(".rmlock")))
+        const QString siblingPrefix = QFileInfo(m_path).fileName() + QLatin1Char('.');
+        for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+            if (name.startsWith(siblingPrefix) && !name.endsWith(QStringLiteral(".lock")) &&
+                !name.endsWith(QStringLiteral(".rmlock")))
                 QFile::remove(folder.filePath(name));
         }
         QSet<QString> listed;

@@ -5,7 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 const QString kStoragePrefix = QStringLiteral("storage");
@@ -69,8 +70,11 @@ bool WorkingStorage::IsHeld(const QString& path)
 
 bool WorkingStorage::IsStorageName(const QString& name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^storage-[A-Za-z0-9]{6}$"));
-    return pattern.match(name).hasMatch();
+    const QString prefix = kStoragePrefix + QLatin1Char('-');
+    if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
+        return false;
+    return std::all_of(name.cbegin() + prefix.size(), name.cend(),
+                       [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); });
 }
 
 std::unique_ptr<WorkingStorage> WorkingStorage::TakeLeftover(const QString& path)
@@ -101,21 +105,28 @@ bool WorkingStorage::Discard()
 void WorkingStorage::FinishReclaims(const QString& folder)
 {
     const QDir dir(folder);
-    for (const QString& name : dir.entryList({QStringLiteral("storage-*") + kReclaimSuffix}, QDir::Dirs | QDir::Hidden)) {
+    const QString prefix = kStoragePrefix + QLatin1Char('-');
+    // Names are tested as they are: a wildcard filter would compile a
+    // pattern for every listing, at every start.
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
         const QString path = dir.filePath(name);
-        if (!platform::IsBeingDeletedInBackground(path)) // this run's own, on its way
+        if (name.startsWith(prefix) && name.endsWith(kReclaimSuffix) &&
+            !platform::IsBeingDeletedInBackground(path)) // this run's own, on its way
             QDir(path).removeRecursively();
     }
     // Locks of storages that are gone: taking a free one and letting it go removes it.
-    for (const QString& name : dir.entryList({QStringLiteral("storage-*.lock")}, QDir::Files | QDir::Hidden)) {
-        const QString storage = dir.filePath(name.chopped(5));
+    const QString lockSuffix = QStringLiteral(".lock");
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
+        if (!name.startsWith(prefix) || !name.endsWith(lockSuffix))
+            continue;
+        const QString storage = dir.filePath(name.chopped(lockSuffix.size()));
         if (!QFileInfo::exists(storage))
             lockFor(storage);
     }
     // Guards that older runs' lock files took while removing a stale lock.
-    for (const QString& name : dir.entryList({QStringLiteral("*.lock.rmlock")}, QDir::Files | QDir::Hidden)) {
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
         const QString guard = dir.filePath(name);
-        if (!platform::ProcessLock::IsHeld(guard))
+        if (name.endsWith(QStringLiteral(".lock.rmlock")) && !platform::ProcessLock::IsHeld(guard))
             QFile::remove(guard);
     }
 }

@@ -209,3 +209,41 @@ TEST_F(RecoveryScan, NothingIsDeletedWithoutTheListsLock)
     EXPECT_FALSE(QFileInfo::exists(dead[0]));
     EXPECT_TRUE(list.ReadEntries().empty());
 }
+
+TEST(RecoveryList, StorageNamesAreThePrefixAndSixAsciiLettersOrDigits)
+{
+    const std::vector<std::pair<QString, bool>> cases{
+        {"storage-aB3dE9", true},
+        {"storage-making", true},
+        {"storage-abc", false},
+        {"storage-abcdefg", false},
+        {"storage-ab_dE9", false},
+        {"Storage-aB3dE9", false},
+        {QString::fromUtf8("storage-aB3dé9"), false},
+        {"storage-aB3dE9.lock", false},
+        {"xstorage-aB3dE", false},
+        {"storage-aB3dE\n", false},
+    };
+    for (const auto& [name, storage] : cases)
+        EXPECT_EQ(WorkingStorage::IsStorageName(name), storage) << name.toStdString();
+}
+
+// What earlier runs left is told by its whole name: look-alikes stay.
+TEST_F(RecoveryScan, LeftoversAreToldByTheirWholeNames)
+{
+    const QDir dir(folder);
+    for (const char* name : {"storage-a.reclaim/sab", "storage-a.reclaim.keep", "mystorage-a.reclaim"})
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(name)));
+    const QString list = QFileInfo(RecoveryList::DefaultPath()).fileName();
+    for (const QString& name :
+         {QStringLiteral("storage-b.lock"), QStringLiteral("storage-c.lock.keep"), QStringLiteral("x.lock.rmlock"),
+          QStringLiteral("x.rmlock"), list + ".Zz9", list + "x", QStringLiteral("other.Zz9")}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name.toStdString();
+    }
+    EXPECT_FALSE(RecoveryList().TakeRestorable());
+    QStringList left = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.removeAll(list); // the list itself, when the scan wrote it
+    EXPECT_EQ(sorted(left), sorted({"mystorage-a.reclaim", "other.Zz9", "storage-a.reclaim.keep", "storage-c.lock.keep",
+                                    "x.rmlock", list + "x"}));
+}
