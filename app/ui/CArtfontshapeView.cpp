@@ -55,6 +55,17 @@ void CArtfontshapeView::SettleDefaultFace(const CWizFontsEnumerator& fonts)
         env.SetDefaultFaceName(firstBytes);
 }
 
+void CArtfontshapeView::SettleDefaultFace()
+{
+    // An installed face stays whatever the list holds; listing every face
+    // costs more than asking for one.
+    if (artfont::GlyphProvider::IsFaceInstalled(Env().m_defaultFaceName.Get()))
+        return;
+    CWizFontsEnumerator fonts;
+    fonts.Initialize();
+    SettleDefaultFace(fonts);
+}
+
 CArtfontshapeView::~CArtfontshapeView() = default;
 
 void CArtfontshapeView::createControls()

@@ -43,6 +43,8 @@ public:
     // box lists; a face name the font configuration maps to an installed
     // face (宋体) counts as installed. The toolbar does it when made.
     static void SettleDefaultFace(const CWizFontsEnumerator& fonts);
+    // The same, listing the faces only when the default one is not installed.
+    static void SettleDefaultFace();
 
     bool OnCommand(int id) override;
     // After message 1130 (classic style): the font controls and check

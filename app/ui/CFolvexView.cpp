@@ -127,9 +127,7 @@ CFolvexView::CFolvexView(CFolvexDoc* document, int interfaceStyle, QWidget* pare
     SetCommandHandler(MSG_FILL_EFFECTS, [this] { OnFillModeDialog(); });
     auto* frame = qobject_cast<CMainFrame*>(window());
     if (RibbonStyle() && frame && !frame->IsPainted()) {
-        CWizFontsEnumerator fonts;
-        fonts.Initialize();
-        CArtfontshapeView::SettleDefaultFace(fonts);
+        CArtfontshapeView::SettleDefaultFace();
         connect(frame, &CMainFrame::firstPainted, this, [this] { installFormatControls(); }, Qt::SingleShotConnection);
     } else {
         installFormatControls();

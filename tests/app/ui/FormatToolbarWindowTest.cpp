@@ -230,3 +230,20 @@ TEST_F(FormatToolbarWindow, AMissingDefaultFaceBecomesTheFirstListedOneAndAnAlia
     ASSERT_GT(another.FaceCombo()->count(), 0);
     EXPECT_EQ(platform::FromGbk(Env().m_defaultFaceName.Get()), another.FaceCombo()->itemText(0));
 }
+
+// The ribbon's start settles the default face before the toolbar exists,
+// listing the faces only for a missing one: it picks what the toolbar would.
+TEST_F(FormatToolbarWindow, TheStartSettlesTheDefaultFaceAsTheToolbarDoes)
+{
+    for (const std::string& face : {platform::Gbk("宋体"), std::string("NoSuchFaceAnywhere")}) {
+        Env().m_defaultFaceName = face;
+        CArtfontshapeView::SettleDefaultFace();
+        const std::string atStart = Env().m_defaultFaceName.Get();
+        Env().m_defaultFaceName = face;
+        CWizFontsEnumerator fonts;
+        fonts.Initialize();
+        CArtfontshapeView::SettleDefaultFace(fonts);
+        EXPECT_EQ(atStart, Env().m_defaultFaceName.Get()) << face;
+    }
+    EXPECT_NE(Env().m_defaultFaceName.Get(), "NoSuchFaceAnywhere");
+}
