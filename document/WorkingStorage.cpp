@@ -10,6 +10,7 @@
 
 namespace {
 const QString kStoragePrefix = QStringLiteral("storage");
+const QString kStorageNameStart = kStoragePrefix + QLatin1Char('-'); // then six letters or digits
 const QString kReclaimSuffix = QStringLiteral(".reclaim");
 } // namespace
 
@@ -70,10 +71,9 @@ bool WorkingStorage::IsHeld(const QString& path)
 
 bool WorkingStorage::IsStorageName(const QString& name)
 {
-    const QString prefix = kStoragePrefix + QLatin1Char('-');
-    if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
+    if (name.size() != kStorageNameStart.size() + 6 || !name.startsWith(kStorageNameStart))
         return false;
-    return std::all_of(name.cbegin() + prefix.size(), name.cend(),
+    return std::all_of(name.cbegin() + kStorageNameStart.size(), name.cend(),
                        [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); });
 }
 
@@ -105,19 +105,18 @@ bool WorkingStorage::Discard()
 void WorkingStorage::FinishReclaims(const QString& folder)
 {
     const QDir dir(folder);
-    const QString prefix = kStoragePrefix + QLatin1Char('-');
     // Names are tested as they are: a wildcard filter would compile a
     // pattern for every listing, at every start.
     for (const QString& name : dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
         const QString path = dir.filePath(name);
-        if (name.startsWith(prefix) && name.endsWith(kReclaimSuffix) &&
+        if (name.startsWith(kStorageNameStart) && name.endsWith(kReclaimSuffix) &&
             !platform::IsBeingDeletedInBackground(path)) // this run's own, on its way
             QDir(path).removeRecursively();
     }
     // Locks of storages that are gone: taking a free one and letting it go removes it.
     const QString lockSuffix = QStringLiteral(".lock");
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
-        if (!name.startsWith(prefix) || !name.endsWith(lockSuffix))
+        if (!name.startsWith(kStorageNameStart) || !name.endsWith(lockSuffix))
             continue;
         const QString storage = dir.filePath(name.chopped(lockSuffix.size()));
         if (!QFileInfo::exists(storage))
