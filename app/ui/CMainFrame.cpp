@@ -227,7 +227,10 @@ void CMainFrame::createStatusBar()
 void CMainFrame::createAccelerators()
 {
     for (const commands::Accelerator& a : commands::Accelerators()) {
-        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(a.keys)), this);
+        // The table's names are Qt's portable ones: read as native text, each
+        // would first be looked up among the translated names of every key.
+        const QKeySequence keys(QString::fromLatin1(a.keys), QKeySequence::PortableText);
+        auto* shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WindowShortcut);
         const int id = a.id;
         m_actions->Action(id); // its state is kept like the ribbon's

@@ -4,6 +4,8 @@
 #include "app/RibbonDefinition.h"
 #include "document/CommandIds.h"
 
+#include <QKeySequence>
+
 #include <set>
 #include <string>
 
@@ -37,6 +39,19 @@ TEST(CommandRegistry, EveryControlAndKeySendsACommandWithARowThatRoutesIt)
         ASSERT_NE(row, nullptr) << a.keys;
         EXPECT_NE(row->route, Route::None) << a.keys;
         EXPECT_NE(row->route, Route::Menu) << a.keys;
+    }
+}
+
+// The frame reads the keys as Qt's portable names: a name Qt does not know,
+// or writes otherwise, would make a shortcut that never fires.
+TEST(CommandRegistry, EveryKeyIsOneCombinationInQtsPortableNames)
+{
+    for (const Accelerator& a : Accelerators()) {
+        const QString text = QString::fromLatin1(a.keys);
+        const QKeySequence keys(text, QKeySequence::PortableText);
+        ASSERT_EQ(keys.count(), 1) << a.keys;
+        EXPECT_NE(keys[0].key(), Qt::Key_unknown) << a.keys;
+        EXPECT_EQ(keys.toString(QKeySequence::PortableText), text) << a.keys;
     }
 }
 
