@@ -244,30 +244,32 @@ void CEnvParam::deleteCurrentStyle()
     m_pCurrentStyle = nullptr;
 }
 
+std::pair<const COLORREF*, int> CEnvParam::swatchColours(int kind) const
+{
+    switch (kind) {
+    case 0:
+        return {m_themeColors.data(), kThemeColorCount};
+    case 1:
+        return {m_standardColors.data(), kStandardColorCount};
+    case 2:
+        return {m_recentColors.data(), std::clamp(m_recentColorCount, 0, kRecentColorCount)};
+    default:
+        return {nullptr, 0};
+    }
+}
+
+int CEnvParam::ColorSwatchCount(int kind) const
+{
+    return swatchColours(kind).second;
+}
+
 int CEnvParam::MakeColorSwatchImages(QList<QImage>* images, int kind, int width, int height) const
 {
     if (width <= 0 || height <= 0 || !images)
         return 0;
     images->clear();
 
-    const COLORREF* colors = nullptr;
-    int count = 0;
-    switch (kind) {
-    case 0:
-        colors = m_themeColors.data();
-        count = kThemeColorCount;
-        break;
-    case 1:
-        colors = m_standardColors.data();
-        count = kStandardColorCount;
-        break;
-    case 2:
-        colors = m_recentColors.data();
-        count = std::clamp(m_recentColorCount, 0, kRecentColorCount);
-        break;
-    default:
-        return 0;
-    }
+    const auto [colors, count] = swatchColours(kind);
     if (count == 0)
         return 0;
 

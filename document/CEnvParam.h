@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CFontstyle;
@@ -70,6 +71,8 @@ public:
     // colours, 1 the standard colours, 2 the recent colours. Returns 1 when
     // the list was filled.
     [[nodiscard]] int MakeColorSwatchImages(QList<QImage>* images, int kind, int width, int height) const;
+    // How many swatches MakeColorSwatchImages draws of the kind (0 for none).
+    int ColorSwatchCount(int kind) const;
 
     // Picture rename map of the environment. A read keeps its own map in its
     // context (platform::ReadContext, reached through its archive), so that
@@ -313,6 +316,8 @@ public:
     QStringList m_tempFiles;                                        // deleted with the document
 
 private:
+    // The palette of a swatch kind; null with a count of 0 for an unknown kind.
+    std::pair<const COLORREF*, int> swatchColours(int kind) const;
     mutable std::mutex m_systemInfoLock;
     struct NoStyle {};
     explicit CEnvParam(NoStyle);

@@ -48,6 +48,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <memory>
+
 namespace {
 
 constexpr int kMinimumSkinnedWidth = 900;
@@ -618,17 +620,23 @@ void CMainFrame::BuildColorGallery(int moreColoursId, int fillEffectsId, int gal
         return;
     gallery->RemoveAll();
     gallery->SetIconsPerRow(10);
-    const CEnvParam& env = Env();
-    QList<QImage> theme, standard, recent;
-    // Kinds 0 and 1 always fill: their palettes are built in.
-    (void)env.MakeColorSwatchImages(&theme, 0, 18, 18);
-    (void)env.MakeColorSwatchImages(&standard, 1, 18, 18);
-    gallery->AddGroup(QStringLiteral("主题颜色"), theme);
-    gallery->AddGroup(QStringLiteral("标准色"), standard);
-    if (env.m_recentColorCount > 0) {
-        (void)env.MakeColorSwatchImages(&recent, 2, 18, 18); // some are listed: it fills
-        gallery->AddGroup(QStringLiteral("最近使用的颜色"), recent);
-    }
+    // The swatches are drawn when the gallery first opens: the ribbon's
+    // start builds this gallery and never shows it.
+    const auto addSwatches = [gallery](const QString& name, int kind) {
+        const int count = Env().ColorSwatchCount(kind);
+        if (count == 0)
+            return;
+        auto drawn = std::make_shared<QList<QImage>>();
+        gallery->AddGroup(name, count, [drawn, kind](int i) {
+            if (drawn->isEmpty())
+                (void)Env().MakeColorSwatchImages(drawn.get(), kind, 18, 18);
+            return drawn->value(i);
+        });
+    };
+    // Kinds 0 and 1 always have swatches: their palettes are built in.
+    addSwatches(QStringLiteral("主题颜色"), 0);
+    addSwatches(QStringLiteral("标准色"), 1);
+    addSwatches(QStringLiteral("最近使用的颜色"), 2);
     gallery->AddSubItem(m_actions->Action(moreColoursId));
     if (fillEffectsId != 0)
         gallery->AddSubItem(m_actions->Action(fillEffectsId));

@@ -545,6 +545,36 @@ TEST_F(Application, ColourGalleriesHoldTheRecentColoursOnlyWhenThereAreAny)
     EXPECT_EQ(gallery->ItemCount(), 80);
 }
 
+// Opened, the background colour gallery shows each palette in its order:
+// the theme colours, the standard ones, then the recent ones.
+TEST_F(Application, ColourGalleryShowsThePalettesWhenItOpens)
+{
+    CFolvexApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    CMainFrame* frame = app.MainFrame();
+    CEnvParam& env = Env();
+    env.m_recentColorCount = 2;
+    env.m_recentColors[0] = 0x00123456;
+    env.m_recentColors[1] = 0x00ABCDEF;
+    frame->BuildColorGallery(ID_BKCOLOR_MORE, ID_BKCOLOR_FILL, IDC_BKCOLORGALLERY);
+    RibbonGallery* gallery = frame->Ribbon()->Gallery(IDC_BKCOLORGALLERY);
+    QMenu* menu = gallery->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    QList<QRgb> shown;
+    for (const QListWidget* grid : menu->findChildren<QListWidget*>()) {
+        for (int i = 0; i < grid->count(); ++i)
+            shown << grid->item(i)->icon().pixmap(grid->iconSize()).toImage().pixel(9, 9);
+    }
+    QList<QRgb> palette;
+    for (COLORREF c : env.m_themeColors)
+        palette << ColorRefToArgb(c);
+    for (COLORREF c : env.m_standardColors)
+        palette << ColorRefToArgb(c);
+    palette << ColorRefToArgb(0x00123456) << ColorRefToArgb(0x00ABCDEF);
+    EXPECT_EQ(shown, palette);
+}
+
 TEST_F(Application, ZoomSliderAndLabelFollowTheZoom)
 {
     CFolvexApp app;
