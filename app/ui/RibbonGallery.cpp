@@ -27,12 +27,6 @@ void RibbonGallery::RemoveAll()
     m_selected = -1;
 }
 
-void RibbonGallery::AddGroup(const QString& name, const QList<QImage>& images)
-{
-    m_groupNames << name;
-    m_groups << Group{int(images.size()), images, {}};
-}
-
 void RibbonGallery::AddGroup(const QString& name, int count, std::function<QImage(int)> picture)
 {
     m_groupNames << name;

@@ -22,7 +22,6 @@ public:
 
     void RemoveAll();
     void SetIconsPerRow(int count) { m_iconsPerRow = count; }
-    void AddGroup(const QString& name, const QList<QImage>& images);
     // A group whose pictures are drawn when the gallery first opens.
     void AddGroup(const QString& name, int count, std::function<QImage(int)> picture);
     void AddSubItem(QAction* action);
