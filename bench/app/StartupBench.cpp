@@ -5,7 +5,9 @@
 // unless told otherwise; on an X server both also pay the display's
 // connection and their window's mapping, as a user's start does. The
 // program starts with a fresh user folder whose settings skip the album
-// type chooser.
+// type chooser. A second floor, the minimal window drawing one line in the
+// interface's face, tells the cost of showing any Chinese text (fontconfig's
+// setup, Qt's font list, the face) from that of the window's own work.
 #include "bench/common/BenchTiming.h"
 #include "bench/common/ProgramStart.h"
 
@@ -28,21 +30,26 @@ void BM_StartToFirstPaint(benchmark::State& state)
     // Once each before timing: the first start fills the user folder.
     MsToLine(QStringLiteral(VELMORA_PROGRAM), {}, env, "main window painted");
     MsToLine(QStringLiteral(MINIMAL_WINDOW_PROGRAM), {}, env, "painted");
-    std::vector<double> program, minimal;
+    MsToLine(QStringLiteral(TEXT_WINDOW_PROGRAM), {}, env, "painted");
+    std::vector<double> program, minimal, text;
     for (auto _ : state) {
         const double m = MsToLine(QStringLiteral(MINIMAL_WINDOW_PROGRAM), {}, env, "painted");
+        const double t = MsToLine(QStringLiteral(TEXT_WINDOW_PROGRAM), {}, env, "painted");
         const double p = MsToLine(QStringLiteral(VELMORA_PROGRAM), {}, env, "main window painted");
-        if (m < 0 || p < 0) {
+        if (m < 0 || t < 0 || p < 0) {
             state.SkipWithError("a program did not paint its window");
             return;
         }
         minimal.push_back(m);
+        text.push_back(t);
         program.push_back(p);
         state.SetIterationTime((m + p) / 1e3);
     }
     state.counters["program_ms"] = Median(program);
     state.counters["minimal_window_ms"] = Median(minimal);
     state.counters["program_over_minimal"] = Median(program) / Median(minimal);
+    state.counters["text_window_ms"] = Median(text);
+    state.counters["program_over_text_window"] = Median(program) / Median(text);
     state.counters["program_min_ms"] = *std::min_element(program.begin(), program.end());
     state.counters["program_max_ms"] = *std::max_element(program.begin(), program.end());
 }
