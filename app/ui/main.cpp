@@ -16,31 +16,11 @@
 #include <QIcon>
 #include <QTimer>
 
-#include <fontconfig/fontconfig.h>
-
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <iterator>
 #include <string>
-
-namespace {
-
-// fontconfig's own start (when Qt first asks it for a font) also reads
-// every file of its folder of optional settings, enabled or not, only to
-// list them; the configuration it builds is the same without them.
-void loadFontConfiguration()
-{
-    FcConfig* config = FcConfigCreate();
-    if (!config)
-        return;
-    // Otherwise fontconfig's own start runs as before.
-    if (FcConfigParseAndLoad(config, nullptr, FcTrue) && FcConfigBuildFonts(config))
-        FcConfigSetCurrent(config);
-    FcConfigDestroy(config); // the current configuration holds its own reference
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -85,7 +65,7 @@ int main(int argc, char* argv[])
         return 0;
     }
     platform::paths::InstallFontConfiguration();
-    loadFontConfiguration();
+    platform::LoadFontConfiguration();
     // Qt scales by the screen's device pixel ratio; fractional factors are kept.
     QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);

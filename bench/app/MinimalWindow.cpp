@@ -40,6 +40,7 @@ int main(int argc, char* argv[])
 {
 #ifdef FLOOR_WITH_INTERFACE_TEXT
     platform::paths::InstallFontConfiguration();
+    platform::LoadFontConfiguration();
 #endif
     QApplication app(argc, argv);
 #ifdef FLOOR_WITH_INTERFACE_TEXT
