@@ -401,7 +401,8 @@ bool CFolvexDoc::WriteAutosave(const QString& albumPath)
     return true;
 }
 
-bool CFolvexDoc::swapInFilled(const std::function<bool(CAlbumData& album, WorkingStorage& storage)>& fill)
+bool CFolvexDoc::swapInFilled(const std::function<bool(CAlbumData& album, WorkingStorage& storage)>& fill,
+                              std::unique_ptr<WorkingStorage>* replaced)
 {
     auto album = std::make_unique<CAlbumData>();
     std::unique_ptr<WorkingStorage> storage = WorkingStorage::Create();
@@ -414,18 +415,23 @@ bool CFolvexDoc::swapInFilled(const std::function<bool(CAlbumData& album, Workin
         ReleaseStorage(storage);
         return false;
     }
-    swapIn(std::move(album), std::move(storage));
+    std::unique_ptr<WorkingStorage> previous = swapIn(std::move(album), std::move(storage));
+    if (replaced)
+        *replaced = std::move(previous);
+    else
+        ReleaseStorage(previous);
     return true;
 }
 
-void CFolvexDoc::swapIn(std::unique_ptr<CAlbumData> album, std::unique_ptr<WorkingStorage> storage)
+std::unique_ptr<WorkingStorage> CFolvexDoc::swapIn(std::unique_ptr<CAlbumData> album,
+                                                   std::unique_ptr<WorkingStorage> storage)
 {
     freeAlbum(m_pAlbum);
     m_pAlbum = std::move(album);
-    std::unique_ptr<WorkingStorage> previousStorage = std::move(m_storage);
+    std::unique_ptr<WorkingStorage> previous = std::move(m_storage);
     m_storage = std::move(storage);
     publishStorage();
-    ReleaseStorage(previousStorage);
+    return previous;
 }
 
 bool CFolvexDoc::OpenAlbumFile(const QString& path, bool isPhotoList, const std::function<void()>& showFirstPage)
@@ -438,6 +444,9 @@ bool CFolvexDoc::OpenAlbumFile(const QString& path, bool isPhotoList, const std:
     std::vector<tagPAGETEMPLATE> pagePairs;
     std::vector<tagRESPARAM> missing;
     std::unique_ptr<InPlacePictureList> rest;
+    // Released once the copy of the new album's pictures runs: setting the
+    // old storage aside and unlisting it is file work the copy need not wait for.
+    std::unique_ptr<WorkingStorage> replaced;
     const bool ok = swapInFilled([&](CAlbumData& album, WorkingStorage& storage) {
         if (isPhotoList)
             return readPhotoList(path, album, pagePairs);
@@ -449,7 +458,7 @@ bool CFolvexDoc::OpenAlbumFile(const QString& path, bool isPhotoList, const std:
         // Before the storage it lists into goes.
         rest.reset();
         return false;
-    });
+    }, &replaced);
     if (!ok)
         return false;
     m_properties = properties;
@@ -463,6 +472,7 @@ bool CFolvexDoc::OpenAlbumFile(const QString& path, bool isPhotoList, const std:
         rest->ListRest(*m_pAlbum);
         rest.reset();
     }
+    ReleaseStorage(replaced);
     if (isPhotoList) {
         m_pagePairs = std::move(pagePairs);
         m_state = StatePhotoList;
@@ -480,7 +490,8 @@ bool CFolvexDoc::OpenPreparedAlbum(PreparedAlbumRead& read)
         platform::ShowMessage(m.text, m.type, m.caption);
     if (command != platform::IDOK || !read.Succeeded())
         return false;
-    swapIn(read.TakeAlbum(), read.TakeStorage());
+    std::unique_ptr<WorkingStorage> replaced = swapIn(read.TakeAlbum(), read.TakeStorage());
+    ReleaseStorage(replaced);
     m_properties = read.m_properties;
     m_fileVersion = read.m_fileVersion;
     takeOpenedFile(std::move(read.m_missingResources));

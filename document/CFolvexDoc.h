@@ -139,9 +139,13 @@ private:
     void installStorage(std::unique_ptr<WorkingStorage> storage);
     void publishStorage();
     // Fills a new album and working storage on the side and, on success
-    // only, swaps them in for the current ones.
-    [[nodiscard]] bool swapInFilled(const std::function<bool(CAlbumData& album, WorkingStorage& storage)>& fill);
-    void swapIn(std::unique_ptr<CAlbumData> album, std::unique_ptr<WorkingStorage> storage);
+    // only, swaps them in for the current ones. The storage they replace is
+    // released, or handed to replaced when one is given.
+    [[nodiscard]] bool swapInFilled(const std::function<bool(CAlbumData& album, WorkingStorage& storage)>& fill,
+                                    std::unique_ptr<WorkingStorage>* replaced = nullptr);
+    // Returns the storage it replaced, for the caller to release.
+    [[nodiscard]] std::unique_ptr<WorkingStorage> swapIn(std::unique_ptr<CAlbumData> album,
+                                                         std::unique_ptr<WorkingStorage> storage);
     // An album file's read is over and its album in place.
     void takeOpenedFile(std::vector<tagRESPARAM> missing);
     [[nodiscard]] static bool readPhotoList(const QString& path, CAlbumData& album, std::vector<tagPAGETEMPLATE>& pagePairs);
