@@ -227,9 +227,9 @@ double median(std::vector<double> v)
 // waited for, untimed). Over another, each open goes into the document
 // that holds the album of the previous turn, as a user opens one album over
 // another: the open then also lets the previous album's storage go, and
-// its delete runs beside the next turns as it does for the user. The open
-// ends when every picture
-// is in the working storage (the storage copies them in after the album is
+// its delete runs behind it as it does for the user; each copy likewise
+// lets the previous copy go. The open ends when every picture is in the
+// working storage (the storage copies them in after the album is
 // shown; shown_ms is that first part). The iteration's time is the open's;
 // the counters give both medians, the median of the ratios, the open's
 // spread (slowest over fastest), cp's spread and the close.
@@ -238,25 +238,39 @@ void openBesideCopy(benchmark::State& state, bool overAnother)
     const int count = int(state.range(0));
     const QString path = savedAlbum(count);
     QTemporaryDir out;
-    const QString copyPath = out.filePath("copy.vlm");
     std::vector<char> buffer(256 * 1024);
     std::vector<double> opens, shown, copies, ratios, closes;
+    // Each copy goes into a folder of its own. Over another, a copy also
+    // lets the previous one go as it starts, as the open lets the previous
+    // album's storage go: the folder is deleted behind, and the copy writes
+    // into the memory that frees, as the open does.
+    int copiesMade = 0;
+    const auto copyFolder = [&](int n) { return out.filePath(QStringLiteral("copy-%1").arg(n)); };
     const auto copy = [&]() -> double {
-        QFile::remove(copyPath);
+        const QString previous = copyFolder(copiesMade);
+        const QString folder = copyFolder(++copiesMade);
+        if (!overAnother)
+            QDir(previous).removeRecursively();
+        if (!QDir().mkpath(folder))
+            return -1;
         settle();
         QElapsedTimer clock;
         clock.start();
+        if (overAnother)
+            platform::DeleteFolderInBackground(previous);
         QFile source(path);
-        QFile target(copyPath);
+        QFile target(QDir(folder).filePath(QStringLiteral("copy.vlm")));
         if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return -1;
         for (qint64 n; (n = source.read(buffer.data(), qint64(buffer.size()))) > 0;)
             target.write(buffer.data(), n);
         const double ms = msSince(clock);
-        // Gone before the open, as the open's storage is gone before the
-        // next copy: neither meets the other's bytes still to be written.
         target.close();
-        QFile::remove(copyPath);
+        // Beside a fresh document, gone before the open, as the open's
+        // storage is gone before the next copy: neither meets the other's
+        // bytes still to be written.
+        if (!overAnother)
+            QDir(folder).removeRecursively();
         return ms;
     };
     bool copyFirst = true;
@@ -277,6 +291,9 @@ void openBesideCopy(benchmark::State& state, bool overAnother)
     if (!overAnother) {
         held.reset();
         platform::WaitForBackgroundDeletes();
+    } else if (copy() < 0) { // the copy the first timed one replaces
+        state.SkipWithError("copy failed");
+        return;
     }
     for (auto _ : state) {
         // Each goes first in every other turn: the second of a turn meets
