@@ -132,6 +132,16 @@ int saveAlbum(CFolvexDoc& doc, const QString& path)
     return AlbumFileWriter(doc).SaveAlbumFile(path, keepGoing);
 }
 
+// Copies the whole of source to the end of target; false when a read or a
+// write fell short, so that no floor is timed on less than every byte.
+bool copyWhole(QFile& source, QIODevice& target, std::vector<char>& buffer)
+{
+    qint64 n = 0, copied = 0;
+    while ((n = source.read(buffer.data(), qint64(buffer.size()))) > 0 && target.write(buffer.data(), n) == n)
+        copied += n;
+    return n == 0 && copied == source.size();
+}
+
 // The save's floor: the photos' bytes copied into one file beside the
 // target, flushed to the disk and renamed over it, as the save does.
 void BM_SaveFloor(benchmark::State& state)
@@ -142,15 +152,13 @@ void BM_SaveFloor(benchmark::State& state)
     std::vector<char> buffer(256 * 1024);
     for (auto _ : state) {
         QSaveFile target(out.filePath("copy.bin"));
-        target.open(QIODevice::WriteOnly);
+        bool whole = target.open(QIODevice::WriteOnly);
         for (int i = 0; i < count; ++i) {
             QFile source(photos().paths[size_t(i)]);
-            source.open(QIODevice::ReadOnly);
-            for (qint64 n; (n = source.read(buffer.data(), qint64(buffer.size()))) > 0;)
-                target.write(buffer.data(), n);
+            whole = whole && source.open(QIODevice::ReadOnly) && copyWhole(source, target, buffer);
             bytes += source.size();
         }
-        if (!target.flush() || ::fsync(target.handle()) != 0 || !target.commit())
+        if (!whole || !target.flush() || ::fsync(target.handle()) != 0 || !target.commit())
             state.SkipWithError("copy failed");
     }
     state.SetBytesProcessed(bytes);
@@ -262,9 +270,10 @@ void openBesideCopy(benchmark::State& state, bool overAnother)
         QFile target(QDir(folder).filePath(QStringLiteral("copy.vlm")));
         if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return -1;
-        for (qint64 n; (n = source.read(buffer.data(), qint64(buffer.size()))) > 0;)
-            target.write(buffer.data(), n);
+        const bool whole = copyWhole(source, target, buffer);
         const double ms = msSince(clock);
+        if (!whole)
+            return -1;
         target.close();
         // Beside a fresh document, gone before the open, as the open's
         // storage is gone before the next copy: neither meets the other's
