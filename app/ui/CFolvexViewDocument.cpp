@@ -18,8 +18,8 @@
 #include "app/ui/DocumentWindows.h"
 #include "app/ui/AlbumOutputCommands.h"
 #include "document/CommandIds.h"
+#include "platform/ui/WaitCursor.h"
 
-#include <QApplication>
 #include <QTimer>
 
 namespace {
@@ -63,14 +63,6 @@ public:
 
 private:
     CFolvexView& m_view;
-};
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
 } // namespace
@@ -187,7 +179,7 @@ void CFolvexView::OnFullScreen()
 {
     CEnvParam& env = Env();
     const bool on = env.ToggleFullScreenPreview();
-    WaitCursor wait;
+    const platform::ui::WaitCursor wait;
     if (m_canvasView)
         m_canvasView->Controller().HidePrompt();
     QWidget* frame = window();
@@ -213,7 +205,7 @@ void CFolvexView::OnFitView()
 {
     if (!m_canvasView || !m_document || !m_document->GetAlbum())
         return;
-    WaitCursor wait;
+    const platform::ui::WaitCursor wait;
     CanvasController& canvas = m_canvasView->Controller();
     // No undo step: the zoom is not part of what the undo ring restores.
     canvas.HidePrompt();

@@ -15,6 +15,7 @@
 #include "document/LibraryDragText.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -41,14 +42,6 @@ public:
 
 private:
     CFolvexView& m_view;
-};
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
 constexpr int kPageCommands[] = {32857, 32858, 32859, 32860, 32861};
@@ -554,7 +547,7 @@ void CImageListView::dropEvent(QDropEvent* event)
         return;
     }
     event->acceptProposedAction();
-    WaitCursor wait;
+    const platform::ui::WaitCursor wait;
     m_view->StopPageInitialisation();
     ViewPageSwitcher switcher(*m_view);
     const int moved = PageCommands(*doc, switcher).MovePage(from, target);
@@ -592,7 +585,7 @@ void CImageListView::runPageCommand(int id)
     CFolvexDoc* doc = Env().m_pDocument;
     if (!doc || !m_view)
         return;
-    WaitCursor wait;
+    const platform::ui::WaitCursor wait;
     // Slots are about to move: previews of the old order would land wrong.
     m_view->StopPageInitialisation();
     ViewPageSwitcher switcher(*m_view);

@@ -27,6 +27,7 @@
 #include "app/ui/MainFrameCommandHost.h"
 #include "app/ui/RibbonBar.h"
 #include "app/ui/RibbonGallery.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -667,7 +668,7 @@ void CMainFrame::ApplyVisualLook(int lookId)
     deliver(true, 0);
     if (lookId < ID_VIEW_APPLOOK_FIRST || lookId > ID_VIEW_APPLOOK_WINDOWS_7)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const platform::ui::WaitCursor wait;
     m_look = lookId;
     QColor colour;
     if (VisualLook::InterfaceColour(lookId, &colour))
@@ -681,7 +682,6 @@ void CMainFrame::ApplyVisualLook(int lookId)
     if (m_view)
         m_view->update();
     VisualLook::StoreLook(lookId);
-    QApplication::restoreOverrideCursor();
 }
 
 void CMainFrame::RelayPopupClosed(int wParam, int lParam)

@@ -23,6 +23,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -200,8 +201,7 @@ void CanvasExchangeCommands::exportPicture()
             return ElementSave::SaveSource(*copy, storage, programFolder, path);
         };
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const platform::ui::WaitCursor wait;
     CSavePhotoDlg dialog(std::move(job), QApplication::activeWindow());
     (void)dialog.Run(); // the save tells its own failures
-    QApplication::restoreOverrideCursor();
 }

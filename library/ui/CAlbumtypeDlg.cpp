@@ -9,8 +9,8 @@
 #include "platform/Gbk.h"
 #include "platform/Messages.h"
 #include "platform/ui/CTStatic.h"
+#include "platform/ui/WaitCursor.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -179,10 +179,10 @@ void CAlbumtypeDlg::OnTemplateList()
     LibraryServices* library = Env().m_pLibraryServices;
     if (!library)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const int result =
-        library->RunTemplateGalleryOfType(m_document, m_chooser.Working().name, m_chooser.Working().description);
-    QApplication::restoreOverrideCursor();
+    const int result = [&] {
+        const platform::ui::WaitCursor wait;
+        return library->RunTemplateGalleryOfType(m_document, m_chooser.Working().name, m_chooser.Working().description);
+    }();
     if (result != platform::IDOK)
         return;
     m_chooser.StoreStartupChoice();

@@ -4,8 +4,8 @@
 
 #include "document/CurrentWorkingStorage.h"
 #include "platform/Messages.h"
+#include "platform/ui/WaitCursor.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -224,9 +224,10 @@ void CPhotoManu::setCropSize()
 
 void CPhotoManu::onOk()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool written = m_logic.Finish(CurrentWorkingStorage(), m_result);
-    QApplication::restoreOverrideCursor();
+    const bool written = [&] {
+        const platform::ui::WaitCursor wait;
+        return m_logic.Finish(CurrentWorkingStorage(), m_result);
+    }();
     if (!written) {
         platform::ShowMessage(QStringLiteral("加工后的照片无法保存，照片保持原样。"),
                               platform::MB_OK | platform::MB_ICONWARNING);
