@@ -11,7 +11,6 @@
 #include "document/CurrentWorkingStorage.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 
@@ -68,20 +67,7 @@ void CanvasController::StepPageTurn()
     if (!m_turnScreen.isNull()) {
         QPainter g(&m_turnScreen);
         g.setClipRect(QRect(page.left, page.top, 2 * m_turnHalfWidth, m_turnHeight));
-        g.save();
-        QPainterPath revealed;
-        revealed.addPolygon(f.revealed);
-        g.setClipPath(revealed, Qt::IntersectClip);
-        g.drawImage(f.revealedTarget, m_turnBitmap, f.revealedSource);
-        g.restore();
-        g.save();
-        g.translate(f.pivot);
-        g.rotate(f.rotation);
-        QPainterPath flap;
-        flap.addPolygon(f.flap);
-        g.setClipPath(flap, Qt::IntersectClip);
-        g.drawImage(f.flapTarget, m_turnBitmap, f.flapSource);
-        g.restore();
+        f.Draw(g, m_turnBitmap);
     }
     if (f.last)
         finishPageTurn();

@@ -1,5 +1,9 @@
 #include "geometry/PageTurn.h"
 
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
 #include <algorithm>
 #include <cmath>
 
@@ -74,4 +78,22 @@ PageTurnFrame PageTurnFrame::At(int direction, int e, int d, int h, int left, in
         f.flapTarget = QRect(-e, -h, d, h);
     }
     return f;
+}
+
+void PageTurnFrame::Draw(QPainter& g, const QImage& source) const
+{
+    g.save();
+    QPainterPath uncovered;
+    uncovered.addPolygon(revealed);
+    g.setClipPath(uncovered, Qt::IntersectClip);
+    g.drawImage(revealedTarget, source, revealedSource);
+    g.restore();
+    g.save();
+    g.translate(pivot);
+    g.rotate(rotation);
+    QPainterPath leaf;
+    leaf.addPolygon(flap);
+    g.setClipPath(leaf, Qt::IntersectClip);
+    g.drawImage(flapTarget, source, flapSource);
+    g.restore();
 }

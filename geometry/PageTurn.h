@@ -4,6 +4,9 @@
 #include <QPolygon>
 #include <QRect>
 
+class QImage;
+class QPainter;
+
 // One frame of the page-turn animation: a corner of the spread lifts and
 // turns over like a leaf, showing the new spread beneath. The frame is pure
 // geometry, so that it can be checked without a window; the canvas draws
@@ -32,4 +35,8 @@ struct PageTurnFrame {
     static PageTurnFrame At(int direction, int e, int d, int h, int left, int top);
     // The progress after one tick at the speed (pixels per tick).
     static int Advance(int progress, int speed, int halfWidth);
+
+    // Draws the frame from source, the new spread's picture, with a painter
+    // already clipped to the spread.
+    void Draw(QPainter& g, const QImage& source) const;
 };

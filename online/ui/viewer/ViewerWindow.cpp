@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTimer>
 
 #include <algorithm>
@@ -190,23 +189,9 @@ void ViewerWindow::stepTurn()
     const int speed = m_book.singlePage ? 2 * m_turnStep : m_turnStep;
     m_turnProgress = PageTurnFrame::Advance(m_turnProgress, speed, d);
     const PageTurnFrame f = PageTurnFrame::At(m_turnDirection, m_turnProgress, d, h, m_turnRect.left(), m_turnRect.top());
-    const QImage& source = m_turnSource;
     QPainter g(&m_turnScreen);
     g.setClipRect(QRect(m_turnRect.left(), m_turnRect.top(), 2 * d, h));
-    g.save();
-    QPainterPath revealed;
-    revealed.addPolygon(f.revealed);
-    g.setClipPath(revealed, Qt::IntersectClip);
-    g.drawImage(f.revealedTarget, source, f.revealedSource);
-    g.restore();
-    g.save();
-    g.translate(f.pivot);
-    g.rotate(f.rotation);
-    QPainterPath flap;
-    flap.addPolygon(f.flap);
-    g.setClipPath(flap, Qt::IntersectClip);
-    g.drawImage(f.flapTarget, source, f.flapSource);
-    g.restore();
+    f.Draw(g, m_turnSource);
     g.end();
     if (f.last) {
         m_turnTimer->stop();
