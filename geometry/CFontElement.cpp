@@ -208,6 +208,16 @@ int CFontElement::PushHandle(std::vector<QPointF>& handles, std::vector<QPointF>
     return 1;
 }
 
+int CFontElement::PushTopEdgeHandle(std::vector<QPointF>& handles, std::vector<QPointF>& rangeFrom,
+                                    std::vector<QPointF>& rangeTo, const QRectF& target, double offset,
+                                    double rangeEnd) const
+{
+    const double X = m_designBox.x(), Y = m_designBox.y(), W = m_designBox.width();
+    return PushHandle(handles, rangeFrom, rangeTo,
+                      MapPoint({X + offset, Y}, target) + QPointF(0, target.height() < 0 ? 8 : -14),
+                      MapPoint({X, Y}, target), MapPoint({X + W * rangeEnd, Y}, target));
+}
+
 double CFontElement::DesignLength(double d, double limit, double targetSpan, double designSpan)
 {
     if (d > limit)

@@ -129,6 +129,12 @@ protected:
     // Appends one handle entry; returns 1 (the handle operations' answer).
     static int PushHandle(std::vector<QPointF>& handles, std::vector<QPointF>& rangeFrom, std::vector<QPointF>& rangeTo,
                           QPointF handle, QPointF from, QPointF to);
+    // Appends the handle that slides along the design box's top edge, offset
+    // from its left corner and drawn above the edge (below it on a flipped
+    // target); it ranges from the left corner to rangeEnd of the width.
+    int PushTopEdgeHandle(std::vector<QPointF>& handles, std::vector<QPointF>& rangeFrom,
+                          std::vector<QPointF>& rangeTo, const QRectF& target, double offset,
+                          double rangeEnd) const;
     // 1 for a positive extent, else -1 (the mirroring sign of a target side).
     static double SignOf(double extent) { return extent > 0 ? 1 : -1; }
     // A dragged distance d in target units clamped to 0..limit and turned into

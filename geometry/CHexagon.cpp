@@ -44,10 +44,7 @@ int CHexagon::GetAdjustHandles(std::vector<QPointF>& handles, std::vector<QPoint
 {
     if (!m_handleEnabled)
         return 0;
-    const double X = m_designBox.x(), Y = m_designBox.y(), W = m_designBox.width();
-    return PushHandle(handles, rangeFrom, rangeTo,
-                      MapPoint({X + m_inset, Y}, target) + QPointF(0, target.height() < 0 ? 8 : -14),
-                      MapPoint({X, Y}, target), MapPoint({X + W / 2, Y}, target));
+    return PushTopEdgeHandle(handles, rangeFrom, rangeTo, target, m_inset, 0.5);
 }
 
 float CHexagon::insetFor(const QRectF& target, QPointF mouse) const

@@ -70,8 +70,7 @@ int CParallelQuad::GetAdjustHandles(std::vector<QPointF>& handles, std::vector<Q
     const bool flipped = target.height() < 0;
     switch (m_variant) {
     case kParallelogram:
-        return PushHandle(handles, rangeFrom, rangeTo, MapPoint({X + o, Y}, target) + QPointF(0, flipped ? 8 : -14),
-                          MapPoint({X, Y}, target), MapPoint({X + W, Y}, target));
+        return PushTopEdgeHandle(handles, rangeFrom, rangeTo, target, o, 1);
     case kShortBottom:
         return PushHandle(handles, rangeFrom, rangeTo, MapPoint({X + o, Y + H}, target) + QPointF(0, flipped ? -14 : 8),
                           MapPoint({X, Y}, target), MapPoint({X + W / 2, Y}, target));
@@ -80,8 +79,7 @@ int CParallelQuad::GetAdjustHandles(std::vector<QPointF>& handles, std::vector<Q
                           MapPoint({X + W / 2, Y + H - o}, target) + QPointF(14, flipped ? -14 : 8),
                           MapPoint({X + W / 2, Y + H / 2}, target), MapPoint({X + W / 2, Y + H}, target));
     default:
-        return PushHandle(handles, rangeFrom, rangeTo, MapPoint({X + o, Y}, target) + QPointF(0, flipped ? 8 : -14),
-                          MapPoint({X, Y}, target), MapPoint({X + W / 2, Y}, target));
+        return PushTopEdgeHandle(handles, rangeFrom, rangeTo, target, o, 0.5);
     }
 }
 
