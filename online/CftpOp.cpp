@@ -684,11 +684,8 @@ int CftpOp::UploadWithRetry(const std::string& remoteName, const QString& localP
         }
         if (!m_progress.keepGoing)
             return 1;
-        if (last != 0) {
-            pause();
-            if ((last = Connect(0)) == 0)
-                last = enterFolder(remoteFolder);
-        }
+        if (last != 0)
+            last = reconnectInto(remoteFolder);
     }
     return -1;
 }
@@ -708,6 +705,13 @@ int CftpOp::enterFolder(const std::string& remoteFolder)
 {
     const int result = remoteFolder.empty() ? 0 : ChangeDirectory(remoteFolder);
     return result == 0 ? TypeBinary() : result;
+}
+
+int CftpOp::reconnectInto(const std::string& remoteFolder)
+{
+    pause();
+    const int result = Connect(0);
+    return result == 0 ? enterFolder(remoteFolder) : result;
 }
 
 int CftpOp::UploadPart(const std::string& partName, const QString& localPath, const std::string& remoteFolder,
@@ -739,11 +743,8 @@ int CftpOp::UploadPart(const std::string& partName, const QString& localPath, co
         }
         if (!m_progress.keepGoing)
             return 1;
-        if (last != 0) {
-            pause();
-            if ((last = Connect(0)) == 0)
-                last = enterFolder(remoteFolder);
-        }
+        if (last != 0)
+            last = reconnectInto(remoteFolder);
     }
     return -1;
 }

@@ -126,6 +126,8 @@ private:
     int sendFile(const std::string& remoteName, const QString& localPath, bool append, const Growing& growing);
     int sendFileData(const QString& localPath, int64_t offset, const Growing& growing);
     int enterFolder(const std::string& remoteFolder);
+    // After a failed step: waits, connects again and enters the folder; 0 once there.
+    int reconnectInto(const std::string& remoteFolder);
     void showProgress(bool upload);
     void pause() const;
 
