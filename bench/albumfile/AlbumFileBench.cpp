@@ -10,6 +10,7 @@
 // what is compared); the photos are generated on the first run into a
 // temporary folder.
 #include "bench/common/BenchMain.h"
+#include "bench/common/BenchMemory.h"
 #include "document/AlbumFileReader.h"
 #include "document/AlbumFileWriter.h"
 #include "document/CAlbumData.h"
@@ -35,7 +36,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,13 +48,6 @@ namespace {
 
 constexpr int kPages = 100;
 constexpr int kMostPhotos = 5000;
-
-long peakRssMiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
 
 QByteArray makeJpeg()
 {
@@ -162,7 +155,7 @@ void BM_SaveFloor(benchmark::State& state)
             state.SkipWithError("copy failed");
     }
     state.SetBytesProcessed(bytes);
-    state.counters["peak_rss_MiB"] = double(peakRssMiB());
+    state.counters["peak_rss_MiB"] = double(velmora::bench::PeakKib() / 1024);
 }
 
 // An album file of count photos, saved once per size.
@@ -191,7 +184,7 @@ void BM_SaveAlbum(benchmark::State& state)
             state.SkipWithError("save failed");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * QFileInfo(path).size());
-    state.counters["peak_rss_MiB"] = double(peakRssMiB());
+    state.counters["peak_rss_MiB"] = double(velmora::bench::PeakKib() / 1024);
 }
 
 // Before each timed side of a turn: whatever the machine still has to write
@@ -356,7 +349,7 @@ void openBesideCopy(benchmark::State& state, bool overAnother)
     if (!closes.empty())
         state.counters["close_ms"] = median(closes);
     state.counters["album_MiB"] = double(QFileInfo(path).size()) / (1024 * 1024);
-    state.counters["peak_rss_MiB"] = double(peakRssMiB());
+    state.counters["peak_rss_MiB"] = double(velmora::bench::PeakKib() / 1024);
     held.reset();
     platform::WaitForBackgroundDeletes();
 }

@@ -8,6 +8,7 @@
 // - forty such pages rendered on all cores, each worker with a canvas
 //   controller of its own, beside one page on one core.
 #include "bench/common/BenchMain.h"
+#include "bench/common/BenchMemory.h"
 #include "bench/common/BenchPhotos.h"
 #include "bench/common/BenchTiming.h"
 #include "canvas/CanvasController.h"
@@ -50,6 +51,8 @@
 #include <stdexcept>
 
 namespace {
+
+using velmora::bench::PeakKib;
 
 using velmora::bench::Jpeg;
 using velmora::bench::Median;
@@ -273,17 +276,6 @@ QByteArray WriteInBands(const OutputPage& page)
     if (!PageRenderer::WritePageJpeg(content, options, buffer, 90))
         throw std::runtime_error("the page did not encode");
     return jpeg;
-}
-
-long PeakKib()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    }
-    return 0;
 }
 
 // A page as an export meets it: its photos not decoded yet. The cache keeps

@@ -7,6 +7,7 @@
 // - the viewer program from its start to the first painted cover, for that
 //   file and for a two-page one; a page flip in the viewer's window.
 #include "bench/common/BenchMain.h"
+#include "bench/common/BenchMemory.h"
 #include "bench/common/BenchPhotos.h"
 #include "bench/common/BenchTiming.h"
 #include "document/AlbumPageSnapshot.h"
@@ -39,6 +40,8 @@
 #include <string>
 
 namespace {
+
+using velmora::bench::PeakKib;
 
 constexpr int kPages = 40;
 constexpr int kPhotoWidth = 4000, kPhotoHeight = 3000;
@@ -97,17 +100,6 @@ Fixture& TheFixture()
 {
     static Fixture f;
     return f;
-}
-
-long PeakKib()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    }
-    return 0;
 }
 
 AlbumExport::Assets Assets()

@@ -13,6 +13,7 @@
 #include "PostgresServer.h"
 #include "SmtpServer.h"
 #include "bench/common/BenchMain.h"
+#include "bench/common/BenchMemory.h"
 #include "bench/common/BenchPhotos.h"
 #include "bench/common/BenchTiming.h"
 #include "document/AlbumPageSnapshot.h"
@@ -145,21 +146,6 @@ struct ColdPictureCache {
         PictureBufferPool::Instance().Clear();
     }
 };
-
-long statusKib(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::stol(line.substr(field.size()));
-    return 0;
-}
-
-long peakKib()
-{
-    return statusKib("VmHWM:");
-}
 
 int64_t generate(const CAlbumData& album, const QString& path)
 {
@@ -332,10 +318,10 @@ void BM_PeakMemoryByPageCount(benchmark::State& state)
         // is not the generation's.
         std::ofstream("/proc/self/clear_refs") << "5";
         generate(*album, dir.filePath(QStringLiteral("a%1.smt").arg(slotCount)));
-        return peakKib();
+        return velmora::bench::PeakKib();
     };
     for (auto _ : state) {
-        before = statusKib("VmRSS:");
+        before = velmora::bench::StatusKib("VmRSS:");
         after10 = peakOf(10);
         after40 = peakOf(40);
     }
