@@ -580,12 +580,17 @@ CBmpButtonST* CFolvexView::bmpButton(int id, const QString& caption, int picture
     button->SetTooltipText(tooltip);
     const QColor grey(208, 212, 221);
     button->m_bgIn = button->m_bgOut = button->m_bgFocus = grey;
+    addCommandButton(button, id);
+    return button;
+}
+
+void CFolvexView::addCommandButton(CButtonST* button, int id)
+{
     button->m_font = QFont(QStringLiteral("宋体"));
     button->m_font.setPixelSize(12);
     button->setFocusPolicy(Qt::NoFocus);
     connect(button, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
     m_buttons.insert(id, button);
-    return button;
 }
 
 CWinXPButtonST* CFolvexView::xpButton(int id, const QString& caption, const QString& tooltip)
@@ -595,11 +600,7 @@ CWinXPButtonST* CFolvexView::xpButton(int id, const QString& caption, const QStr
     button->SetTooltipText(tooltip);
     button->m_roundedBack = 1;
     button->m_bgOut = QColor(208, 212, 221);
-    button->m_font = QFont(QStringLiteral("宋体"));
-    button->m_font.setPixelSize(12);
-    button->setFocusPolicy(Qt::NoFocus);
-    connect(button, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
-    m_buttons.insert(id, button);
+    addCommandButton(button, id);
     return button;
 }
 

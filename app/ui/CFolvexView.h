@@ -297,6 +297,8 @@ private:
     void createButtons();
     CBmpButtonST* bmpButton(int id, const QString& caption, int picture, const QString& tooltip);
     CWinXPButtonST* xpButton(int id, const QString& caption, const QString& tooltip);
+    // The view's own buttons: their face, and a click runs command id.
+    void addCommandButton(CButtonST* button, int id);
     void layoutChildren();
     void drawCategoryTabs(QPainter& p);
     void refreshInterfaceColour();
