@@ -9,8 +9,8 @@ class QPainter;
 
 // One frame of the page-turn animation: a corner of the spread lifts and
 // turns over like a leaf, showing the new spread beneath. The frame is pure
-// geometry, so that it can be checked without a window; the canvas draws
-// it with the new spread's picture.
+// geometry, so that it can be checked without a window; the canvas and the
+// viewer paint it (Draw) with the new spread's picture.
 struct PageTurnFrame {
     int progress = 0;     // how far the corner has travelled, 0 .. half width
     bool last = false;    // the leaf lies flat: the whole new spread shows
