@@ -16,7 +16,9 @@ shoot() { # style value of INTERFACESTYLE, file
   local home
   home=$(mktemp -d)
   mkdir -p "$home/config/Velmora"
-  printf '[DIVezarede]\nVelmoraRecord\\INTERFACESTYLE=%s\n' "$1" > "$home/config/Velmora/Velmora.ini"
+  # The style, and a start without the album type chooser (a new album of the default type).
+  printf '[DIVezarede]\nVelmoraRecord\\INTERFACESTYLE=%s\nVelmoraRecord\\STARTSELECTALBUM=0\n' "$1" \
+    > "$home/config/Velmora/Velmora.ini"
   DISPLAY=$display XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache \
     XDG_RUNTIME_DIR=$home "$program" >/dev/null 2>&1 &
   local pid=$!
