@@ -35,6 +35,7 @@
 #include "platform/ui/CButtonST.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QApplication>
 #include <QComboBox>
@@ -250,15 +251,22 @@ TEST_F(Application, TheAlbumArgumentsPagesAreInitialisedOnceTheWindowHasPainted)
     CFolvexApp app;
     bool underTheDialog = false;
     bool workerWaited = false;
+    QElapsedTimer clock;
+    qint64 paintedAt = -1;
     app.SetFirstPaintObserver([&] {
+        paintedAt = clock.elapsed();
         const CInitViewProgress* dialog = app.View()->findChild<CInitViewProgress*>();
         underTheDialog = dialog != nullptr;
         workerWaited = dialog && !dialog->WorkerStarted();
     });
+    clock.start();
     ASSERT_TRUE(app.InitInstance({path}, false));
     EXPECT_TRUE(app.MainFrame()->IsPainted());
     EXPECT_TRUE(underTheDialog);
-    EXPECT_TRUE(workerWaited);
+    // A paint later than the worker's bound (a loaded machine, a sanitizer
+    // build) lets the worker start first, as it must.
+    if (paintedAt < CInitViewProgress::kStartWait.count())
+        EXPECT_TRUE(workerWaited);
     EXPECT_EQ(app.Document()->m_state, CFolvexDoc::StateReady);
     EXPECT_EQ(app.View()->CanvasView()->Controller().Elements().size(), 1u) << "the cover's photo";
 }

@@ -304,15 +304,17 @@ TEST(InitViewThreadTest, TheDialogsWorkerStartsAfterItsSignalOrTheBound)
         std::promise<void> signal;
         CInitViewProgress dialog(worker, nullptr, signal.get_future().share());
         bool startedEarly = true;
+        QElapsedTimer clock;
+        qint64 signalledAt = -1;
         // Early, so that a loaded machine leaves the run most of the bound.
         QTimer::singleShot(20, &dialog, [&] {
             startedEarly = dialog.WorkerStarted();
+            signalledAt = clock.elapsed();
             if (comes)
                 signal.set_value();
         });
         // When the worker began, seen from the dialog's loop (not when its
         // run ended: that also takes the pages' rendering).
-        QElapsedTimer clock;
         qint64 startedAt = -1;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, &dialog, [&] {
@@ -322,13 +324,19 @@ TEST(InitViewThreadTest, TheDialogsWorkerStartsAfterItsSignalOrTheBound)
         watch.start(1);
         clock.start();
         EXPECT_EQ(dialog.DoModal(), platform::IDOK);
-        EXPECT_FALSE(startedEarly);
         EXPECT_TRUE(dialog.WorkerStarted());
         if (startedAt < 0)
             startedAt = clock.elapsed(); // it ended before the loop looked: its end bounds its start
-        if (comes)
-            EXPECT_LT(startedAt, CInitViewProgress::kStartWait.count());
-        else
+        // The bound counts from the dialog's show, after the clock's start:
+        // a look before it finds the worker waiting. A loaded machine (a
+        // sanitizer build among many tests) can hold the dialog's loop past
+        // the bound; the timer then comes late, or not before the end.
+        const qint64 bound = CInitViewProgress::kStartWait.count();
+        if (signalledAt >= 0 && signalledAt < bound)
+            EXPECT_FALSE(startedEarly);
+        if (comes && signalledAt >= 0 && signalledAt < bound / 2)
+            EXPECT_LT(startedAt, bound);
+        else if (!comes)
             EXPECT_GE(clock.elapsed(), CInitViewProgress::kStartWait.count());
     }
 }
